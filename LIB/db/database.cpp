@@ -1,0 +1,220 @@
+#include "database.h"
+
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include "settingsfile.h"
+
+QString Db::qtDriver(const QString& settingsDriver)
+{
+    const QString d = settingsDriver.trimmed().toUpper();
+    if (d == QLatin1String("QMYSQL3") || d == QLatin1String("QMYSQL"))
+        return QStringLiteral("QMYSQL");
+    if (d == QLatin1String("QSQLITE3") || d == QLatin1String("QSQLITE"))
+        return QStringLiteral("QSQLITE");
+    if (d == QLatin1String("QPSQL7") || d == QLatin1String("QPSQL"))
+        return QStringLiteral("QPSQL");
+    if (d == QLatin1String("QODBC3") || d == QLatin1String("QODBC"))
+        return QStringLiteral("QODBC");
+    return d;
+}
+
+QString Db::settingsDriver(const QString& qtDriverName)
+{
+    const QString d = qtDriverName.trimmed().toUpper();
+    if (d == QLatin1String("QMYSQL"))
+        return QStringLiteral("QMYSQL3");
+    if (d == QLatin1String("QPSQL"))
+        return QStringLiteral("QPSQL7");
+    if (d == QLatin1String("QODBC"))
+        return QStringLiteral("QODBC3");
+    return d;
+}
+
+bool Db::isMySql(const QString& settingsDriver)
+{
+    return qtDriver(settingsDriver) == QLatin1String("QMYSQL");
+}
+
+bool Db::isSqlite(const QString& settingsDriver)
+{
+    return qtDriver(settingsDriver) == QLatin1String("QSQLITE");
+}
+
+bool Db::isPostgres(const QString& settingsDriver)
+{
+    return qtDriver(settingsDriver) == QLatin1String("QPSQL");
+}
+
+QString Db::currentDriver(QSettings* store)
+{
+    if (!store)
+        store = SettingsFile::shared();
+    if (store)
+        return store->value(QStringLiteral("/Global/DBDriver"), QStringLiteral("QMYSQL3")).toString();
+    QSettings own(SettingsFile::organisation(), SettingsFile::product());
+    return own.value(QStringLiteral("/Global/DBDriver"), QStringLiteral("QMYSQL3")).toString();
+}
+
+QString Db::driverOf(const QSqlDatabase& db)
+{
+    return settingsDriver(db.driverName());
+}
+
+Db::ConnectionSettings Db::readSettings(QSettings* store)
+{
+    ConnectionSettings c;
+    c.driver = store->value(QStringLiteral("/Global/DBDriver"), QStringLiteral("QMYSQL3")).toString();
+    c.host = store->value(QStringLiteral("/Global/DBServer"), QStringLiteral("localhost")).toString();
+    c.database = store->value(QStringLiteral("/Global/DBName"), QStringLiteral("Clinova")).toString();
+    c.user = store->value(QStringLiteral("/Global/DBUser"), QStringLiteral("Clinova")).toString();
+    c.password = store->value(QStringLiteral("/Global/DBPassword")).toString();
+    if (store->contains(QStringLiteral("/Global/DBPort"))) {
+        bool ok = false;
+        const int port = store->value(QStringLiteral("/Global/DBPort")).toInt(&ok);
+        c.port = ok ? port : -1;
+    }
+    return c;
+}
+
+void Db::writeSettings(QSettings* store, const ConnectionSettings& c)
+{
+    store->setValue(QStringLiteral("/Global/DBDriver"), c.driver);
+    store->setValue(QStringLiteral("/Global/DBServer"), c.host);
+    if (c.port > 0)
+        store->setValue(QStringLiteral("/Global/DBPort"), c.port);
+    else
+        store->remove(QStringLiteral("/Global/DBPort"));
+    store->setValue(QStringLiteral("/Global/DBName"), c.database);
+    store->setValue(QStringLiteral("/Global/DBUser"), c.user);
+    store->setValue(QStringLiteral("/Global/DBPassword"), c.password);
+    SettingsFile::restrict(store);
+}
+
+bool Db::open(const ConnectionSettings& c, QString* error, const QString& connectionName)
+{
+    if (QSqlDatabase::contains(connectionName)) {
+        {
+            QSqlDatabase old = QSqlDatabase::database(connectionName, false);
+            old.close();
+        }
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+    const QString plugin = qtDriver(c.driver);
+    if (!QSqlDatabase::isDriverAvailable(plugin)) {
+        if (error)
+            *error = QStringLiteral("The database driver %1 is not available").arg(c.driver);
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(plugin, connectionName);
+    if (!db.isValid()) {
+        if (error)
+            *error = QStringLiteral("The database driver %1 could not be loaded").arg(c.driver);
+        return false;
+    }
+    if (isMySql(c.driver)) {
+        db.setConnectOptions(QStringLiteral("CLIENT_SSL;CLIENT_IGNORE_SPACE"));
+    }
+    if (!isSqlite(c.driver))
+        db.setHostName(c.host);
+    if (c.port > 0)
+        db.setPort(c.port);
+    db.setDatabaseName(c.database);
+    db.setUserName(c.user);
+    db.setPassword(c.password);
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    if (isSqlite(c.driver))
+        registerSqliteFunctions(db);
+    return true;
+}
+
+bool Db::openDefault(QSettings* store, QString* error)
+{
+    if (!store)
+        store = SettingsFile::shared();
+    if (!store) {
+        if (error)
+            *error = QStringLiteral("No settings");
+        return false;
+    }
+    return open(readSettings(store), error, QLatin1String(QSqlDatabase::defaultConnection));
+}
+
+bool Db::reopenDefault()
+{
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (!db.isValid())
+        return false;
+    if (db.isOpen())
+        db.close();
+    if (!db.open())
+        return false;
+    if (isSqlite(driverOf(db)))
+        registerSqliteFunctions(db);
+    return true;
+}
+
+QString Db::lastIdStatement(const QString& driver, const QString& sequence)
+{
+    if (isMySql(driver))
+        return QStringLiteral("SELECT LAST_INSERT_ID()");
+    if (isSqlite(driver))
+        return QStringLiteral("SELECT LAST_INSERT_ROWID()");
+    if (qtDriver(driver) == QLatin1String("QIBASE"))
+        return QStringLiteral("SELECT gen_id (%1, 0) FROM RDB$DATABASE").arg(sequence);
+    return QStringLiteral("SELECT currval('%1')").arg(sequence);
+}
+
+QString Db::forDriver(const QString& statement, const QString& driver)
+{
+    if (!isSqlite(driver))
+        return statement;
+    // SQLite reads LEFT and RIGHT as join words; their string functions go by other names.
+    QString out;
+    out.reserve(statement.size());
+    QChar quote;
+    for (int i = 0; i < statement.size(); ++i) {
+        const QChar ch = statement.at(i);
+        if (!quote.isNull()) {
+            out += ch;
+            if (ch == quote)
+                quote = QChar();
+            continue;
+        }
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('`')) {
+            quote = ch;
+            out += ch;
+            continue;
+        }
+        const bool wordStart = i == 0 || !(statement.at(i - 1).isLetterOrNumber() || statement.at(i - 1) == QLatin1Char('_'));
+        if (wordStart) {
+            for (const char* word : {"LEFT", "RIGHT"}) {
+                const int n = int(qstrlen(word));
+                if (statement.mid(i, n).compare(QLatin1String(word), Qt::CaseInsensitive) != 0)
+                    continue;
+                int j = i + n;
+                while (j < statement.size() && statement.at(j).isSpace())
+                    ++j;
+                if (j < statement.size() && statement.at(j) == QLatin1Char('(')) {
+                    out += QLatin1String(word) + QStringLiteral("STR");
+                    i += n - 1;
+                    goto next;
+                }
+            }
+        }
+        out += ch;
+    next:;
+    }
+    return out;
+}
+
+QString Db::forDriver(const QString& statement)
+{
+    return forDriver(statement, currentDriver());
+}

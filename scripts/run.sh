@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The README's run command: installs what is missing, builds and installs the suite, creates a
+# demo practice database in SQLite once (never overwriting one), and starts the station on it.
+#   CLINOVA_OPERATOR_CODE   the demo's first operator code (generated and printed when unset)
+#   CLINOVA_PREFIX          install folder (default /opt/orlenda as root, ~/.local/opt/orlenda otherwise)
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${CLINOVA_BUILD_DIR:-$here/build}
+if [ "$(id -u)" -eq 0 ]; then
+  prefix=${CLINOVA_PREFIX:-/opt/orlenda}
+else
+  prefix=${CLINOVA_PREFIX:-$HOME/.local/opt/orlenda}
+fi
+
+bash "$here/scripts/install-deps.sh"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+cmake --install "$build" >/dev/null
+
+data=${XDG_DATA_HOME:-$HOME/.local/share}/Clinova
+db=$data/demo.sqlite
+mkdir -p "$data"
+chmod 700 "$data"
+if [ -e "$db" ]; then
+  echo "Using the existing demo database $db"
+else
+  if [ -z "${CLINOVA_OPERATOR_CODE:-}" ]; then
+    CLINOVA_OPERATOR_CODE=$(python3 -c 'import secrets; print(secrets.randbelow(900000) + 100000)')
+    echo "The demo's first operator is \"admin\"; its log-on code is: $CLINOVA_OPERATOR_CODE"
+  fi
+  export CLINOVA_OPERATOR_CODE
+  "$prefix/dbsetup" --install --driver QSQLITE --file "$db" --install-dir "$prefix" \
+    --operator-code-env CLINOVA_OPERATOR_CODE --demo
+  echo "Created the demo database $db"
+fi
+
+program=
+for candidate in reception consult admin preferences; do
+  if [ -x "$prefix/$candidate" ]; then program=$prefix/$candidate; break; fi
+done
+[ -n "$program" ] || { echo "No station program is built yet" >&2; exit 1; }
+echo "Starting $program"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "(no display: running under Xvfb)"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$program"
+fi
+exec "$program"

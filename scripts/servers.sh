@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Private MariaDB and PostgreSQL servers for the tests, on 127.0.0.1 with free ports and their
+# own data folders under a temporary directory. Source this file, then call
+#   start_test_servers DIR    (exports CLINOVA_TEST_MYSQL_* and CLINOVA_TEST_PGSQL_*)
+#   stop_test_servers
+# A server that cannot be started is reported and left unset; the tests that need it then
+# skip (or fail under CI=true).
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+
+# Runs a command as the unprivileged owner of the server files when we are root.
+as_owner() {
+  local owner=$1; shift
+  if [ "$(id -u)" -eq 0 ]; then
+    runuser -u "$owner" -- "$@"
+  else
+    "$@"
+  fi
+}
+
+start_mariadb() {
+  local dir=$1/mariadb
+  local bin
+  bin=$(command -v mariadbd || command -v mysqld || ls /usr/sbin/mariadbd /usr/sbin/mysqld 2>/dev/null | head -1)
+  local install
+  install=$(command -v mariadb-install-db || command -v mysql_install_db)
+  if [ -z "$bin" ] || [ -z "$install" ]; then
+    echo "servers: MariaDB server not installed" >&2
+    return 1
+  fi
+  mkdir -p "$dir/data" "$dir/run"
+  local owner=root
+  if [ "$(id -u)" -eq 0 ]; then owner=mysql; chown -R mysql:mysql "$dir"; else owner=$(id -un); fi
+  as_owner "$owner" "$install" --no-defaults --datadir="$dir/data" --auth-root-authentication-method=socket \
+    --skip-test-db >"$dir/install.log" 2>&1 || { echo "servers: mariadb-install-db failed" >&2; cat "$dir/install.log" >&2; return 1; }
+  local port
+  port=$(free_port)
+  as_owner "$owner" "$bin" --no-defaults --datadir="$dir/data" --socket="$dir/run/mysqld.sock" \
+    --pid-file="$dir/run/mysqld.pid" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
+    --innodb-buffer-pool-size=64M --innodb-log-file-size=16M --innodb-flush-log-at-trx-commit=0 \
+    --sql-mode=STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION \
+    --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
+    --log-error="$dir/error.log" >/dev/null 2>&1 &
+  echo $! >"$dir/launcher.pid"
+  local client
+  client=$(command -v mariadb || command -v mysql)
+  for _ in $(seq 1 100); do
+    if "$client" --no-defaults -uroot --socket="$dir/run/mysqld.sock" -e 'SELECT 1' >/dev/null 2>&1; then
+      break
+    fi
+    sleep 0.2
+  done
+  local password
+  password=$(python3 -c 'import secrets; print(secrets.token_hex(12))')
+  "$client" --no-defaults -uroot --socket="$dir/run/mysqld.sock" -e "
+    CREATE USER 'clinova_test'@'127.0.0.1' IDENTIFIED BY '$password';
+    CREATE USER 'clinova_test'@'localhost' IDENTIFIED BY '$password';
+    GRANT ALL PRIVILEGES ON *.* TO 'clinova_test'@'127.0.0.1' WITH GRANT OPTION;
+    GRANT ALL PRIVILEGES ON *.* TO 'clinova_test'@'localhost' WITH GRANT OPTION;
+    FLUSH PRIVILEGES;" || { echo "servers: MariaDB did not start" >&2; cat "$dir/error.log" >&2; return 1; }
+  export CLINOVA_TEST_MYSQL_HOST=127.0.0.1 CLINOVA_TEST_MYSQL_PORT=$port
+  export CLINOVA_TEST_MYSQL_USER=clinova_test CLINOVA_TEST_MYSQL_PASSWORD=$password
+  CLINOVA_MARIADB_DIR=$dir
+  echo "servers: MariaDB on 127.0.0.1:$port"
+}
+
+start_postgres() {
+  local dir=$1/postgres
+  local bindir
+  bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
+  if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ]; then
+    echo "servers: PostgreSQL server not installed" >&2
+    return 1
+  fi
+  mkdir -p "$dir/data" "$dir/run"
+  local owner
+  if [ "$(id -u)" -eq 0 ]; then owner=postgres; chown -R postgres:postgres "$dir"; chmod 755 "$1"; else owner=$(id -un); fi
+  local password
+  password=$(python3 -c 'import secrets; print(secrets.token_hex(12))')
+  printf '%s\n' "$password" >"$dir/pwfile"
+  [ "$(id -u)" -eq 0 ] && chown postgres "$dir/pwfile"
+  as_owner "$owner" "$bindir/initdb" -D "$dir/data" -U clinova_test --pwfile="$dir/pwfile" \
+    --auth-local=trust --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
+    || { echo "servers: initdb failed" >&2; cat "$dir/initdb.log" >&2; return 1; }
+  rm -f "$dir/pwfile"
+  local port
+  port=$(free_port)
+  as_owner "$owner" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+    -o "-p $port -k $dir/run -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+    start >/dev/null || { echo "servers: PostgreSQL did not start" >&2; cat "$dir/server.log" >&2; return 1; }
+  export CLINOVA_TEST_PGSQL_HOST=127.0.0.1 CLINOVA_TEST_PGSQL_PORT=$port
+  export CLINOVA_TEST_PGSQL_USER=clinova_test CLINOVA_TEST_PGSQL_PASSWORD=$password
+  CLINOVA_PG_DIR=$dir
+  CLINOVA_PG_OWNER=$owner
+  CLINOVA_PG_BIN=$bindir
+  echo "servers: PostgreSQL on 127.0.0.1:$port"
+}
+
+start_test_servers() {
+  local base=$1
+  mkdir -p "$base"
+  start_mariadb "$base" || true
+  start_postgres "$base" || true
+}
+
+stop_test_servers() {
+  if [ -n "${CLINOVA_PG_DIR:-}" ]; then
+    as_owner "$CLINOVA_PG_OWNER" "$CLINOVA_PG_BIN/pg_ctl" -D "$CLINOVA_PG_DIR/data" -m immediate -w stop >/dev/null 2>&1 || true
+    CLINOVA_PG_DIR=
+  fi
+  if [ -n "${CLINOVA_MARIADB_DIR:-}" ]; then
+    local pid
+    pid=$(cat "$CLINOVA_MARIADB_DIR/run/mysqld.pid" 2>/dev/null || cat "$CLINOVA_MARIADB_DIR/launcher.pid" 2>/dev/null)
+    if [ -n "$pid" ]; then
+      kill "$pid" 2>/dev/null || true
+      for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+    CLINOVA_MARIADB_DIR=
+  fi
+}

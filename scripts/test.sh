@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The README's test command: installs what is missing, builds, starts private MariaDB and
+# PostgreSQL servers on 127.0.0.1, runs every test on the offscreen platform, stops the servers.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${CLINOVA_BUILD_DIR:-$here/build}
+
+bash "$here/scripts/install-deps.sh"
+
+start=$(date +%s)
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)"
+built=$(date +%s)
+echo "build: $((built - start)) s"
+
+# shellcheck source=servers.sh
+source "$here/scripts/servers.sh"
+work=$(mktemp -d /tmp/clinova-servers.XXXXXX)
+chmod 755 "$work"
+cleanup() {
+  stop_test_servers
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+start_test_servers "$work"
+
+export QT_QPA_PLATFORM=offscreen
+set +e
+(cd "$build" && ctest --output-on-failure -j"$(nproc)" "$@")
+rc=$?
+set -e
+echo "tests: $(( $(date +%s) - built )) s"
+exit $rc

@@ -1,0 +1,96 @@
+// The shared layer: driver-name map, path joining, the private folder, the dialog seam.
+#include <QFileInfo>
+
+#include "database.h"
+#include "dialogseam.h"
+#include "paths.h"
+#include "testsupport.h"
+
+class TestBase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void driverNames_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("plugin");
+        QTest::addColumn<bool>("mysql");
+        QTest::addColumn<bool>("sqlite");
+        QTest::addColumn<bool>("postgres");
+        QTest::newRow("QMYSQL3") << "QMYSQL3" << "QMYSQL" << true << false << false;
+        QTest::newRow("QSQLITE") << "QSQLITE" << "QSQLITE" << false << true << false;
+        QTest::newRow("QSQLITE3") << "QSQLITE3" << "QSQLITE" << false << true << false;
+        QTest::newRow("QPSQL7") << "QPSQL7" << "QPSQL" << false << false << true;
+        QTest::newRow("QODBC3") << "QODBC3" << "QODBC" << false << false << false;
+        QTest::newRow("QIBASE") << "QIBASE" << "QIBASE" << false << false << false;
+    }
+    void driverNames()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, plugin);
+        QCOMPARE(Db::qtDriver(setting), plugin);
+        QFETCH(bool, mysql);
+        QFETCH(bool, sqlite);
+        QFETCH(bool, postgres);
+        QCOMPARE(Db::isMySql(setting), mysql);
+        QCOMPARE(Db::isSqlite(setting), sqlite);
+        QCOMPARE(Db::isPostgres(setting), postgres);
+    }
+
+    void lastIdStatements()
+    {
+        QCOMPARE(Db::lastIdStatement("QMYSQL3"), QStringLiteral("SELECT LAST_INSERT_ID()"));
+        QCOMPARE(Db::lastIdStatement("QSQLITE3"), QStringLiteral("SELECT LAST_INSERT_ROWID()"));
+        QCOMPARE(Db::lastIdStatement("QPSQL7", "invoice_mynumber_seq"),
+                 QStringLiteral("SELECT currval('invoice_mynumber_seq')"));
+    }
+
+    void joinPaths_data()
+    {
+        QTest::addColumn<QStringList>("parts");
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("plain") << QStringList{"/opt/orlenda", "share"} << "/opt/orlenda/share";
+        QTest::newRow("slashes") << QStringList{"/opt/orlenda/", "/share/Clinova/"} << "/opt/orlenda/share/Clinova/";
+        QTest::newRow("empty part") << QStringList{"a", "", "b"} << "a/b";
+    }
+    void joinPaths()
+    {
+        QFETCH(QStringList, parts);
+        QFETCH(QString, joined);
+        QCOMPARE(Paths::join(parts), joined);
+    }
+
+    void privateFolderIsOwnersOnly()
+    {
+        const QString dir = Paths::privateTempDir();
+        QVERIFY(QFileInfo(dir).isDir());
+        QCOMPARE(QFile::permissions(dir) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
+    }
+
+    void seamRecordsAndAnswers()
+    {
+        DialogSeam::reset();
+        DialogSeam::queue(QVariantList{QStringLiteral("&No"), QVariant(), QStringLiteral("typed")});
+        QCOMPARE(DialogSeam::question(nullptr, "Clinova Log Off", "Log off?"), 1);
+        bool ok = true;
+        QCOMPARE(DialogSeam::getText(nullptr, "Code", "Enter code", QLineEdit::Password, QString(), &ok), QString());
+        QVERIFY(!ok);
+        QCOMPARE(DialogSeam::getText(nullptr, "Name", "Enter name", QLineEdit::Normal, QString(), &ok),
+                 QStringLiteral("typed"));
+        QVERIFY(ok);
+        // Nothing queued: a question takes its escape button, a file dialog is cancelled.
+        QCOMPARE(DialogSeam::question(nullptr, "Q", "?", {"&Yes", "&No", "&Cancel"}, 0, 2), 2);
+        QCOMPARE(DialogSeam::getOpenFileName(nullptr, "Open"), QString());
+        const QList<DialogSeam::Record> h = DialogSeam::history();
+        QCOMPARE(h.size(), 5);
+        QCOMPARE(h.at(0).caption, QStringLiteral("Clinova Log Off"));
+        QCOMPARE(h.at(0).buttons, (QStringList{"&Yes", "&No"}));
+        QCOMPARE(h.at(0).icon, QMessageBox::Question);
+        QCOMPARE(h.at(4).kind, QStringLiteral("open"));
+        DialogSeam::reset();
+    }
+};
+
+CLINOVA_TEST_MAIN(TestBase)
+#include "tst_base.moc"
