@@ -1,0 +1,68 @@
+#include "ovedit.h"
+#include "utility.h"
+
+#include <QKeyEvent>
+#include <QSettings>
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
+
+OvEdit::OvEdit(QWidget* parent, const char* name)
+    : QTextEdit(parent)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    setAcceptRichText(false);
+    setLineWrapMode(QTextEdit::NoWrap);
+    setMinimumHeight(72);
+    setMinimumWidth(124);
+}
+
+OvEdit::~OvEdit() = default;
+
+QString OvEdit::capitalised(const QString& text, bool spaceTyped)
+{
+    QStringList pieces = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString& p : pieces)
+        p[0] = p.at(0).toUpper();
+    QString out = pieces.join(QLatin1Char(' '));
+    if (spaceTyped && !out.endsWith(QLatin1Char(' ')))
+        out.append(QLatin1Char(' '));
+    for (int i = 0; i + 1 < out.size(); ++i) {
+        if (out.at(i) == QLatin1Char('\n'))
+            out[i + 1] = out.at(i + 1).toUpper();
+    }
+    return out;
+}
+
+void OvEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Tab)
+        QWidget::focusNextPrevChild(true);
+    else
+        QTextEdit::keyPressEvent(event);
+
+    QSettings* store = Utility::store();
+    const QString mode = store ? store->value(QStringLiteral("/Global/AutoCase"), QStringLiteral("Yes")).toString()
+                               : QStringLiteral("Yes");
+    if (mode != QLatin1String("Yes") || !autoCase)
+        return;
+
+    const QTextCursor cursor = textCursor();
+    const int paragraph = cursor.blockNumber();
+    const int index = cursor.positionInBlock();
+    if (paragraph == 0 && index == 0)
+        return;
+
+    const QString result = capitalised(toPlainText(), event->key() == Qt::Key_Space);
+    setPlainText(result);
+
+    // The cursor goes back to its paragraph and index (within what is left of them).
+    QTextCursor back(document());
+    QTextBlock block = document()->findBlockByNumber(paragraph);
+    if (!block.isValid())
+        block = document()->lastBlock();
+    const int at = qMin(index, block.length() - 1);
+    back.setPosition(block.position() + qMax(0, at));
+    setTextCursor(back);
+}

@@ -1,0 +1,24 @@
+// The multi-line plain-text field of the client and dispensing forms: Tab moves on to the next
+// field, and with "/Global/AutoCase" "Yes" (and autoCase on) every word and every line starts
+// with a capital as it is typed.
+#ifndef OVEDIT_H
+#define OVEDIT_H
+
+#include <QTextEdit>
+
+class OvEdit : public QTextEdit
+{
+public:
+    explicit OvEdit(QWidget* parent = nullptr, const char* name = nullptr);
+    ~OvEdit() override;
+
+    bool autoCase = true;
+
+    // The capital pass on a whole text; spaceTyped keeps a blank just typed at the end.
+    static QString capitalised(const QString& text, bool spaceTyped);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+#endif

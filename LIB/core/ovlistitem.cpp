@@ -1,0 +1,131 @@
+#include "ovlistitem.h"
+#include "ovlistdelegate.h"
+
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeWidget>
+
+OvListItem::OvListItem(QTreeWidget* view)
+    : QTreeWidgetItem(view)
+{
+    prepareView(view);
+}
+
+OvListItem::OvListItem(QTreeWidget* view, QTreeWidgetItem* after)
+    : QTreeWidgetItem(view, after), multiLines(true)
+{
+    prepareView(view);
+}
+
+OvListItem::~OvListItem() = default;
+
+void OvListItem::prepareView(QTreeWidget* view)
+{
+    if (!view)
+        return;
+    QAbstractItemDelegate* current = view->itemDelegate();
+    if (current && current->metaObject() == &QStyledItemDelegate::staticMetaObject) {
+        view->setItemDelegate(new OvListDelegate(view));
+        delete current;
+    } else if (!current) {
+        view->setItemDelegate(new OvListDelegate(view));
+    }
+    // Rows grow with multi-line texts.
+    if (view->uniformRowHeights())
+        view->setUniformRowHeights(false);
+}
+
+void OvListItem::setAltVisual(int state)
+{
+    if (state == altVisual)
+        return;
+    altVisual = state;
+    emitDataChanged(); // repaints the row
+}
+
+void OvListItem::setMultiLinesEnabled(bool on)
+{
+    if (on == multiLines)
+        return;
+    multiLines = on;
+    emitDataChanged();
+}
+
+QColor OvListItem::backgroundFor(int state, const QColor& light)
+{
+    switch (state & 15) {
+    case 0:
+        return light;
+    case 1:
+        return QColor(230, 230, 230);
+    case 2:
+        return QColor(Qt::red);
+    default:
+        return QColor(Qt::darkGreen);
+    }
+}
+
+QColor OvListItem::textFor(int state)
+{
+    switch (state & 15) {
+    case 0:
+    case 1:
+        return QColor();
+    case 2:
+        return QColor(Qt::yellow);
+    default:
+        return QColor(Qt::white);
+    }
+}
+
+QColor OvListItem::selectionColour()
+{
+    return QColor(51, 153, 255);
+}
+
+QVariant OvListItem::data(int column, int role) const
+{
+    if (role == Qt::BackgroundRole) {
+        const QTreeWidget* view = treeWidget();
+        const QColor light = view ? view->palette().color(QPalette::Light) : QColor(Qt::white);
+        return QBrush(backgroundFor(altVisual, light));
+    }
+    if (role == Qt::ForegroundRole) {
+        const QColor text = textFor(altVisual);
+        if (text.isValid())
+            return QBrush(text);
+        return QTreeWidgetItem::data(column, role);
+    }
+    if (role == MultiLineRole)
+        return multiLines;
+    return QTreeWidgetItem::data(column, role);
+}
+
+int OvListItem::compare(const QTreeWidgetItem* other, int column, bool ascending) const
+{
+    const QLocale loc;
+    bool mine = false;
+    bool theirs = false;
+    const QString a = text(column);
+    const QString b = other->text(column);
+    const double x = a.isEmpty() ? 0 : loc.toDouble(a, &mine);
+    const double y = b.isEmpty() ? 0 : loc.toDouble(b, &theirs);
+    if (mine && theirs) {
+        const double d = x - y;
+        return d < 0 ? -1 : (d > 0 ? 1 : 0);
+    }
+    if (mine)
+        return ascending ? -1 : 1;
+    if (theirs)
+        return ascending ? 1 : -1;
+    const int byText = QString::localeAwareCompare(a, b);
+    return byText < 0 ? -1 : (byText > 0 ? 1 : 0);
+}
+
+bool OvListItem::operator<(const QTreeWidgetItem& other) const
+{
+    const QTreeWidget* view = treeWidget();
+    const int column = view ? view->sortColumn() : 0;
+    const bool ascending = !view || view->header()->sortIndicatorOrder() == Qt::AscendingOrder;
+    return compare(&other, column, ascending) < 0;
+}

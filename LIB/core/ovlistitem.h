@@ -1,0 +1,48 @@
+// The row of every list view of the suite.
+//
+// A row carries a colour state (setAltVisual) that flags it: by its low four bits, 0 the
+// view's Light colour, 1 light grey, 2 red with yellow text, 3 to 15 dark green with white text;
+// selected rows are painted RGB (51, 153, 255) and every cell has a thin grey frame (the view's
+// delegate, OvListDelegate, installed by the first row). A column sorts by value where both
+// texts read as numbers, and numbers come before other texts in both sort directions.
+#ifndef OVLISTITEM_H
+#define OVLISTITEM_H
+
+#include <QTreeWidgetItem>
+
+class OvListItem : public QTreeWidgetItem
+{
+public:
+    // The item-data role that tells the delegate whether line breaks show (multi-line row).
+    static constexpr int MultiLineRole = Qt::UserRole + 0x0F00;
+
+    // A top-level row at the end of the view; line breaks in its texts do not show.
+    explicit OvListItem(QTreeWidget* view);
+    // A top-level row placed after `after`; texts with line breaks show on several lines.
+    OvListItem(QTreeWidget* view, QTreeWidgetItem* after);
+    ~OvListItem() override;
+
+    void setAltVisual(int state);
+    int getAltVisual() const { return altVisual; }
+    bool multiLinesEnabled() const { return multiLines; }
+    void setMultiLinesEnabled(bool on);
+
+    // The colours of a state (low four bits); an invalid colour means "the view's own".
+    static QColor backgroundFor(int state, const QColor& light);
+    static QColor textFor(int state);
+    static QColor selectionColour();
+
+    // Compares this row with another in a column: <0 before, 0 equal, >0 after.
+    int compare(const QTreeWidgetItem* other, int column, bool ascending) const;
+    bool operator<(const QTreeWidgetItem& other) const override;
+    QVariant data(int column, int role) const override;
+
+    // Makes the view paint its rows' states (done by the constructors; safe to call again).
+    static void prepareView(QTreeWidget* view);
+
+private:
+    int altVisual = 0;
+    bool multiLines = false;
+};
+
+#endif

@@ -1,0 +1,362 @@
+// The application object: construction with the start-up rewrite of marked names, the practice
+// details, the front-desk ports, destruction and the current selection.
+#include "utility.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMainWindow>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <cstdlib>
+
+#include "database.h"
+#include "dialogseam.h"
+#include "docprint.h"
+#include "serialport.h"
+#include "settingsfile.h"
+
+// The receiving-stock dialog belongs to stock control; it is made here once that subsystem is
+// part of the build.
+#if __has_include("startstock.h")
+#include "startstock.h"
+#define CLINOVA_HAVE_STARTSTOCK 1
+#endif
+
+QSettings* settings = nullptr;
+Utility* utils = nullptr;
+
+namespace {
+struct PaletteColours {
+    QPalette Utility::*palette;
+    QColor mode1Text;   // invalid: keep the application's colour
+    QColor mode2Button;
+    QColor mode2Text;
+};
+
+// The SysInfo columns read by initClass, in the order of the statement, with their members.
+struct SysInfoColumn {
+    const char* column;
+    QString Utility::*member; // null for the two rates
+};
+
+const SysInfoColumn sysInfoColumns[] = {
+    {"ALINE1", &Utility::aline1},
+    {"ALINE2", &Utility::aline2},
+    {"ALINE3", &Utility::aline3},
+    {"ALINE4", &Utility::aline4},
+    {"ALINE5", &Utility::aline5},
+    {"ALINE6", &Utility::aline6},
+    {"ALINE7", &Utility::aline7},
+    {"InvFooter", &Utility::invFooter},
+    {"InvFooter1", &Utility::invFooter1},
+    {"RecFooter", &Utility::recFooter},
+    {"StatementFooter1", &Utility::statementFooter1},
+    {"StatementFooter2", &Utility::statementFooter2},
+    {"StatementFooter3", &Utility::statementFooter3},
+    {"Tax1", nullptr},
+    {"Tax2", nullptr},
+    {"Tax1Name", &Utility::tax1Name},
+    {"Tax2Name", &Utility::tax2Name},
+    {"HandOverFooter", &Utility::handOverFooter},
+    {"ALINE1_A", &Utility::aline1Alt},
+    {"ALINE2_A", &Utility::aline2Alt},
+    {"ALINE3_A", &Utility::aline3Alt},
+    {"ALINE4_A", &Utility::aline4Alt},
+    {"ALINE5_A", &Utility::aline5Alt},
+    {"ALINE6_A", &Utility::aline6Alt},
+    {"ALINE7_A", &Utility::aline7Alt},
+    {"InvFooter_A", &Utility::invFooterAlt},
+    {"InvFooter1_A", &Utility::invFooter1Alt},
+    {"RecFooter_A", &Utility::recFooterAlt},
+    {"StatementFooter1_A", &Utility::statementFooter1Alt},
+    {"StatementFooter2_A", &Utility::statementFooter2Alt},
+    {"StatementFooter3_A", &Utility::statementFooter3Alt},
+    {"Tax1Name_A", &Utility::tax1NameAlt},
+    {"Tax2Name_A", &Utility::tax2NameAlt},
+    {"HandOverFooter_A", &Utility::handOverFooterAlt},
+    {"LABEL2", &Utility::label2},
+    {"LABEL3", &Utility::label3},
+    {"LABEL2_A", &Utility::label2Alt},
+    {"LABEL3_A", &Utility::label3Alt},
+};
+
+QVariant setting(const QString& key, const QVariant& defaultValue)
+{
+    QSettings* s = Utility::store();
+    return s ? s->value(key, defaultValue) : defaultValue;
+}
+} // namespace
+
+Utility::Utility(QString appName)
+    : QObject(nullptr)
+{
+    login = QStringLiteral("noone");
+    loginKey = QStringLiteral("noone");
+    if (settings && !SettingsFile::shared())
+        SettingsFile::setShared(settings);
+
+    appGroup = appName + QLatin1Char('/');
+    escapedNewline = QRegularExpression(QStringLiteral("\\\\[nN]"));
+
+    // Button palettes.
+    const int mode = setting(QStringLiteral("/Global/ButtonColourMode"), 1).toInt();
+    const PaletteColours colours[] = {
+        {&Utility::redPalette, QColor(255, 0, 0), QColor(255, 0, 0), QColor(255, 255, 192)},
+        {&Utility::greenPalette, QColor(0, 192, 0), QColor(0, 192, 0), QColor()},
+        {&Utility::bluePalette, QColor(0, 0, 255), QColor(0, 0, 255), QColor(255, 255, 255)},
+        {&Utility::lightBluePalette, QColor(0, 85, 255), QColor(174, 231, 255), QColor()},
+        {&Utility::pinkPalette, QColor(255, 0, 0), QColor(255, 205, 205), QColor()},
+        {&Utility::yellowPalette, QColor(), QColor(255, 255, 0), QColor()},
+        {&Utility::lilacPalette, QColor(138, 46, 138), QColor(228, 199, 255), QColor()},
+        {&Utility::lightGreenPalette, QColor(0, 192, 0), QColor(211, 255, 219), QColor()},
+        {&Utility::plainPalette, QColor(), QColor(), QColor()},
+    };
+    for (const PaletteColours& c : colours) {
+        QPalette& p = this->*(c.palette);
+        p = QApplication::palette();
+        if (mode == 1) {
+            if (c.mode1Text.isValid())
+                p.setColor(QPalette::ButtonText, c.mode1Text);
+        } else if (mode == 2) {
+            if (c.mode2Button.isValid())
+                p.setColor(QPalette::Button, c.mode2Button);
+            if (c.mode2Text.isValid())
+                p.setColor(QPalette::ButtonText, c.mode2Text);
+        }
+    }
+
+    docPrint = new DocPrint(QStringLiteral("Clinova"), nullptr, nullptr);
+
+    // Names stored with the marker become plain text.
+    rewriteMarkedNames(QStringLiteral("SELECT Surname,AccountNumber from Owner"),
+                       QStringLiteral("UPDATE Owner set Surname=? WHERE AccountNumber=?"));
+    rewriteMarkedNames(QStringLiteral("SELECT Name,PetNumber FROM Patient"),
+                       QStringLiteral("UPDATE Patient set Name=? WHERE PetNumber=?"));
+}
+
+void Utility::rewriteMarkedNames(const QString& select, const QString& update)
+{
+    QSqlQuery query;
+    if (!query.exec(select)) {
+        // Without the table the program cannot work: end it as a failed start.
+        if (showDBError(query))
+            std::exit(-1);
+        return;
+    }
+    while (query.next()) {
+        const QString name = storedText(query.value(0));
+        if (!name.startsWith(QLatin1String("#@#")))
+            continue;
+        QSqlQuery write;
+        write.prepare(update);
+        write.addBindValue(rot13(name).trimmed());
+        write.addBindValue(query.value(1).toInt());
+        if (!write.exec())
+            showDBError(write);
+    }
+}
+
+Utility::~Utility()
+{
+#ifdef CLINOVA_HAVE_STARTSTOCK
+    delete startStock;
+#endif
+    startStock = nullptr;
+    if (settings) {
+        if (SettingsFile::shared() == settings)
+            SettingsFile::setShared(nullptr);
+        delete settings; // the global keeps its value
+    }
+    delete docPrint;
+    docPrint = nullptr;
+    tearDownPorts();
+}
+
+bool Utility::initClass(bool reportMissing)
+{
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+
+#ifdef CLINOVA_HAVE_STARTSTOCK
+    if (!startStock)
+        startStock = new StartStock(nullptr, nullptr);
+#endif
+
+    QSqlQuery query;
+    // The drivers carry text as UTF-8; a MySQL connection must say so (see utility.h).
+    if (Db::isMySql(Db::driverOf(QSqlDatabase::database())))
+        query.exec(QStringLiteral("SET NAMES 'utf8mb4'"));
+
+    QStringList columns;
+    for (const SysInfoColumn& c : sysInfoColumns)
+        columns << QLatin1String(c.column);
+    if (!query.exec(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM SysInfo"))) {
+        if (showDBError(query))
+            return false;
+    }
+
+    const bool haveRow = query.isActive() && query.next();
+    if (!haveRow && reportMissing) {
+        QApplication::restoreOverrideCursor();
+        DialogSeam::critical(mainWidget(), QStringLiteral("Clinova"),
+                             tr("No practice details were located in the database"));
+        return false;
+    }
+    for (int i = 0; i < int(sizeof(sysInfoColumns) / sizeof(sysInfoColumns[0])); ++i) {
+        const SysInfoColumn& c = sysInfoColumns[i];
+        if (c.member)
+            this->*(c.member) = haveRow ? storedText(query.value(i)) : QString();
+    }
+    tax1 = haveRow ? query.value(13).toDouble() : 0;
+    tax2 = haveRow ? query.value(14).toDouble() : 0;
+
+    tearDownPorts();
+    setUpPorts();
+
+    if (!statusBar) {
+        if (QMainWindow* window = qobject_cast<QMainWindow*>(mainWidget()))
+            statusBar = window->statusBar();
+    }
+
+    if (docPrint) {
+        docPrint->resize(setting(appGroup + QStringLiteral("PreviewWidth"), 590).toInt(),
+                         setting(appGroup + QStringLiteral("PreviewHeight"), 390).toInt());
+        docPrint->setZoom(setting(appGroup + QStringLiteral("PreviewFontSize"), 10).toInt());
+    }
+
+    dbSatellite = setting(QStringLiteral("/Global/DBSatellite"), QString()).toString() == QLatin1String("Y");
+    redBg = setting(QStringLiteral("/Global/RedBg"), QStringLiteral("#f8edef")).toString();
+    blueBg = setting(QStringLiteral("/Global/BlueBg"), QStringLiteral("#ebedff")).toString();
+    darkBlueBg = setting(QStringLiteral("/Global/DarkBlueBg"), QStringLiteral("#e0deff")).toString();
+
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+void Utility::tearDownPorts()
+{
+    if (polePort) {
+        if (drawerPort == polePort)
+            drawerPort = nullptr;
+        delete polePort;
+        polePort = nullptr;
+    }
+    if (drawerPort) {
+        delete drawerPort;
+        drawerPort = nullptr;
+    }
+}
+
+void Utility::setUpPorts()
+{
+    if (!appGroup.contains(QLatin1String("Reception")))
+        return;
+    const QString com1 = tr("COM1");
+    const QString com2 = tr("COM2");
+
+    const QString pole = setting(QStringLiteral("/Global/DisplayPole"), QString()).toString();
+    if (pole == com1 || pole == com2) {
+        polePort = SerialPort::create(pole, setting(QStringLiteral("/Global/DisplaySpeed"), QStringLiteral("1200")).toString(),
+                                      setting(QStringLiteral("/Global/DisplayDSR"), QStringLiteral("No")).toString()
+                                          != QLatin1String("No"));
+    }
+
+    const QString drawer = setting(QStringLiteral("/Global/CashDraw"), QString()).toString();
+    if (drawer == com1 || drawer == com2) {
+        if (drawer == pole) {
+            drawerPort = polePort;
+        } else {
+            drawerPort = SerialPort::create(
+                drawer, setting(QStringLiteral("/Global/CashDrawSpeed"), QStringLiteral("1200")).toString(),
+                setting(QStringLiteral("/Global/CashDrawDSR"), QStringLiteral("No")).toString() != QLatin1String("No"));
+        }
+    }
+}
+
+QString Utility::serialDevice(const QString& portName)
+{
+    if (portName == QLatin1String("COM2"))
+        return setting(QStringLiteral("/Global/COM2Device"), QStringLiteral("/dev/ttyS1")).toString();
+    return setting(QStringLiteral("/Global/COM1Device"), QStringLiteral("/dev/ttyS0")).toString();
+}
+
+QWidget* Utility::mainWidget()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    QWidget* hidden = nullptr;
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (!qobject_cast<QMainWindow*>(w))
+            continue;
+        if (w->isVisible())
+            return w;
+        if (!hidden)
+            hidden = w;
+    }
+    return hidden;
+}
+
+QSettings* Utility::store()
+{
+    return settings ? settings : SettingsFile::shared();
+}
+
+void Utility::setDetails(int account, int pet)
+{
+    accountNumber = account;
+    patientNumber = pet;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT Language FROM Owner WHERE accountNumber=?"));
+    query.addBindValue(account);
+    if (!query.exec()) {
+        if (showDBError(query))
+            return;
+    }
+    if (!query.isActive() || !query.next())
+        altLang = false;
+    else
+        altLang = storedText(query.value(0)).startsWith(QLatin1Char('Y'));
+}
+
+int Utility::getAccountNumber()
+{
+    return accountNumber;
+}
+
+int Utility::getPatientNumber()
+{
+    return patientNumber;
+}
+
+bool Utility::isAltLang()
+{
+    return altLang;
+}
+
+void Utility::setLocale(QString name)
+{
+    locale = QLocale(name);
+    QLocale::setDefault(locale);
+}
+
+QString Utility::altTr(const char* text)
+{
+    if (!altLang)
+        return tr(text);
+    qDebug("Translate: '%s'", text);
+    return QCoreApplication::translate("AltLang", text, "");
+}
+
+void Utility::setConcatDocuments(bool on)
+{
+    if (docPrint)
+        docPrint->setConcatDocuments(on);
+}
+
+bool Utility::getConcatDocuments()
+{
+    return docPrint && docPrint->concatDocuments;
+}

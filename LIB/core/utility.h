@@ -1,0 +1,241 @@
+// Utility: the one application object of admin, reception and consult.
+//
+// Every library class reaches it through the exported global `utils`, and the shared settings
+// store through the exported global `settings`. The object carries the program's settings group,
+// the button palettes, the practice details of SysInfo (with their second-language twins) and
+// the two tax rates, the logged-on operator, the current client and patient, the document mode,
+// the one document engine, the serial ports of the front desk, the report colours and the locale
+// of number text.
+//
+// One header, definitions spread over one source file per subsystem (see the comment over each
+// group of operations).
+//
+// Stored text
+// -----------
+// A text written through the suite and read back is identical on every dialect, and the bytes
+// the database stores are the UTF-8 bytes of the text. The Qt 6 drivers already carry QString
+// as UTF-8 in both directions (MySQL on a utf8mb4 connection, SQLite natively, PostgreSQL with
+// client encoding UTF8), so:
+//   - escapeSQL() returns ordinary Unicode text; it does NOT turn the text into one character
+//     per UTF-8 byte (the driver would then encode those characters a second time);
+//   - initClass() puts a MySQL connection on "SET NAMES 'utf8mb4'" (a Latin-1 connection would
+//     make the server read the driver's UTF-8 bytes as Latin-1) and sends no SET NAMES to the
+//     other dialects;
+//   - the one pair of conversion helpers is storedText() (a column value to text, decoding a
+//     byte value as UTF-8 exactly once) and storedBytes() (a text to the bytes the database
+//     holds, for code that writes or measures those bytes itself). No reader decodes again.
+//
+// Dialect families of SQL text (escapeSQL, image text)
+// ----------------------------------------------------
+//   - MySQL ("QMYSQL3", "QMYSQL"): a backslash in a literal escapes, so backslashes are doubled
+//     and a line feed is written as backslash-n;
+//   - every other driver (SQLite, PostgreSQL and ODBC with standard strings, InterBase): a
+//     backslash is an ordinary character and a real line feed is kept.
+// backslashEscapes() tells the families apart.
+#ifndef UTILITY_H
+#define UTILITY_H
+
+#include <QDate>
+#include <QImage>
+#include <QLocale>
+#include <QObject>
+#include <QPalette>
+#include <QRegularExpression>
+#include <QString>
+#include <QVariant>
+
+class DocPrint;
+class Label;
+class QProcess;
+class QSettings;
+class QSqlQuery;
+class QStatusBar;
+class QWidget;
+class SerialPort;
+class StartStock;
+
+class Utility : public QObject
+{
+    Q_OBJECT
+
+public:
+    // ---- defined in utility.cpp: the object, practice details, current selection ----
+    explicit Utility(QString appName);
+    virtual ~Utility();
+    bool initClass(bool reportMissing);
+    void setDetails(int account, int pet);
+    int getAccountNumber();
+    int getPatientNumber();
+    bool isAltLang();
+    void setLocale(QString name);
+    QString altTr(const char* text);
+    void setConcatDocuments(bool on);
+    bool getConcatDocuments();
+    // The device file behind the port name "COM1" or "COM2": "/Global/COM1Device" (default
+    // "/dev/ttyS0") or "/Global/COM2Device" (default "/dev/ttyS1").
+    static QString serialDevice(const QString& portName);
+    // The program's main window (the first top-level QMainWindow), or null.
+    static QWidget* mainWidget();
+    // The settings store in use: `settings`, else the store registered with SettingsFile.
+    static QSettings* store();
+
+    // ---- defined in utility_text.cpp: text, number and SQL helpers ----
+    QString escapeSQL(QString text, bool upper = false);
+    QString escapeXML(QString text, bool upper = false);
+    // Takes the query by reference (a QSqlQuery is not to be copied in Qt 6).
+    bool showDBError(const QSqlQuery& query);
+    QString numStr(double value, int decimals = 2);
+    double strNum(QString text, bool* ok = nullptr);
+    QString rot13(const QString& text) const;
+    // True for the dialects whose string literals take backslash escapes (MySQL); the driver
+    // name is a settings name ("QMYSQL3" ...). Without an argument: "/Global/DBDriver".
+    static bool backslashEscapes(const QString& driver);
+    static bool backslashEscapes();
+    // The stored-text pair (see the header comment).
+    static QString storedText(const QVariant& value);
+    static QByteArray storedBytes(const QString& text);
+
+    // ---- defined in utility_login.cpp: operator log-on ----
+    int validateLoginId();
+    QString getLogin();
+    QString getInitials();
+    bool adminOverride();
+
+    // ---- defined in utility_devices.cpp: pole display, speaker dialling, cash drawer ----
+    void poleDisplay(const QString& line1, const QString& line2);
+    void playDtmf(QString number);
+    void dialChoice();
+    bool haveDrawer();
+    void openDrawer();
+
+    // ---- defined in utility_image.cpp: image text ----
+    QByteArray encodeImage(const QImage& image, int depth);
+    QImage decodeImage(const char* data, int length, bool legacy);
+    // The byte level of the two: PNG bytes to image text, and a stored value back to bytes.
+    static QByteArray escapeImageBytes(const QByteArray& bytes);
+    static QByteArray unescapeImageText(const char* data, int length, bool legacy);
+
+    // ---- defined in utility_help.cpp: about box and manual ----
+    void showHelp();
+    // The manual's profile and start page for this program (install folder, "help/Clinova/",
+    // the program group, "contents.dcf" / "index.html").
+    QString helpProfile();
+    QString helpStartPage();
+
+    // ---- defined in utility_documents.cpp: client documents (head, invoices, receipts) ----
+    QString buildHeader(QString type, QString printer, int number, QString date, bool autoPrint,
+                        bool preview);
+    void setQuoteMode(bool on);
+    void setReturnMode(bool on);
+    QString buildInvoice(int number, bool review);
+    int processInvoice(int number, bool review);
+    void viewInvoices(int* numbers);
+    // Makes the operator's scratch copy of InvoiceItem rows (condition: "WHERE ... ORDER BY ...",
+    // "?" placeholders filled from values in order). False when it was not made (the error was
+    // shown); the caller then stops. The caller drops it with dropTempInvoiceItemTable().
+    bool makeTempInvoiceItemTable(const char* condition, bool, bool,
+                                  const QVariantList& values = QVariantList());
+    QString tempTableName();          // loginKey (checked) + "_Temp"
+    void dropTempInvoiceItemTable();
+    QString buildReceipt(int number, bool isNew, double tendered, double change);
+    int processReceipt(int number, bool isNew, double tendered, double change);
+
+    // ---- defined in utility_labels.cpp: Rx labels ----
+    void printLabel(QString text, QDate date, int invoice, bool reprint);
+    QString getLastLabel();
+
+    // ---- defined in utility_money.cpp: tax, rounding and balances ----
+    double calcTax(double amount, double rate);
+    double lessTax(double amount, double rate1, double rate2);
+    double getTax1();
+    double getTax2();
+    double getRounding(double* amount);
+    double getBalBF(int account, bool withInterest);
+    double getBalBF(int account, int invoice);
+
+    // ---- defined in utility_tools.cpp: backup of the whole database ----
+    void backUp();
+
+    // ---- members (all public data) ----
+    QString appGroup;
+    QPalette redPalette;
+    QPalette greenPalette;
+    QPalette bluePalette;
+    QPalette lightBluePalette;
+    QPalette pinkPalette;
+    QPalette yellowPalette;
+    QPalette lilacPalette;
+    QPalette lightGreenPalette;
+    QPalette plainPalette;
+    StartStock* startStock = nullptr;
+    SerialPort* polePort = nullptr;   // serialport.h: QSerialPort behind a recordable interface
+    SerialPort* drawerPort = nullptr; // polePort itself when both devices share one port
+    QStatusBar* statusBar = nullptr;
+    bool dbSatellite = false;
+    QRegularExpression escapedNewline;
+    QProcess* assistant = nullptr; // the manual viewer, a child of this object
+    Label* lastLabel = nullptr;
+    double tax1 = 0;
+    double tax2 = 0;
+    QString login;
+    QString loginKey;
+    QString aline1;
+    QString aline2;
+    QString aline3;
+    QString aline4;
+    QString aline5;
+    QString aline6;
+    QString aline7;
+    QString aline1Alt;
+    QString aline2Alt;
+    QString aline3Alt;
+    QString aline4Alt;
+    QString aline5Alt;
+    QString aline6Alt;
+    QString aline7Alt;
+    QString label2;
+    QString label3;
+    QString label2Alt;
+    QString label3Alt;
+    QString tax1Name;
+    QString tax1NameAlt;
+    QString tax2Name;
+    QString tax2NameAlt;
+    QString invFooter;
+    QString invFooterAlt;
+    QString invFooter1;
+    QString invFooter1Alt;
+    QString recFooter;
+    QString recFooterAlt;
+    QString statementFooter1;
+    QString statementFooter1Alt;
+    QString statementFooter2;
+    QString statementFooter2Alt;
+    QString statementFooter3;
+    QString statementFooter3Alt;
+    QString handOverFooter;
+    QString handOverFooterAlt;
+    int accountNumber = -1;
+    int patientNumber = 0;
+    bool altLang = false;
+    int documentMode = 0;
+    DocPrint* docPrint = nullptr;
+    QString redBg;
+    QString blueBg;
+    QString darkBlueBg;
+    QLocale locale;
+
+private:
+    void tearDownPorts();
+    void setUpPorts();
+    void rewriteMarkedNames(const QString& select, const QString& update);
+    // Operator look-up by code (utility_login.cpp): the first row whose stored code the typed
+    // code matches; a matching legacy clear code is replaced by its hash.
+    bool findOperator(const QString& code, QString* name, QString* initials);
+};
+
+// The exported globals; both null until a program's start-up sets them.
+extern QSettings* settings;
+extern Utility* utils;
+
+#endif

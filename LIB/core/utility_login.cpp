@@ -1,0 +1,105 @@
+// Operator log-on and the administrator override.
+//
+// Operators.id holds each operator's code as a salted hash (codehash.h); the typed code is
+// verified against the stored hashes and never written into a statement. A clear code left in
+// an old database is accepted once and replaced by its hash.
+#include "utility.h"
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "codehash.h"
+#include "dialogseam.h"
+
+bool Utility::findOperator(const QString& code, QString* name, QString* initials)
+{
+    QSqlQuery query;
+    if (!query.exec(QStringLiteral("SELECT Operator, Initials, id FROM Operators")))
+        return false;
+    while (query.next()) {
+        const QString stored = storedText(query.value(2));
+        if (!CodeHash::verify(code, stored))
+            continue;
+        if (name)
+            *name = storedText(query.value(0));
+        if (initials)
+            *initials = storedText(query.value(1));
+        if (!CodeHash::isHash(stored)) {
+            QSqlQuery upgrade;
+            upgrade.prepare(QStringLiteral("UPDATE Operators SET id=? WHERE id=?"));
+            upgrade.addBindValue(CodeHash::hash(code));
+            upgrade.addBindValue(stored);
+            if (!upgrade.exec())
+                qWarning("Operator code of %s could not be stored as a hash: %s",
+                         qPrintable(storedText(query.value(0))), qPrintable(upgrade.lastError().databaseText()));
+        }
+        return true;
+    }
+    return false;
+}
+
+int Utility::validateLoginId()
+{
+    poleDisplay(tr("Till Closed"), QStringLiteral("Clinova ") + QStringLiteral("4.20"));
+    if (!statusBar) {
+        if (QMainWindow* window = qobject_cast<QMainWindow*>(mainWidget()))
+            statusBar = window->statusBar();
+    }
+    login = QStringLiteral("noone");
+    loginKey = QStringLiteral("noone");
+
+    bool ok = false;
+    const QString code = DialogSeam::getText(nullptr, QStringLiteral("Clinova Login"), tr("Enter your user code"),
+                                             QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return 2;
+    if (CodeHash::isBlank(code))
+        return 1;
+
+    QString name;
+    QString initials;
+    if (!findOperator(code, &name, &initials))
+        return 1;
+
+    login = name;
+    QString key = escapeXML(login.trimmed(), false);
+    for (const QChar c : {QLatin1Char(' '), QLatin1Char('.'), QLatin1Char(';'), QLatin1Char('&'), QLatin1Char('-'),
+                          QLatin1Char('+')})
+        key.replace(c, QLatin1Char('_'));
+    // Table and file names take nothing else.
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_]"));
+    key.replace(unsafe, QStringLiteral("_"));
+    loginKey = key;
+
+    if (QSettings* s = store())
+        s->setValue(appGroup + QStringLiteral("Initials"), initials);
+    return 0;
+}
+
+QString Utility::getLogin()
+{
+    return login;
+}
+
+QString Utility::getInitials()
+{
+    QSettings* s = store();
+    return s ? s->value(appGroup + QStringLiteral("Initials"), QString()).toString() : QString();
+}
+
+bool Utility::adminOverride()
+{
+    bool ok = false;
+    const QString code = DialogSeam::getText(nullptr, tr("Clinova Admin Override"), tr("Enter admin code"),
+                                             QLineEdit::Password, QString(), &ok);
+    if (!ok || CodeHash::isBlank(code))
+        return false;
+    QString name;
+    if (!findOperator(code, &name, nullptr))
+        return false;
+    return name == QLatin1String("admin");
+}

@@ -1,0 +1,68 @@
+// Tax, rounding and balances: the money operations over the practice's rates, the document
+// mode, the cash-rounding setting and the account ledger (Journal). The arithmetic is Money's.
+#include "utility.h"
+
+#include <QSettings>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "money.h"
+
+double Utility::calcTax(double amount, double rate)
+{
+    return Money::calcTax(amount, rate, documentMode == 2);
+}
+
+double Utility::lessTax(double amount, double rate1, double rate2)
+{
+    return Money::lessTax(amount, rate1, rate2);
+}
+
+double Utility::getTax1()
+{
+    return tax1;
+}
+
+double Utility::getTax2()
+{
+    return tax2;
+}
+
+double Utility::getRounding(double* amount)
+{
+    QSettings* s = store();
+    const QString step = s ? s->value(QStringLiteral("/Global/Rounding"), QStringLiteral("0")).toString()
+                           : QStringLiteral("0");
+    return Money::cashRounding(amount, Money::roundingStep(step), documentMode == 2);
+}
+
+double Utility::getBalBF(int account, bool withInterest)
+{
+    QSqlQuery query;
+    query.prepare(Money::balanceStatement(withInterest));
+    query.addBindValue(account);
+    if (!query.exec()) {
+        showDBError(query);
+        return 0;
+    }
+    if (!query.next() || query.value(0).isNull())
+        return 0;
+    // The sum is cents; a dialect that adds binary doubles (SQLite) must not shift it.
+    return Money::nearestCents(query.value(0).toDouble());
+}
+
+double Utility::getBalBF(int account, int invoice)
+{
+    const double balance = getBalBF(account, true);
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT Amount,Rounding FROM Journal WHERE AccountNumber=? AND Description='I' AND MyNumber=?"));
+    query.addBindValue(account);
+    query.addBindValue(invoice);
+    if (!query.exec()) {
+        showDBError(query);
+        return balance;
+    }
+    if (!query.next())
+        return balance;
+    return Money::nearestCents(balance - (query.value(0).toDouble() - query.value(1).toDouble()));
+}

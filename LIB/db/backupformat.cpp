@@ -1,0 +1,314 @@
+#include "backupformat.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QStringDecoder>
+
+QString BackupFormat::escape(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\'':
+            out += QLatin1String("''");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case 0:
+            out += QLatin1String("\\0");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString BackupFormat::valueText(const QVariant& v)
+{
+    if (v.isNull())
+        return QString();
+    switch (v.metaType().id()) {
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("0000-00-00");
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime t = v.toDateTime();
+        return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QStringLiteral("0000-00-00 00:00:00");
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return v.toString();
+    }
+}
+
+QString BackupFormat::value(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    return QLatin1Char('\'') + escape(valueText(v)) + QLatin1Char('\'');
+}
+
+QString BackupFormat::head(const QString& table, const QStringList& columns)
+{
+    return QStringLiteral("REPLACE INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(','))
+        + QStringLiteral(") VALUES (");
+}
+
+QString BackupFormat::rowValues(const QVariantList& values)
+{
+    QString out;
+    for (int i = 0; i < values.size(); ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        out += value(values.at(i));
+    }
+    return out;
+}
+
+QStringList BackupFormat::imageLines(const QString& id, const QStringList& images)
+{
+    QStringList lines;
+    lines << QStringLiteral("REPLACE INTO ImageBlobs (Id, Image1) VALUES ('") + escape(id) + QStringLiteral("','")
+            + escape(images.value(0)) + QStringLiteral("')");
+    for (int k = 2; k <= 5; ++k)
+        lines << QStringLiteral("UPDATE ImageBlobs SET Image%1='").arg(k) + escape(images.value(k - 1))
+                + QStringLiteral("' WHERE Id='") + escape(id) + QLatin1Char('\'');
+    return lines;
+}
+
+QString BackupFormat::unescape(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\'') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\'')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (c != QLatin1Char('\\') || i + 1 >= text.size()) {
+            out += c;
+            continue;
+        }
+        const QChar n = text.at(++i);
+        switch (n.unicode()) {
+        case 'n': out += QLatin1Char('\n'); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        case 't': out += QLatin1Char('\t'); break;
+        case '0': out += QChar(0); break;
+        case 'b': out += QLatin1Char('\b'); break;
+        case 'Z': out += QChar(26); break;
+        case '%':
+        case '_':
+            // MySQL keeps the backslash before these two.
+            out += QLatin1Char('\\');
+            out += n;
+            break;
+        default: out += n; // \\ \' \" and any other character stand for themselves
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// A small reader over one line.
+class Cursor
+{
+public:
+    explicit Cursor(const QString& s) : m_s(s) {}
+    bool atEnd() const { return m_i >= m_s.size(); }
+    void blanks()
+    {
+        while (m_i < m_s.size() && (m_s.at(m_i) == QLatin1Char(' ') || m_s.at(m_i) == QLatin1Char('\t')))
+            ++m_i;
+    }
+    bool literal(const QString& word, Qt::CaseSensitivity cs = Qt::CaseInsensitive)
+    {
+        if (QStringView(m_s).mid(m_i, word.size()).compare(word, cs) == 0) {
+            m_i += word.size();
+            return true;
+        }
+        return false;
+    }
+    bool symbol(QChar c)
+    {
+        blanks();
+        if (m_i < m_s.size() && m_s.at(m_i) == c) {
+            ++m_i;
+            return true;
+        }
+        return false;
+    }
+    QString identifier()
+    {
+        blanks();
+        const int start = m_i;
+        while (m_i < m_s.size() && (m_s.at(m_i).isLetterOrNumber() || m_s.at(m_i) == QLatin1Char('_'))
+               && m_s.at(m_i).unicode() < 128)
+            ++m_i;
+        return m_s.mid(start, m_i - start);
+    }
+    // A quoted text (unescaped) or NULL (a null QVariant). ok false when neither.
+    QVariant value(bool* ok)
+    {
+        blanks();
+        *ok = true;
+        if (literal(QStringLiteral("NULL")))
+            return QVariant();
+        if (m_i >= m_s.size() || m_s.at(m_i) != QLatin1Char('\'')) {
+            *ok = false;
+            return QVariant();
+        }
+        ++m_i;
+        QString out(QLatin1String("")); // an empty text is not NULL
+        while (m_i < m_s.size()) {
+            const QChar c = m_s.at(m_i);
+            if (c == QLatin1Char('\\') && m_i + 1 < m_s.size()) {
+                out += BackupFormat::unescape(m_s.mid(m_i, 2));
+                m_i += 2;
+                continue;
+            }
+            if (c == QLatin1Char('\'')) {
+                if (m_i + 1 < m_s.size() && m_s.at(m_i + 1) == QLatin1Char('\'')) {
+                    out += c;
+                    m_i += 2;
+                    continue;
+                }
+                ++m_i;
+                return out;
+            }
+            out += c;
+            ++m_i;
+        }
+        *ok = false; // unterminated
+        return QVariant();
+    }
+
+private:
+    const QString& m_s;
+    int m_i = 0;
+};
+
+BackupFormat::Line invalid(const QString& why)
+{
+    BackupFormat::Line l;
+    l.kind = BackupFormat::Line::Invalid;
+    l.why = why;
+    return l;
+}
+
+} // namespace
+
+BackupFormat::Line BackupFormat::parse(const QString& lineIn)
+{
+    QString line = lineIn;
+    while (line.endsWith(QLatin1Char('\r')) || line.endsWith(QLatin1Char(' ')))
+        line.chop(1);
+    Line out;
+    if (line.trimmed().isEmpty()) {
+        out.kind = Line::Empty;
+        return out;
+    }
+    Cursor c(line);
+    c.blanks();
+    if (c.literal(QStringLiteral("REPLACE INTO "))) {
+        out.table = c.identifier();
+        if (out.table.isEmpty())
+            return invalid(QStringLiteral("no table name"));
+        if (!c.symbol(QLatin1Char('(')))
+            return invalid(QStringLiteral("no column list"));
+        do {
+            const QString column = c.identifier();
+            if (column.isEmpty())
+                return invalid(QStringLiteral("bad column list"));
+            out.columns << column;
+        } while (c.symbol(QLatin1Char(',')));
+        if (!c.symbol(QLatin1Char(')')))
+            return invalid(QStringLiteral("bad column list"));
+        c.blanks();
+        if (!c.literal(QStringLiteral("VALUES")))
+            return invalid(QStringLiteral("no VALUES"));
+        do {
+            if (!c.symbol(QLatin1Char('(')))
+                return invalid(QStringLiteral("no row"));
+            QVariantList row;
+            do {
+                bool ok = false;
+                const QVariant v = c.value(&ok);
+                if (!ok)
+                    return invalid(QStringLiteral("bad value"));
+                row << v;
+            } while (c.symbol(QLatin1Char(',')));
+            if (!c.symbol(QLatin1Char(')')))
+                return invalid(QStringLiteral("bad row"));
+            if (row.size() != out.columns.size())
+                return invalid(QStringLiteral("a row has %1 values for %2 columns").arg(row.size()).arg(out.columns.size()));
+            out.rows << row;
+        } while (c.symbol(QLatin1Char(',')));
+        c.blanks();
+        if (!c.atEnd())
+            return invalid(QStringLiteral("text after the statement"));
+        out.kind = Line::Replace;
+        return out;
+    }
+    if (c.literal(QStringLiteral("UPDATE ImageBlobs SET Image"), Qt::CaseSensitive)) {
+        const QString digit = c.identifier();
+        bool ok = false;
+        out.imageColumn = digit.toInt(&ok);
+        if (!ok || digit.size() != 1 || out.imageColumn < 2 || out.imageColumn > 5)
+            return invalid(QStringLiteral("bad image column"));
+        if (!c.symbol(QLatin1Char('=')))
+            return invalid(QStringLiteral("bad image update"));
+        const QVariant text = c.value(&ok);
+        if (!ok || text.isNull())
+            return invalid(QStringLiteral("bad image text"));
+        c.blanks();
+        if (!c.literal(QStringLiteral("WHERE Id=")))
+            return invalid(QStringLiteral("bad image update"));
+        const QVariant id = c.value(&ok);
+        if (!ok || id.isNull())
+            return invalid(QStringLiteral("bad image id"));
+        c.blanks();
+        if (!c.atEnd())
+            return invalid(QStringLiteral("text after the statement"));
+        out.kind = Line::ImageUpdate;
+        out.table = QStringLiteral("ImageBlobs");
+        out.imageText = text.toString();
+        out.imageId = id.toString();
+        return out;
+    }
+    return invalid(QStringLiteral("not a statement of a backup"));
+}
+
+QByteArray BackupFormat::encodeLine(const QString& line)
+{
+    return line.toUtf8() + '\n';
+}
+
+QString BackupFormat::decodeLine(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(bytes);
+}

@@ -1,0 +1,49 @@
+// Writes every table of a connection into a backup file (see backupformat.h): one block per
+// table in the order the database lists them, rows as they are read, one row (or, in the
+// optimized MySQL form, up to 1999 rows) per line, an empty line after each table but
+// ImageBlobs, whose rows take five lines each.
+#ifndef BACKUPWRITER_H
+#define BACKUPWRITER_H
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QIODevice;
+
+class BackupWriter
+{
+public:
+    explicit BackupWriter(const QSqlDatabase& db = QSqlDatabase::database());
+
+    void setOptimized(bool on) { m_optimized = on; }
+    // Called with the table name before each table is read.
+    void setProgress(std::function<void(const QString&)> progress) { m_progress = std::move(progress); }
+
+    enum Result { Ok, SelectFailed, WriteFailed };
+    Result write(QIODevice* out);
+    // The failed select (SelectFailed) and the error text (either failure).
+    const QSqlQuery& failedQuery() const { return m_query; }
+    QString errorText() const { return m_error; }
+
+    // The name a listed table is written under: a listed name that is the lower-case form of
+    // a schema name becomes that schema name; any other name stays as listed.
+    static QString tableName(const QString& listed);
+    static const QStringList& schemaNames();
+
+private:
+    bool put(QIODevice* out, const QString& text);
+    bool writeTable(QIODevice* out, const QString& listed, const QString& table);
+    bool writeImages(QIODevice* out);
+
+    QSqlDatabase m_db;
+    bool m_optimized = false;
+    std::function<void(const QString&)> m_progress;
+    QSqlQuery m_query;
+    bool m_selectFailed = false;
+    QString m_error;
+};
+
+#endif

@@ -1,0 +1,93 @@
+#include "money.h"
+
+#include <cmath>
+
+qint64 Money::truncate6(double value)
+{
+    // Written with six decimals (rounded there), then cut at the decimal point: "-0.400000"
+    // gives 0, "28.999999..." written as "29.000000" gives 29.
+    const QString text = QString::number(value, 'f', 6);
+    const int point = text.indexOf(QLatin1Char('.'));
+    return (point < 0 ? text : text.left(point)).toLongLong();
+}
+
+qint64 Money::cents(double amount, bool halfDown)
+{
+    return truncate6(amount * 100.0 + (halfDown ? -0.5 : 0.5));
+}
+
+double Money::roundCents(double amount, bool halfDown)
+{
+    return double(cents(amount, halfDown)) / 100.0;
+}
+
+double Money::nearestCents(double amount)
+{
+    return double(std::llround(amount * 100.0)) / 100.0;
+}
+
+double Money::calcTax(double amount, double rate, bool returnMode)
+{
+    return roundCents(amount * rate, returnMode);
+}
+
+double Money::lessTax(double amount, double rate1, double rate2)
+{
+    return roundCents(amount / (1.0 + rate1 + rate2), false);
+}
+
+double Money::roundingStep(const QString& text)
+{
+    bool ok = false;
+    const double step = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(step) || step <= 0)
+        return 0;
+    return step;
+}
+
+double Money::cashRounding(double* amount, double step, bool returnMode)
+{
+    if (!amount)
+        return 0;
+    const double total = *amount;
+    // A whole total is never adjusted; a sum of prices that is whole but carries binary noise
+    // (0.1 + 0.2 + 0.7) counts as whole too.
+    const double whole = std::trunc(total);
+    const double nearest = std::round(total);
+    if (total == whole || std::fabs(total - nearest) < 1e-6) {
+        *amount = nearest;
+        return 0;
+    }
+    const qint64 c = cents(total, returnMode);
+    *amount = double(c) / 100.0;
+    if (step <= 0)
+        return 0;
+    // Whole steps in the total, towards zero; the remainder is counted in whole cents so that
+    // a total on a step gives exactly 0.
+    qint64 k;
+    const double integral = std::round(step);
+    if (std::fabs(step - integral) < 1e-9 && integral >= 1)
+        k = c / qint64(integral); // integer division cuts towards zero
+    else
+        k = truncate6(double(c) / step);
+    const double remainder = double(c) - double(k) * step;
+    return std::round(remainder * 1e6) / 1e8; // cents to units, free of noise
+}
+
+QString Money::balanceStatement(bool withInterest)
+{
+    QString sql = QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=?");
+    if (!withInterest)
+        sql += QStringLiteral(" AND Description != 'IA'");
+    sql += QStringLiteral(" AND Description NOT LIKE 'Q' AND Description != 'VF' AND Description != 'VR'"
+                          " AND Description != 'VI'");
+    return sql;
+}
+
+QString Money::sqlAmount(double amount)
+{
+    QString text = QString::number(amount, 'f', 2);
+    if (text == QLatin1String("-0.00"))
+        text = QStringLiteral("0.00");
+    return text;
+}

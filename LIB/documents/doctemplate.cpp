@@ -1,0 +1,202 @@
+#include "doctemplate.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTextStream>
+
+#include "paths.h"
+#include "settingsfile.h"
+
+namespace {
+QString settingText(const QString& key, const QString& defaultValue = QString())
+{
+    if (QSettings* shared = SettingsFile::shared())
+        return shared->value(key, defaultValue).toString();
+    QSettings own(SettingsFile::organisation(), SettingsFile::product());
+    return own.value(key, defaultValue).toString();
+}
+
+QString withSlash(const QString& path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+} // namespace
+
+bool DocTemplate::isAllowedType(const QString& type)
+{
+    static const QRegularExpression plain(QStringLiteral("^(alt/)?[A-Za-z0-9_]+$"));
+    return plain.match(type).hasMatch();
+}
+
+QString DocTemplate::shareFolder(const QString& productFolder)
+{
+    return withSlash(Paths::join(QStringList{Paths::installDir(), QStringLiteral("share"), productFolder}));
+}
+
+QString DocTemplate::installCustomFolder(const QString& productFolder)
+{
+    return withSlash(Paths::join(QStringList{Paths::installDir(), QStringLiteral("custom"), productFolder}));
+}
+
+QString DocTemplate::customFormsFolder(const QString& productFolder)
+{
+    const QString forms = settingText(QStringLiteral("/Global/attachmentDir")) + QStringLiteral("/Forms/");
+    if (QFileInfo::exists(forms))
+        return forms;
+    return installCustomFolder(productFolder);
+}
+
+QString DocTemplate::lookupPrefix(const QString& type, const QString& productFolder, bool customForm,
+                                  const QString& ext, QString* typeAfter, bool honourCustomForm)
+{
+    QString t = type;
+    if (typeAfter)
+        *typeAfter = t;
+    if (!isAllowedType(t))
+        return QString();
+    const QString custom = customFormsFolder(productFolder);
+    const QString share = shareFolder(productFolder);
+    const QString head = QStringLiteral("Head") + ext;
+    QString prefix = share + t;
+    if (!QFileInfo::exists(prefix + head) && t.contains(QStringLiteral("alt/"))) {
+        t.remove(QStringLiteral("alt/"));
+        prefix = share + t;
+    }
+    if (!QFileInfo::exists(prefix + head) || (honourCustomForm && customForm))
+        prefix = custom + t;
+    if (typeAfter)
+        *typeAfter = t;
+    return prefix;
+}
+
+QString DocTemplate::lookupSlipPrefix(const QString& type, const QString& productFolder, bool customForm,
+                                      QString* typeAfter)
+{
+    QString t = type;
+    if (typeAfter)
+        *typeAfter = t;
+    if (!isAllowedType(t))
+        return QString();
+    const QString share = shareFolder(productFolder);
+    const QString head = QStringLiteral("Head.slip");
+    QString base = share + t;
+    if (!QFileInfo::exists(base + head) && t.contains(QStringLiteral("alt/"))) {
+        t.remove(QStringLiteral("alt/"));
+        base = share + t;
+    }
+    if (!QFileInfo::exists(base + head) || customForm)
+        base = installCustomFolder(productFolder) + t;
+    if (typeAfter)
+        *typeAfter = t;
+    return base;
+}
+
+bool DocTemplate::readLines(const QString& path, QStringList* lines, bool latin1)
+{
+    lines->clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    QString text = latin1 ? QString::fromLatin1(data) : QString::fromUtf8(data);
+    QStringList parts = text.split(QLatin1Char('\n'));
+    if (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast(); // the file's last line end
+    for (QString& part : parts) {
+        if (part.endsWith(QLatin1Char('\r')))
+            part.chop(1);
+    }
+    *lines = parts;
+    return true;
+}
+
+const QString& DocTemplate::placeholderPattern()
+{
+    static const QString pattern = QStringLiteral("<!--\\$([^-]+)-->");
+    return pattern;
+}
+
+int DocTemplate::findPlaceholder(const QString& text, int from, const QStringList& skip,
+                                 QString* name, int* length)
+{
+    static const QRegularExpression expression(placeholderPattern());
+    int position = from;
+    while (position <= text.size()) {
+        const QRegularExpressionMatch match = expression.match(text, position);
+        if (!match.hasMatch())
+            return -1;
+        if (!skip.contains(match.captured(1))) {
+            if (name)
+                *name = match.captured(1);
+            if (length)
+                *length = match.capturedLength(0);
+            return match.capturedStart(0);
+        }
+        position = match.capturedEnd(0);
+    }
+    return -1;
+}
+
+namespace {
+// Expands the placeholders of text into out. A placeholder whose name is already being
+// expanded further up (a value that holds its own placeholder, directly or through other
+// values) stays as text; a step and size budget stops runaway growth.
+void expandInto(const QString& text, const QDomElement& element, QStringList& chain, int& budget, QString& out)
+{
+    static const QRegularExpression expression(DocTemplate::placeholderPattern());
+    qsizetype position = 0;
+    QRegularExpressionMatchIterator it = expression.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        out += QStringView(text).mid(position, match.capturedStart(0) - position);
+        position = match.capturedEnd(0);
+        const QString name = match.captured(1);
+        if (budget <= 0 || out.size() > (1 << 20) || chain.contains(name)) {
+            out += match.captured(0);
+            continue;
+        }
+        --budget;
+        chain.append(name);
+        expandInto(element.attribute(name), element, chain, budget, out);
+        chain.removeLast();
+    }
+    out += QStringView(text).mid(position);
+}
+} // namespace
+
+QString DocTemplate::expandPlaceholders(QString line, const QDomElement& element)
+{
+    QStringList chain;
+    int budget = 10000;
+    QString out;
+    expandInto(line, element, chain, budget, out);
+    return out;
+}
+
+QString DocTemplate::fillLine(const QString& source, const QDomElement& element, Kind kind)
+{
+    if (source.startsWith(QLatin1Char('#')))
+        return QString();
+    QString line = expandPlaceholders(source, element);
+    const QString lineBreak = kind == Html ? QStringLiteral(" <BR> ") : QStringLiteral("\n");
+    line.replace(QStringLiteral("\\n"), lineBreak);
+    line.replace(QStringLiteral("\\N"), lineBreak);
+    if (line.isNull())
+        line = QLatin1String("");
+    return line;
+}
+
+QString DocTemplate::fillLines(const QStringList& lines, const QDomElement& element, Kind kind)
+{
+    QString text;
+    for (const QString& line : lines) {
+        const QString filled = fillLine(line, element, kind);
+        if (filled.isNull())
+            continue;
+        text += filled;
+        text += QLatin1Char('\n');
+    }
+    return text;
+}

@@ -1,0 +1,64 @@
+// Sends one prepared e-mail message to one recipient over a plain TCP connection to the
+// practice's mail server (HELO, MAIL FROM, RCPT TO, DATA, QUIT; no authentication). The
+// caller builds the multipart/related body; Smtp adds the headers, connects, and runs the
+// dialogue one step per server reply on the GUI thread. The caller polls `status` while it
+// keeps the event loop running.
+#ifndef SMTP_H
+#define SMTP_H
+
+#include <QObject>
+#include <QString>
+
+class QTcpSocket;
+class QTextStream;
+class QTimer;
+
+class Smtp : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Sender, recipient, subject, body. Connects to "/Global/SmtpServer" on "/Global/SmtpPort"
+    // (default 25) and returns once connected (status 0) or failed (status 2, user told).
+    Smtp(const QString& from, const QString& to, const QString& subject, const QString& body);
+    ~Smtp() override;
+
+    // 0 while the dialogue runs, 1 once the server accepted the message, 2 when it failed.
+    int status;
+
+    // The boundary that the message header declares; every body uses it.
+    static QString boundary();
+    // The whole message as it goes after DATA: headers, body, CR LF line ends, dot-stuffed.
+    static QString prepareMessage(const QString& from, const QString& to, const QString& subject,
+                                  const QString& body);
+    // The value with every carriage return and line feed removed (header values, addresses).
+    static QString headerValue(QString value);
+    // A plain mailbox "local@domain" with no blanks, controls, brackets, quotes or commas.
+    static bool isValidAddress(const QString& address);
+
+    // How long a connection attempt or a wait for a server reply may take (milliseconds).
+    static int timeLimit();
+    static void setTimeLimit(int msecs); // tests shorten it; 0 or less restores the default
+    static constexpr int defaultTimeLimit = 30000;
+
+public slots:
+    void readyRead();
+
+private:
+    void send(const QString& text);
+    void fail(const QString& text);
+    void step(const QString& code);
+
+    QString message;
+    QString sender;
+    QString recipient;
+    QTcpSocket* socket = nullptr;
+    QTextStream* stream = nullptr;
+    int dialogueState = 0;
+    QString replyText;
+    QTimer* replyTimer = nullptr; // limits each wait for the server
+    QString serverName;
+    quint16 serverPort = 25;
+};
+
+#endif

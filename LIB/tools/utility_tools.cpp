@@ -1,0 +1,119 @@
+// Utility: the tools panel's maintenance operations.
+#include "utility.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QStatusBar>
+
+#include "backupwriter.h"
+#include "database.h"
+#include "dialogseam.h"
+#include "paths.h"
+
+namespace {
+// The backup command copies the file to media; it may take long but not for ever.
+constexpr int backupCommandLimitMs = 60 * 60 * 1000;
+
+QString defaultBackupCommand(QSettings* store)
+{
+#ifdef Q_OS_WIN
+    return Paths::join(Paths::installDir(store), QStringLiteral("backup.bat"));
+#else
+    return Paths::join(Paths::installDir(store), QStringLiteral("backup.sh"));
+#endif
+}
+} // namespace
+
+void Utility::backUp()
+{
+    QWidget* parent = mainWidget();
+    const QString caption = tr("Clinova Backup");
+    QString name = DialogSeam::getSaveFileName(parent, tr("Choose a destination backup"), QString(),
+                                               tr("Clinova Backup (*.cbk)"));
+    if (name.isEmpty()) {
+        QApplication::beep();
+        DialogSeam::warning(parent, caption, tr("Backup aborted, no destination chosen"));
+        return;
+    }
+    if (!name.contains(QLatin1String(".cbk")))
+        name += QStringLiteral(".cbk");
+    QCoreApplication::processEvents();
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QApplication::beep();
+        DialogSeam::warning(parent, caption, tr("Backup aborted, can't create %1").arg(name));
+        return;
+    }
+    QSettings* settingsStore = store();
+    bool optimized = false;
+    if (Db::currentDriver(settingsStore) == QLatin1String("QMYSQL3"))
+        optimized = DialogSeam::question(parent, tr("Backup"), tr("Do you want to create a MySQL optimized backup"),
+                                         {tr("&Yes"), tr("&No")}, 0, -1)
+            == 0;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BackupWriter writer(QSqlDatabase::database());
+    writer.setOptimized(optimized);
+    writer.setProgress([this](const QString& table) {
+        if (statusBar)
+            statusBar->showMessage(tr("Processing %1").arg(table));
+        QCoreApplication::processEvents();
+    });
+    const BackupWriter::Result result = writer.write(&file);
+    if (result == BackupWriter::SelectFailed) {
+        file.close();
+        QApplication::restoreOverrideCursor();
+        showDBError(writer.failedQuery());
+        return;
+    }
+    bool written = result == BackupWriter::Ok && file.flush() && file.error() == QFileDevice::NoError;
+    const QString fileError = file.errorString();
+    file.close();
+    written = written && file.error() == QFileDevice::NoError;
+    QApplication::restoreOverrideCursor();
+    if (!written) {
+        QApplication::beep();
+        file.remove();
+        DialogSeam::warning(parent, caption, tr("Backup aborted, %1").arg(fileError));
+        return;
+    }
+
+    const QString command = settingsStore
+        ? settingsStore->value(QStringLiteral("/Global/BackupCmd"), defaultBackupCommand(settingsStore)).toString()
+        : defaultBackupCommand(nullptr);
+    if (command.trimmed().isEmpty()) {
+        DialogSeam::information(parent, caption, tr("Backup complete"));
+        QApplication::beep();
+        if (statusBar)
+            statusBar->clearMessage();
+        return;
+    }
+    // The setting is the program, optionally with arguments of its own (quoted where they
+    // hold blanks); the backup file is one more argument, kept whole.
+    QStringList arguments = QProcess::splitCommand(command);
+    bool ok = false;
+    if (!arguments.isEmpty()) {
+        const QString program = arguments.takeFirst();
+        arguments << name;
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setInputChannelMode(QProcess::ForwardedInputChannel);
+        process.start(program, arguments, QIODevice::NotOpen);
+        if (process.waitForStarted() && process.waitForFinished(backupCommandLimitMs))
+            ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    if (ok)
+        DialogSeam::information(parent, caption, tr("Backup complete"));
+    else
+        DialogSeam::warning(parent, caption, tr("Backup created, but writing to media failed."));
+    QApplication::beep();
+    if (statusBar)
+        statusBar->clearMessage();
+}

@@ -1,0 +1,301 @@
+#include "backuprestore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "backupformat.h"
+#include "database.h"
+#include "dbschema.h"
+#include "dialogseam.h"
+
+namespace {
+
+// Longest line a backup may hold (32 MiB less one byte, without its line feed).
+constexpr qint64 longestLine = 33554431;
+
+QString shown(const QString& statement)
+{
+    // A row of images is megabytes long; the box shows its start.
+    return statement.size() > 400 ? statement.left(400) + QStringLiteral(" ...") : statement;
+}
+
+bool isNumberOrDate(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+BackupRestore::BackupRestore(const QSqlDatabase& db, const QString& settingsDriver)
+    : m_db(db), m_driver(settingsDriver)
+{
+}
+
+void BackupRestore::report(const QString& driverText, const QString& databaseText, const QString& statement)
+{
+    ++m_failures;
+    DialogSeam::warning(parent, driverText, databaseText + QLatin1Char('\n') + shown(statement));
+}
+
+bool BackupRestore::resolveTable(const QString& written, QString* table, QString* why)
+{
+    QString name = written;
+    if (name == QLatin1String("InvoiceItemArchive"))
+        name = QStringLiteral("InvoiceItem");
+    else if (name == QLatin1String("JournalArchive"))
+        name = QStringLiteral("Journal");
+    const QString schema = DbSchema::schemaName(name);
+    if (schema.isEmpty()) {
+        *why = QStringLiteral("%1 is not a table of Clinova").arg(written);
+        return false;
+    }
+    for (const QString& t : m_tables)
+        if (t.compare(schema, Qt::CaseInsensitive) == 0) {
+            *table = t;
+            return true;
+        }
+    *why = QStringLiteral("The database has no table %1").arg(schema);
+    return false;
+}
+
+bool BackupRestore::execRows(QSqlQuery& q, const QString& table, const QStringList& columns, const QList<QVariantList>& rows,
+                             QString* driverText, QString* databaseText, QString* statement)
+{
+    if (!m_records.contains(table)) {
+        m_records.insert(table, m_db.record(table));
+        // SQLite's driver knows few declared types; the declared type tells numbers and dates apart.
+        QSet<QString> numbers;
+        QSqlQuery info(m_db);
+        if (DbSchema::dialectOf(m_driver) == DbSchema::Sqlite && info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
+            while (info.next()) {
+                const QString type = info.value(2).toString().toUpper();
+                for (const char* word : {"INT", "DEC", "NUM", "REAL", "FLOA", "DOUB", "DATE", "TIME"})
+                    if (type.contains(QLatin1String(word)))
+                        numbers.insert(info.value(1).toString().toLower());
+            }
+        }
+        m_sqliteNumbers.insert(table, numbers);
+    }
+    const QSqlRecord record = m_records.value(table);
+    QStringList names, marks;
+    QList<QSqlField> fields;
+    QList<bool> numeric;
+    const bool sqlite = DbSchema::dialectOf(m_driver) == DbSchema::Sqlite;
+    for (const QString& c : columns) {
+        int index = -1;
+        for (int i = 0; i < record.count(); ++i)
+            if (record.fieldName(i).compare(c, Qt::CaseInsensitive) == 0)
+                index = i;
+        if (index < 0) {
+            *databaseText = QStringLiteral("The table %1 has no column %2").arg(table, c);
+            return false;
+        }
+        if (names.contains(record.fieldName(index), Qt::CaseInsensitive)) {
+            *databaseText = QStringLiteral("The column %1 is named twice").arg(c);
+            return false;
+        }
+        names << record.fieldName(index);
+        fields << record.field(index);
+        numeric << (sqlite ? m_sqliteNumbers.value(table).contains(names.last().toLower())
+                           : isNumberOrDate(fields.last().metaType()));
+        marks << QStringLiteral("?");
+    }
+    // PostgreSQL has no REPLACE; into a new database the rows are new anyway.
+    const bool postgres = DbSchema::dialectOf(m_driver) == DbSchema::Postgres;
+    QString sql = (postgres ? QStringLiteral("INSERT INTO ") : QStringLiteral("REPLACE INTO ")) + table
+        + QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+        + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    // An ImageBlobs row first gives only its first piece; the other four follow as updates.
+    if (DbSchema::schemaName(table) == QLatin1String("ImageBlobs")) {
+        for (int k = 1; k <= 5; ++k) {
+            const QString column = QStringLiteral("Image%1").arg(k);
+            if (!names.contains(column, Qt::CaseInsensitive)) {
+                sql.replace(QStringLiteral(") VALUES ("), QLatin1Char(',') + column + QStringLiteral(") VALUES ("));
+                sql.chop(1);
+                sql += QStringLiteral(",'')");
+            }
+        }
+    }
+    *statement = sql;
+    if (!q.prepare(sql)) {
+        *driverText = q.lastError().driverText();
+        *databaseText = q.lastError().databaseText();
+        return false;
+    }
+    for (const QVariantList& row : rows) {
+        for (int i = 0; i < row.size(); ++i) {
+            QVariant v = row.at(i);
+            const QSqlField& f = fields.at(i);
+            if (v.isNull()) {
+                v = QVariant(QMetaType::fromType<QString>());
+            } else if (v.toString().isEmpty() && numeric.at(i)) {
+                // Older backups wrote NULL as an empty text.
+                if (f.requiredStatus() != QSqlField::Required)
+                    v = QVariant(QMetaType::fromType<QString>());
+                else if (f.metaType().id() != QMetaType::QDate && f.metaType().id() != QMetaType::QDateTime)
+                    v = QStringLiteral("0");
+            }
+            q.bindValue(i, v);
+        }
+        if (!q.exec()) {
+            *driverText = q.lastError().driverText();
+            *databaseText = q.lastError().databaseText();
+            return false;
+        }
+        ++m_rows;
+    }
+    return true;
+}
+
+bool BackupRestore::restoreLine(const QString& text, int number)
+{
+    const BackupFormat::Line line = BackupFormat::parse(text);
+    if (line.kind == BackupFormat::Line::Empty)
+        return true;
+    if (line.kind == BackupFormat::Line::Invalid) {
+        report(QStringLiteral("Line %1 not restored").arg(number + 1), line.why, text);
+        return false;
+    }
+    QString table, why;
+    if (!resolveTable(line.table, &table, &why)) {
+        report(QStringLiteral("Line %1 not restored").arg(number + 1), why, text);
+        return false;
+    }
+    // A line either lands whole or not at all.
+    const bool savepoint = line.rows.size() > 1 || DbSchema::dialectOf(m_driver) == DbSchema::Postgres;
+    QSqlQuery sp(m_db);
+    if (savepoint)
+        sp.exec(QStringLiteral("SAVEPOINT restore_line"));
+    QString driverText, databaseText, statement;
+    bool ok;
+    // The statement lives until the savepoint is settled (PostgreSQL frees it then).
+    QSqlQuery q(m_db);
+    if (line.kind == BackupFormat::Line::Replace) {
+        ok = execRows(q, table, line.columns, line.rows, &driverText, &databaseText, &statement);
+    } else {
+        statement = QStringLiteral("UPDATE %1 SET Image%2=? WHERE id=?").arg(table).arg(line.imageColumn);
+        bool idOk = false;
+        const qlonglong id = line.imageId.toLongLong(&idOk);
+        ok = idOk && q.prepare(statement);
+        if (ok) {
+            q.bindValue(0, line.imageText);
+            q.bindValue(1, id);
+            ok = q.exec();
+        }
+        if (!ok) {
+            driverText = idOk ? q.lastError().driverText() : QString();
+            databaseText = idOk ? q.lastError().databaseText() : QStringLiteral("Bad image number");
+        }
+    }
+    if (savepoint)
+        sp.exec(ok ? QStringLiteral("RELEASE SAVEPOINT restore_line") : QStringLiteral("ROLLBACK TO SAVEPOINT restore_line"));
+    if (!ok) {
+        report(driverText.isEmpty() ? QStringLiteral("Line %1 not restored").arg(number + 1) : driverText,
+               databaseText, text);
+        return false;
+    }
+    return true;
+}
+
+BackupRestore::Result BackupRestore::run(const QString& fileName)
+{
+    m_lines = m_failures = m_rows = 0;
+    m_records.clear();
+    m_sqliteNumbers.clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        DialogSeam::critical(parent, QStringLiteral("Create Database"),
+                             QStringLiteral("The Clinova database could not be created\nYour backup %1 could not be "
+                                            "read.\nThis wizard has no option but to terminate")
+                                 .arg(fileName));
+        return Unreadable;
+    }
+    if (onStatus)
+        onStatus(QStringLiteral("Analysing backup %1").arg(fileName));
+    while (!file.atEnd()) {
+        file.readLine();
+        ++m_lines;
+    }
+    if (onStatus)
+        onStatus(QStringLiteral("Restore %1").arg(fileName));
+    if (onProgress)
+        onProgress(0, m_lines);
+    file.seek(0);
+    m_tables = m_db.tables(QSql::Tables);
+
+    const bool transaction = m_db.driver()->hasFeature(QSqlDriver::Transactions) && m_db.transaction();
+    for (int j = 0; j < m_lines && !file.atEnd(); ++j) {
+        QByteArray bytes = file.readLine();
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        if (onProgress)
+            onProgress(j, m_lines);
+        QCoreApplication::processEvents();
+        if (bytes.size() > longestLine) {
+            report(QStringLiteral("Line %1 not restored").arg(j + 1),
+                   QStringLiteral("The line is longer than %1 bytes").arg(longestLine),
+                   QString::fromLatin1(bytes.left(200)));
+            continue;
+        }
+        restoreLine(BackupFormat::decodeLine(bytes), j);
+    }
+    file.close();
+    if (transaction && !m_db.commit()) {
+        const QSqlError e = m_db.lastError();
+        report(e.driverText(), e.databaseText(), QStringLiteral("COMMIT"));
+        m_db.rollback();
+    }
+    afterRestore();
+    if (onProgress)
+        onProgress(m_lines, m_lines);
+    return Restored;
+}
+
+void BackupRestore::afterRestore()
+{
+    // Rows of an archive table that the database holds beside InvoiceItem replace the
+    // InvoiceItem rows of the same invoice, patient and date.
+    bool archive = false;
+    for (const QString& t : m_tables)
+        if (t.compare(QLatin1String("InvoiceItemArchive"), Qt::CaseInsensitive) == 0)
+            archive = true;
+    QSqlQuery q(m_db);
+    if (archive) {
+        q.exec(QStringLiteral("drop table tmp"));
+        q.exec(QStringLiteral("create table tmp (MyNumber int)"));
+        q.exec(QStringLiteral(
+            "insert into tmp (MyNumber) select InvoiceItem.MyNumber from InvoiceItem,InvoiceItemArchive where "
+            "InvoiceItem.InvoiceNumber=InvoiceItemArchive.InvoiceNumber and "
+            "InvoiceItem.PetNumber=InvoiceItemArchive.PetNumber and InvoiceItem.MyDate=InvoiceItemArchive.MyDate "
+            "group by InvoiceItem.MyNumber"));
+        q.exec(QStringLiteral("delete from InvoiceItem where MyNumber in (select MyNumber from tmp)"));
+        q.exec(QStringLiteral("drop table tmp"));
+    }
+    // PostgreSQL's sequences go on after the restored keys.
+    if (DbSchema::dialectOf(m_driver) == DbSchema::Postgres) {
+        for (const DbSchema::GeneratedKey& k : DbSchema::generatedKeys())
+            q.exec(QStringLiteral("SELECT setval('%1', COALESCE(MAX(%2), 1), MAX(%2) IS NOT NULL) FROM %3")
+                       .arg(k.sequence, k.column, k.table));
+    }
+}

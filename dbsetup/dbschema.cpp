@@ -1,0 +1,292 @@
+#include "dbschema.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const char* const schemaTables[] = {
+    "Attachments", "breeds", "Consult", "ConsultQ", "Diagnosis", "Goods", "Hospital", "HospitalQ",
+    "Injection", "Invoice", "InvoiceItem", "Journal", "Lab", "Medication", "TheatreQ", "RxQ",
+    "MiscQ", "Owner", "Patient", "Permissions", "Proc", "Receipt", "Supply", "SysInfo",
+    "VacHistory", "Vaccination", "ImageBlobs", "Images", "AutoProc", "AutoProcContents",
+    "Operators", "Diary", "Documents", "Interest", "StockTrace", "StockTraceItem", "Labels",
+    "WeightHistory",
+};
+
+// The practice details of a new database, column by column.
+const char* const sysInfoRow[][2] = {
+    {"ALINE1", "Clinova Veterinary Clinic"},
+    {"ALINE2", "CK00/00000/00"},
+    {"ALINE3", "P.O. BOX 0000"},
+    {"ALINE4", "Zelmarton"},
+    {"ALINE5", "0000"},
+    {"ALINE6", "TEL : 000-0000/0"},
+    {"ALINE7", "VAT Registration: 00000000000"},
+    {"LABEL2", "P.O. BOX 0000,Zelmarton 0000"},
+    {"LABEL3", "TEL : 000-0000/0"},
+    {"InvFooter", "Thank you for using Clinova Veterinary Clinic."},
+    {"InvFooter1", "PLEASE NOTE OUR NEW EMERGENCY NUMBER is 000-000-0000"},
+    {"RecFooter", "Thank you for prompt payments."},
+    {"HandOverFooter", "This account has been handed over for collection"},
+    {"StatementFooter1", "Note: We do not carry accounts over 30 days -"},
+    {"StatementFooter2", "Any account at 60 days will be handed over for legal action."},
+    {"StatementFooter3", "PLEASE NOTE OUR NEW EMERGENCY NUMBER IS 000-000-0000"},
+    {"Tax1Name", "VAT"},
+    {"Tax2Name", ""},
+    {"ALINE1_A", "Clinova Diere Klinik"},
+    {"ALINE2_A", "CK00/00000/00"},
+    {"ALINE3_A", "Posbus 0000"},
+    {"ALINE4_A", "Zelmarton"},
+    {"ALINE5_A", "0000"},
+    {"ALINE6_A", "TEL : 000-0000/0"},
+    {"ALINE7_A", "BTW Registrasie: 00000000000"},
+    {"LABEL2_A", "Posbus 0000,Zelmarton 0000"},
+    {"LABEL3_A", "TEL : 000-0000/0"},
+    {"InvFooter_A", ""},
+    {"InvFooter1_A", ""},
+    {"RecFooter_A", ""},
+    {"HandOverFooter_A", ""},
+    {"StatementFooter1_A", ""},
+    {"StatementFooter2_A", ""},
+    {"StatementFooter3_A", ""},
+    {"Tax1Name_A", "BTW"},
+    {"Tax2Name_A", ""},
+    {"Tax1", "0.1500"},
+    {"Tax2", "0.0"},
+    {"keynum", "1"},
+};
+
+DbSchema::Statement plain(const QString& sql)
+{
+    return DbSchema::Statement{sql, {}};
+}
+
+} // namespace
+
+DbSchema::Dialect DbSchema::dialectOf(const QString& settingsDriver)
+{
+    const QString d = settingsDriver.trimmed().toUpper();
+    if (d == QLatin1String("QMYSQL3") || d == QLatin1String("QMYSQL"))
+        return MySql;
+    if (d == QLatin1String("QSQLITE") || d == QLatin1String("QSQLITE3"))
+        return Sqlite;
+    return Postgres;
+}
+
+QStringList DbSchema::tableNames()
+{
+    QStringList names;
+    for (const char* name : schemaTables)
+        names << QString::fromLatin1(name);
+    return names;
+}
+
+QString DbSchema::schemaName(const QString& anyCase)
+{
+    for (const char* name : schemaTables) {
+        const QString n = QString::fromLatin1(name);
+        if (n.compare(anyCase, Qt::CaseInsensitive) == 0)
+            return n;
+    }
+    return QString();
+}
+
+QList<DbSchema::GeneratedKey> DbSchema::generatedKeys()
+{
+    static const char* const keys[][3] = {
+        {"Attachments", "id", "attach_id_seq"},
+        {"breeds", "id", "breeds_id_seq"},
+        {"ConsultQ", "QNumber", "consultq_qnumber_seq"},
+        {"HospitalQ", "QNumber", "hospitalq_qnumber_seq"},
+        {"TheatreQ", "QNumber", "theatreq_qnumber_seq"},
+        {"RxQ", "QNumber", "rxq_qnumber_seq"},
+        {"MiscQ", "QNumber", "miscq_qnumber_seq"},
+        {"Invoice", "MyNumber", "invoice_mynumber_seq"},
+        {"InvoiceItem", "MyNumber", "invoiceitem_mynumber_seq"},
+        {"Owner", "AccountNumber", "owner_accountnumber_seq"},
+        {"Patient", "PetNumber", "patient_petnumber_seq"},
+        {"Permissions", "keynum", "permissions_keynum_seq"},
+        {"Receipt", "MyNumber", "receipt_mynumber_seq"},
+        {"VacHistory", "id", "vachistory_id_seq"},
+        {"Images", "id", "images_id_seq"},
+        {"AutoProc", "Code", "autoproc_code_seq"},
+        {"AutoProcContents", "id", "autoproccontents_id_seq"},
+        {"Documents", "id", "documents_id_seq"},
+        {"StockTrace", "MyNumber", "stocktrace_seq"},
+        {"StockTraceItem", "id", "stocktraceitem_seq"},
+        {"WeightHistory", "id", "weighthistory_seq"},
+    };
+    QList<GeneratedKey> list;
+    for (const auto& k : keys)
+        list << GeneratedKey{QString::fromLatin1(k[0]), QString::fromLatin1(k[1]), QString::fromLatin1(k[2])};
+    return list;
+}
+
+int DbSchema::operatorIdWidth()
+{
+    return 128;
+}
+
+QList<DbSchema::Statement> DbSchema::initialRows(const QString& codeHash)
+{
+    QList<Statement> rows;
+    // Every NOT NULL column gets a value, so the rows suit PostgreSQL too, whose text columns
+    // have no defaults.
+    rows << plain(QStringLiteral(
+        "INSERT INTO Owner (Surname,Initials,Title,PhysAddr,PostalAddr,Email,IDno,TelHome,TelWork,Cell,Notes) "
+        "VALUES ('Cash','','','','','','','','','','')"));
+    rows << plain(QStringLiteral(
+        "INSERT INTO Patient (AccountNumber,Name,IDno,Breed,Species,Sex,Colour,Status) "
+        "VALUES (1,'Merchandise','','','','',' ','A')"));
+    if (!codeHash.isEmpty())
+        rows << Statement{QStringLiteral("INSERT INTO Operators (Operator,Initials,id) VALUES ('admin','',?)"),
+                          {codeHash}};
+    QStringList columns, values;
+    for (const auto& cell : sysInfoRow) {
+        columns << QString::fromLatin1(cell[0]);
+        const QString value = QString::fromLatin1(cell[1]);
+        const bool number = columns.last() == QLatin1String("Tax1") || columns.last() == QLatin1String("Tax2")
+            || columns.last() == QLatin1String("keynum");
+        values << (number ? value : QLatin1Char('\'') + value + QLatin1Char('\''));
+    }
+    rows << plain(QStringLiteral("INSERT INTO SysInfo (%1) VALUES (%2)")
+                      .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+    return rows;
+}
+
+QList<DbSchema::Statement> DbSchema::demoRows()
+{
+    QList<Statement> rows;
+    const QString owner = QStringLiteral(
+        "INSERT INTO Owner (Surname,Initials,Title,PhysAddr,PostalAddr,Email,IDno,TelHome,TelWork,Cell,Notes,Created) "
+        "VALUES (?,?,?,?,?,?,'',?,'',?,'',?)");
+    rows << Statement{owner, {QStringLiteral("Botha"), QStringLiteral("J"), QStringLiteral("Mr"),
+                              QStringLiteral("12 Kerk Street\nZelmarton"), QStringLiteral("P.O. Box 12"),
+                              QStringLiteral("jbotha@example.com"), QStringLiteral("021 555 0101"),
+                              QStringLiteral("082 555 0101"), QStringLiteral("2024-01-15")}};
+    rows << Statement{owner, {QStringLiteral("O'Neill"), QStringLiteral("M"), QStringLiteral("Mrs"),
+                              QStringLiteral("3 Oak Lane"), QStringLiteral(""), QStringLiteral("moneill@example.com"),
+                              QStringLiteral("021 555 0202"), QStringLiteral("083 555 0202"),
+                              QStringLiteral("2024-02-03")}};
+    rows << Statement{owner, {QStringLiteral("Müller"), QStringLiteral("K"), QStringLiteral("Dr"),
+                              QStringLiteral("Farm Rustig"), QStringLiteral("Private Bag 7"),
+                              QStringLiteral("kmuller@example.com"), QStringLiteral(""), QStringLiteral("084 555 0303"),
+                              QStringLiteral("2024-03-20")}};
+    const QString patient = QStringLiteral(
+        "INSERT INTO Patient (AccountNumber,Name,IDno,Breed,Species,Sex,Colour,BirthDay,Status,Weight) "
+        "SELECT AccountNumber,?,?,?,?,?,?,?,'A',? FROM Owner WHERE Surname=?");
+    for (const QString& surname : {QStringLiteral("Botha"), QStringLiteral("O'Neill"), QStringLiteral("Müller")})
+        rows << Statement{QStringLiteral("INSERT INTO Patient (AccountNumber,Name,IDno,Breed,Species,Sex,Colour,Status) "
+                                         "SELECT AccountNumber,'Merchandise','','','','',' ','A' FROM Owner WHERE Surname=?"),
+                          {surname}};
+    rows << Statement{patient, {QStringLiteral("Rex"), QStringLiteral("900118000123456"),
+                                QStringLiteral("Labrador Retriever"), QStringLiteral("Canine"), QStringLiteral("Male"),
+                                QStringLiteral("Yellow"), QStringLiteral("2019-05-01"), QStringLiteral("32.50"),
+                                QStringLiteral("Botha")}};
+    rows << Statement{patient, {QStringLiteral("Whiskers"), QStringLiteral(""), QStringLiteral("Domestic Shorthair"),
+                                QStringLiteral("Feline"), QStringLiteral("Female"), QStringLiteral("Tabby"),
+                                QStringLiteral("2021-09-12"), QStringLiteral("4.20"), QStringLiteral("O'Neill")}};
+    rows << Statement{patient, {QStringLiteral("Bella"), QStringLiteral(""), QStringLiteral("Jack Russell Terrier"),
+                                QStringLiteral("Canine"), QStringLiteral("Female"), QStringLiteral("White and tan"),
+                                QStringLiteral("2020-11-30"), QStringLiteral("6.80"), QStringLiteral("Müller")}};
+    const QString item = QStringLiteral(
+        "INSERT INTO %1 (Code,Active,Description,Description_A,UnitOfMeasure,UnitOfMeasure_A,Price,MarkUp,Cost,"
+        "Quantity,Tax1,Tax2,Supplier,Remarks) VALUES (?,'Y',?,?,?,?,?,?,?,?,'Y','N','','')");
+    auto add = [&](const char* table, const char* code, const char* text, const char* textA, const char* unit,
+                   const char* price, const char* markUp, const char* cost, const char* quantity) {
+        rows << Statement{item.arg(QLatin1String(table)),
+                          {QString::fromUtf8(code), QString::fromUtf8(text), QString::fromUtf8(textA),
+                           QString::fromUtf8(unit), QString::fromUtf8(unit), QString::fromUtf8(price),
+                           QString::fromUtf8(markUp), QString::fromUtf8(cost), QString::fromUtf8(quantity)}};
+    };
+    add("Consult", "C001", "Consultation", "Konsultasie", "each", "450.00", "1.000000", "0.000", "0");
+    add("Consult", "C002", "Follow-up consultation", "Opvolg konsultasie", "each", "250.00", "1.000000", "0.000", "0");
+    add("Vaccination", "V001", "Rabies vaccination", "Hondsdolheid inenting", "dose", "180.00", "1.500000",
+        "120.000", "50");
+    add("Medication", "M001", "Amoxicillin 250mg", "Amoksisillien 250mg", "tablet", "6.50", "1.600000", "4.063",
+        "500");
+    add("Goods", "G001", "Dog food 10kg", "Hondekos 10kg", "bag", "650.00", "1.300000", "500.000", "20");
+    add("Proc", "P001", "Sterilisation (cat)", "Sterilisasie (kat)", "each", "1200.00", "1.000000", "0.000", "0");
+    return rows;
+}
+
+bool DbSchema::run(QSqlDatabase& db, const Statement& statement, QString* error)
+{
+    QSqlQuery query(db);
+    bool ok;
+    if (statement.values.isEmpty()) {
+        ok = query.exec(statement.sql);
+    } else {
+        ok = query.prepare(statement.sql);
+        if (ok) {
+            for (int i = 0; i < statement.values.size(); ++i)
+                query.bindValue(i, statement.values.at(i));
+            ok = query.exec();
+        }
+    }
+    if (!ok && error)
+        *error = query.lastError().text() + QLatin1Char('\n') + statement.sql;
+    return ok;
+}
+
+bool DbSchema::create(QSqlDatabase& db, const QString& settingsDriver, QString* error)
+{
+    return create(db, settingsDriver, error, QString(), false);
+}
+
+namespace {
+bool runAll(QSqlDatabase& db, DbSchema::Dialect dialect, const QList<DbSchema::Statement>& statements, QString* error)
+{
+    // MySQL commits each CREATE TABLE by itself; SQLite and PostgreSQL take DDL in a transaction.
+    const bool transaction = dialect != DbSchema::MySql && db.driver()->hasFeature(QSqlDriver::Transactions);
+    if (transaction && !db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    for (const DbSchema::Statement& statement : statements) {
+        if (!DbSchema::run(db, statement, error)) {
+            if (transaction)
+                db.rollback();
+            return false;
+        }
+    }
+    if (transaction && !db.commit()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QList<DbSchema::Statement> tableStatements(DbSchema::Dialect dialect)
+{
+    QList<DbSchema::Statement> statements;
+    for (const QString& sql : DbSchema::script(dialect)) {
+        // The PostgreSQL script brackets itself; here the caller's transaction does.
+        if (dialect == DbSchema::Postgres && (sql == QLatin1String("BEGIN") || sql == QLatin1String("COMMIT")))
+            continue;
+        statements << DbSchema::Statement{sql, {}};
+    }
+    return statements;
+}
+} // namespace
+
+bool DbSchema::createTables(QSqlDatabase& db, const QString& settingsDriver, QString* error)
+{
+    const Dialect dialect = dialectOf(settingsDriver);
+    return runAll(db, dialect, tableStatements(dialect), error);
+}
+
+bool DbSchema::create(QSqlDatabase& db, const QString& settingsDriver, QString* error, const QString& codeHash,
+                      bool demo)
+{
+    const Dialect dialect = dialectOf(settingsDriver);
+    QList<Statement> statements = tableStatements(dialect);
+    statements << initialRows(codeHash);
+    if (demo)
+        statements << demoRows();
+    return runAll(db, dialect, statements, error);
+}

@@ -1,0 +1,99 @@
+// Salted code hashes: the PBKDF2 vectors, the stored form, verification and legacy codes.
+#include <QElapsedTimer>
+
+#include "codehash.h"
+#include "testsupport.h"
+
+class TestCodeHash : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pbkdf2Vectors_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<QByteArray>("salt");
+        QTest::addColumn<int>("iterations");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QByteArray>("hex");
+        // PBKDF2-HMAC-SHA256 test vectors (RFC 7914 section 11 and the common SHA-256 set).
+        QTest::newRow("1 iteration") << QByteArray("password") << QByteArray("salt") << 1 << 32
+                                     << QByteArray("120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
+        QTest::newRow("2 iterations") << QByteArray("password") << QByteArray("salt") << 2 << 32
+                                      << QByteArray("ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43");
+        QTest::newRow("4096 iterations") << QByteArray("password") << QByteArray("salt") << 4096 << 32
+                                         << QByteArray("c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+        QTest::newRow("two blocks") << QByteArray("passwd") << QByteArray("salt") << 1 << 64
+                                    << QByteArray("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+                                                  "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+    }
+    void pbkdf2Vectors()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(QByteArray, salt);
+        QFETCH(int, iterations);
+        QFETCH(int, length);
+        QFETCH(QByteArray, hex);
+        QCOMPARE(CodeHash::pbkdf2Sha256(password, salt, iterations, length).toHex(), hex);
+    }
+
+    void storedForm()
+    {
+        const QString a = CodeHash::hash("1234");
+        const QString b = CodeHash::hash("1234");
+        QVERIFY(a != b); // a new salt each time
+        QVERIFY(a.startsWith("pbkdf2-sha256$10000$"));
+        QVERIFY(a.size() <= 100);
+        QVERIFY(!a.contains("1234"));
+        QVERIFY(CodeHash::isHash(a));
+        QVERIFY(CodeHash::verify("1234", a));
+        QVERIFY(CodeHash::verify(" 1234 ", a)); // blanks around a code do not count
+        QVERIFY(!CodeHash::verify("12345", a));
+        QVERIFY(!CodeHash::verify("", a));
+        const QByteArray salt("0123456789abcdef");
+        QCOMPARE(CodeHash::hashWithSalt("1234", salt, 3), CodeHash::hashWithSalt("1234", salt, 3));
+        QCOMPARE(CodeHash::hashWithSalt("1234", salt, 3).section('$', 3),
+                 QString::fromLatin1(CodeHash::pbkdf2Sha256("1234", salt, 3, 32).toBase64()));
+    }
+
+    void blankCodes()
+    {
+        QVERIFY(CodeHash::isBlank(""));
+        QVERIFY(CodeHash::isBlank(" \t "));
+        QVERIFY(CodeHash::hash("   ").isEmpty());
+        QVERIFY(!CodeHash::verify("   ", "   "));
+        QVERIFY(!CodeHash::verify("", ""));
+    }
+
+    void legacyCodes_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("match");
+        QTest::newRow("same") << "abc1" << "abc1" << true;
+        QTest::newRow("case differs") << "abc1" << "ABC1" << false;
+        QTest::newRow("prefix") << "abc1" << "abc" << false;
+        QTest::newRow("accent") << QString::fromUtf8("é1") << QString::fromUtf8("é1") << true;
+        QTest::newRow("bad hash form") << "pbkdf2-sha256$x$y$z" << "pbkdf2-sha256$x$y$z" << true;
+    }
+    void legacyCodes()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, code);
+        QFETCH(bool, match);
+        QVERIFY(!CodeHash::isHash(stored));
+        QCOMPARE(CodeHash::verify(code, stored), match);
+    }
+
+    void verifyTakesLittleTime()
+    {
+        const QString h = CodeHash::hash("code");
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(CodeHash::verify("code", h));
+        qInfo("one verification: %lld ms", t.elapsed());
+        QVERIFY(t.elapsed() < 500);
+    }
+};
+
+CLINOVA_TEST_MAIN(TestCodeHash)
+#include "tst_codehash.moc"

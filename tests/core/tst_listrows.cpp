@@ -1,0 +1,215 @@
+// List rows (colours, sorting, multi-line rows) on real tree widgets, and the translator's
+// fallback over contexts on a real translation file.
+#include "testsupport.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTreeWidget>
+
+#include "ovlistitem.h"
+#include "ovtranslator.h"
+
+namespace {
+// The colour in the middle of a row's second (empty) cell, as the view painted it.
+QColor cellColour(QTreeWidget& view, QTreeWidgetItem* row, int column = 1)
+{
+    const QImage shot = view.viewport()->grab().toImage();
+    const QRect r = view.visualItemRect(row);
+    const int x = view.header()->sectionViewportPosition(column) + view.header()->sectionSize(column) / 2;
+    return shot.pixelColor(x, r.center().y());
+}
+
+QColor cellCorner(QTreeWidget& view, QTreeWidgetItem* row, int column = 1)
+{
+    const QImage shot = view.viewport()->grab().toImage();
+    const QRect r = view.visualItemRect(row);
+    return shot.pixelColor(view.header()->sectionViewportPosition(column), r.top());
+}
+
+QStringList columnTexts(QTreeWidget& view)
+{
+    QStringList out;
+    for (int i = 0; i < view.topLevelItemCount(); ++i)
+        out << view.topLevelItem(i)->text(0);
+    return out;
+}
+}
+
+class TestListRows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void colours_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QColor>("background"); // invalid: the view's Light colour
+        QTest::addColumn<QColor>("text");       // invalid: the view's text colour
+        QTest::newRow("0") << 0 << QColor() << QColor();
+        QTest::newRow("1 light grey") << 1 << QColor(230, 230, 230) << QColor();
+        QTest::newRow("2 red") << 2 << QColor(255, 0, 0) << QColor(255, 255, 0);
+        QTest::newRow("3 dark green") << 3 << QColor(0, 128, 0) << QColor(255, 255, 255);
+        QTest::newRow("15 dark green") << 15 << QColor(0, 128, 0) << QColor(255, 255, 255);
+        QTest::newRow("16 as 0") << 16 << QColor() << QColor();
+        QTest::newRow("17 as 1") << 17 << QColor(230, 230, 230) << QColor();
+        QTest::newRow("-1 as 15") << -1 << QColor(0, 128, 0) << QColor(255, 255, 255);
+    }
+    void colours()
+    {
+        QFETCH(int, state);
+        QFETCH(QColor, background);
+        QFETCH(QColor, text);
+        QTreeWidget view;
+        QPalette pal = view.palette();
+        pal.setColor(QPalette::Light, QColor(200, 220, 240));
+        pal.setColor(QPalette::Base, QColor(250, 250, 210));
+        pal.setColor(QPalette::Text, QColor(10, 20, 30));
+        view.setPalette(pal);
+        view.setColumnCount(2);
+        view.resize(300, 200);
+        auto* row = new OvListItem(&view);
+        row->setText(0, "x");
+        auto* selected = new OvListItem(&view);
+        selected->setText(0, "y");
+        row->setAltVisual(state);
+        selected->setAltVisual(state);
+        selected->setSelected(true);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QCOMPARE(row->getAltVisual(), state);
+        const QColor expectedBackground = background.isValid() ? background : QColor(200, 220, 240);
+        QCOMPARE(cellColour(view, row), expectedBackground);
+        QCOMPARE(cellColour(view, selected), QColor(51, 153, 255));
+        QCOMPARE(cellCorner(view, row), QColor(Qt::gray));
+        const QBrush fg = row->data(0, Qt::ForegroundRole).value<QBrush>();
+        if (text.isValid())
+            QCOMPARE(fg.color(), text);
+        else
+            QCOMPARE(row->data(0, Qt::ForegroundRole).isValid(), false);
+    }
+
+    void repaintOnlyOnChange()
+    {
+        QTreeWidget view;
+        auto* row = new OvListItem(&view);
+        QSignalSpy changed(view.model(), &QAbstractItemModel::dataChanged);
+        row->setAltVisual(2);
+        row->setAltVisual(2);
+        QCOMPARE(changed.count(), 1);
+        row->setAltVisual(1);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(row->data(1, Qt::BackgroundRole).value<QBrush>().color(), QColor(230, 230, 230));
+    }
+
+    void multiLineRows()
+    {
+        QTreeWidget view;
+        view.resize(300, 300);
+        auto* single = new OvListItem(&view);
+        single->setText(0, "first line\nsecond line");
+        auto* multi = new OvListItem(&view, single);
+        multi->setText(0, "first line\nsecond line");
+        auto* plain = new OvListItem(&view, multi);
+        plain->setText(0, "one line");
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.indexOfTopLevelItem(multi), 1);
+        QVERIFY(!single->multiLinesEnabled());
+        QVERIFY(multi->multiLinesEnabled());
+        QCOMPARE(view.visualItemRect(single).height(), view.visualItemRect(plain).height());
+        QVERIFY(view.visualItemRect(multi).height() > view.visualItemRect(single).height() + 5);
+        QCOMPARE(single->text(0), QString("first line\nsecond line")); // the text itself is kept
+    }
+
+    void sorting_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("sorted");
+        const QStringList mixed{"10", "abc", "9", "", "2.5"};
+        QTest::newRow("ascending") << mixed << int(Qt::AscendingOrder) << QStringList{"2.5", "9", "10", "", "abc"};
+        QTest::newRow("descending") << mixed << int(Qt::DescendingOrder) << QStringList{"10", "9", "2.5", "abc", ""};
+        QTest::newRow("negative") << QStringList{"2", "-5", "x", "0"} << int(Qt::AscendingOrder)
+                                  << QStringList{"-5", "0", "2", "x"};
+        QTest::newRow("grouped numbers") << QStringList{"1,000", "999", "b", "a"} << int(Qt::AscendingOrder)
+                                         << QStringList{"999", "1,000", "a", "b"};
+    }
+    void sorting()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(int, order);
+        QFETCH(QStringList, sorted);
+        QTreeWidget view;
+        for (const QString& t : texts)
+            (new OvListItem(&view))->setText(0, t);
+        view.sortItems(0, Qt::SortOrder(order));
+        QCOMPARE(columnTexts(view), sorted);
+        // The same with sorting switched on by the user's header click.
+        view.setSortingEnabled(true);
+        view.header()->setSortIndicator(0, Qt::SortOrder(order == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                                      : Qt::AscendingOrder));
+        view.header()->setSortIndicator(0, Qt::SortOrder(order));
+        QCOMPARE(columnTexts(view), sorted);
+    }
+
+    void compareValues()
+    {
+        QTreeWidget view;
+        auto* a = new OvListItem(&view);
+        auto* b = new OvListItem(&view);
+        a->setText(0, "5");
+        b->setText(0, "5.0");
+        QCOMPARE(a->compare(b, 0, true), 0);
+        QCOMPARE(a->compare(b, 0, false), 0);
+        b->setText(0, "text");
+        QCOMPARE(a->compare(b, 0, true), -1);
+        QCOMPARE(a->compare(b, 0, false), 1);
+        QCOMPARE(b->compare(a, 0, true), 1);
+        QCOMPARE(b->compare(a, 0, false), -1);
+    }
+
+    void translatorFallback_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("found");     // OvTranslator::find (null: none)
+        QTest::addColumn<QString>("shown");     // what tr() shows
+        QTest::newRow("own context") << "Reception" << "Next Customer" << "Reception next" << "Reception next";
+        QTest::newRow("library context") << "Dispense" << "Next Customer" << "Library next" << "Library next";
+        QTest::newRow("library before none") << "Reception" << "Close" << "Library close" << "Library close";
+        QTest::newRow("no context") << "Dispense" << "Open" << "Plain open" << "Plain open";
+        QTest::newRow("nowhere") << "Dispense" << "Missing" << QString() << "Missing";
+    }
+    void translatorFallback()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QFETCH(QString, found);
+        QFETCH(QString, shown);
+        OvTranslator tr;
+        QVERIFY(tr.load(QStringLiteral(TRANSLATOR_QM)));
+        const QByteArray ctx = context.toLatin1();
+        const QByteArray src = source.toLatin1();
+        const QString result = tr.find(ctx.constData(), src.constData(), nullptr);
+        QCOMPARE(result.isNull(), found.isNull());
+        QCOMPARE(result, found);
+
+        QVERIFY(QCoreApplication::installTranslator(&tr));
+        QCOMPARE(QCoreApplication::translate(ctx.constData(), src.constData()), shown);
+        QCoreApplication::removeTranslator(&tr);
+
+        // The toolkit's own translator knows only the context asked for.
+        QTranslator plain;
+        QVERIFY(plain.load(QStringLiteral(TRANSLATOR_QM)));
+        if (context == "Dispense")
+            QVERIFY(plain.translate(ctx.constData(), src.constData()).isNull());
+    }
+};
+
+CLINOVA_TEST_MAIN(TestListRows)
+#include "tst_listrows.moc"

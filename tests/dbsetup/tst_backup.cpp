@@ -1,0 +1,462 @@
+// Backup and restore together: a database full of awkward values is written to a backup file
+// and restored into a fresh database, and every row of every table comes back equal. Also the
+// line forms of the file, refused lines, archive names and an unreadable file.
+#include "testsupport.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include "backupformat.h"
+#include "backuprestore.h"
+#include "backupwriter.h"
+#include "dbschema.h"
+#include "dialogseam.h"
+
+namespace {
+
+const QString awkward = QString::fromUtf8("O'Brien \\ back\\slash \\n not-a-break \\N\nsecond line\r\n"
+                                          "third: é ü ß Ærø € 日本 ''");
+
+bool exec(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql)) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec()) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+QString bigImage(int bytes)
+{
+    // Image text is ASCII; a repeating pattern of all printable characters.
+    QString s;
+    s.reserve(bytes);
+    for (int i = 0; i < bytes; ++i)
+        s += QChar(char(33 + (i * 7) % 94));
+    return s;
+}
+
+bool fill(QSqlDatabase db)
+{
+    const QString big = bigImage(3 * 1024 * 1024 + 17);
+    bool ok = true;
+    ok &= exec(db, QStringLiteral("INSERT INTO Owner (Surname,Initials,Title,PhysAddr,PostalAddr,Email,IDno,TelHome,"
+                                  "TelWork,Cell,Notes,Discount,Created) VALUES (?,'A','Mr',?,NULL,'x@y.z','','','','',?,"
+                                  "?,'2023-12-31')"),
+               {awkward, QStringLiteral("1 Main Rd\nTown"), awkward, QStringLiteral("12.50")});
+    ok &= exec(db, QStringLiteral("INSERT INTO Owner (Surname,Initials,Title,PhysAddr,PostalAddr,Email,IDno,TelHome,"
+                                  "TelWork,Cell,Notes) VALUES ('JournalArchive','','',NULL,NULL,'','','','','','')"));
+    ok &= exec(db, QStringLiteral("INSERT INTO Patient (AccountNumber,Name,IDno,Breed,Species,Sex,Colour,BirthDay,Danger,"
+                                  "Status,Weight) VALUES (1,?,'','Dachshund','Canine','M','Brown','2020-02-02',NULL,'A',4.25)"),
+               {QString::fromUtf8("Fénix \\o/")});
+    ok &= exec(db, QStringLiteral("INSERT INTO Invoice (MyDate,PetNumber,AccountNumber,Status,Tax1,Cashier) "
+                                  "VALUES (NULL,1,1,'P',0.15,'admin')"));
+    ok &= exec(db, QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,MyNumber,CrossRef) "
+                                  "VALUES (1,'I','2024-02-29',-1234.56,1,NULL)"));
+    ok &= exec(db, QStringLiteral("INSERT INTO Diary (Entry,AccountNumber,PetNumber,Vet,Complaint) "
+                                  "VALUES ('2024-03-01 09:30:00',1,1,'AB',?)"),
+               {awkward});
+    ok &= exec(db, QStringLiteral("INSERT INTO Images (AccountNumber,PetNumber,ImageType,DateDone,Remarks,Image) "
+                                  "VALUES (1,1,'X','2024-01-02',?,?)"),
+               {awkward, big.left(1000)});
+    ok &= exec(db, QStringLiteral("INSERT INTO ImageBlobs (id,Image1,Image2,Image3,Image4,Image5) VALUES (1,?,?,'','',?)"),
+               {big, big.left(5000), QStringLiteral("tail")});
+    ok &= exec(db, QStringLiteral("INSERT INTO Goods (Code,Description,Description_A,UnitOfMeasure,UnitOfMeasure_A,Price,"
+                                  "MarkUp,Cost,Supplier,Remarks) VALUES ('G1',?,'','each','',99.99,1.333333,0.001,'',?)"),
+               {awkward, QStringLiteral("%1|%2\\n")});
+    ok &= exec(db, QStringLiteral("INSERT INTO Supply (Company,Contact,Tel,Fax,Cell,PostalAddr,PhysicalAddr,Email) "
+                                  "VALUES ('Vet Supplies (Pty) Ltd','Jo','1','2','3',NULL,?,'')"),
+               {awkward});
+    ok &= exec(db, QStringLiteral("INSERT INTO Operators (Operator,Initials,id) VALUES ('admin','AD','pbkdf2-sha256$1$x$y')"));
+    return ok;
+}
+
+// Every row of every table as sorted lines of text.
+QMap<QString, QStringList> snapshot(QSqlDatabase db)
+{
+    QMap<QString, QStringList> all;
+    for (const QString& table : db.tables(QSql::Tables)) {
+        const QSqlRecord rec = db.record(table);
+        if (rec.isEmpty())
+            qFatal("no columns for %s", qPrintable(table));
+        QStringList cols;
+        for (int i = 0; i < rec.count(); ++i)
+            cols << rec.fieldName(i);
+        cols.sort(Qt::CaseInsensitive);
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), table))) {
+            qFatal("%s: %s", qPrintable(table), qPrintable(q.lastError().text()));
+            continue;
+        }
+        QStringList rows;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < cols.size(); ++i) {
+                const QVariant v = q.value(i);
+                cells << (v.isNull() ? QStringLiteral("<NULL>") : BackupFormat::valueText(v));
+            }
+            rows << cells.join(QStringLiteral(" | "));
+        }
+        rows.sort();
+        all[DbSchema::schemaName(table)] = rows;
+    }
+    return all;
+}
+
+struct Answers {
+    Answers() { DialogSeam::reset(); }
+    ~Answers() { DialogSeam::reset(); }
+};
+
+} // namespace
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void formatRoundTrip();
+    void roundTrip_data();
+    void roundTrip();
+    void optimizedForm();
+    void refusedLines_data() { addDialectRows(); }
+    void refusedLines();
+    void sqliteEscapesAndArchives();
+    void legacyLatin1Line();
+    void unreadableFile();
+    void emptyFile();
+};
+
+void TestBackup::formatRoundTrip()
+{
+    const QStringList texts{awkward, QString(), QStringLiteral("\\"), QStringLiteral("'"), QStringLiteral("a\\Nb"),
+                            QString(QChar(0)) + QStringLiteral("x"), QStringLiteral("tab\there")};
+    QVariantList row;
+    for (const QString& t : texts)
+        row << QVariant(t.isNull() ? QString(QLatin1String("")) : t);
+    row << QVariant() << QVariant(QDate(2024, 2, 29)) << QVariant(12.5) << QVariant(-7);
+    const QString line = BackupFormat::head(QStringLiteral("Goods"), {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"})
+        + BackupFormat::rowValues(row) + QLatin1Char(')');
+    QVERIFY(!line.contains(QLatin1Char('\n')));
+    QVERIFY(!line.contains(QLatin1Char('\r')));
+    const BackupFormat::Line parsed = BackupFormat::parse(line);
+    QCOMPARE(int(parsed.kind), int(BackupFormat::Line::Replace));
+    QCOMPARE(parsed.rows.size(), 1);
+    const QVariantList back = parsed.rows.first();
+    for (int i = 0; i < texts.size(); ++i)
+        QCOMPARE(back.at(i).toString(), row.at(i).toString());
+    QVERIFY(back.at(7).isNull());
+    QCOMPARE(back.at(8).toString(), QStringLiteral("2024-02-29"));
+    QCOMPARE(back.at(9).toString(), QStringLiteral("12.5"));
+    QCOMPARE(back.at(10).toString(), QStringLiteral("-7"));
+    // The writer's escapes, as a MySQL server reads them.
+    QCOMPARE(BackupFormat::escape(QStringLiteral("it's a\\b\nc\rd")), QStringLiteral("it''s a\\\\b\\nc\\rd"));
+    QCOMPARE(BackupFormat::value(QVariant()), QStringLiteral("NULL"));
+    QCOMPARE(BackupFormat::value(QVariant(QMetaType::fromType<int>())), QStringLiteral("NULL"));
+    // Image lines.
+    const QStringList img = BackupFormat::imageLines(QStringLiteral("7"), {"a", "b'", "", "", "e"});
+    QCOMPARE(img.size(), 5);
+    QCOMPARE(img.at(0), QStringLiteral("REPLACE INTO ImageBlobs (Id, Image1) VALUES ('7','a')"));
+    QCOMPARE(img.at(1), QStringLiteral("UPDATE ImageBlobs SET Image2='b''' WHERE Id='7'"));
+    const BackupFormat::Line u = BackupFormat::parse(img.at(1));
+    QCOMPARE(int(u.kind), int(BackupFormat::Line::ImageUpdate));
+    QCOMPARE(u.imageColumn, 2);
+    QCOMPARE(u.imageText, QStringLiteral("b'"));
+    QCOMPARE(u.imageId, QStringLiteral("7"));
+    // Lines that are not the writer's.
+    for (const char* bad : {"DROP TABLE Owner", "REPLACE INTO Owner (Surname) VALUES ('x'); DROP TABLE Owner",
+                            "REPLACE INTO Owner (Surname) VALUES ('x') -- c", "REPLACE INTO Owner (Surname) VALUES (x)",
+                            "REPLACE INTO Owner (Surname,Title) VALUES ('x')", "UPDATE ImageBlobs SET Image1='a' WHERE Id='1'",
+                            "UPDATE Owner SET Surname='a'", "REPLACE INTO Owner (Surname) VALUES ('x)"})
+        QCOMPARE(int(BackupFormat::parse(QString::fromLatin1(bad)).kind), int(BackupFormat::Line::Invalid));
+    QCOMPARE(int(BackupFormat::parse(QString()).kind), int(BackupFormat::Line::Empty));
+}
+
+void TestBackup::roundTrip_data()
+{
+    addDialectRows();
+}
+
+void TestBackup::roundTrip()
+{
+    QFETCH(int, dialect);
+    Answers answers;
+    TestDb source;
+    TESTDB_OPEN(source, TestDb::Dialect(dialect));
+    QSqlDatabase db = source.database();
+    QString err;
+    QVERIFY2(DbSchema::createTables(db, source.driver(), &err), qPrintable(err));
+    QVERIFY(fill(db));
+    const QMap<QString, QStringList> before = snapshot(db);
+    QCOMPARE(before.value(QStringLiteral("ImageBlobs")).size(), 1);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("backup.cbk"));
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        BackupWriter writer(db);
+        QStringList seen;
+        writer.setProgress([&seen](const QString& t) { seen << t; });
+        QCOMPARE(int(writer.write(&out)), int(BackupWriter::Ok));
+        QCOMPARE(seen.size(), 38);
+        QVERIFY(seen.contains(QStringLiteral("InvoiceItem")));
+    }
+    QFile in(path);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    QVERIFY(bytes.endsWith('\n'));
+    QVERIFY(!bytes.contains('\r'));
+    QVERIFY(bytes.contains("NULL"));
+    // One line per row, an empty line after each table but ImageBlobs, five lines per image row.
+    const int lines = bytes.count('\n');
+    int rows = 0;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (it.key() != QLatin1String("ImageBlobs"))
+            rows += it.value().size();
+    QCOMPARE(lines, rows + 37 + 5);
+
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::Dialect(dialect));
+    QSqlDatabase db2 = target.database();
+    QVERIFY2(DbSchema::createTables(db2, target.driver(), &err), qPrintable(err));
+    BackupRestore restore(db2, target.driver());
+    QList<int> progress;
+    restore.onProgress = [&progress](int v, int) { progress << v; };
+    QCOMPARE(int(restore.run(path)), int(BackupRestore::Restored));
+    QVERIFY2(DialogSeam::history().isEmpty(),
+             qPrintable(DialogSeam::history().value(0).caption + QLatin1Char(' ') + DialogSeam::history().value(0).text));
+    QCOMPARE(restore.failures(), 0);
+    QCOMPARE(restore.lineCount(), lines);
+    QCOMPARE(progress.last(), lines);
+    const QMap<QString, QStringList> after = snapshot(db2);
+    for (auto it = before.begin(); it != before.end(); ++it)
+        QVERIFY2(after.value(it.key()) == it.value(),
+                 qPrintable(it.key() + QStringLiteral(":\n") + after.value(it.key()).join(QLatin1Char('\n')).left(600)
+                            + QStringLiteral("\nexpected\n") + it.value().join(QLatin1Char('\n')).left(600)));
+    // The awkward text itself, read back.
+    QSqlQuery q(db2);
+    QVERIFY(q.exec(QStringLiteral("SELECT Notes FROM Owner WHERE AccountNumber=1")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), awkward);
+    if (dialect == TestDb::PostgreSQL) {
+        // New rows continue after the restored keys.
+        QVERIFY(exec(db2, QStringLiteral("INSERT INTO Owner (Surname,Initials,Title,Email,IDno,TelHome,TelWork,Cell,Notes) "
+                                         "VALUES ('New','','','','','','','','')")));
+        QVERIFY(q.exec(QStringLiteral("SELECT MAX(AccountNumber) FROM Owner")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 3);
+    }
+}
+
+void TestBackup::optimizedForm()
+{
+    Answers answers;
+    TestDb source;
+    TESTDB_OPEN(source, TestDb::MySQL);
+    QSqlDatabase db = source.database();
+    QString err;
+    QVERIFY2(DbSchema::createTables(db, source.driver(), &err), qPrintable(err));
+    QVERIFY(db.transaction());
+    QSqlQuery ins(db);
+    QVERIFY(ins.prepare(QStringLiteral("INSERT INTO breeds (Description,Description_A) VALUES (?,?)")));
+    for (int i = 0; i < 2000; ++i) {
+        ins.bindValue(0, QStringLiteral("Breed %1 'x'").arg(i));
+        ins.bindValue(1, QStringLiteral("Ras %1").arg(i));
+        QVERIFY(ins.exec());
+    }
+    QVERIFY(db.commit());
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        BackupWriter writer(db);
+        writer.setOptimized(true);
+        QCOMPARE(int(writer.write(&buffer)), int(BackupWriter::Ok));
+    }
+    // breeds: 1999 rows on the first line, the 2000th on a second; every other table (empty)
+    // gives one empty line.
+    QList<QByteArray> lines = bytes.split('\n');
+    QCOMPARE(lines.takeLast(), QByteArray());
+    QList<QByteArray> breeds;
+    for (const QByteArray& l : lines)
+        if (l.startsWith("REPLACE INTO breeds"))
+            breeds << l;
+    QCOMPARE(breeds.size(), 2);
+    QCOMPARE(breeds.at(0).count(",("), 1998);
+    QCOMPARE(breeds.at(1).count(",("), 0);
+    QCOMPARE(lines.size(), 2 + 36);
+
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::MySQL);
+    QSqlDatabase db2 = target.database();
+    QVERIFY2(DbSchema::createTables(db2, target.driver(), &err), qPrintable(err));
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("o.cbk")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    BackupRestore restore(db2, target.driver());
+    QCOMPARE(int(restore.run(f.fileName())), int(BackupRestore::Restored));
+    QCOMPARE(restore.failures(), 0);
+    QCOMPARE(snapshot(db2).value(QStringLiteral("breeds")), snapshot(db).value(QStringLiteral("breeds")));
+}
+
+void TestBackup::refusedLines()
+{
+    QFETCH(int, dialect);
+    Answers answers;
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::Dialect(dialect));
+    QSqlDatabase db = target.database();
+    QString err;
+    QVERIFY2(DbSchema::createTables(db, target.driver(), &err), qPrintable(err));
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("bad.cbk")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("REPLACE INTO breeds (Description,Description_A,id) VALUES ('first','','1')\n"
+            "DROP TABLE Owner\n"
+            "REPLACE INTO breeds (Description) VALUES ('x'); DROP TABLE Owner\n"
+            "REPLACE INTO admin_Temp (MyNumber) VALUES ('1')\n"
+            "REPLACE INTO breeds (Nope) VALUES ('1')\n"
+            "REPLACE INTO breeds (Description,Description_A,id) VALUES ('dup','','1'),('dup2','','1')\n"
+            "\n"
+            "REPLACE INTO breeds (Description,Description_A,id) VALUES ('last','','2')");
+    f.close();
+    BackupRestore restore(db, target.driver());
+    QCOMPARE(int(restore.run(f.fileName())), int(BackupRestore::Restored));
+    const QList<DialogSeam::Record> shown = DialogSeam::history();
+    QStringList captions;
+    for (const DialogSeam::Record& r : shown) {
+        QCOMPARE(r.icon, QMessageBox::Warning);
+        captions << r.caption;
+    }
+    // Lines 2 to 5 are refused before they reach the database; line 6 replaces row 1 twice
+    // (PostgreSQL, which has no REPLACE, refuses it whole).
+    QVERIFY2(captions.mid(0, 4) == (QStringList{"Line 2 not restored", "Line 3 not restored", "Line 4 not restored",
+                                                "Line 5 not restored"}),
+             qPrintable(captions.join(QLatin1Char('|'))));
+    QVERIFY(shown.at(0).text.endsWith(QStringLiteral("\nDROP TABLE Owner")));
+    QVERIFY(shown.at(2).text.contains(QStringLiteral("admin_Temp")));
+    QVERIFY(db.tables().contains(QStringLiteral("Owner"), Qt::CaseInsensitive));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT Description FROM breeds ORDER BY id")));
+    QStringList got;
+    while (q.next())
+        got << q.value(0).toString();
+    if (dialect == TestDb::PostgreSQL) {
+        // No REPLACE: a row whose key exists is refused, and the whole line with it.
+        QCOMPARE(restore.failures(), 5);
+        QCOMPARE(got, (QStringList{"first", "last"}));
+    } else {
+        QCOMPARE(restore.failures(), 4);
+        QCOMPARE(got, (QStringList{"dup2", "last"}));
+    }
+}
+
+void TestBackup::sqliteEscapesAndArchives()
+{
+    Answers answers;
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::SQLite);
+    QSqlDatabase db = target.database();
+    QString err;
+    QVERIFY2(DbSchema::createTables(db, target.driver(), &err), qPrintable(err));
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("a.cbk")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("REPLACE INTO JournalArchive (AccountNumber,Description,MyNumber,Amount) VALUES ('1','I','5','10.00')\n"
+            "REPLACE INTO InvoiceItemArchive (MyNumber,Description,Vet) VALUES ('9','JournalArchive InvoiceItemArchive','')\n"
+            "REPLACE INTO Documents (id,Contents) VALUES ('1','one\\\\two\\nthree')\n");
+    f.close();
+    BackupRestore restore(db, target.driver());
+    QCOMPARE(int(restore.run(f.fileName())), int(BackupRestore::Restored));
+    QCOMPARE(restore.failures(), 0);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT MyNumber, Amount FROM Journal")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 5);
+    QVERIFY(q.exec(QStringLiteral("SELECT Description FROM InvoiceItem WHERE MyNumber=9")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("JournalArchive InvoiceItemArchive"));
+    QVERIFY(q.exec(QStringLiteral("SELECT Contents FROM Documents")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("one\\two\nthree"));
+}
+
+void TestBackup::legacyLatin1Line()
+{
+    Answers answers;
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::SQLite);
+    QSqlDatabase db = target.database();
+    QString err;
+    QVERIFY2(DbSchema::createTables(db, target.driver(), &err), qPrintable(err));
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("l.cbk")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    // An older file: Latin-1, and NULL numbers written as empty texts.
+    f.write("REPLACE INTO Patient (AccountNumber,Name,IDno,Breed,Species,Sex,Colour,Weight,PetNumber) "
+            "VALUES ('','Ren\xe9','','','','','','','3')\n");
+    f.close();
+    BackupRestore restore(db, target.driver());
+    QCOMPARE(int(restore.run(f.fileName())), int(BackupRestore::Restored));
+    QCOMPARE(restore.failures(), 0);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT Name, AccountNumber, Weight FROM Patient WHERE PetNumber=3")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString::fromUtf8("René"));
+    QVERIFY(q.value(1).isNull());
+    QCOMPARE(q.value(2).toDouble(), 0.0);
+}
+
+void TestBackup::unreadableFile()
+{
+    Answers answers;
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::SQLite);
+    BackupRestore restore(target.database(), target.driver());
+    const QString name = QStringLiteral("/nonexistent/folder/backup.cbk");
+    QCOMPARE(int(restore.run(name)), int(BackupRestore::Unreadable));
+    QCOMPARE(DialogSeam::history().size(), 1);
+    const DialogSeam::Record r = DialogSeam::last();
+    QCOMPARE(r.icon, QMessageBox::Critical);
+    QCOMPARE(r.caption, QStringLiteral("Create Database"));
+    QCOMPARE(r.text, QStringLiteral("The Clinova database could not be created\nYour backup %1 could not be read.\n"
+                                    "This wizard has no option but to terminate")
+                         .arg(name));
+}
+
+void TestBackup::emptyFile()
+{
+    Answers answers;
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::SQLite);
+    QSqlDatabase db = target.database();
+    QString err;
+    QVERIFY2(DbSchema::createTables(db, target.driver(), &err), qPrintable(err));
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("e.cbk")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    BackupRestore restore(db, target.driver());
+    QList<int> totals;
+    restore.onProgress = [&totals](int, int total) { totals << total; };
+    QCOMPARE(int(restore.run(f.fileName())), int(BackupRestore::Restored));
+    QCOMPARE(restore.lineCount(), 0);
+    QVERIFY(!totals.isEmpty());
+    QCOMPARE(totals.last(), 0);
+    QVERIFY(DialogSeam::history().isEmpty());
+}
+
+CLINOVA_TEST_MAIN(TestBackup)
+#include "tst_backup.moc"
