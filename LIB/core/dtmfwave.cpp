@@ -21,10 +21,12 @@ void putU16(QByteArray& out, quint16 v)
 
 QString DtmfWave::digits(const QString& number)
 {
+    // Any character with a decimal digit value dials that digit (also digits of other scripts).
     QString out;
     for (QChar c : number) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            out.append(c);
+        const int v = c.digitValue();
+        if (v >= 0 && v <= 9)
+            out.append(QLatin1Char(char('0' + v)));
     }
     return out;
 }

@@ -40,14 +40,17 @@ qint64 QtSerialPort::write(const QByteArray& bytes)
 {
     if (!port->isOpen())
         return -1;
+    if (stalled && port->bytesToWrite() == 0)
+        stalled = false;
     const qint64 n = port->write(bytes);
     if (n < 0)
         return -1;
     // The devices are driven from the GUI thread without an event loop turn between writes:
-    // push the bytes out now.
-    while (port->bytesToWrite() > 0) {
+    // push the bytes out now. A line that stopped taking bytes (a device switched off under
+    // hardware flow control) is not waited for again until it has caught up.
+    while (!stalled && port->bytesToWrite() > 0) {
         if (!port->waitForBytesWritten(writeTimeoutMs))
-            break;
+            stalled = true;
     }
     return n;
 }

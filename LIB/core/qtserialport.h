@@ -23,6 +23,7 @@ public:
 private:
     QSerialPort* port;
     QString device;
+    bool stalled = false;
 };
 
 #endif

@@ -255,16 +255,20 @@ void Utility::setUpPorts()
         return;
     const QString com1 = tr("COM1");
     const QString com2 = tr("COM2");
+    // "COM1", "COM2" or a device path of its own ("/dev/ttyUSB0").
+    auto isSerial = [&](const QString& value) {
+        return value == com1 || value == com2 || value.startsWith(QLatin1Char('/'));
+    };
 
     const QString pole = setting(QStringLiteral("/Global/DisplayPole"), QString()).toString();
-    if (pole == com1 || pole == com2) {
+    if (isSerial(pole)) {
         polePort = SerialPort::create(pole, setting(QStringLiteral("/Global/DisplaySpeed"), QStringLiteral("1200")).toString(),
                                       setting(QStringLiteral("/Global/DisplayDSR"), QStringLiteral("No")).toString()
                                           != QLatin1String("No"));
     }
 
     const QString drawer = setting(QStringLiteral("/Global/CashDraw"), QString()).toString();
-    if (drawer == com1 || drawer == com2) {
+    if (isSerial(drawer)) {
         if (drawer == pole) {
             drawerPort = polePort;
         } else {

@@ -118,7 +118,7 @@ public:
     // ---- defined in utility_help.cpp: about box and manual ----
     void showHelp();
     // The manual's profile and start page for this program (install folder, "help/Clinova/",
-    // the program group, "contents.dcf" / "index.html").
+    // the program group, "contents.qhc" / "index.html"; see utility_help.cpp).
     QString helpProfile();
     QString helpStartPage();
 

@@ -76,10 +76,12 @@ double Money::cashRounding(double* amount, double step, bool returnMode)
 
 QString Money::balanceStatement(bool withInterest)
 {
+    // Codes are compared with != rather than LIKE: Description is CHAR(2), and PostgreSQL keeps
+    // the blank that pads "Q" to two characters when it matches a pattern.
     QString sql = QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=?");
     if (!withInterest)
         sql += QStringLiteral(" AND Description != 'IA'");
-    sql += QStringLiteral(" AND Description NOT LIKE 'Q' AND Description != 'VF' AND Description != 'VR'"
+    sql += QStringLiteral(" AND Description != 'Q' AND Description != 'VF' AND Description != 'VR'"
                           " AND Description != 'VI'");
     return sql;
 }

@@ -99,9 +99,10 @@ void Utility::backUp()
         const QString program = arguments.takeFirst();
         arguments << name;
         QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.setInputChannelMode(QProcess::ForwardedInputChannel);
-        process.start(program, arguments, QIODevice::NotOpen);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(program, arguments);
         if (process.waitForStarted() && process.waitForFinished(backupCommandLimitMs))
             ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
         if (process.state() != QProcess::NotRunning) {

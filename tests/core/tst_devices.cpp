@@ -86,6 +86,16 @@ private:
     QStringList played;      // files handed to the sound player
     QList<QByteArray> sounds; // their contents at that moment
 
+    // The sound player hands every file to the test, which keeps its contents.
+    void recordSounds()
+    {
+        SoundPlayer::setRecorder([this](const QString& file) {
+            played << file;
+            QFile f(file);
+            sounds << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing"));
+        });
+    }
+
     void usePorts(SerialPort* pole, SerialPort* drawer)
     {
         if (utils->drawerPort && utils->drawerPort != utils->polePort)
@@ -100,11 +110,7 @@ private slots:
     {
         CORE_PREPARE(db, TestDb::SQLite);
         utils = new Utility(QStringLiteral("Reception"));
-        SoundPlayer::setRecorder([this](const QString& file) {
-            played << file;
-            QFile f(file);
-            sounds << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing"));
-        });
+        recordSounds();
         ptyOk = pty.start(&ptyWhy);
     }
 
@@ -344,6 +350,7 @@ private slots:
         QTest::newRow("555 1234") << "555 1234" << "5551234";
         QTest::newRow("punctuation") << "(012) 345-6789" << "0123456789";
         QTest::newRow("no digits") << "+*# abc" << "";
+        QTest::newRow("digits of another script") << QString::fromUtf8("\u0665\u0660") << "50";
     }
     void dtmfFile()
     {
@@ -401,6 +408,47 @@ private slots:
         QCOMPARE(largest, 32757); // cut toward zero; never wrapped past 32767
         QCOMPARE(sampleAt(wav, 1), qint16(std::trunc(16387 * std::sin(2 * M_PI * 697 / 8000.0)
                                                      + 16387 * std::sin(2 * M_PI * 1209 / 8000.0))));
+    }
+
+    void dialFileCannotBeMade()
+    {
+        // The private folder is taken by a plain file: nothing can be created in it.
+        const QString dir = Paths::privateTempDir();
+        const QString aside = dir + ".aside";
+        QVERIFY(QDir().rename(dir, aside));
+        QFile blocker(dir);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QTest::ignoreMessage(QtDebugMsg, "Speaker Dial failed..");
+        utils->playDtmf("555 1234");
+        QVERIFY(QFile::remove(dir));
+        QVERIFY(QDir().rename(aside, dir));
+        QVERIFY(played.isEmpty());
+        QCOMPARE(DialogSeam::history().size(), 1);
+        QCOMPARE(DialogSeam::last().icon, QMessageBox::Warning);
+        QCOMPARE(DialogSeam::last().caption, QString("File Create Error"));
+        QVERIFY(DialogSeam::last().text.startsWith(dir + "/"));
+    }
+
+    void realSoundLoadsBeforeRemoval()
+    {
+        // The real player: returns once the sound is in memory (or could not be loaded), in
+        // time, so the caller may remove the file at once.
+        const QString file = Paths::privateTempFile("tst_devices_dial.wav");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(DtmfWave::build("12"));
+        out.close();
+        SoundPlayer::setRecorder(SoundPlayer::Recorder());
+        QElapsedTimer clock;
+        clock.start();
+        const bool loaded = SoundPlayer::play(file);
+        const qint64 took = clock.elapsed();
+        QVERIFY(QFile::remove(file));
+        recordSounds();
+        QVERIFY2(took < SoundPlayer::loadTimeoutMs + 500, qPrintable(QString::number(took)));
+        qDebug("sound %s in %lld ms", loaded ? "loaded" : "not loaded (no audio output)", took);
+        QTest::qWait(50); // playback (if any) goes on from memory
     }
 
     void dialChoiceWithoutClient()

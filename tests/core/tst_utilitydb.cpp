@@ -457,6 +457,12 @@ private slots:
         QCOMPARE(drawer->device, QStringLiteral("/dev/ttyUSB1"));
         QVERIFY(!drawer->hardwareFlow);
 
+        // A device path of its own: a USB pole display.
+        settings->setValue("/Global/DisplayPole", "/dev/ttyUSB0");
+        QVERIFY(utils->initClass(false));
+        QCOMPARE(static_cast<RecordingSerialPort*>(utils->polePort)->device, QStringLiteral("/dev/ttyUSB0"));
+        settings->setValue("/Global/DisplayPole", "COM1");
+
         // A drawer on the slip printer has no port.
         settings->setValue("/Global/CashDraw", "SLIP80");
         QVERIFY(utils->initClass(false));

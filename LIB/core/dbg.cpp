@@ -1,0 +1,176 @@
+#include "dbg.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QFrame>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
+
+#include <cstdlib>
+
+#include "dialogseam.h"
+
+namespace {
+Dbg* theWindow = nullptr;
+int lastMessageType = 2; // fatal: the first message always gets a heading
+// The log as the view was given it (the view's own toHtml() is a rewritten document).
+QString logHtml;
+bool inHandler = false;
+
+QWidget* mainWidget()
+{
+    // The program's main window: the first visible top-level window that is not the log.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != theWindow && !w->inherits("QMenu") && w->windowType() != Qt::ToolTip)
+            return w;
+    return nullptr;
+}
+
+QString messageHtml(const QString& message)
+{
+    QString text = message;
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
+}
+
+void showLog(const QString& html)
+{
+    logHtml = html;
+    if (!theWindow)
+        return;
+    theWindow->view->setHtml(html);
+    QScrollBar* bar = theWindow->view->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+[[noreturn]] void fatal(const QString& message)
+{
+    DialogSeam::critical(mainWidget(), QStringLiteral("Orlenda"), message);
+    std::_Exit(1);
+}
+} // namespace
+
+Dbg::Dbg(QWidget* parent, const char* name) : QDialog(parent)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    view = new QTextEdit(this);
+    view->setObjectName(QStringLiteral("view"));
+    view->setGeometry(5, 5, 390, 256);
+    view->setReadOnly(true);
+    view->setAcceptRichText(true);
+    Frame_1 = new QFrame(this);
+    Frame_1->setObjectName(QStringLiteral("Frame_1"));
+    Frame_1->setGeometry(5, 266, 390, 3);
+    Frame_1->setFrameShape(QFrame::HLine);
+    Frame_1->setFrameShadow(QFrame::Sunken);
+    Frame_1->setLineWidth(1);
+    Frame_1->setMidLineWidth(0);
+    Frame_1->setContentsMargins(0, 0, 0, 0);
+    PushButton_1 = new QPushButton(this);
+    PushButton_1->setObjectName(QStringLiteral("PushButton_1"));
+    PushButton_1->setGeometry(5, 274, 73, 26);
+    PushButton_1->setText(QStringLiteral("CLEAR"));
+
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(5, 5, 5, 5);
+    top->setSpacing(5);
+    top->addStrut(0);
+    top->addWidget(view, 1);
+    top->addWidget(Frame_1, 1);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(5);
+    row->addStrut(0);
+    row->addWidget(PushButton_1, 0);
+    row->addStretch(1);
+    top->addLayout(row);
+
+    resize(400, 305);
+    setMinimumSize(0, 0);
+    setMaximumSize(32767, 32767);
+    connect(PushButton_1, &QPushButton::clicked, this, &Dbg::clear_cb);
+}
+
+Dbg::~Dbg()
+{
+    if (theWindow == this)
+        theWindow = nullptr;
+}
+
+void Dbg::clear_cb()
+{
+    if (theWindow == this)
+        logHtml.clear();
+    view->setText(QString());
+}
+
+Dbg* Dbg::debugWindow()
+{
+    return theWindow;
+}
+
+void Dbg::setDebugWindow(Dbg* window)
+{
+    theWindow = window;
+    lastMessageType = 2;
+    logHtml.clear();
+}
+
+void Dbg::installHandler(bool debug)
+{
+    qInstallMessageHandler(debug ? dbgMessageHandler : quietMessageHandler);
+}
+
+int dbgMessageKind(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+    case QtInfoMsg:
+        return 0;
+    case QtWarningMsg:
+    case QtCriticalMsg:
+        return 1;
+    case QtFatalMsg:
+        return 2;
+    }
+    return 0;
+}
+
+void dbgMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    const int kind = dbgMessageKind(type);
+    QString html = logHtml;
+    if (kind == 2) {
+        if (theWindow)
+            theWindow->show();
+        html += QStringLiteral("<p><font color=\"#FF0000\"><h1>FATAL</h1><hr></font>") + messageHtml(message)
+            + QStringLiteral("<br>");
+        showLog(html);
+        fatal(message);
+    }
+    if (kind != lastMessageType) {
+        if (kind == 0)
+            html += QStringLiteral("<p><font color=\"#0000FF\"><h2>Debug</h2><hr></font>");
+        else
+            html += QStringLiteral("<p><font color=\"#FF0000\"><h2>Warning</h2><hr></font>");
+    }
+    lastMessageType = kind;
+    html += messageHtml(message) + QStringLiteral("<br>");
+    logHtml = html;
+    showLog(html);
+    // Keep the log visible during long work; a message raised by an event handled here only
+    // joins the log.
+    if (!inHandler) {
+        inHandler = true;
+        QCoreApplication::processEvents();
+        inHandler = false;
+    }
+}
+
+void quietMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (dbgMessageKind(type) == 2)
+        fatal(message);
+}

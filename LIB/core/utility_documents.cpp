@@ -1,0 +1,812 @@
+// Client documents built from the database: the common document head, invoices, quotes and
+// returns with their completion, the operator's scratch invoice-item table, and receipts with
+// their posting.
+//
+// Completing a document (status, Journal row, processing date, vaccination reminder) and
+// posting a receipt each run in one transaction: either every statement is stored or none, and
+// a failed statement is shown and gives 0. A document that could not be built is never handed
+// to the engine and completes nothing.
+#include "utility.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QVariant>
+
+#include "clock.h"
+#include "dbtransaction.h"
+#include "dialogseam.h"
+#include "docprint.h"
+#include "money.h"
+
+namespace {
+// One attribute line of the document XML: four blanks, name="value", a line feed.
+void attr(QString& xml, const char* name, const QString& value)
+{
+    xml += QStringLiteral("    ") + QLatin1String(name) + QStringLiteral("=\"") + value + QStringLiteral("\"\n");
+}
+
+QString settingText(const QString& key, const QString& fallback = QString())
+{
+    QSettings* s = Utility::store();
+    return s ? s->value(key, fallback).toString() : fallback;
+}
+
+// A date column as text: "yyyy-MM-dd" whether the driver returns a date or a text.
+QString dateText(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    return Utility::storedText(value);
+}
+
+// A number column as plain two-decimal text, the same on every dialect.
+QString decimalText(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    return QString::number(value.toDouble(), 'f', 2);
+}
+
+// The wait cursor of one operation; showDBError may already have taken it away.
+class WaitCursor
+{
+public:
+    WaitCursor() { set(); }
+    ~WaitCursor() { clear(); }
+    void set()
+    {
+        if (!m_on && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            m_on = true;
+        }
+    }
+    void clear()
+    {
+        if (m_on) {
+            if (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
+            m_on = false;
+        }
+    }
+    void taken() { m_on = false; } // the error report removed it
+
+private:
+    bool m_on = false;
+};
+
+// Puts the current client and patient back on every way out of processInvoice.
+class SelectionKeeper
+{
+public:
+    explicit SelectionKeeper(Utility* u)
+        : m_u(u)
+        , m_account(u->accountNumber)
+        , m_patient(u->patientNumber)
+    {
+    }
+    ~SelectionKeeper()
+    {
+        m_u->accountNumber = m_account;
+        m_u->patientNumber = m_patient;
+    }
+
+private:
+    Utility* m_u;
+    int m_account;
+    int m_patient;
+};
+
+// Set by buildInvoice when the invoice number does not exist (no database error was shown).
+bool invoiceMissing = false;
+
+struct InvoiceLine {
+    QString vet, description, descriptionAlt, category, date, discount, tax1, tax2, uom, uomAlt;
+    double quantity = 0;
+    double price = 0;
+    double discountValue = 0;
+};
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Document head
+
+QString Utility::buildHeader(QString type, QString printer, int number, QString date, bool autoPrint,
+                             bool preview)
+{
+    QSqlQuery owner;
+    owner.prepare(QStringLiteral("SELECT Title,Initials,Surname,PostalAddr,PhysAddr,TelHome,TelWork,Cell,Email,VatNo "
+                                 "FROM Owner WHERE AccountNumber=?"));
+    owner.addBindValue(accountNumber);
+    if (!owner.exec() && showDBError(owner))
+        return QString();
+    const bool haveOwner = owner.isActive() && owner.next();
+    auto ov = [&](int i) { return haveOwner ? storedText(owner.value(i)) : QString(); };
+
+    QSqlQuery patient;
+    patient.prepare(QStringLiteral("SELECT Name,BirthDay,Sex,Breed,Weight,IDno,Species,Colour FROM Patient WHERE PetNumber=?"));
+    patient.addBindValue(patientNumber);
+    if (!patient.exec() && showDBError(patient))
+        return QString();
+    const bool havePatient = patient.isActive() && patient.next();
+    auto pv = [&](int i) { return havePatient ? storedText(patient.value(i)) : QString(); };
+
+    const QString breed = pv(3);
+    QSqlQuery breeds;
+    breeds.prepare(QStringLiteral("SELECT Description_A FROM breeds WHERE Description=?"));
+    breeds.addBindValue(breed);
+    if (!breeds.exec() && showDBError(breeds))
+        return QString();
+    QString breedAlt;
+    if (breeds.isActive() && breeds.next())
+        breedAlt = storedText(breeds.value(0));
+    if (breedAlt.isEmpty())
+        breedAlt = breed;
+
+    const QString client = escapeXML(ov(0) + QLatin1Char(' ') + ov(1) + QLatin1Char(' ') + rot13(ov(2)), false);
+    const QString postal = escapeXML(ov(3), false);
+    QStringList pieces = postal.split(QStringLiteral("\\n"), Qt::SkipEmptyParts);
+    for (int i = 0; i < 6; ++i)
+        pieces << QString();
+
+    QString xml = QStringLiteral("<orlenda>\n  <head\n");
+    attr(xml, "type", type);
+    attr(xml, "printer", printer);
+    attr(xml, "logo", QStringLiteral("&lt;img src=PrintLogo&gt;"));
+    attr(xml, "clogo", QStringLiteral("&lt;img src=PrintCenterLogo&gt;"));
+    attr(xml, "number", QString::number(number));
+    attr(xml, "date", date);
+    attr(xml, "acc", QString::number(accountNumber));
+    attr(xml, "client", client);
+    attr(xml, "owner", client);
+    attr(xml, "postal", postal);
+    attr(xml, "postal1", pieces.at(4));
+    attr(xml, "postal2", pieces.at(3));
+    attr(xml, "postal3", pieces.at(2));
+    attr(xml, "postal4", pieces.at(1));
+    attr(xml, "postal5", pieces.at(0));
+    attr(xml, "physical", escapeXML(ov(4), false));
+    attr(xml, "telw", escapeXML(ov(5), false));
+    attr(xml, "telh", escapeXML(ov(6), false));
+    attr(xml, "cell", escapeXML(ov(7), false));
+    attr(xml, "email", escapeXML(ov(8), false));
+    if (!ov(9).isEmpty())
+        attr(xml, "vatinfo", escapeXML(tr("VAT No. %1").arg(ov(9)), false));
+    attr(xml, "altlang", isAltLang() ? QStringLiteral("Y") : QStringLiteral("N"));
+    attr(xml, "patient", escapeXML(rot13(pv(0)), false));
+    attr(xml, "birthday", escapeXML(havePatient ? dateText(patient.value(1)) : QString(), false));
+    attr(xml, "sex", escapeXML(pv(2), false));
+    attr(xml, "breed", escapeXML(breed, false));
+    attr(xml, "weight", escapeXML(havePatient ? decimalText(patient.value(4)) : QString(), false));
+    attr(xml, "idno", escapeXML(pv(5), false));
+    attr(xml, "species", escapeXML(pv(6), false));
+    attr(xml, "colour", escapeXML(pv(7), false));
+    attr(xml, "weightsym", escapeXML(settingText(QStringLiteral("/Global/Weight"), QStringLiteral("Kg")), false));
+    attr(xml, "breed_a", escapeXML(breedAlt, false));
+    const QString* lines[] = {&aline1, &aline2, &aline3, &aline4, &aline5, &aline6, &aline7};
+    const QString* linesAlt[] = {&aline1Alt, &aline2Alt, &aline3Alt, &aline4Alt, &aline5Alt, &aline6Alt, &aline7Alt};
+    for (int i = 0; i < 7; ++i)
+        attr(xml, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(), escapeXML(*lines[i], false));
+    for (int i = 0; i < 7; ++i)
+        attr(xml, QStringLiteral("aline%1_a").arg(i + 1).toLatin1().constData(), escapeXML(*linesAlt[i], false));
+    if (autoPrint)
+        attr(xml, "auto", QStringLiteral("print"));
+    if (preview)
+        attr(xml, "preview", QStringLiteral("print"));
+    return xml;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scratch invoice-item table
+
+QString Utility::tempTableName()
+{
+    // loginKey is made safe at log-on; checked again here because it names a table.
+    QString key = loginKey;
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_]"));
+    key.replace(unsafe, QStringLiteral("_"));
+    if (key.isEmpty())
+        key = QStringLiteral("noone");
+    return key + QStringLiteral("_Temp");
+}
+
+void Utility::dropTempInvoiceItemTable()
+{
+    QSqlQuery drop;
+    drop.exec(QStringLiteral("DROP TABLE %1").arg(tempTableName()));
+}
+
+bool Utility::makeTempInvoiceItemTable(const char* condition, bool, bool, const QVariantList& values)
+{
+    const QString table = tempTableName();
+    WaitCursor wait;
+    int count = 0;
+    for (;;) {
+        QSqlQuery test;
+        if (!test.exec(QStringLiteral("SELECT COUNT(*)FROM %1").arg(table)))
+            break; // no table: free
+        test.finish();
+        QThread::msleep(1);
+        if (count == 15) {
+            wait.clear();
+            const int answer = DialogSeam::message(
+                QMessageBox::Information, mainWidget(), QStringLiteral("Clinova"),
+                tr("I have been waiting quite a long time for\na temporary system resource.\n\n"
+                   "Should I force its use or wait longer ?\n\nYou should only use Force if you know\n"
+                   "there was an application crash and no\nother stations are busy !"),
+                QStringList{tr("Force"), tr("Wait")}, 0, 1);
+            if (answer == 0)
+                dropTempInvoiceItemTable();
+            count = 0;
+            wait.set();
+        }
+        ++count;
+    }
+
+    QSqlQuery create;
+    if (!create.exec(QStringLiteral("CREATE TABLE %1 (MyNumber INT4,MyDate date, InvoiceNumber INT4, PetNumber INT4, "
+                                    "Vet TEXT,Quantity DECIMAL(10,2), Category TEXT, Code varchar (13), UnitOfMeasure TEXT, "
+                                    "Price DECIMAL(10,2), Discount DECIMAL(5,2), Tax1 char (1), Tax2 char (1), "
+                                    "Description TEXT, Description_A TEXT, UnitOfMeasure_A TEXT,Batch TEXT, "
+                                    "Expiry varchar (12))")
+                         .arg(table))) {
+        if (showDBError(create))
+            wait.taken();
+        return false;
+    }
+
+    QSqlQuery copy;
+    copy.prepare(QStringLiteral("INSERT INTO %1 (MyNumber,MyDate,InvoiceNumber,PetNumber,Vet,Quantity,Category,Code,"
+                                "UnitOfMeasure,Price,Discount,Tax1,Tax2,Description,Description_A,UnitOfMeasure_A,"
+                                "Batch,Expiry) select MyNumber,MyDate,InvoiceNumber,PetNumber,Vet,Quantity,Category,Code,"
+                                "UnitOfMeasure,Price,Discount,Tax1,Tax2,Description,Description_A,UnitOfMeasure_A,"
+                                "Batch,Expiry FROM InvoiceItem ")
+                     .arg(table)
+                 + QString::fromUtf8(condition ? condition : ""));
+    for (const QVariant& v : values)
+        copy.addBindValue(v);
+    if (!copy.exec()) {
+        if (showDBError(copy))
+            wait.taken();
+        dropTempInvoiceItemTable();
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Invoices, quotes and returns
+
+void Utility::setQuoteMode(bool on)
+{
+    documentMode = on ? 1 : 0;
+}
+
+void Utility::setReturnMode(bool on)
+{
+    documentMode = on ? 2 : 0;
+}
+
+QString Utility::buildInvoice(int number, bool review)
+{
+    invoiceMissing = false;
+    QSqlQuery head;
+    head.prepare(QStringLiteral("SELECT MyDate,Tax1,Tax2,AccountNumber,PetNumber,Cashier,Status FROM Invoice WHERE MyNumber=?"));
+    head.addBindValue(number);
+    if (!head.exec()) {
+        showDBError(head);
+        return QString();
+    }
+    if (!head.next()) {
+        qWarning("I Can't locate invoice # %d", number);
+        invoiceMissing = true;
+        return QString();
+    }
+    const QString invoiceDate = dateText(head.value(0));
+    const double rate1 = head.value(1).toDouble();
+    const double rate2 = head.value(2).toDouble();
+    const int account = head.value(3).toInt();
+    patientNumber = head.value(4).toInt();
+    const QString cashier = storedText(head.value(5));
+    const QString status = storedText(head.value(6)).trimmed();
+    head.finish();
+    const double balance = getBalBF(account, true);
+
+    const QString type = documentMode == 1 ? QStringLiteral("Quote")
+        : documentMode == 2               ? QStringLiteral("Return")
+                                          : QStringLiteral("Invoice");
+    const bool preview = status == QLatin1String("P");
+    const bool autoPrint = !review && settingText(QStringLiteral("/InvoicePrinter/Preview")) != QLatin1String("ON");
+
+    QString xml = buildHeader(type, QStringLiteral("Invoice"), number, invoiceDate, autoPrint, preview);
+    if (xml.isEmpty())
+        return QString();
+    xml += QStringLiteral("  />\n");
+
+    if (!makeTempInvoiceItemTable("WHERE InvoiceNumber=? ORDER BY MyNumber", review, false, {number}))
+        return QString();
+
+    // The rows are read in full before the table is dropped (a dialect may refuse to drop a
+    // table that an open statement still reads).
+    QList<InvoiceLine> lines;
+    {
+        QSqlQuery items;
+        items.prepare(QStringLiteral("SELECT UPPER(Vet),Quantity,Description,Price,Category,MyDate,Description_A,Discount,"
+                                     "Tax1,Tax2,UnitOfMeasure,UnitOfMeasure_A FROM %1 WHERE InvoiceNumber=?  ORDER BY MyNumber")
+                          .arg(tempTableName()));
+        items.addBindValue(number);
+        if (!items.exec()) {
+            showDBError(items);
+            items.finish();
+            dropTempInvoiceItemTable();
+            return QString();
+        }
+        while (items.next()) {
+            InvoiceLine line;
+            line.vet = storedText(items.value(0));
+            line.quantity = items.value(1).toDouble();
+            line.description = storedText(items.value(2));
+            line.price = items.value(3).toDouble();
+            line.category = storedText(items.value(4));
+            line.date = dateText(items.value(5));
+            line.descriptionAlt = storedText(items.value(6));
+            line.discountValue = items.value(7).toDouble();
+            line.discount = decimalText(items.value(7));
+            line.tax1 = storedText(items.value(8)).trimmed();
+            line.tax2 = storedText(items.value(9)).trimmed();
+            line.uom = storedText(items.value(10));
+            line.uomAlt = storedText(items.value(11));
+            lines << line;
+        }
+    }
+    dropTempInvoiceItemTable();
+
+    auto money = [this](double v) { return numStr(v == 0 ? 0.0 : v, 2); };
+    double total = 0, tax1total = 0, tax2total = 0;
+    for (const InvoiceLine& line : lines) {
+        if (line.category == QLatin1String("Notes"))
+            continue;
+        const bool remarks = line.category == QLatin1String("Remarks");
+        const bool noQuantity = remarks || line.category == QLatin1String("Diagnosis");
+        xml += QStringLiteral("  <item\n");
+        attr(xml, "vet", escapeXML(line.vet, false));
+        attr(xml, "description", escapeXML(line.description, false));
+        attr(xml, "description_a", escapeXML(line.descriptionAlt.isEmpty() ? line.description : line.descriptionAlt, false));
+        attr(xml, "uom", escapeXML(line.uom, false));
+        attr(xml, "uom_a", escapeXML(line.descriptionAlt.isEmpty() ? line.uom : line.uomAlt, false));
+        attr(xml, "quantity", noQuantity ? QString() : money(documentMode == 2 ? -line.quantity : line.quantity));
+        attr(xml, "price", remarks ? QString() : money(line.price));
+        attr(xml, "category", escapeXML(line.category, false));
+        attr(xml, "date", line.date);
+        attr(xml, "discount", !remarks && line.discountValue != 0 ? line.discount + QLatin1Char('%') : QString());
+        attr(xml, "tax1", escapeXML(line.tax1, false));
+        attr(xml, "tax2", escapeXML(line.tax2, false));
+        QString flags;
+        if (rate1 > 0 && line.tax1 == QLatin1String("N"))
+            flags += QLatin1Char('*');
+        if (rate2 > 0 && line.tax2 == QLatin1String("N"))
+            flags += QLatin1Char('#');
+        attr(xml, "taxflags", flags);
+        xml += QStringLiteral("  />\n");
+
+        total += line.price;
+        if (line.tax1 == QLatin1String("Y"))
+            tax1total += line.price - line.price / (rate1 + 1);
+        if (line.tax2 == QLatin1String("Y"))
+            tax2total += line.price - line.price / (rate2 + 1);
+    }
+
+    const double rounding = getRounding(&total);
+    const double outstanding = Money::nearestCents(review ? balance : balance + total - rounding);
+
+    xml += QStringLiteral("  <tail\n");
+    attr(xml, "tax1", money(100 * rate1));
+    attr(xml, "tax2", money(100 * rate2));
+    attr(xml, "tax1total", money(Money::nearestCents(tax1total)));
+    attr(xml, "tax2total", money(Money::nearestCents(tax2total)));
+    attr(xml, "rounding", money(-rounding));
+    attr(xml, "total", money(total));
+    attr(xml, "outstanding", money(outstanding));
+    attr(xml, "due", money(total - rounding));
+    attr(xml, "tax1name_a", escapeXML(tax1NameAlt, false));
+    attr(xml, "tax2name_a", escapeXML(tax2NameAlt, false));
+    attr(xml, "invfoot1_a", escapeXML(invFooterAlt, false));
+    attr(xml, "invfoot2_a", escapeXML(invFooter1Alt, false));
+    attr(xml, "tax1name", escapeXML(tax1Name, false));
+    attr(xml, "tax2name", escapeXML(tax2Name, false));
+    attr(xml, "invfoot1", escapeXML(invFooter, false));
+    attr(xml, "invfoot2", escapeXML(invFooter1, false));
+    attr(xml, "cashier", escapeXML(cashier, false));
+    attr(xml, "currency", settingText(QStringLiteral("/Global/Currency"), QStringLiteral("R")));
+    attr(xml, "date", invoiceDate);
+    attr(xml, "altlang", isAltLang() ? QStringLiteral("Y") : QStringLiteral("N"));
+    if (outstanding > 0.05) {
+        // The ampersands are written as entities, so the text is well-formed XML by itself.
+        xml += QStringLiteral("    snapinfo=\"amount=%1&amp;id=%2&amp;strict=true\"")
+                   .arg(QString::number(qRound64(outstanding * 100)), QString::number(number));
+    }
+    xml += QStringLiteral("  />\n</orlenda>");
+
+    poleDisplay(tr("Total ") + numStr(total - rounding, 2), tr("Due ") + numStr(outstanding, 2));
+    return xml;
+}
+
+int Utility::processInvoice(int number, bool review)
+{
+    SelectionKeeper keep(this);
+
+    if (number == -1 && getConcatDocuments()) {
+        qDebug("Showing the concat invoices ...");
+        docPrint->exec();
+        return 1;
+    }
+
+    QString xml;
+    {
+        WaitCursor wait;
+        xml = buildInvoice(number, review);
+        if (xml.isEmpty()) {
+            // Nothing to show and nothing to complete.
+            wait.clear();
+            if (invoiceMissing)
+                DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"), tr("Invoice # %1 could not be found.").arg(number));
+            return 0;
+        }
+        docPrint->parseXml(xml, false);
+    }
+    if (getConcatDocuments())
+        return 1;
+
+    if (docPrint->exec() == 0)
+        return 0;
+
+    // Completion: one transaction.
+    const QString code = documentMode == 1 ? QStringLiteral("Q") : documentMode == 2 ? QStringLiteral("RF") : QStringLiteral("I");
+    bool open = false;
+    {
+        DbTransaction transaction;
+        if (!transaction.isActive()) {
+            DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"), transaction.errorText());
+            return 0;
+        }
+        QSqlQuery invoice;
+        invoice.prepare(QStringLiteral("SELECT AccountNumber,PetNumber,Status FROM Invoice WHERE MyNumber=?"));
+        invoice.addBindValue(number);
+        if (!invoice.exec()) {
+            showDBError(invoice);
+            return 0;
+        }
+        if (!invoice.next()) {
+            qWarning("I Can't locate invoice # %d", number);
+            DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"), tr("Invoice # %1 could not be found.").arg(number));
+            return 0;
+        }
+        const int account = invoice.value(0).toInt();
+        const int pet = invoice.value(1).toInt();
+        open = storedText(invoice.value(2)).trimmed() != QLatin1String("C");
+        invoice.finish();
+
+        if (open) {
+            // Only one completion wins, also when two stations process the same invoice.
+            QSqlQuery status;
+            status.prepare(QStringLiteral("UPDATE Invoice SET Status='C' WHERE MyNumber=? AND (Status IS NULL OR Status<>'C')"));
+            status.addBindValue(number);
+            if (!status.exec()) {
+                showDBError(status);
+                return 0;
+            }
+            open = status.numRowsAffected() != 0;
+        }
+
+        if (open) {
+            QSqlQuery sum;
+            sum.prepare(QStringLiteral("SELECT SUM(Price) FROM InvoiceItem WHERE InvoiceNumber=?"));
+            sum.addBindValue(number);
+            if (!sum.exec()) {
+                showDBError(sum);
+                return 0;
+            }
+            double amount = sum.next() ? sum.value(0).toDouble() : 0;
+            sum.finish();
+            const double rounding = getRounding(&amount);
+            const QDate today = Clock::today();
+            const QString todayText = today.toString(QStringLiteral("yyyy-MM-dd"));
+
+            QSqlQuery journal;
+            journal.prepare(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount,Rounding,Satellite,MyNumber) "
+                                           "values (?, ?, ?, ?, ?, ?, ?)"));
+            journal.addBindValue(account);
+            journal.addBindValue(code);
+            journal.addBindValue(todayText);
+            journal.addBindValue(Money::sqlAmount(amount));
+            journal.addBindValue(Money::sqlAmount(rounding));
+            journal.addBindValue(dbSatellite ? QStringLiteral("Y") : QStringLiteral("N"));
+            journal.addBindValue(number);
+            if (!journal.exec()) {
+                showDBError(journal);
+                return 0;
+            }
+
+            QSqlQuery dated;
+            dated.prepare(QStringLiteral("UPDATE Invoice SET MyDate=? WHERE MyNumber=?"));
+            dated.addBindValue(todayText);
+            dated.addBindValue(number);
+            if (!dated.exec()) {
+                showDBError(dated);
+                return 0;
+            }
+
+            if (documentMode == 0) {
+                QSqlQuery vaccine;
+                vaccine.prepare(QStringLiteral("SELECT Code FROM InvoiceItem WHERE InvoiceNumber=? AND Category='Vaccination' "
+                                               "ORDER BY MyNumber"));
+                vaccine.addBindValue(number);
+                if (!vaccine.exec()) {
+                    showDBError(vaccine);
+                    return 0;
+                }
+                if (vaccine.next()) {
+                    const QString vaccineCode = storedText(vaccine.value(0));
+                    vaccine.finish();
+                    QSqlQuery close;
+                    close.prepare(QStringLiteral("UPDATE VacHistory SET Info='C' WHERE PetNumber=?"));
+                    close.addBindValue(pet);
+                    if (!close.exec()) {
+                        showDBError(close);
+                        return 0;
+                    }
+                    QSqlQuery days;
+                    days.prepare(QStringLiteral("SELECT DaysToReminder FROM Vaccination WHERE Code=?"));
+                    days.addBindValue(vaccineCode);
+                    if (!days.exec()) {
+                        showDBError(days);
+                        return 0;
+                    }
+                    const int dayCount = days.next() ? days.value(0).toInt() : 0;
+                    days.finish();
+                    const QString due = today.addDays(dayCount).toString(QStringLiteral("yyyy-MM-dd"));
+                    QSqlQuery reminder;
+                    reminder.prepare(QStringLiteral("INSERT INTO  VacHistory (DateDone, DateDue,Status, Info, LastSent, Code,NoSent,PetNumber) "
+                                                    "values (?, ?, 'U','O',?, ?,0,?)"));
+                    reminder.addBindValue(todayText);
+                    reminder.addBindValue(due);
+                    reminder.addBindValue(todayText);
+                    reminder.addBindValue(vaccineCode);
+                    reminder.addBindValue(pet);
+                    if (!reminder.exec()) {
+                        showDBError(reminder);
+                        return 0;
+                    }
+                }
+            }
+        }
+        if (!transaction.commit()) {
+            DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"), transaction.errorText());
+            return 0;
+        }
+    }
+
+    if (!open && documentMode == 0) {
+        QSqlQuery labels;
+        labels.prepare(QStringLiteral("SELECT Description, MyDate FROM Labels WHERE InvoiceNumber=?"));
+        labels.addBindValue(number);
+        if (!labels.exec()) {
+            showDBError(labels);
+            return 0;
+        }
+        QList<QPair<QString, QDate>> found;
+        while (labels.next()) {
+            const QString date = dateText(labels.value(1));
+            found << qMakePair(storedText(labels.value(0)), QDate::fromString(date, QStringLiteral("yyyy-MM-dd")));
+        }
+        labels.finish();
+        if (!found.isEmpty()) {
+            const int answer = DialogSeam::message(QMessageBox::Information, mainWidget(), tr("Print/Review Labels"),
+                                                   tr("Would you like to Review or Print labels\nassociated with this invoice ?"),
+                                                   QStringList{tr("&Yes"), tr("&No")}, 1, -1);
+            if (answer == 0) {
+                for (const auto& label : found)
+                    printLabel(label.first, label.second, number, true);
+            }
+        }
+    }
+    return 1;
+}
+
+void Utility::viewInvoices(int* numbers)
+{
+    if (!numbers)
+        return;
+    bool any = false;
+    {
+        WaitCursor wait;
+        for (int i = 0; numbers[i] != -1; ++i) {
+            QString xml = buildInvoice(numbers[i], true);
+            if (xml.isEmpty())
+                continue;
+            docPrint->parseXml(xml, false);
+            any = true;
+        }
+    }
+    if (any)
+        docPrint->exec();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Receipts
+
+QString Utility::buildReceipt(int number, bool isNew, double tendered, double change)
+{
+    QSqlQuery row;
+    row.prepare(QStringLiteral("SELECT MyDate,AccountNumber,CashAmount,CardAmount,ChequeAmount,DiscountAmount,EFTAmount,"
+                               "BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,Cashier FROM Receipt WHERE MyNumber=?"));
+    row.addBindValue(number);
+    if (!row.exec()) {
+        showDBError(row);
+        return QString();
+    }
+    if (!row.next()) {
+        qWarning("can't locate receipt # %d", number);
+        return QString();
+    }
+    const QString date = dateText(row.value(0));
+    const int account = row.value(1).toInt();
+    double amounts[6];
+    double paid = 0;
+    for (int i = 0; i < 6; ++i) {
+        amounts[i] = row.value(2 + i).toDouble();
+        paid += amounts[i];
+    }
+    paid = Money::nearestCents(paid);
+    const QString payRef = storedText(row.value(8));
+    const QString cashier = storedText(row.value(12));
+    double balance;
+    if (isNew) {
+        balance = getBalBF(account, true);
+    } else {
+        tendered = row.value(9).toDouble();
+        change = row.value(10).toDouble();
+        balance = row.value(11).toDouble();
+    }
+    row.finish();
+
+    const bool autoPrint = isNew && settingText(QStringLiteral("/ReceiptPrinter/Preview")) != QLatin1String("ON");
+    const QString type = amounts[0] < 0 ? QStringLiteral("refund") : QStringLiteral("receipt");
+    auto money = [this](double v) { return numStr(v == 0 ? 0.0 : v, 2); };
+
+    QString xml = buildHeader(type, QStringLiteral("Receipt"), number, date, autoPrint, false);
+    if (xml.isEmpty())
+        return QString();
+    xml += QStringLiteral("  />\n");
+
+    auto item = [&](const QString& description, const QString& payment) {
+        xml += QStringLiteral("  <item\n");
+        attr(xml, "description", description);
+        attr(xml, "payment", payment);
+        xml += QStringLiteral("  />\n");
+    };
+    // Columns: 0 cash, 1 card, 2 cheque, 3 discount, 4 EFT, 5 bad debt.
+    if (paid < 0)
+        item(tr("Refund"), money(paid));
+    if (amounts[0] > 0)
+        item(tr("Payment - Thank you"), money(amounts[0]));
+    if (amounts[1] > 0)
+        item(tr("C/Card Payment - Thank you"), money(amounts[1]));
+    if (amounts[2] > 0)
+        item(tr("Cheque Payment - Thank you"), money(amounts[2]));
+    if (amounts[3] > 0)
+        item(tr("Discounted"), money(amounts[3]));
+    if (amounts[4] > 0)
+        item(tr("EFT Payment - Thank you"), money(amounts[4]));
+    if (amounts[5] > 0)
+        item(escapeXML(tr("<b>Bad Debt Write Off</b>"), false), money(amounts[5]));
+    if (!payRef.isEmpty())
+        item(escapeXML(tr("Ref: %1").arg(payRef), false), QString());
+
+    if (isNew)
+        balance = Money::nearestCents(balance - paid);
+
+    xml += QStringLiteral("  <tail\n");
+    attr(xml, "tender", money(tendered));
+    attr(xml, "change", money(change));
+    attr(xml, "outstanding", money(balance));
+    attr(xml, "firstprint", isNew ? QStringLiteral("true") : QStringLiteral("false"));
+    attr(xml, "recfoot", escapeXML(recFooter, false));
+    attr(xml, "cashier", escapeXML(cashier, false));
+    attr(xml, "date", date);
+    attr(xml, "currency", settingText(QStringLiteral("/Global/Currency"), QStringLiteral("R")));
+    xml += QStringLiteral("  />\n</orlenda>\n");
+
+    if (isNew)
+        poleDisplay(tr("Tendered: ") + numStr(tendered, 2), tr("Change: ") + numStr(change, 2));
+    return xml;
+}
+
+namespace {
+// Removes a new receipt whose document did not go out; a failure is shown and the row stays.
+void deleteReceipt(Utility* u, int number)
+{
+    QSqlQuery remove;
+    remove.prepare(QStringLiteral("DELETE FROM Receipt WHERE MyNumber=?"));
+    remove.addBindValue(number);
+    if (!remove.exec())
+        u->showDBError(remove);
+}
+} // namespace
+
+int Utility::processReceipt(int number, bool isNew, double tendered, double change)
+{
+    QString xml;
+    {
+        WaitCursor wait;
+        xml = buildReceipt(number, isNew, tendered, change);
+        if (xml.isEmpty()) {
+            // Nothing can go out: a new payment is not kept without its receipt.
+            wait.clear();
+            if (isNew)
+                deleteReceipt(this, number);
+            return 0;
+        }
+        docPrint->parseXml(xml, false);
+    }
+    const int result = docPrint->exec();
+    if (result == 0) {
+        if (isNew)
+            deleteReceipt(this, number);
+        return 0;
+    }
+    if (!isNew)
+        return 0;
+
+    DbTransaction transaction;
+    if (!transaction.isActive()) {
+        DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"), transaction.errorText());
+        return 0;
+    }
+    QSqlQuery row;
+    row.prepare(QStringLiteral("SELECT MyDate,AccountNumber,CashAmount,CardAmount,ChequeAmount,DiscountAmount,"
+                               "EFTAmount,BadDebtAmount FROM Receipt WHERE MyNumber=?"));
+    row.addBindValue(number);
+    if (!row.exec()) {
+        showDBError(row);
+        return 0;
+    }
+    if (!row.next()) {
+        qWarning("can't locate receipt # %d", number);
+        DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"),
+                            tr("Receipt # %1 could not be found, it was not posted.").arg(number));
+        return 0;
+    }
+    const QString date = dateText(row.value(0));
+    const int account = row.value(1).toInt();
+    double paid = 0;
+    for (int i = 2; i < 8; ++i)
+        paid += row.value(i).toDouble();
+    row.finish();
+
+    QSqlQuery journal;
+    journal.prepare(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Satellite, MyNumber) "
+                                   "VALUES (?, 'R', ?, ?, ?, ?)"));
+    journal.addBindValue(account);
+    journal.addBindValue(date);
+    journal.addBindValue(Money::sqlAmount(Money::nearestCents(-paid)));
+    journal.addBindValue(dbSatellite ? QStringLiteral("Y") : QStringLiteral("N"));
+    journal.addBindValue(number);
+    if (!journal.exec()) {
+        showDBError(journal);
+        return 0;
+    }
+    if (!transaction.commit()) {
+        DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"), transaction.errorText());
+        return 0;
+    }
+    return 1;
+}

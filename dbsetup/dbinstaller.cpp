@@ -1,0 +1,335 @@
+#include "dbinstaller.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "backuprestore.h"
+#include "codehash.h"
+#include "database.h"
+#include "dbschema.h"
+#include "dialogseam.h"
+#include "settingsfile.h"
+
+namespace {
+const char* const terminate = "This wizard has no option but to terminate";
+
+QString caption()
+{
+    return QStringLiteral("Create Database");
+}
+
+void closeConnection(const QString& name)
+{
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+} // namespace
+
+DbInstaller::DbInstaller(QSettings* store) : m_store(store) {}
+
+QString DbInstaller::operatorCodeKey()
+{
+    return QStringLiteral("/Dbsetup/FirstOperatorCode");
+}
+
+QString DbInstaller::adminConnection()
+{
+    return QStringLiteral("dbsetup_admin");
+}
+
+QString DbInstaller::quoteIdentifier(const QString& driver, const QString& name)
+{
+    if (Db::isMySql(driver)) {
+        QString n = name;
+        n.replace(QLatin1Char('`'), QLatin1String("``"));
+        return QLatin1Char('`') + n + QLatin1Char('`');
+    }
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString DbInstaller::quoteLiteral(const QString& driver, const QString& text)
+{
+    QString t = text;
+    if (Db::isMySql(driver))
+        t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+void DbInstaller::reportFailure(const QSqlError& error, const QString& statement)
+{
+    ++m_failures;
+    QString body = error.databaseText();
+    if (!statement.isEmpty())
+        body += QLatin1Char('\n') + statement;
+    DialogSeam::warning(parent, error.driverText(), body);
+}
+
+bool DbInstaller::exec(QSqlDatabase& db, const QString& sql, bool reportStatement)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    reportFailure(q.lastError(), reportStatement ? sql : QString());
+    return false;
+}
+
+bool DbInstaller::runScript(QSqlDatabase& db, const QStringList& script)
+{
+    const int count = script.size();
+    if (onStatus)
+        onStatus(QStringLiteral("Creating Database Structure"));
+    bool ok = true;
+    for (int i = 0; i < count; ++i) {
+        if (onProgress)
+            onProgress(i, count);
+        QCoreApplication::processEvents();
+        ok &= exec(db, script.at(i));
+    }
+    if (onProgress)
+        onProgress(count, count);
+    return ok;
+}
+
+bool DbInstaller::createStep(const Options& o)
+{
+    const QString name = adminConnection();
+    Db::ConnectionSettings admin;
+    admin.driver = o.driver;
+    admin.host = o.server;
+    admin.port = o.port;
+    admin.user = o.adminName;
+    admin.password = o.adminPassword;
+    QString err;
+    if (Db::isMySql(o.driver)) {
+        admin.database = QStringLiteral("mysql");
+        if (!Db::open(admin, &err, name)) {
+            DialogSeam::critical(parent, caption(),
+                                 QStringLiteral("The Clinova database could not be created\nas it was unable to connect "
+                                                "to the MySQL\nserver using the details provided\n")
+                                     + QLatin1String(terminate));
+            closeConnection(name);
+            return false;
+        }
+        QSqlDatabase db = QSqlDatabase::database(name);
+        const QString database = quoteIdentifier(o.driver, o.database);
+        exec(db, QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4").arg(database));
+        db = QSqlDatabase();
+        closeConnection(name);
+        admin.database = o.database;
+        if (!Db::open(admin, &err, name)) {
+            DialogSeam::critical(parent, caption(),
+                                 QStringLiteral("The Clinova database could not be accessed\non the MySQL server using "
+                                                "the details provided\n")
+                                     + QLatin1String(terminate));
+            closeConnection(name);
+            return false;
+        }
+        db = QSqlDatabase::database(name);
+        runScript(db, DbSchema::script(DbSchema::MySql));
+        // The application's account gets every right on the suite's database, nothing more.
+        const QString password = quoteLiteral(o.driver, o.password);
+        QSqlQuery q(db);
+        for (const char* host : {"%", "localhost"}) {
+            const QString account = quoteLiteral(o.driver, o.user) + QLatin1Char('@')
+                + quoteLiteral(o.driver, QLatin1String(host));
+            q.exec(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(account, password));
+            q.exec(QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, password));
+            q.exec(QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2").arg(database, account));
+        }
+        q.exec(QStringLiteral("flush tables"));
+        q.exec(QStringLiteral("flush privileges"));
+        q = QSqlQuery();
+        db = QSqlDatabase();
+        closeConnection(name);
+        return true;
+    }
+    if (Db::isPostgres(o.driver)) {
+        admin.database = QStringLiteral("template1");
+        if (!Db::open(admin, &err, name)) {
+            DialogSeam::critical(parent, caption(),
+                                 QStringLiteral("The Clinova database could not be created\nas it was unable to connect "
+                                                "to the postgreSQL\nserver using the details provided\n")
+                                     + QLatin1String(terminate));
+            closeConnection(name);
+            return false;
+        }
+        QSqlDatabase db = QSqlDatabase::database(name);
+        const QString user = quoteIdentifier(o.driver, o.user);
+        const QString database = quoteIdentifier(o.driver, o.database);
+        // The statement carries the password, so its report shows the database's text alone.
+        exec(db,
+             QStringLiteral("CREATE USER %1 WITH LOGIN PASSWORD %2 NOSUPERUSER NOCREATEDB NOCREATEROLE")
+                 .arg(user, quoteLiteral(o.driver, o.password)),
+             false);
+        exec(db, QStringLiteral("CREATE DATABASE %1 OWNER %2 ENCODING 'UTF8' TEMPLATE template0").arg(database, user));
+        exec(db, QStringLiteral("GRANT ALL PRIVILEGES ON DATABASE %1 TO %2").arg(database, user));
+        db = QSqlDatabase();
+        closeConnection(name);
+        admin.database = o.database;
+        if (!Db::open(admin, &err, name)) {
+            DialogSeam::critical(parent, caption(),
+                                 QStringLiteral("The Clinova database could not be accessed\non the postgreSQL server "
+                                                "using the details provided\n")
+                                     + QLatin1String(terminate));
+            closeConnection(name);
+            return false;
+        }
+        db = QSqlDatabase::database(name);
+        runScript(db, DbSchema::script(DbSchema::Postgres));
+        // The administrator made the tables; the application's account works on them.
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("GRANT ALL PRIVILEGES ON ALL TABLES IN SCHEMA public TO %1").arg(user));
+        q.exec(QStringLiteral("GRANT ALL PRIVILEGES ON ALL SEQUENCES IN SCHEMA public TO %1").arg(user));
+        q = QSqlQuery();
+        db = QSqlDatabase();
+        closeConnection(name);
+        return true;
+    }
+    if (Db::isSqlite(o.driver)) {
+        Db::ConnectionSettings file;
+        file.driver = o.driver;
+        file.database = o.database;
+        if (!Db::open(file, &err, name)) {
+            DialogSeam::critical(parent, caption(),
+                                 QStringLiteral("The Clinova database could not be created\n") + QLatin1String(terminate));
+            closeConnection(name);
+            return false;
+        }
+        QSqlDatabase db = QSqlDatabase::database(name);
+        runScript(db, DbSchema::script(DbSchema::Sqlite));
+        db = QSqlDatabase();
+        closeConnection(name);
+        return true;
+    }
+    // ODBC: the database is made with the database system's own tools.
+    DialogSeam::information(parent, caption(),
+                            QStringLiteral("This driver requires that you use your database system\ntools to create a "
+                                           "database called %1 with access to\nthe user <b>%2</b>\nwhose password is the "
+                                           "administrator password entered on the previous page")
+                                .arg(o.database.toHtmlEscaped(), o.adminName.toHtmlEscaped()));
+    admin.database = o.database;
+    if (!Db::open(admin, &err, name)) {
+        DialogSeam::critical(parent, caption(),
+                             QStringLiteral("The Clinova database could not be created\n") + QLatin1String(terminate));
+        closeConnection(name);
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::database(name);
+    runScript(db, DbSchema::script(DbSchema::Postgres));
+    db = QSqlDatabase();
+    closeConnection(name);
+    return true;
+}
+
+DbInstaller::Outcome DbInstaller::install(const Options& o)
+{
+    m_failures = 0;
+    if (o.create && !createStep(o))
+        return Terminated;
+
+    // Step 2: the application's account opens the database for its data.
+    Db::ConnectionSettings app;
+    app.driver = o.driver;
+    app.host = o.server;
+    app.port = o.port;
+    app.database = o.database;
+    app.user = o.user;
+    app.password = o.password;
+    QString err;
+    if (!Db::open(app, &err, QLatin1String(QSqlDatabase::defaultConnection))) {
+        DialogSeam::critical(parent, caption(),
+                             QStringLiteral("The Clinova database could not be opened\non the server using the details "
+                                            "provided\n")
+                                 + QLatin1String(terminate));
+        return Terminated;
+    }
+    QSqlDatabase db = QSqlDatabase::database();
+    if (o.restore) {
+        BackupRestore restore(db, o.driver);
+        restore.onStatus = onStatus;
+        restore.onProgress = onProgress;
+        restore.parent = parent;
+        if (restore.run(o.backupFile) == BackupRestore::Unreadable)
+            return Terminated;
+        m_failures += restore.failures();
+    } else if (o.create) {
+        const QString hash = CodeHash::hash(o.operatorCode);
+        QList<DbSchema::Statement> rows = DbSchema::initialRows(hash);
+        if (o.demo)
+            rows << DbSchema::demoRows();
+        for (const DbSchema::Statement& row : rows) {
+            QSqlQuery q(db);
+            bool ok = row.values.isEmpty() ? q.exec(row.sql) : q.prepare(row.sql);
+            if (ok && !row.values.isEmpty()) {
+                for (int i = 0; i < row.values.size(); ++i)
+                    q.bindValue(i, row.values.at(i));
+                ok = q.exec();
+            }
+            if (!ok)
+                reportFailure(q.lastError(), row.sql);
+        }
+        if (m_store && m_store->contains(operatorCodeKey())) {
+            m_store->remove(operatorCodeKey());
+            m_store->sync();
+        }
+    }
+
+    if (o.updateSettings)
+        writeSettings(o);
+    return Installed;
+}
+
+QStringList DbInstaller::settingsKeys()
+{
+    return {QStringLiteral("/Global/DBServer"), QStringLiteral("/Global/DBDriver"), QStringLiteral("/Global/DBName"),
+            QStringLiteral("/Global/DBUser"), QStringLiteral("/Global/DBPassword"), QStringLiteral("/Global/DBPort")};
+}
+
+void DbInstaller::writeSettings(const Options& o)
+{
+    if (!m_store)
+        return;
+    const QVariantList values{o.server, o.driver, o.database, o.user, o.password, o.port};
+    const QStringList keys = settingsKeys();
+    for (int i = 0; i < keys.size(); ++i)
+        m_store->setValue(keys.at(i), values.at(i));
+    m_store->sync();
+    // The file holds the database password: its owner alone may read it.
+    SettingsFile::restrict(m_store);
+}
+
+bool DbInstaller::exists(const Options& o)
+{
+    const QString name = QStringLiteral("dbsetup_probe");
+    if (Db::isSqlite(o.driver)) {
+        const QFileInfo info(o.database);
+        if (!info.exists())
+            return false;
+        if (info.size() == 0)
+            return false;
+    }
+    Db::ConnectionSettings app;
+    app.driver = o.driver;
+    app.host = o.server;
+    app.port = o.port;
+    app.database = o.database;
+    app.user = o.user;
+    app.password = o.password;
+    QString err;
+    bool found = Db::open(app, &err, name);
+    if (found && Db::isSqlite(o.driver))
+        found = !QSqlDatabase::database(name).tables(QSql::Tables).isEmpty();
+    closeConnection(name);
+    return found;
+}

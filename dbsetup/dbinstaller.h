@@ -1,0 +1,77 @@
+// The install procedure of the database installer, without its pages: create the database
+// and its tables for the chosen driver, fill a new database with the initial rows or restore
+// a backup into it, and write the connection settings. The wizard (GUIInstall) and the
+// command-line install both run it.
+#ifndef DBINSTALLER_H
+#define DBINSTALLER_H
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QSettings;
+class QWidget;
+
+class DbInstaller
+{
+public:
+    struct Options {
+        QString driver = QStringLiteral("QMYSQL3"); // the suite's driver name
+        QString server = QStringLiteral("localhost");
+        int port = 3306;
+        QString database = QStringLiteral("Clinova"); // SQLite: the file
+        QString user = QStringLiteral("Clinova");
+        QString password;
+        QString adminName = QStringLiteral("root");
+        QString adminPassword;
+        bool create = true;         // "Create the Clinova Database"
+        bool updateSettings = true; // "Update  configuration files"
+        bool restore = false;       // "Restore Data from backup"
+        QString backupFile;
+        QString operatorCode;       // the first operator's login code (only its hash is stored)
+        bool demo = false;          // a few demonstration clients, patients and items
+    };
+
+    // Where the first operator's code may be given before the install; the installer removes
+    // the key once it has used it.
+    static QString operatorCodeKey(); // "/Dbsetup/FirstOperatorCode"
+    // The connection keys, in the order the install writes them.
+    static QStringList settingsKeys();
+
+    explicit DbInstaller(QSettings* store);
+
+    std::function<void(const QString&)> onStatus;
+    std::function<void(int value, int total)> onProgress;
+    QWidget* parent = nullptr;
+
+    enum Outcome { Installed, Terminated };
+    // Runs the three steps. Terminated after a connection failure or an unreadable backup
+    // (the critical box has been shown). Failed statements are reported one by one and counted.
+    Outcome install(const Options& options);
+    int failures() const { return m_failures; }
+
+    // The connection name of the administrator's connection (the data goes through the
+    // default connection).
+    static QString adminConnection();
+
+    // True when the database already exists: it opens with the application's account and,
+    // for SQLite, holds at least one table.
+    static bool exists(const Options& options);
+
+    // SQL quoting of typed names and passwords, by dialect.
+    static QString quoteIdentifier(const QString& driver, const QString& name);
+    static QString quoteLiteral(const QString& driver, const QString& text);
+
+private:
+    bool createStep(const Options& o);
+    bool runScript(QSqlDatabase& db, const QStringList& script);
+    bool exec(QSqlDatabase& db, const QString& sql, bool reportStatement = true);
+    void reportFailure(const QSqlError& error, const QString& statement);
+    void writeSettings(const Options& o);
+
+    QSettings* m_store;
+    int m_failures = 0;
+};
+
+#endif

@@ -1,0 +1,264 @@
+#include "guiinstall.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDir>
+#include <QFont>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QTimer>
+
+#include "codehash.h"
+#include "database.h"
+#include "dialogseam.h"
+#include "paths.h"
+#include "settingsfile.h"
+
+namespace {
+QString defaultSqliteFile()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("c:\\temp\\Clinova.db");
+#else
+    return Paths::join(QDir::homePath(), QStringLiteral("Clinova.db"));
+#endif
+}
+} // namespace
+
+GUIInstall::GUIInstall(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
+    : QWizard(parent, fl), m_store(SettingsFile::shared())
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    setModal(modal);
+    if (!m_store) {
+        m_ownStore.reset(SettingsFile::open());
+        m_store = m_ownStore.get();
+    }
+    ui.setupUi(this);
+    languageChange();
+    setWizardStyle(QWizard::ClassicStyle);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    const QSize hint = minimumSizeHint();
+    resize(qMax(621, hint.width()), qMax(460, hint.height()));
+    connect(this, &QWizard::currentIdChanged, this, &GUIInstall::pageChanged);
+    for (QRadioButton* b : {ui.RadioButton1, ui.RadioButton2, ui.RadioButton3, ui.RadioButton6})
+        connect(b, &QAbstractButton::clicked, this, &GUIInstall::dbDriverChange);
+    connect(ui.toolButton1, &QAbstractButton::clicked, this, &GUIInstall::sqliteBrowse);
+    init();
+}
+
+GUIInstall::~GUIInstall() = default;
+
+void GUIInstall::languageChange()
+{
+    ui.retranslateUi(this);
+}
+
+void GUIInstall::init()
+{
+    setOption(QWizard::HaveHelpButton, false);
+    ui.CongratulationsPage->setFinalPage(true);
+    ui.DBServerEdit->setText(QStringLiteral("localhost"));
+
+    const QString saved = m_store->value(QStringLiteral("/Global/DBDriver"), QStringLiteral("QMYSQL3")).toString();
+    const QList<QRadioButton*> buttons{ui.RadioButton1, ui.RadioButton2, ui.RadioButton6, ui.RadioButton3};
+    // The buttons are exclusive, yet a saved driver that is not available leaves none checked.
+    for (QRadioButton* b : buttons)
+        b->setAutoExclusive(false);
+    for (const QString& plugin : QSqlDatabase::drivers()) {
+        const QString driver = Db::settingsDriver(plugin);
+        for (QRadioButton* b : buttons)
+            if (b->text() == driver) {
+                b->setEnabled(true);
+                b->setChecked(driver == saved);
+            }
+    }
+    for (QRadioButton* b : buttons)
+        b->setAutoExclusive(true);
+
+    ui.DBServerEdit->setText(m_store->value(QStringLiteral("/Global/DBServer"), QStringLiteral("localhost")).toString());
+    ui.DBNameEdit->setText(m_store->value(QStringLiteral("/Global/DBName"), QStringLiteral("Clinova")).toString());
+    ui.DBPasswordEdit->setText(m_store->value(QStringLiteral("/Global/DBPassword")).toString());
+    ui.DBUserEdit->setText(m_store->value(QStringLiteral("/Global/DBUser"), QStringLiteral("Clinova")).toString());
+    ui.DBPortEdit->setText(QString::number(m_store->value(QStringLiteral("/Global/DBPort"), 3306).toInt()));
+    if (ui.RadioButton6->isChecked())
+        dbDriverChange();
+}
+
+QString GUIInstall::checkedDriver() const
+{
+    if (ui.RadioButton1->isChecked())
+        return ui.RadioButton1->text();
+    if (ui.RadioButton2->isChecked())
+        return ui.RadioButton2->text();
+    if (ui.RadioButton3->isChecked())
+        return ui.RadioButton3->text();
+    if (ui.RadioButton6->isChecked())
+        return ui.RadioButton6->text();
+    return QString();
+}
+
+void GUIInstall::dbDriverChange()
+{
+    if (ui.RadioButton6->isChecked()) {
+        ui.DBNameEdit->setText(defaultSqliteFile());
+        ui.toolButton1->setEnabled(true);
+        ui.DBNameEdit->setReadOnly(true);
+    } else {
+        ui.DBNameEdit->setText(m_store->value(QStringLiteral("/Global/DBName"), QStringLiteral("Clinova")).toString());
+        ui.toolButton1->setEnabled(false);
+        ui.DBNameEdit->setReadOnly(false);
+    }
+}
+
+void GUIInstall::sqliteBrowse()
+{
+    const QString name = DialogSeam::getSaveFileName(this, QStringLiteral("Choose a filename for the SQLITE database"),
+                                                     ui.DBNameEdit->text(), QStringLiteral("Sqlite db file (*.db)"));
+    if (!name.isEmpty())
+        ui.DBNameEdit->setText(name);
+}
+
+DbInstaller::Options GUIInstall::options() const
+{
+    DbInstaller::Options o;
+    o.driver = checkedDriver();
+    o.server = ui.DBServerEdit->text();
+    o.port = ui.DBPortEdit->text().toInt();
+    o.database = ui.DBNameEdit->text();
+    o.user = ui.DBUserEdit->text();
+    o.password = ui.DBPasswordEdit->text();
+    o.adminName = ui.LineEdit2->text();
+    o.adminPassword = ui.LineEdit3->text();
+    o.create = ui.CheckBox1->isChecked();
+    o.updateSettings = ui.CheckBox2->isChecked();
+    o.restore = ui.CheckBox3->isChecked();
+    o.backupFile = m_backup;
+    return o;
+}
+
+void GUIInstall::pageChanged(int id)
+{
+    if (QWizardPage* p = page(id))
+        checkSettings(p->title());
+}
+
+void GUIInstall::checkSettings(const QString& title)
+{
+    if (title == QLatin1String("Administrator Details")) {
+        ui.LineEdit3->setFocus();
+        const QString driver = checkedDriver();
+        if (driver == QLatin1String("QMYSQL3"))
+            ui.LineEdit2->setText(QStringLiteral("root"));
+        else if (driver == QLatin1String("QPSQL7"))
+            ui.LineEdit2->setText(QStringLiteral("postgres"));
+        if (driver.isEmpty() || !QSqlDatabase::isDriverAvailable(Db::qtDriver(driver))) {
+            DialogSeam::critical(this, QStringLiteral("Clinova"),
+                                 QStringLiteral("Could not load the database driver %1").arg(driver));
+            QTimer::singleShot(0, this, &QWizard::back);
+            return;
+        }
+        const bool sqlite = ui.RadioButton6->isChecked();
+        ui.LineEdit2->setEnabled(!sqlite);
+        ui.LineEdit3->setEnabled(!sqlite);
+    } else if (title == QLatin1String("Finish")) {
+        if (DbInstaller::exists(options())) {
+            const int answer = DialogSeam::message(
+                QMessageBox::Information, this, QStringLiteral("Create Database"),
+                QStringLiteral("The Clinova database already exists, should we\ncontinue and use it ? Or should we exit "
+                               "this wizard ?"),
+                {QStringLiteral("Continue"), QStringLiteral("Exit")}, 0, 1);
+            if (answer != 0) {
+                QTimer::singleShot(0, this, &QDialog::reject);
+                return;
+            }
+            ui.CheckBox1->setChecked(false);
+            ui.CheckBox3->setChecked(false);
+        } else {
+            ui.CheckBox1->setChecked(true);
+            ui.CheckBox2->setChecked(true);
+            ui.CheckBox3->setChecked(true);
+            ui.CheckBox1->setEnabled(true);
+        }
+    } else if (title == QLatin1String("Progress")) {
+        button(QWizard::BackButton)->setEnabled(false);
+        button(QWizard::NextButton)->setEnabled(false);
+        // The page shows first; the work starts from the event loop.
+        QTimer::singleShot(0, this, [this]() {
+            if (ui.CheckBox3->isChecked()) {
+                const QString start = ui.CheckBox1->isChecked() ? Paths::installDir(m_store) : QDir::currentPath();
+                const QString file = DialogSeam::getOpenFileName(this, QStringLiteral("Choose a backup"), start,
+                                                                 QStringLiteral("Clinova Backup (*.cbk)"));
+                if (file.isEmpty()) {
+                    back();
+                    return;
+                }
+                m_backup = file;
+            }
+            if (doInstall())
+                next();
+            else if (isVisible() || result() != QDialog::Rejected)
+                back();
+        });
+    }
+}
+
+bool GUIInstall::askOperatorCode(QString* code)
+{
+    for (;;) {
+        bool ok = false;
+        const QString first = DialogSeam::getText(this, QStringLiteral("First Operator"),
+                                                  QStringLiteral("Login code of the administrator \"admin\""),
+                                                  QLineEdit::Password, QString(), &ok);
+        if (!ok)
+            return false;
+        if (CodeHash::isBlank(first)) {
+            DialogSeam::warning(this, QStringLiteral("First Operator"), QStringLiteral("The code may not be empty."));
+            continue;
+        }
+        const QString second = DialogSeam::getText(this, QStringLiteral("First Operator"),
+                                                   QStringLiteral("Type the code again"), QLineEdit::Password,
+                                                   QString(), &ok);
+        if (!ok)
+            return false;
+        if (first != second) {
+            DialogSeam::warning(this, QStringLiteral("First Operator"), QStringLiteral("The two codes differ."));
+            continue;
+        }
+        *code = first;
+        return true;
+    }
+}
+
+bool GUIInstall::doInstall()
+{
+    DbInstaller::Options o = options();
+    if (o.create && !o.restore) {
+        o.operatorCode = m_store->value(DbInstaller::operatorCodeKey()).toString();
+        if (CodeHash::isBlank(o.operatorCode) && !askOperatorCode(&o.operatorCode))
+            return false;
+    }
+    DbInstaller installer(m_store);
+    installer.parent = this;
+    installer.onStatus = [this](const QString& text) { ui.TextLabel1_2->setText(text); };
+    installer.onProgress = [this](int value, int total) {
+        ui.ProgressBar1->setMaximum(qMax(total, 1));
+        ui.ProgressBar1->setValue(qMin(value, qMax(total, 1)));
+    };
+    if (installer.install(o) == DbInstaller::Terminated) {
+        reject();
+        return false;
+    }
+    m_failures = installer.failures();
+    if (m_failures > 0) {
+        ui.TextLabel1_3->setText(
+            QStringLiteral("<p>\nThe installation of your <b>Clinova</b> database has finished, but <b>%1</b> "
+                           "statement(s) failed (each was reported).\n<p>\nThe database may be incomplete; correct the "
+                           "cause and run this wizard again.\n<p>\nClick Finish to close this dialog.")
+                .arg(m_failures));
+    }
+    return true;
+}

@@ -1,0 +1,194 @@
+// dbsetup: the database installer. Without arguments it shows the wizard; with --install it
+// runs the same install from the command line:
+//   dbsetup --install --driver QSQLITE --file /path/db.sqlite --operator-code-env VAR [--demo]
+//   dbsetup --install --driver QMYSQL3 --server H --port P --database D --user U
+//           --password-env VAR --admin-user A --admin-password-env VAR --operator-code-env VAR
+//           [--restore file.cbk] [--demo] [--no-settings]
+// It never touches an existing database.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QStyleFactory>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+#include "codehash.h"
+#include "database.h"
+#include "dbg.h"
+#include "dbinstaller.h"
+#include "dialogseam.h"
+#include "guiinstall.h"
+#include "paths.h"
+#include "settingsfile.h"
+
+namespace {
+
+void say(const QString& text)
+{
+    QTextStream(stderr) << text << Qt::endl;
+}
+
+QString fromEnv(const QCommandLineParser& p, const QString& option)
+{
+    if (!p.isSet(option))
+        return QString();
+    return QString::fromLocal8Bit(qgetenv(p.value(option).toLocal8Bit().constData()));
+}
+
+int commandLineInstall(const QStringList& arguments)
+{
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Clinova database installer"));
+    p.addHelpOption();
+    const QList<QCommandLineOption> options{
+        {QStringLiteral("install"), QStringLiteral("Install from the command line.")},
+        {QStringLiteral("driver"), QStringLiteral("QMYSQL3, QPSQL7, QSQLITE or QODBC3."), QStringLiteral("name"),
+         QStringLiteral("QMYSQL3")},
+        {QStringLiteral("file"), QStringLiteral("The SQLite database file."), QStringLiteral("path")},
+        {QStringLiteral("server"), QStringLiteral("Database server."), QStringLiteral("host"), QStringLiteral("localhost")},
+        {QStringLiteral("port"), QStringLiteral("Server port."), QStringLiteral("port")},
+        {QStringLiteral("database"), QStringLiteral("Database name."), QStringLiteral("name"), QStringLiteral("Clinova")},
+        {QStringLiteral("user"), QStringLiteral("The application's database account."), QStringLiteral("user"),
+         QStringLiteral("Clinova")},
+        {QStringLiteral("password-env"), QStringLiteral("Environment variable holding its password."),
+         QStringLiteral("var")},
+        {QStringLiteral("admin-user"), QStringLiteral("Database administrator."), QStringLiteral("user")},
+        {QStringLiteral("admin-password-env"), QStringLiteral("Environment variable holding the administrator's password."),
+         QStringLiteral("var")},
+        {QStringLiteral("operator-code-env"),
+         QStringLiteral("Environment variable holding the login code of the first operator \"admin\"."),
+         QStringLiteral("var")},
+        {QStringLiteral("restore"), QStringLiteral("Fill the new database from this backup."), QStringLiteral("file")},
+        {QStringLiteral("demo"), QStringLiteral("Add a few demonstration clients, patients and items.")},
+        {QStringLiteral("no-settings"), QStringLiteral("Do not write the connection settings.")},
+    };
+    p.addOptions(options);
+    if (!p.parse(arguments)) {
+        say(p.errorText());
+        return 2;
+    }
+    if (p.isSet(QStringLiteral("help"))) {
+        say(p.helpText());
+        return 0;
+    }
+
+    DbInstaller::Options o;
+    o.driver = p.value(QStringLiteral("driver")).toUpper();
+    if (!QStringList{"QMYSQL3", "QPSQL7", "QSQLITE", "QSQLITE3", "QODBC3"}.contains(o.driver)) {
+        say(QStringLiteral("dbsetup: unknown driver %1").arg(o.driver));
+        return 2;
+    }
+    if (!QSqlDatabase::isDriverAvailable(Db::qtDriver(o.driver))) {
+        say(QStringLiteral("Could not load the database driver %1").arg(o.driver));
+        return 2;
+    }
+    const bool sqlite = Db::isSqlite(o.driver);
+    o.server = p.value(QStringLiteral("server"));
+    o.port = p.isSet(QStringLiteral("port")) ? p.value(QStringLiteral("port")).toInt()
+             : Db::isPostgres(o.driver)      ? 5432
+                                             : 3306;
+    o.database = sqlite ? p.value(QStringLiteral("file")) : p.value(QStringLiteral("database"));
+    if (sqlite && o.database.isEmpty()) {
+        say(QStringLiteral("dbsetup: --file is needed for SQLite"));
+        return 2;
+    }
+    o.user = sqlite ? QString() : p.value(QStringLiteral("user"));
+    o.password = fromEnv(p, QStringLiteral("password-env"));
+    o.adminName = p.isSet(QStringLiteral("admin-user")) ? p.value(QStringLiteral("admin-user"))
+                  : Db::isPostgres(o.driver)            ? QStringLiteral("postgres")
+                                                        : QStringLiteral("root");
+    o.adminPassword = fromEnv(p, QStringLiteral("admin-password-env"));
+    o.create = true;
+    o.updateSettings = !p.isSet(QStringLiteral("no-settings"));
+    o.restore = p.isSet(QStringLiteral("restore"));
+    o.backupFile = p.value(QStringLiteral("restore"));
+    o.demo = p.isSet(QStringLiteral("demo"));
+    if (!o.restore) {
+        o.operatorCode = fromEnv(p, QStringLiteral("operator-code-env"));
+        if (CodeHash::isBlank(o.operatorCode)) {
+            say(QStringLiteral("dbsetup: the first operator's login code is needed (--operator-code-env VAR, "
+                               "the variable holding a code that is not empty)"));
+            return 2;
+        }
+    }
+    if (DbInstaller::exists(o)) {
+        say(QStringLiteral("dbsetup: the database %1 already exists; nothing was changed").arg(o.database));
+        return 3;
+    }
+    if (!sqlite) {
+        // A server database is new when the administrator cannot find it either.
+        DbInstaller::Options probe = o;
+        probe.user = o.adminName;
+        probe.password = o.adminPassword;
+        if (DbInstaller::exists(probe)) {
+            say(QStringLiteral("dbsetup: the database %1 already exists; nothing was changed").arg(o.database));
+            return 3;
+        }
+    }
+
+    std::unique_ptr<QSettings> store(SettingsFile::open());
+    DbInstaller installer(store.get());
+    installer.onStatus = [](const QString& text) { say(text); };
+    const DbInstaller::Outcome outcome = installer.install(o);
+    if (outcome == DbInstaller::Terminated)
+        return 1;
+    if (installer.failures() > 0) {
+        say(QStringLiteral("dbsetup: the install finished, but %1 statement(s) failed").arg(installer.failures()));
+        return 1;
+    }
+    say(QStringLiteral("dbsetup: the Clinova database %1 is installed").arg(o.database));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool cli = false;
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--install") == 0)
+            cli = true;
+    if (cli) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("dbsetup"));
+        // Every box of the install becomes a line on the error output; questions take their
+        // default answer.
+        DialogSeam::setScripted(true);
+        DialogSeam::setResponder([](DialogSeam::Record& r) -> QVariant {
+            QString text = r.text;
+            say(QStringLiteral("%1: %2").arg(r.caption, text.replace(QLatin1Char('\n'), QLatin1Char(' '))));
+            return 0;
+        });
+        return commandLineInstall(QCoreApplication::arguments());
+    }
+
+    QApplication app(argc, argv);
+    std::unique_ptr<QSettings> store(SettingsFile::open());
+    SettingsFile::setShared(store.get());
+    QCoreApplication::addLibraryPath(Paths::join(Paths::installDir(store.get()), QStringLiteral("lib")));
+
+    std::unique_ptr<Dbg> debugWindow;
+    if (store->value(QStringLiteral("/Zarn/Debug")).toString() == QLatin1String("ON")) {
+        debugWindow = std::make_unique<Dbg>(nullptr, nullptr);
+        Dbg::setDebugWindow(debugWindow.get());
+        Dbg::installHandler(true);
+        const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+        debugWindow->move(desk.right() - debugWindow->frameGeometry().width() + 1,
+                          desk.bottom() - 100 - debugWindow->frameGeometry().height() + 1);
+        debugWindow->show();
+    } else {
+        Dbg::installHandler(false);
+    }
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("polymer")))
+        QApplication::setStyle(style);
+
+    auto* wizard = new GUIInstall(nullptr, nullptr, false, Qt::WindowFlags());
+    wizard->exec();
+    delete wizard;
+    SettingsFile::setShared(nullptr);
+    return 0;
+}

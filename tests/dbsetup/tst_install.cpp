@@ -1,0 +1,325 @@
+// The install: the command line on SQLite, the wizard driven to its end on SQLite and MariaDB,
+// the existing-database question, unavailable drivers, the failure count, the SQL quoting.
+#include "testsupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "codehash.h"
+#include "dbinstaller.h"
+#include "dbschema.h"
+#include "dialogseam.h"
+#include "guiinstall.h"
+#include "settingsfile.h"
+
+namespace {
+QString dbsetupBinary()
+{
+    return QString::fromLocal8Bit(qgetenv("CLINOVA_TEST_BUILD")) + QStringLiteral("/dbsetup/dbsetup");
+}
+
+void checkInitialRows(QSqlDatabase db, const QString& code)
+{
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT Surname FROM Owner WHERE AccountNumber=1")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("Cash"));
+    QVERIFY(q.exec(QStringLiteral("SELECT Name FROM Patient WHERE PetNumber=1")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("Merchandise"));
+    QVERIFY(q.exec(QStringLiteral("SELECT id FROM Operators WHERE Operator='admin'")));
+    QVERIFY(q.next());
+    const QString stored = q.value(0).toString();
+    QVERIFY(stored != code);
+    QVERIFY(CodeHash::isHash(stored));
+    QVERIFY(CodeHash::verify(code, stored));
+    QVERIFY(q.exec(QStringLiteral("SELECT keynum FROM SysInfo")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+}
+} // namespace
+
+class TestInstall : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        DialogSeam::reset();
+        std::unique_ptr<QSettings> s(TestSupport::freshSettings());
+    }
+    void quoting();
+    void commandLine();
+    void wizardSqlite();
+    void wizardMariaDb();
+    void existingDatabase();
+    void drivers();
+    void failuresCounted();
+};
+
+void TestInstall::quoting()
+{
+    QCOMPARE(DbInstaller::quoteLiteral(QStringLiteral("QMYSQL3"), QStringLiteral("a'b\\c")), QStringLiteral("'a''b\\\\c'"));
+    QCOMPARE(DbInstaller::quoteLiteral(QStringLiteral("QPSQL7"), QStringLiteral("a'b\\c")), QStringLiteral("'a''b\\c'"));
+    QCOMPARE(DbInstaller::quoteIdentifier(QStringLiteral("QMYSQL3"), QStringLiteral("x`y")), QStringLiteral("`x``y`"));
+    QCOMPARE(DbInstaller::quoteIdentifier(QStringLiteral("QPSQL7"), QStringLiteral("x\"y")), QStringLiteral("\"x\"\"y\""));
+}
+
+void TestInstall::commandLine()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("cli.sqlite"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CODE"), QStringLiteral("  4321 "));
+    p.setProcessEnvironment(env);
+    const QStringList args{"--install", "--driver", "QSQLITE", "--file", file, "--operator-code-env", "CODE", "--demo"};
+    p.start(dbsetupBinary(), args);
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 0);
+    {
+        std::unique_ptr<QSettings> s(SettingsFile::open());
+        QCOMPARE(s->value(QStringLiteral("/Global/DBDriver")).toString(), QStringLiteral("QSQLITE"));
+        QCOMPARE(s->value(QStringLiteral("/Global/DBName")).toString(), file);
+        QCOMPARE(QFileInfo(s->fileName()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup
+                                                            | QFile::WriteOther),
+                 QFile::Permissions());
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cli"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        checkInitialRows(db, QStringLiteral("4321"));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Owner")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 4); // Cash and three demonstration clients
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cli"));
+    const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    // Never over an existing database.
+    p.start(dbsetupBinary(), args);
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 3);
+    QVERIFY(p.readAllStandardError().contains("already exists"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    // No code, no install.
+    env.insert(QStringLiteral("CODE"), QStringLiteral("   "));
+    p.setProcessEnvironment(env);
+    p.start(dbsetupBinary(), {"--install", "--driver", "QSQLITE", "--file", dir.filePath(QStringLiteral("n.sqlite")),
+                              "--operator-code-env", "CODE"});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("n.sqlite"))));
+}
+
+void TestInstall::wizardSqlite()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("wizard.sqlite"));
+    {
+        std::unique_ptr<QSettings> s(SettingsFile::open());
+        s->setValue(QStringLiteral("/Global/DBDriver"), QStringLiteral("QSQLITE"));
+    }
+    GUIInstall w;
+    QVERIFY(w.ui.RadioButton6->isChecked());
+    QVERIFY(w.ui.toolButton1->isEnabled());
+    QVERIFY(w.ui.DBNameEdit->isReadOnly());
+    // Browsing gives the file name.
+    DialogSeam::queue(file);
+    w.sqliteBrowse();
+    QCOMPARE(w.ui.DBNameEdit->text(), file);
+    w.show();
+    w.next(); // Server Selection
+    w.next(); // Administrator Details
+    QCOMPARE(w.currentPage(), w.ui.AdminPage);
+    QVERIFY(!w.ui.LineEdit2->isEnabled());
+    w.next(); // Finish: a new database checks all three tasks
+    QCOMPARE(w.currentPage(), w.ui.FinishPage);
+    QVERIFY(w.ui.CheckBox1->isChecked() && w.ui.CheckBox2->isChecked() && w.ui.CheckBox3->isChecked());
+    w.ui.CheckBox3->setChecked(false);
+    // The first operator's code is asked for, masked and twice.
+    DialogSeam::queue(QVariantList{QStringLiteral("9876"), QStringLiteral("9876")});
+    w.next(); // Progress
+    QTRY_COMPARE_WITH_TIMEOUT(w.currentPage(), w.ui.CongratulationsPage, 10000);
+    QCOMPARE(w.failures(), 0);
+    const QList<DialogSeam::Record> shown = DialogSeam::history();
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown.at(1).kind, QStringLiteral("getText"));
+    QCOMPARE(w.ui.ProgressBar1->value(), w.ui.ProgressBar1->maximum());
+    QVERIFY(w.ui.TextLabel1_3->text().contains(QStringLiteral("succesfully")));
+
+    std::unique_ptr<QSettings> s(SettingsFile::open());
+    QCOMPARE(DbInstaller::settingsKeys(),
+             (QStringList{"/Global/DBServer", "/Global/DBDriver", "/Global/DBName", "/Global/DBUser",
+                          "/Global/DBPassword", "/Global/DBPort"}));
+    QCOMPARE(s->value(QStringLiteral("/Global/DBDriver")).toString(), QStringLiteral("QSQLITE"));
+    QCOMPARE(s->value(QStringLiteral("/Global/DBName")).toString(), file);
+    QCOMPARE(s->value(QStringLiteral("/Global/DBServer")).toString(), QStringLiteral("localhost"));
+    QCOMPARE(s->value(QStringLiteral("/Global/DBPort")).toInt(), 3306);
+    QCOMPARE(QFileInfo(s->fileName()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    checkInitialRows(QSqlDatabase::database(), QStringLiteral("9876"));
+    QSqlDatabase::database().close();
+}
+
+void TestInstall::wizardMariaDb()
+{
+    // A unique database name (dropped at the end) on the private server.
+    TestDb scratch;
+    TESTDB_OPEN(scratch, TestDb::MySQL);
+    const Db::ConnectionSettings server = scratch.connectionSettings();
+    const QString name = server.database + QStringLiteral("_w");
+    {
+        QSqlQuery q(scratch.database());
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+    }
+    GUIInstall w;
+    w.show();
+    w.next(); // Server Selection
+    QVERIFY(w.ui.RadioButton1->isEnabled());
+    w.ui.RadioButton1->setChecked(true);
+    w.ui.DBServerEdit->setText(server.host);
+    w.ui.DBPortEdit->setText(QString::number(server.port));
+    w.ui.DBNameEdit->setText(name);
+    w.ui.DBUserEdit->setText(QStringLiteral("wiz'user"));
+    w.ui.DBPasswordEdit->setText(QStringLiteral("pa'ss\\word"));
+    w.next(); // Administrator Details
+    QCOMPARE(w.ui.LineEdit2->text(), QStringLiteral("root"));
+    QVERIFY(w.ui.LineEdit2->isEnabled());
+    w.ui.LineEdit2->setText(server.user);
+    w.ui.LineEdit3->setText(server.password);
+    w.next(); // Finish
+    w.ui.CheckBox3->setChecked(false);
+    {
+        std::unique_ptr<QSettings> s(SettingsFile::open());
+        s->setValue(DbInstaller::operatorCodeKey(), QStringLiteral("1357"));
+    }
+    w.next();
+    QTRY_COMPARE_WITH_TIMEOUT(w.currentPage(), w.ui.CongratulationsPage, 20000);
+    QCOMPARE(w.failures(), 0);
+    QVERIFY2(DialogSeam::history().isEmpty(), qPrintable(DialogSeam::history().value(0).text));
+    std::unique_ptr<QSettings> s(SettingsFile::open());
+    QVERIFY(!s->contains(DbInstaller::operatorCodeKey()));
+    QCOMPARE(s->value(QStringLiteral("/Global/DBUser")).toString(), QStringLiteral("wiz'user"));
+    QCOMPARE(s->value(QStringLiteral("/Global/DBPassword")).toString(), QStringLiteral("pa'ss\\word"));
+    QCOMPARE(s->value(QStringLiteral("/Global/DBPort")).toInt(), server.port);
+    // The default connection is the application's account.
+    QSqlDatabase db = QSqlDatabase::database();
+    QCOMPARE(db.userName(), QStringLiteral("wiz'user"));
+    checkInitialRows(db, QStringLiteral("1357"));
+    QCOMPARE(db.tables().size(), 38);
+    db.close();
+    QSqlQuery q(scratch.database());
+    QVERIFY(q.exec(QStringLiteral("SHOW GRANTS FOR 'wiz''user'@'%'")));
+    QStringList grants;
+    while (q.next())
+        grants << q.value(0).toString();
+    QVERIFY2(grants.join(QLatin1Char('\n')).contains(QStringLiteral("ALL PRIVILEGES ON `%1`.*").arg(name)),
+             qPrintable(grants.join(QLatin1Char('\n'))));
+    QVERIFY(!grants.join(QLatin1Char('\n')).contains(QStringLiteral("GRANT OPTION")));
+    q.exec(QStringLiteral("DROP DATABASE `%1`").arg(name));
+    q.exec(QStringLiteral("DROP USER 'wiz''user'@'%', 'wiz''user'@'localhost'"));
+}
+
+void TestInstall::existingDatabase()
+{
+    TestDb existing;
+    TESTDB_OPEN(existing, TestDb::SQLite);
+    QSqlDatabase edb = existing.database();
+    QString err;
+    QVERIFY2(DbSchema::create(edb, existing.driver(), &err), qPrintable(err));
+    const QString file = existing.connectionSettings().database;
+    for (int answer : {0, 1}) {
+        DialogSeam::reset();
+        {
+            std::unique_ptr<QSettings> s(SettingsFile::open());
+            s->setValue(QStringLiteral("/Global/DBDriver"), QStringLiteral("QSQLITE"));
+        }
+        GUIInstall w;
+        w.ui.DBNameEdit->setText(file);
+        w.show();
+        w.next();
+        w.next();
+        DialogSeam::queue(answer);
+        w.next(); // Finish
+        const DialogSeam::Record r = DialogSeam::last();
+        QCOMPARE(r.caption, QStringLiteral("Create Database"));
+        QCOMPARE(r.icon, QMessageBox::Information);
+        QCOMPARE(r.text, QStringLiteral("The Clinova database already exists, should we\ncontinue and use it ? Or should "
+                                        "we exit this wizard ?"));
+        QCOMPARE(r.buttons, (QStringList{"Continue", "Exit"}));
+        if (answer == 0) {
+            QVERIFY(!w.ui.CheckBox1->isChecked());
+            QVERIFY(!w.ui.CheckBox3->isChecked());
+            QVERIFY(w.ui.CheckBox2->isChecked());
+            // "Continue" with only the settings task writes only the settings.
+            w.next();
+            QTRY_COMPARE_WITH_TIMEOUT(w.currentPage(), w.ui.CongratulationsPage, 10000);
+            std::unique_ptr<QSettings> s(SettingsFile::open());
+            QCOMPARE(s->value(QStringLiteral("/Global/DBName")).toString(), file);
+            QSqlQuery q(edb);
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Owner")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+            QSqlDatabase::database().close();
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 5000);
+            QCOMPARE(w.result(), int(QDialog::Rejected));
+        }
+    }
+}
+
+void TestInstall::drivers()
+{
+    {
+        std::unique_ptr<QSettings> s(SettingsFile::open());
+        s->setValue(QStringLiteral("/Global/DBDriver"), QStringLiteral("QIBASE"));
+    }
+    GUIInstall w;
+    const QList<QPair<QRadioButton*, QString>> buttons{{w.ui.RadioButton1, "QMYSQL"}, {w.ui.RadioButton2, "QPSQL"},
+                                                       {w.ui.RadioButton6, "QSQLITE"}, {w.ui.RadioButton3, "QODBC"}};
+    for (const auto& b : buttons) {
+        QCOMPARE(b.first->isEnabled(), QSqlDatabase::isDriverAvailable(b.second));
+        QVERIFY(!b.first->isChecked()); // the saved driver is none of them
+    }
+    QCOMPARE(w.checkedDriver(), QString());
+    // Going on without a driver is refused with the driver box, and the wizard goes back.
+    w.show();
+    w.next();
+    w.next();
+    QCOMPARE(DialogSeam::last().caption, QStringLiteral("Clinova"));
+    QCOMPARE(DialogSeam::last().text, QStringLiteral("Could not load the database driver "));
+    QTRY_COMPARE_WITH_TIMEOUT(w.currentPage(), w.ui.ServerPage, 5000);
+}
+
+void TestInstall::failuresCounted()
+{
+    TestDb existing;
+    TESTDB_OPEN(existing, TestDb::SQLite);
+    QSqlDatabase edb = existing.database();
+    QString err;
+    QVERIFY2(DbSchema::create(edb, existing.driver(), &err), qPrintable(err));
+    DbInstaller::Options o;
+    o.driver = QStringLiteral("QSQLITE");
+    o.database = existing.connectionSettings().database;
+    o.updateSettings = false;
+    o.operatorCode = QStringLiteral("2468");
+    DbInstaller installer(nullptr);
+    QCOMPARE(int(installer.install(o)), int(DbInstaller::Installed));
+    // 38 tables exist already; the initial rows land (SQLite has no key on them) except the
+    // administrator, whose id is new too, so only the tables fail.
+    QCOMPARE(installer.failures(), 38);
+    QCOMPARE(DialogSeam::history().size(), 38);
+    QVERIFY(DialogSeam::history().first().text.contains(QStringLiteral("CREATE TABLE Attachments")));
+    QSqlDatabase::database().close();
+}
+
+CLINOVA_TEST_MAIN(TestInstall)
+#include "tst_install.moc"

@@ -1,0 +1,103 @@
+// The Utility object over a fresh database of the suite's schema, for the client documents and
+// the money operations: settings in `settings`, the database as the default connection, a few
+// rows helpers.
+#ifndef CLIENTDOCFIXTURE_H
+#define CLIENTDOCFIXTURE_H
+
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "dialogseam.h"
+#include "label.h"
+#include "testsupport.h"
+#include "utility.h"
+
+namespace ClientDocFixture {
+
+// Runs a statement with bound values; on failure *why gets the statement and the error.
+inline bool run(const QString& sql, const QVariantList& values = QVariantList(), QString* why = nullptr)
+{
+    QSqlQuery q;
+    bool ok;
+    if (values.isEmpty()) {
+        ok = q.exec(sql); // PostgreSQL cannot prepare DDL
+    } else {
+        q.prepare(sql);
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (ok)
+        return true;
+    if (why)
+        *why = sql + QStringLiteral(": ") + q.lastError().text();
+    else
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
+// The first value of a statement (invalid when there is no row or it failed).
+inline QVariant value(const QString& sql, const QVariantList& values = QVariantList())
+{
+    QSqlQuery q;
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+inline int count(const QString& table, const QString& where = QString(), const QVariantList& values = QVariantList())
+{
+    return value(QStringLiteral("SELECT COUNT(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                 values)
+        .toInt();
+}
+
+// Fresh settings, the default connection, the schema, the Utility object (C-locale numbers).
+inline bool start(TestDb& db, QString* why)
+{
+    settings = TestSupport::freshSettings();
+    if (!db.makeDefault(settings)) {
+        *why = QStringLiteral("no default connection");
+        return false;
+    }
+    if (!db.applySchema(why))
+        return false;
+    utils = new Utility(QStringLiteral("/Admin"));
+    if (!utils->initClass(false)) {
+        *why = QStringLiteral("initClass failed");
+        return false;
+    }
+    utils->setLocale(QStringLiteral("C"));
+    DialogSeam::reset();
+    return true;
+}
+
+// Deletes the object (which deletes the settings store) and clears both globals.
+inline void release()
+{
+    if (utils) {
+        delete utils->lastLabel;
+        utils->lastLabel = nullptr;
+    }
+    delete utils;
+    utils = nullptr;
+    settings = nullptr;
+    DialogSeam::reset();
+}
+
+} // namespace ClientDocFixture
+
+#define CLIENTDOC_START(db, dialect)                                                          \
+    do {                                                                                      \
+        TESTDB_OPEN(db, dialect);                                                             \
+        QString startWhy_;                                                                    \
+        if (!ClientDocFixture::start(db, &startWhy_))                                         \
+            QFAIL(qPrintable(startWhy_));                                                     \
+    } while (0)
+
+#endif

@@ -1,0 +1,756 @@
+// Client documents from the database: the document head, invoices, quotes and returns (their
+// XML and their completion through the engine's "F5 Process"), receipts (XML and posting) and
+// the operator's scratch invoice-item table, on each dialect.
+#include <QDomDocument>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+#include <functional>
+#include <sqlite3.h>
+
+#include "clientdocdata.h"
+#include "clock.h"
+#include "docprint.h"
+
+using namespace ClientDocData;
+using ClientDocFixture::count;
+using ClientDocFixture::value;
+
+namespace {
+struct Parsed {
+    QDomElement head;
+    QList<QDomElement> items;
+    QDomElement tail;
+    bool ok = false;
+};
+
+Parsed parse(const QString& xml)
+{
+    Parsed p;
+    QDomDocument doc;
+    if (!doc.setContent(xml))
+        return p;
+    const QDomElement root = doc.documentElement();
+    p.ok = root.tagName() == QLatin1String("orlenda");
+    p.head = root.firstChildElement(QStringLiteral("head"));
+    for (QDomElement e = root.firstChildElement(QStringLiteral("item")); !e.isNull(); e = e.nextSiblingElement(QStringLiteral("item")))
+        p.items << e;
+    p.tail = root.firstChildElement(QStringLiteral("tail"));
+    return p;
+}
+
+// The attribute names of the head, in the order written.
+QStringList headOrder(const QString& xml)
+{
+    const QString head = xml.section(QStringLiteral("  <head\n"), 1).section(QStringLiteral("  />"), 0, 0);
+    QStringList names;
+    static const QRegularExpression line(QStringLiteral("^    (\\w+)=\""), QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(head); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
+QString text(const QVariant& v)
+{
+    return Utility::storedText(v).trimmed();
+}
+
+QString amount(const QVariant& v)
+{
+    return QString::number(v.toDouble(), 'f', 2);
+}
+
+QString dateOf(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy-MM-dd")) : v.toString().left(10);
+}
+
+int dialogsShown()
+{
+    int n = 0;
+    for (const DialogSeam::Record& r : DialogSeam::history())
+        n += r.kind == QLatin1String("dialog");
+    return n;
+}
+
+QList<DialogSeam::Record> messages()
+{
+    QList<DialogSeam::Record> list;
+    for (const DialogSeam::Record& r : DialogSeam::history())
+        if (r.kind == QLatin1String("message"))
+            list << r;
+    return list;
+}
+
+// Counts the in-use tests of the scratch table that reach SQLite.
+int tableTests = 0;
+int traceStatement(unsigned type, void*, void* statement, void*)
+{
+    if (type == SQLITE_TRACE_STMT) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql && QByteArray(sql).startsWith("SELECT COUNT(*)FROM noone_Temp"))
+            ++tableTests;
+    }
+    return 0;
+}
+} // namespace
+
+class TestClientDocs : public QObject
+{
+    Q_OBJECT
+
+    std::function<void(DocPrint*)> onPreview; // acts in the shown preview; then it is escaped
+    QVariantList answers;                     // answers of message boxes, in order
+
+    void useSeam()
+    {
+        DialogSeam::setResponder([this](DialogSeam::Record& r) -> QVariant {
+            if (r.kind == QLatin1String("dialog")) {
+                auto* engine = qobject_cast<DocPrint*>(r.object);
+                if (!engine)
+                    return 0;
+                auto action = onPreview;
+                QTimer::singleShot(0, engine, [engine, action] {
+                    if (action)
+                        action(engine);
+                    if (engine->isVisible())
+                        QTest::keyClick(engine, Qt::Key_Escape);
+                });
+                return engine->exec();
+            }
+            if (r.kind == QLatin1String("message"))
+                return answers.isEmpty() ? QVariant() : answers.takeFirst();
+            return QVariant();
+        });
+    }
+
+    static void pressProcess(DocPrint* engine)
+    {
+        QCOMPARE(engine->pushButton2->text(), QStringLiteral("F5 Process"));
+        engine->pushButton2->click();
+    }
+
+    bool start(TestDb& db)
+    {
+        QString why;
+        if (!ClientDocFixture::start(db, &why)) {
+            qWarning("%s", qPrintable(why));
+            return false;
+        }
+        useSeam();
+        settings->setValue(QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("ON"));
+        settings->setValue(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
+        settings->setValue(QStringLiteral("/Global/Rounding"), QStringLiteral("5"));
+        Clock::set(QDateTime(QDate(2024, 6, 10), QTime(9, 30)));
+        return clients();
+    }
+
+private slots:
+    void init()
+    {
+        onPreview = nullptr;
+        answers.clear();
+    }
+    void cleanup()
+    {
+        Clock::reset();
+        ClientDocFixture::release();
+    }
+
+    // ---- the document head ----
+
+    void head_data() { addDialectRows(); }
+    void head()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(start(db));
+        utils->setDetails(42, 420);
+        const QString xml = utils->buildHeader(QStringLiteral("Invoice"), QStringLiteral("Invoice"), 7,
+                                               QStringLiteral("2024-05-01"), true, true);
+        QVERIFY(xml.startsWith(QLatin1String("<orlenda>\n  <head\n    type=\"Invoice\"\n")));
+        QCOMPARE(headOrder(xml),
+                 QStringList({"type", "printer", "logo", "clogo", "number", "date", "acc", "client", "owner", "postal",
+                              "postal1", "postal2", "postal3", "postal4", "postal5", "physical", "telw", "telh", "cell",
+                              "email", "vatinfo", "altlang", "patient", "birthday", "sex", "breed", "weight", "idno",
+                              "species", "colour", "weightsym", "breed_a", "aline1", "aline2", "aline3", "aline4",
+                              "aline5", "aline6", "aline7", "aline1_a", "aline2_a", "aline3_a", "aline4_a", "aline5_a",
+                              "aline6_a", "aline7_a", "auto", "preview"}));
+        const Parsed p = parse(xml + QStringLiteral("  />\n</orlenda>\n"));
+        QVERIFY(p.ok);
+        const QDomElement& h = p.head;
+        QCOMPARE(h.attribute("logo"), QStringLiteral("<img src=PrintLogo>"));
+        QCOMPARE(h.attribute("clogo"), QStringLiteral("<img src=PrintCenterLogo>"));
+        QCOMPARE(h.attribute("number"), QStringLiteral("7"));
+        QCOMPARE(h.attribute("acc"), QStringLiteral("42"));
+        QCOMPARE(h.attribute("client"), QStringLiteral("Mrs A Smith & \"Sons\""));
+        QCOMPARE(h.attribute("owner"), h.attribute("client"));
+        // The postal lines: the escaped line breaks stay in postal; the pieces are reversed and
+        // the empty line is skipped.
+        QCOMPARE(h.attribute("postal"), QStringLiteral("PO Box 5\\nRondebosch\\n\\n7700"));
+        QCOMPARE(h.attribute("postal5"), QStringLiteral("PO Box 5"));
+        QCOMPARE(h.attribute("postal4"), QStringLiteral("Rondebosch"));
+        QCOMPARE(h.attribute("postal3"), QStringLiteral("7700"));
+        QCOMPARE(h.attribute("postal2"), QString());
+        QCOMPARE(h.attribute("postal1"), QString());
+        // telw carries the home number and telh the work number.
+        QCOMPARE(h.attribute("telw"), QStringLiteral("021 111 0000"));
+        QCOMPARE(h.attribute("telh"), QStringLiteral("021 222 0000"));
+        QCOMPARE(h.attribute("vatinfo"), QStringLiteral("VAT No. 4123"));
+        QCOMPARE(h.attribute("altlang"), QStringLiteral("N"));
+        QCOMPARE(h.attribute("patient"), QStringLiteral("Rex"));
+        QCOMPARE(h.attribute("birthday"), QStringLiteral("2019-05-01"));
+        QCOMPARE(h.attribute("weight"), QStringLiteral("32.50"));
+        QCOMPARE(h.attribute("breed"), QStringLiteral("Labrador"));
+        QCOMPARE(h.attribute("breed_a"), QStringLiteral("Labrador (A)"));
+        QCOMPARE(h.attribute("weightsym"), QStringLiteral("Kg"));
+        QCOMPARE(h.attribute("aline1"), QStringLiteral("Riverside Vets"));
+        QCOMPARE(h.attribute("aline7"), QStringLiteral("Last <line>"));
+        QCOMPARE(h.attribute("aline1_a"), QStringLiteral("Rivierkant Veeartse"));
+        QCOMPARE(h.attribute("auto"), QStringLiteral("print"));
+        QCOMPARE(h.attribute("preview"), QStringLiteral("print"));
+
+        // The second-language client: no VAT number, no vatinfo line; a breed without a
+        // second-language name keeps its own.
+        utils->setDetails(43, 430);
+        const QString alt = utils->buildHeader(QStringLiteral("receipt"), QStringLiteral("Receipt"), 3, QStringLiteral("x"), false, false);
+        QVERIFY(!headOrder(alt).contains(QLatin1String("vatinfo")));
+        QCOMPARE(headOrder(alt).last(), QStringLiteral("aline7_a"));
+        const Parsed a = parse(alt + QStringLiteral("  />\n</orlenda>\n"));
+        QCOMPARE(a.head.attribute("altlang"), QStringLiteral("Y"));
+        QCOMPARE(a.head.attribute("breed_a"), QStringLiteral("Boerboel"));
+        QCOMPARE(a.head.attribute("postal5"), QStringLiteral("Posbus 9"));
+
+        // No client and no patient: empty values, practice lines still written.
+        utils->setDetails(-1, 0);
+        const Parsed none = parse(utils->buildHeader(QStringLiteral("x"), QStringLiteral("Mail"), 1, QString(), false, false)
+                                  + QStringLiteral("  />\n</orlenda>\n"));
+        QCOMPARE(none.head.attribute("acc"), QStringLiteral("-1"));
+        for (const char* name : {"client", "postal", "postal5", "telw", "email", "patient", "breed", "breed_a"})
+            QCOMPARE(none.head.attribute(name), QString());
+        QVERIFY(!none.head.hasAttribute("vatinfo"));
+        QCOMPARE(none.head.attribute("aline1"), QStringLiteral("Riverside Vets"));
+        QVERIFY(DialogSeam::history().isEmpty());
+    }
+
+    void headDatabaseError()
+    {
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::SQLite);
+        QVERIFY(start(db));
+        QVERIFY(run(QStringLiteral("DROP TABLE breeds")));
+        utils->setDetails(42, 420);
+        QCOMPARE(utils->buildHeader(QStringLiteral("Invoice"), QStringLiteral("Invoice"), 7, QString(), false, false), QString());
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, QMessageBox::Warning);
+    }
+
+    // ---- invoices, quotes and returns: the document ----
+
+    void invoiceDocument_data() { addDialectRows(); }
+    void invoiceDocument()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(start(db));
+        QVERIFY(invoiceSeven());
+        QVERIFY(journal(42, QStringLiteral("I"), QStringLiteral("100.00"), 5));
+        utils->setDetails(42, 0);
+
+        const QString xml = utils->buildInvoice(7, false);
+        const Parsed p = parse(xml);
+        QVERIFY2(p.ok, qPrintable(xml));
+        QCOMPARE(utils->patientNumber, 420); // the invoice's patient
+        QCOMPARE(p.head.attribute("type"), QStringLiteral("Invoice"));
+        QCOMPARE(p.head.attribute("printer"), QStringLiteral("Invoice"));
+        QCOMPARE(p.head.attribute("date"), QStringLiteral("2024-05-01"));
+        QCOMPARE(p.head.attribute("patient"), QStringLiteral("Rex"));
+        QVERIFY(!p.head.hasAttribute("auto")); // "/InvoicePrinter/Preview" is "ON"
+        QCOMPARE(p.head.attribute("preview"), QStringLiteral("print")); // pending
+
+        // The note is left out.
+        QCOMPARE(p.items.size(), 6);
+        const QDomElement consult = p.items.at(0);
+        QCOMPARE(consult.attribute("vet"), QStringLiteral("DR VOS"));
+        QCOMPARE(consult.attribute("quantity"), QStringLiteral("1.00"));
+        QCOMPARE(consult.attribute("price"), QStringLiteral("114.00"));
+        QCOMPARE(consult.attribute("discount"), QString());
+        QCOMPARE(consult.attribute("taxflags"), QString());
+        QCOMPARE(consult.attribute("description_a"), QStringLiteral("Consultation"));
+        const QDomElement rabies = p.items.at(1);
+        QCOMPARE(rabies.attribute("discount"), QStringLiteral("10.00%"));
+        QCOMPARE(rabies.attribute("taxflags"), QStringLiteral("*"));
+        QCOMPARE(rabies.attribute("uom_a"), QStringLiteral("dose")); // no second-language description
+        QCOMPARE(rabies.attribute("category"), QStringLiteral("Vaccination"));
+        QCOMPARE(rabies.attribute("date"), QStringLiteral("2024-05-01"));
+        const QDomElement remark = p.items.at(2);
+        QCOMPARE(remark.attribute("description"), QStringLiteral("Give with food"));
+        QCOMPARE(remark.attribute("quantity"), QString());
+        QCOMPARE(remark.attribute("price"), QString());
+        QCOMPARE(remark.attribute("discount"), QString());
+        const QDomElement diagnosis = p.items.at(3);
+        QCOMPARE(diagnosis.attribute("quantity"), QString());
+        QCOMPARE(diagnosis.attribute("price"), QStringLiteral("0.00"));
+        const QDomElement tablets = p.items.at(4);
+        QCOMPARE(tablets.attribute("description_a"), QStringLiteral("Pille"));
+        QCOMPARE(tablets.attribute("uom"), QStringLiteral("tab"));
+        QCOMPARE(tablets.attribute("uom_a"), QStringLiteral("tbl"));
+        QCOMPARE(tablets.attribute("quantity"), QStringLiteral("2.00"));
+
+        // 316.37 in all, 0.02 off for the five-cent step, 100.00 brought forward.
+        const QDomElement& t = p.tail;
+        QCOMPARE(t.attribute("tax1"), QStringLiteral("14.00"));
+        QCOMPARE(t.attribute("tax2"), QStringLiteral("0.00"));
+        QCOMPARE(t.attribute("tax1total"), QStringLiteral("24.05"));
+        QCOMPARE(t.attribute("tax2total"), QStringLiteral("0.00"));
+        QCOMPARE(t.attribute("total"), QStringLiteral("316.37"));
+        QCOMPARE(t.attribute("rounding"), QStringLiteral("-0.02"));
+        QCOMPARE(t.attribute("due"), QStringLiteral("316.35"));
+        QCOMPARE(t.attribute("outstanding"), QStringLiteral("416.35"));
+        QCOMPARE(t.attribute("tax1name"), QStringLiteral("VAT"));
+        QCOMPARE(t.attribute("tax1name_a"), QStringLiteral("BTW"));
+        QCOMPARE(t.attribute("invfoot1"), QStringLiteral("Thank you"));
+        QCOMPARE(t.attribute("invfoot2_a"), QStringLiteral("Betaal binne 30 dae"));
+        QCOMPARE(t.attribute("cashier"), QStringLiteral("Sue"));
+        QCOMPARE(t.attribute("currency"), QStringLiteral("R"));
+        QCOMPARE(t.attribute("altlang"), QStringLiteral("N"));
+        QCOMPARE(t.attribute("snapinfo"), QStringLiteral("amount=41635&id=7&strict=true"));
+        QVERIFY(xml.endsWith(QLatin1String("strict=true\"  />\n</orlenda>")));
+        // The scratch table is gone.
+        QSqlQuery probe;
+        QVERIFY(!probe.exec(QStringLiteral("SELECT COUNT(*)FROM noone_Temp")));
+
+        // Viewed again: the balance already holds the invoice; no unattended print.
+        settings->remove(QStringLiteral("/InvoicePrinter/Preview"));
+        const Parsed review = parse(utils->buildInvoice(7, true));
+        QCOMPARE(review.tail.attribute("outstanding"), QStringLiteral("100.00"));
+        QVERIFY(!review.head.hasAttribute("auto"));
+        QCOMPARE(parse(utils->buildInvoice(7, false)).head.attribute("auto"), QStringLiteral("print"));
+
+        // The second-language client.
+        utils->setDetails(43, 0);
+        const Parsed alt = parse(utils->buildInvoice(7, false));
+        QCOMPARE(alt.head.attribute("altlang"), QStringLiteral("Y"));
+        QCOMPARE(alt.tail.attribute("altlang"), QStringLiteral("Y"));
+        QCOMPARE(alt.head.attribute("aline7_a"), QStringLiteral("Laaste reel"));
+        QCOMPARE(alt.items.at(4).attribute("description_a"), QStringLiteral("Pille"));
+        QCOMPARE(alt.tail.attribute("invfoot1_a"), QStringLiteral("Dankie"));
+
+        // An unknown invoice gives no document.
+        QCOMPARE(utils->buildInvoice(999, false), QString());
+        QCOMPARE(messages().size(), 0);
+    }
+
+    void quoteAndReturn_data() { addDialectRows(); }
+    void quoteAndReturn()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(start(db));
+        QVERIFY(invoiceSeven());
+        utils->setDetails(42, 420);
+
+        utils->setQuoteMode(true);
+        const Parsed quote = parse(utils->buildInvoice(7, false));
+        QCOMPARE(quote.head.attribute("type"), QStringLiteral("Quote"));
+        QCOMPARE(quote.tail.attribute("total"), QStringLiteral("316.37"));
+
+        // A return: quantities stored negative show positive; prices and totals as stored;
+        // the rounding goes the other way.
+        QVERIFY(invoice(8, 42, 420, QStringLiteral("P")));
+        QVERIFY(line({81, 8, "Medication", "Tablets", "", "-2", "-12.37", "Y", "0", "TAB", "tab", ""}));
+        QVERIFY(line({82, 8, "Goods", "Collar", "", "-1", "-20.00", "N", "0", "COL", "", ""}));
+        utils->setReturnMode(true);
+        const Parsed ret = parse(utils->buildInvoice(8, false));
+        QCOMPARE(ret.head.attribute("type"), QStringLiteral("Return"));
+        QCOMPARE(ret.items.size(), 2);
+        QCOMPARE(ret.items.at(0).attribute("quantity"), QStringLiteral("2.00"));
+        QCOMPARE(ret.items.at(0).attribute("price"), QStringLiteral("-12.37"));
+        QCOMPARE(ret.tail.attribute("total"), QStringLiteral("-32.37"));
+        QCOMPARE(ret.tail.attribute("rounding"), QStringLiteral("0.02"));
+        QCOMPARE(ret.tail.attribute("due"), QStringLiteral("-32.35"));
+        QCOMPARE(ret.tail.attribute("outstanding"), QStringLiteral("-32.35"));
+        QVERIFY(!ret.tail.hasAttribute("snapinfo"));
+        utils->setReturnMode(false);
+    }
+
+    void snapInfoThreshold_data()
+    {
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<QString>("snapinfo");
+        QTest::newRow("0.05") << "0.05" << QString();
+        QTest::newRow("0.06") << "0.06" << "amount=6&id=9&strict=true";
+    }
+    void snapInfoThreshold()
+    {
+        QFETCH(QString, balance);
+        QFETCH(QString, snapinfo);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::SQLite);
+        QVERIFY(start(db));
+        // Only a note: no items, total 0.00, outstanding the balance brought forward (two
+        // rows whose binary sum is not exact).
+        QVERIFY(invoice(9, 42, 420, QStringLiteral("P")));
+        QVERIFY(line({91, 9, "Notes", "Note", "", "0", "0", "N", "0", "", "", ""}));
+        QVERIFY(journal(42, QStringLiteral("I"), QStringLiteral("0.10"), 1));
+        QVERIFY(journal(42, QStringLiteral("R"), QString::number(balance.toDouble() - 0.10, 'f', 2), 2));
+        const Parsed p = parse(utils->buildInvoice(9, false));
+        QCOMPARE(p.items.size(), 0);
+        QCOMPARE(p.tail.attribute("total"), QStringLiteral("0.00"));
+        QCOMPARE(p.tail.attribute("outstanding"), balance);
+        QCOMPARE(p.tail.attribute("snapinfo"), snapinfo);
+    }
+
+    // ---- completion ----
+
+    void completeInvoice_data() { addDialectRows(); }
+    void completeInvoice()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(start(db));
+        QVERIFY(invoiceSeven());
+        QVERIFY(vaccine(QStringLiteral("RAB1"), 365));
+        QVERIFY(vaccine(QStringLiteral("DHP"), 30));
+        QVERIFY(run(QStringLiteral("INSERT INTO VacHistory (PetNumber,Code,DateDone,DateDue,NoSent,Status,Info,LastSent) "
+                                   "VALUES (?,?,?,?,?,?,?,?)"),
+                    {420, QStringLiteral("DHP"), QStringLiteral("2023-06-01"), QStringLiteral("2024-06-01"), 1,
+                     QStringLiteral("U"), QStringLiteral("O"), QStringLiteral("2024-05-20")}));
+        utils->setDetails(43, 430); // the caller's selection, put back afterwards
+
+        onPreview = pressProcess;
+        QCOMPARE(utils->processInvoice(7, false), 1);
+        QCOMPARE(dialogsShown(), 1);
+        QCOMPARE(utils->accountNumber, 43);
+        QCOMPARE(utils->patientNumber, 430);
+
+        QCOMPARE(text(value(QStringLiteral("SELECT Status FROM Invoice WHERE MyNumber=7"))), QStringLiteral("C"));
+        QCOMPARE(dateOf(value(QStringLiteral("SELECT MyDate FROM Invoice WHERE MyNumber=7"))), QStringLiteral("2024-06-10"));
+        QCOMPARE(count(QStringLiteral("Journal")), 1);
+        QSqlQuery j;
+        QVERIFY(j.exec(QStringLiteral("SELECT AccountNumber,Description,MyDate,Amount,Rounding,Satellite,MyNumber FROM Journal")));
+        QVERIFY(j.next());
+        QCOMPARE(j.value(0).toInt(), 42); // the invoice's own account
+        QCOMPARE(text(j.value(1)), QStringLiteral("I"));
+        QCOMPARE(dateOf(j.value(2)), QStringLiteral("2024-06-10"));
+        QCOMPARE(amount(j.value(3)), QStringLiteral("316.37"));
+        QCOMPARE(amount(j.value(4)), QStringLiteral("0.02"));
+        QCOMPARE(text(j.value(5)), QStringLiteral("N"));
+        QCOMPARE(j.value(6).toInt(), 7);
+        j.finish();
+        QCOMPARE(Money::sqlAmount(utils->getBalBF(42, true)), QStringLiteral("316.35"));
+
+        // The earlier reminder is closed; one new one for the first vaccine of the invoice.
+        QCOMPARE(count(QStringLiteral("VacHistory")), 2);
+        QCOMPARE(count(QStringLiteral("VacHistory"), QStringLiteral("Info='O'")), 1);
+        QCOMPARE(count(QStringLiteral("VacHistory"), QStringLiteral("Code='DHP' AND Info='C'")), 1);
+        QSqlQuery v;
+        QVERIFY(v.exec(QStringLiteral("SELECT Code,DateDone,DateDue,Status,LastSent,NoSent,PetNumber FROM VacHistory WHERE Info='O'")));
+        QVERIFY(v.next());
+        QCOMPARE(text(v.value(0)), QStringLiteral("RAB1"));
+        QCOMPARE(dateOf(v.value(1)), QStringLiteral("2024-06-10"));
+        QCOMPARE(dateOf(v.value(2)), QStringLiteral("2025-06-10"));
+        QCOMPARE(text(v.value(3)), QStringLiteral("U"));
+        QCOMPARE(dateOf(v.value(4)), QStringLiteral("2024-06-10"));
+        QCOMPARE(v.value(5).toInt(), 0);
+        QCOMPARE(v.value(6).toInt(), 420);
+        v.finish();
+        QVERIFY(messages().isEmpty());
+
+        // A second completion posts nothing; the invoice's labels are offered.
+        QVERIFY(run(QStringLiteral("INSERT INTO Labels (MyDate, Description, InvoiceNumber) VALUES (?,?,?)"),
+                    {QStringLiteral("2024-06-10"), QStringLiteral("1 tablet daily"), 7}));
+        DialogSeam::clearHistory();
+        answers = {QStringLiteral("&No")};
+        QCOMPARE(utils->processInvoice(7, true), 1);
+        QCOMPARE(count(QStringLiteral("Journal")), 1);
+        QCOMPARE(count(QStringLiteral("VacHistory")), 2);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().caption, QStringLiteral("Print/Review Labels"));
+        QCOMPARE(messages().first().text, QStringLiteral("Would you like to Review or Print labels\nassociated with this invoice ?"));
+        QCOMPARE(messages().first().buttons, QStringList({QStringLiteral("&Yes"), QStringLiteral("&No")}));
+    }
+
+    void failedCompletionChangesNothing_data() { addDialectRows(); }
+    void failedCompletionChangesNothing()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(start(db));
+        QVERIFY(invoiceSeven());
+        QVERIFY(vaccine(QStringLiteral("RAB1"), 365));
+        // The reminder statements fail after the status, the Journal row and the date were
+        // written.
+        QVERIFY(run(QStringLiteral("DROP TABLE VacHistory")));
+        utils->setDetails(42, 420);
+        onPreview = pressProcess;
+        QCOMPARE(utils->processInvoice(7, false), 0);
+        QCOMPARE(dialogsShown(), 1);
+        QCOMPARE(text(value(QStringLiteral("SELECT Status FROM Invoice WHERE MyNumber=7"))), QStringLiteral("P"));
+        QCOMPARE(dateOf(value(QStringLiteral("SELECT MyDate FROM Invoice WHERE MyNumber=7"))), QStringLiteral("2024-05-01"));
+        QCOMPARE(count(QStringLiteral("Journal")), 0);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, QMessageBox::Warning);
+        QVERIFY(messages().first().text.contains(QLatin1String("VacHistory"), Qt::CaseInsensitive));
+
+        // Once the table is back the same invoice completes.
+        QVERIFY(run(QStringLiteral("CREATE TABLE VacHistory (id INTEGER, PetNumber INT4, Code VARCHAR(13), DateDone DATE, "
+                                   "DateDue DATE, NoSent INT2, Status CHAR(1), Info CHAR(1), LastSent DATE)")));
+        QCOMPARE(utils->processInvoice(7, false), 1);
+        QCOMPARE(count(QStringLiteral("Journal")), 1);
+        QCOMPARE(count(QStringLiteral("VacHistory")), 1);
+    }
+
+    void closedOrMissingInvoice()
+    {
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::SQLite);
+        QVERIFY(start(db));
+        QVERIFY(invoiceSeven());
+        utils->setDetails(42, 420);
+
+        // Closed: the pending invoice asks for a printed copy on closing; nothing is written.
+        answers = {QStringLiteral("&No")};
+        onPreview = [](DocPrint* engine) { engine->pushButton4->click(); };
+        QCOMPARE(utils->processInvoice(7, false), 0);
+        QCOMPARE(text(value(QStringLiteral("SELECT Status FROM Invoice WHERE MyNumber=7"))), QStringLiteral("P"));
+        QCOMPARE(count(QStringLiteral("Journal")), 0);
+
+        // An unknown number is not handed to the engine and completes nothing.
+        DialogSeam::clearHistory();
+        onPreview = pressProcess;
+        QCOMPARE(utils->processInvoice(999, false), 0);
+        QCOMPARE(utils->processInvoice(-1, false), 0);
+        QCOMPARE(dialogsShown(), 0);
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().first().text, QStringLiteral("Invoice # 999 could not be found."));
+        QCOMPARE(count(QStringLiteral("Journal")), 0);
+
+        // A quote posts "Q" and writes no reminder.
+        QVERIFY(vaccine(QStringLiteral("RAB1"), 365));
+        utils->setQuoteMode(true);
+        QCOMPARE(utils->processInvoice(7, false), 1);
+        QCOMPARE(text(value(QStringLiteral("SELECT Description FROM Journal WHERE MyNumber=7"))), QStringLiteral("Q"));
+        QCOMPARE(count(QStringLiteral("VacHistory")), 0);
+        QCOMPARE(Money::sqlAmount(utils->getBalBF(42, true)), QStringLiteral("0.00"));
+        utils->setQuoteMode(false);
+    }
+
+    // ---- receipts ----
+
+    void receiptDocuments_data() { addDialectRows(); }
+    void receiptDocuments()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(start(db));
+        QVERIFY(journal(42, QStringLiteral("I"), QStringLiteral("300.00"), 5));
+        QVERIFY(receipt(3, 42, QStringLiteral("100.00"), QStringLiteral("20.00"), QStringLiteral("EFT <9>"),
+                        QStringLiteral("110.00"), QStringLiteral("10.00"), QStringLiteral("180.00")));
+        utils->setDetails(42, 420);
+
+        // A new receipt: the outstanding balance after this payment; tendered and change as given.
+        Parsed p = parse(utils->buildReceipt(3, true, 150.00, 50.00));
+        QVERIFY(p.ok);
+        QCOMPARE(p.head.attribute("type"), QStringLiteral("receipt"));
+        QCOMPARE(p.head.attribute("printer"), QStringLiteral("Receipt"));
+        QCOMPARE(p.head.attribute("date"), QStringLiteral("2024-05-02"));
+        QCOMPARE(p.head.attribute("telw"), QStringLiteral("021 111 0000"));
+        QVERIFY(!p.head.hasAttribute("auto")); // "/ReceiptPrinter/Preview" is "ON"
+        QCOMPARE(p.items.size(), 3);
+        QCOMPARE(p.items.at(0).attribute("description"), QStringLiteral("Payment - Thank you"));
+        QCOMPARE(p.items.at(0).attribute("payment"), QStringLiteral("100.00"));
+        QCOMPARE(p.items.at(1).attribute("description"), QStringLiteral("C/Card Payment - Thank you"));
+        QCOMPARE(p.items.at(1).attribute("payment"), QStringLiteral("20.00"));
+        QCOMPARE(p.items.at(2).attribute("description"), QStringLiteral("Ref: EFT <9>"));
+        QCOMPARE(p.items.at(2).attribute("payment"), QString());
+        QCOMPARE(p.tail.attribute("tender"), QStringLiteral("150.00"));
+        QCOMPARE(p.tail.attribute("change"), QStringLiteral("50.00"));
+        QCOMPARE(p.tail.attribute("outstanding"), QStringLiteral("180.00"));
+        QCOMPARE(p.tail.attribute("firstprint"), QStringLiteral("true"));
+        QCOMPARE(p.tail.attribute("recfoot"), QStringLiteral("Come again"));
+        QCOMPARE(p.tail.attribute("cashier"), QStringLiteral("Sue"));
+        QCOMPARE(p.tail.attribute("currency"), QStringLiteral("R"));
+
+        // A reprint reads tendered, change and balance from the row.
+        p = parse(utils->buildReceipt(3, false, 0, 0));
+        QCOMPARE(p.tail.attribute("tender"), QStringLiteral("110.00"));
+        QCOMPARE(p.tail.attribute("change"), QStringLiteral("10.00"));
+        QCOMPARE(p.tail.attribute("outstanding"), QStringLiteral("180.00"));
+        QCOMPARE(p.tail.attribute("firstprint"), QStringLiteral("false"));
+
+        // Refunds: cash makes the type; any negative total gets the "Refund" item first.
+        QVERIFY(receipt(4, 42, QStringLiteral("-20.00"), QStringLiteral("0.00")));
+        p = parse(utils->buildReceipt(4, true, 0, 0));
+        QCOMPARE(p.head.attribute("type"), QStringLiteral("refund"));
+        QCOMPARE(p.items.size(), 1);
+        QCOMPARE(p.items.at(0).attribute("description"), QStringLiteral("Refund"));
+        QCOMPARE(p.items.at(0).attribute("payment"), QStringLiteral("-20.00"));
+        QCOMPARE(p.tail.attribute("outstanding"), QStringLiteral("320.00"));
+        QVERIFY(receipt(5, 42, QStringLiteral("0.00"), QStringLiteral("-15.00")));
+        p = parse(utils->buildReceipt(5, true, 0, 0));
+        QCOMPARE(p.head.attribute("type"), QStringLiteral("receipt"));
+        QCOMPARE(p.items.at(0).attribute("description"), QStringLiteral("Refund"));
+
+        QCOMPARE(utils->buildReceipt(99, true, 0, 0), QString());
+        QVERIFY(messages().isEmpty());
+    }
+
+    void receiptPosting_data() { addDialectRows(); }
+    void receiptPosting()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(start(db));
+        utils->setDetails(42, 420);
+        onPreview = pressProcess;
+
+        // Cash and card: one "R" row of the negative total, dated as the receipt.
+        QVERIFY(receipt(3, 42, QStringLiteral("100.00"), QStringLiteral("50.00")));
+        QCOMPARE(utils->processReceipt(3, true, 150.00, 0), 1);
+        QCOMPARE(count(QStringLiteral("Journal")), 1);
+        QSqlQuery j;
+        QVERIFY(j.exec(QStringLiteral("SELECT AccountNumber,Description,MyDate,Amount,Rounding,MyNumber FROM Journal")));
+        QVERIFY(j.next());
+        QCOMPARE(j.value(0).toInt(), 42);
+        QCOMPARE(text(j.value(1)), QStringLiteral("R"));
+        QCOMPARE(dateOf(j.value(2)), QStringLiteral("2024-05-02"));
+        QCOMPARE(amount(j.value(3)), QStringLiteral("-150.00"));
+        QCOMPARE(amount(j.value(4)), QStringLiteral("0.00"));
+        QCOMPARE(j.value(5).toInt(), 3);
+        j.finish();
+
+        // A refund posts the positive amount.
+        QVERIFY(receipt(4, 42, QStringLiteral("-20.00"), QStringLiteral("0.00")));
+        QCOMPARE(utils->processReceipt(4, true, 0, 0), 1);
+        QCOMPARE(amount(value(QStringLiteral("SELECT Amount FROM Journal WHERE MyNumber=4"))), QStringLiteral("20.00"));
+        QCOMPARE(Money::sqlAmount(utils->getBalBF(42, true)), QStringLiteral("-130.00"));
+
+        // A reprint processed again posts nothing; closed it deletes nothing.
+        QCOMPARE(utils->processReceipt(3, false, 0, 0), 0);
+        onPreview = nullptr;
+        QCOMPARE(utils->processReceipt(3, false, 0, 0), 0);
+        QCOMPARE(count(QStringLiteral("Receipt"), QStringLiteral("MyNumber=3")), 1);
+        QCOMPARE(count(QStringLiteral("Journal")), 2);
+
+        // A new receipt closed without printing is deleted.
+        QVERIFY(receipt(5, 42, QStringLiteral("40.00"), QStringLiteral("0.00")));
+        QCOMPARE(utils->processReceipt(5, true, 40, 0), 0);
+        QCOMPARE(count(QStringLiteral("Receipt"), QStringLiteral("MyNumber=5")), 0);
+        QCOMPARE(count(QStringLiteral("Journal")), 2);
+
+        // Unknown: not shown, nothing posted.
+        DialogSeam::clearHistory();
+        QCOMPARE(utils->processReceipt(77, true, 0, 0), 0);
+        QCOMPARE(dialogsShown(), 0);
+
+        // The row vanishes while the receipt is shown: 0, nothing posted.
+        QVERIFY(receipt(6, 42, QStringLiteral("10.00"), QStringLiteral("0.00")));
+        onPreview = [](DocPrint* engine) {
+            QSqlQuery gone;
+            gone.exec(QStringLiteral("DELETE FROM Receipt WHERE MyNumber=6"));
+            pressProcess(engine);
+        };
+        QCOMPARE(utils->processReceipt(6, true, 10, 0), 0);
+        QCOMPARE(count(QStringLiteral("Journal")), 2);
+        QCOMPARE(messages().size(), 1);
+
+        // The posting fails: 0 and the error is shown.
+        QVERIFY(receipt(7, 42, QStringLiteral("10.00"), QStringLiteral("0.00")));
+        DialogSeam::clearHistory();
+        onPreview = [](DocPrint* engine) {
+            QSqlQuery gone;
+            gone.exec(QStringLiteral("DROP TABLE Journal"));
+            pressProcess(engine);
+        };
+        QCOMPARE(utils->processReceipt(7, true, 10, 0), 0);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, QMessageBox::Warning);
+    }
+
+    // ---- the scratch table ----
+
+    void scratchTable()
+    {
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::SQLite);
+        QVERIFY(start(db));
+        QVERIFY(invoiceSeven());
+        QVERIFY(invoice(8, 42, 420, QStringLiteral("P")));
+        QVERIFY(line({81, 8, "Goods", "Collar", "", "1", "20.00", "N", "0", "COL", "", ""}));
+        QCOMPARE(utils->tempTableName(), QStringLiteral("noone_Temp"));
+
+        QVERIFY(utils->makeTempInvoiceItemTable("WHERE InvoiceNumber=? ORDER BY MyNumber", false, false, {7}));
+        QCOMPARE(count(QStringLiteral("noone_Temp")), 7);
+        QCOMPARE(count(QStringLiteral("noone_Temp"), QStringLiteral("InvoiceNumber=8")), 0);
+        QCOMPARE(text(value(QStringLiteral("SELECT Description FROM noone_Temp WHERE MyNumber=76"))), QStringLiteral("Tablets"));
+        utils->dropTempInvoiceItemTable();
+        QSqlQuery probe;
+        QVERIFY(!probe.exec(QStringLiteral("SELECT COUNT(*)FROM noone_Temp")));
+
+        // A condition matching nothing still makes the (empty) table.
+        QVERIFY(utils->makeTempInvoiceItemTable("WHERE InvoiceNumber=? ORDER BY MyNumber", false, false, {123}));
+        QCOMPARE(count(QStringLiteral("noone_Temp")), 0);
+        utils->dropTempInvoiceItemTable();
+
+        // The table name is checked.
+        utils->loginKey = QStringLiteral("x; DROP TABLE Owner");
+        QCOMPARE(utils->tempTableName(), QStringLiteral("x__DROP_TABLE_Owner_Temp"));
+        utils->loginKey = QStringLiteral("noone");
+
+        // A failed copy: false, the error shown, no table left; the invoice is not built.
+        QVERIFY(run(QStringLiteral("ALTER TABLE InvoiceItem RENAME TO InvoiceItemAway")));
+        QVERIFY(!utils->makeTempInvoiceItemTable("WHERE InvoiceNumber=?", false, false, {7}));
+        QCOMPARE(messages().size(), 1);
+        QVERIFY(!probe.exec(QStringLiteral("SELECT COUNT(*)FROM noone_Temp")));
+        QCOMPARE(utils->buildInvoice(7, false), QString());
+        QVERIFY(!probe.exec(QStringLiteral("SELECT COUNT(*)FROM noone_Temp")));
+    }
+
+    void scratchTableInUse()
+    {
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::SQLite);
+        QVERIFY(start(db));
+        QVERIFY(invoiceSeven());
+        const QVariant handle = db.database().driver()->handle();
+        QVERIFY(handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0);
+        sqlite3* connection = *static_cast<sqlite3* const*>(handle.data());
+        QVERIFY(connection);
+
+        // Another station of the same operator holds the table.
+        QVERIFY(run(QStringLiteral("CREATE TABLE noone_Temp (MyNumber INT4)")));
+        QList<int> testsAtQuestion;
+        DialogSeam::setResponder([&](DialogSeam::Record& r) -> QVariant {
+            testsAtQuestion << tableTests;
+            return testsAtQuestion.size() == 1 ? QStringLiteral("Wait") : QStringLiteral("Force");
+        });
+        tableTests = 0;
+        sqlite3_trace_v2(connection, SQLITE_TRACE_STMT, traceStatement, nullptr);
+        const bool made = utils->makeTempInvoiceItemTable("WHERE InvoiceNumber=? ORDER BY MyNumber", false, false, {7});
+        sqlite3_trace_v2(connection, 0, nullptr, nullptr);
+        QVERIFY(made);
+        // The first question after 16 tests, the next after 15 more; after "Force" one more
+        // test finds the table gone.
+        QCOMPARE(testsAtQuestion, QList<int>({16, 31}));
+        QCOMPARE(tableTests, 32);
+        const QList<DialogSeam::Record> asked = messages();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.first().caption, QStringLiteral("Clinova"));
+        QCOMPARE(asked.first().icon, QMessageBox::Information);
+        QCOMPARE(asked.first().buttons, QStringList({QStringLiteral("Force"), QStringLiteral("Wait")}));
+        QVERIFY(asked.first().text.startsWith(QLatin1String("I have been waiting quite a long time for\na temporary system resource.")));
+        QCOMPARE(count(QStringLiteral("noone_Temp")), 7); // the forced table was made anew and filled
+        utils->dropTempInvoiceItemTable();
+    }
+};
+
+CLINOVA_TEST_MAIN(TestClientDocs)
+#include "tst_clientdocs.moc"
