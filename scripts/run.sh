@@ -29,7 +29,7 @@ else
     echo "The demo's first operator is \"admin\"; its log-on code is: $CLINOVA_OPERATOR_CODE"
   fi
   export CLINOVA_OPERATOR_CODE
-  "$prefix/dbsetup" --install --driver QSQLITE --file "$db" --install-dir "$prefix" \
+  "$prefix/dbsetup" --install --driver QSQLITE --file "$db"\
     --operator-code-env CLINOVA_OPERATOR_CODE --demo
   echo "Created the demo database $db"
 fi

@@ -482,6 +482,7 @@ int Utility::processInvoice(int number, bool review)
         invoice.addBindValue(number);
         if (!invoice.exec()) {
             showDBError(invoice);
+            transaction.rollback(); // before the statements are released
             return 0;
         }
         if (!invoice.next()) {
@@ -501,6 +502,7 @@ int Utility::processInvoice(int number, bool review)
             status.addBindValue(number);
             if (!status.exec()) {
                 showDBError(status);
+                transaction.rollback(); // before the statements are released
                 return 0;
             }
             open = status.numRowsAffected() != 0;
@@ -512,6 +514,7 @@ int Utility::processInvoice(int number, bool review)
             sum.addBindValue(number);
             if (!sum.exec()) {
                 showDBError(sum);
+                transaction.rollback(); // before the statements are released
                 return 0;
             }
             double amount = sum.next() ? sum.value(0).toDouble() : 0;
@@ -532,6 +535,7 @@ int Utility::processInvoice(int number, bool review)
             journal.addBindValue(number);
             if (!journal.exec()) {
                 showDBError(journal);
+                transaction.rollback(); // before the statements are released
                 return 0;
             }
 
@@ -541,6 +545,7 @@ int Utility::processInvoice(int number, bool review)
             dated.addBindValue(number);
             if (!dated.exec()) {
                 showDBError(dated);
+                transaction.rollback(); // before the statements are released
                 return 0;
             }
 
@@ -551,6 +556,7 @@ int Utility::processInvoice(int number, bool review)
                 vaccine.addBindValue(number);
                 if (!vaccine.exec()) {
                     showDBError(vaccine);
+                    transaction.rollback(); // before the statements are released
                     return 0;
                 }
                 if (vaccine.next()) {
@@ -561,6 +567,7 @@ int Utility::processInvoice(int number, bool review)
                     close.addBindValue(pet);
                     if (!close.exec()) {
                         showDBError(close);
+                        transaction.rollback(); // before the statements are released
                         return 0;
                     }
                     QSqlQuery days;
@@ -568,6 +575,7 @@ int Utility::processInvoice(int number, bool review)
                     days.addBindValue(vaccineCode);
                     if (!days.exec()) {
                         showDBError(days);
+                        transaction.rollback(); // before the statements are released
                         return 0;
                     }
                     const int dayCount = days.next() ? days.value(0).toInt() : 0;
@@ -583,6 +591,7 @@ int Utility::processInvoice(int number, bool review)
                     reminder.addBindValue(pet);
                     if (!reminder.exec()) {
                         showDBError(reminder);
+                        transaction.rollback(); // before the statements are released
                         return 0;
                     }
                 }
@@ -777,6 +786,7 @@ int Utility::processReceipt(int number, bool isNew, double tendered, double chan
     row.addBindValue(number);
     if (!row.exec()) {
         showDBError(row);
+        transaction.rollback();
         return 0;
     }
     if (!row.next()) {
@@ -802,6 +812,7 @@ int Utility::processReceipt(int number, bool isNew, double tendered, double chan
     journal.addBindValue(number);
     if (!journal.exec()) {
         showDBError(journal);
+        transaction.rollback();
         return 0;
     }
     if (!transaction.commit()) {

@@ -11,6 +11,8 @@
 #include "clientdocdata.h"
 #include "clock.h"
 #include "docprint.h"
+#include "money.h"
+#include <QSqlDriver>
 
 using namespace ClientDocData;
 using ClientDocFixture::count;
@@ -141,6 +143,8 @@ class TestClientDocs : public QObject
         settings->setValue(QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("ON"));
         settings->setValue(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
         settings->setValue(QStringLiteral("/Global/Rounding"), QStringLiteral("5"));
+        // The templates of the source tree.
+        settings->setValue(QStringLiteral("/Global/InstallDir"), TestSupport::sourcePath(QString()));
         Clock::set(QDateTime(QDate(2024, 6, 10), QTime(9, 30)));
         return clients();
     }
@@ -206,7 +210,8 @@ private slots:
         QCOMPARE(h.attribute("breed_a"), QStringLiteral("Labrador (A)"));
         QCOMPARE(h.attribute("weightsym"), QStringLiteral("Kg"));
         QCOMPARE(h.attribute("aline1"), QStringLiteral("Riverside Vets"));
-        QCOMPARE(h.attribute("aline7"), QStringLiteral("Last <line>"));
+        // Plain text reaches the templates HTML-escaped.
+        QCOMPARE(h.attribute("aline7"), QStringLiteral("Last &lt;line&gt;"));
         QCOMPARE(h.attribute("aline1_a"), QStringLiteral("Rivierkant Veeartse"));
         QCOMPARE(h.attribute("auto"), QStringLiteral("print"));
         QCOMPARE(h.attribute("preview"), QStringLiteral("print"));
@@ -425,6 +430,11 @@ private slots:
         onPreview = pressProcess;
         QCOMPARE(utils->processInvoice(7, false), 1);
         QCOMPARE(dialogsShown(), 1);
+        // The shipped templates found every value they name.
+        const QString preview = utils->docPrint->previewText();
+        for (const char* shown : {"316.35", "Mrs A Smith", "Rabies vaccine", "10.00%", "Riverside Vets", "Rondebosch", "Rex"})
+            QVERIFY2(preview.contains(QLatin1String(shown)), shown);
+        QVERIFY(!preview.contains(QLatin1String("<!--$")));
         QCOMPARE(utils->accountNumber, 43);
         QCOMPARE(utils->patientNumber, 430);
 
@@ -568,7 +578,7 @@ private slots:
         QCOMPARE(p.items.at(0).attribute("payment"), QStringLiteral("100.00"));
         QCOMPARE(p.items.at(1).attribute("description"), QStringLiteral("C/Card Payment - Thank you"));
         QCOMPARE(p.items.at(1).attribute("payment"), QStringLiteral("20.00"));
-        QCOMPARE(p.items.at(2).attribute("description"), QStringLiteral("Ref: EFT <9>"));
+        QCOMPARE(p.items.at(2).attribute("description"), QStringLiteral("Ref: EFT &lt;9&gt;"));
         QCOMPARE(p.items.at(2).attribute("payment"), QString());
         QCOMPARE(p.tail.attribute("tender"), QStringLiteral("150.00"));
         QCOMPARE(p.tail.attribute("change"), QStringLiteral("50.00"));
@@ -720,7 +730,8 @@ private slots:
         TESTDB_OPEN(db, TestDb::SQLite);
         QVERIFY(start(db));
         QVERIFY(invoiceSeven());
-        const QVariant handle = db.database().driver()->handle();
+        // The connection the Utility object works on.
+        const QVariant handle = QSqlDatabase::database().driver()->handle();
         QVERIFY(handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0);
         sqlite3* connection = *static_cast<sqlite3* const*>(handle.data());
         QVERIFY(connection);
@@ -728,7 +739,7 @@ private slots:
         // Another station of the same operator holds the table.
         QVERIFY(run(QStringLiteral("CREATE TABLE noone_Temp (MyNumber INT4)")));
         QList<int> testsAtQuestion;
-        DialogSeam::setResponder([&](DialogSeam::Record& r) -> QVariant {
+        DialogSeam::setResponder([&](DialogSeam::Record&) -> QVariant {
             testsAtQuestion << tableTests;
             return testsAtQuestion.size() == 1 ? QStringLiteral("Wait") : QStringLiteral("Force");
         });
@@ -738,9 +749,9 @@ private slots:
         sqlite3_trace_v2(connection, 0, nullptr, nullptr);
         QVERIFY(made);
         // The first question after 16 tests, the next after 15 more; after "Force" one more
-        // test finds the table gone.
+        // test finds the table gone (it fails to prepare, so SQLite never runs it).
         QCOMPARE(testsAtQuestion, QList<int>({16, 31}));
-        QCOMPARE(tableTests, 32);
+        QCOMPARE(tableTests, 31); // the last test fails before it runs: the table is gone
         const QList<DialogSeam::Record> asked = messages();
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked.first().caption, QStringLiteral("Clinova"));
