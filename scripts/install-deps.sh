@@ -14,7 +14,7 @@ PACKAGES=(
   mariadb-server mariadb-client
   postgresql postgresql-client
   socat xvfb xauth x11-apps imagemagick
-  zbar-tools python3-aiosmtpd poppler-utils
+  python3 zbar-tools python3-aiosmtpd poppler-utils
   openssl ca-certificates
   fonts-dejavu-core
 )

@@ -108,6 +108,29 @@ private:
 // Set by buildInvoice when the invoice number does not exist (no database error was shown).
 bool invoiceMissing = false;
 
+// The current client for the time a document of another client is built: the account and its
+// language, put back on every way out.
+class ClientKeeper
+{
+public:
+    explicit ClientKeeper(Utility* u)
+        : m_u(u)
+        , m_account(u->accountNumber)
+        , m_altLang(u->altLang)
+    {
+    }
+    ~ClientKeeper()
+    {
+        m_u->accountNumber = m_account;
+        m_u->altLang = m_altLang;
+    }
+
+private:
+    Utility* m_u;
+    int m_account;
+    bool m_altLang;
+};
+
 struct InvoiceLine {
     QString vet, description, descriptionAlt, category, date, discount, tax1, tax2, uom, uomAlt;
     double quantity = 0;
@@ -319,6 +342,14 @@ QString Utility::buildInvoice(int number, bool review)
     const QString status = storedText(head.value(6)).trimmed();
     head.finish();
     const double balance = getBalBF(account, true);
+
+    // The document describes the invoice's own client (its account number, name, address and
+    // language), whoever is selected; the selection is put back when the text is made.
+    ClientKeeper keepClient(this);
+    if (account != accountNumber) {
+        const int pet = patientNumber;
+        setDetails(account, pet);
+    }
 
     const QString type = documentMode == 1 ? QStringLiteral("Quote")
         : documentMode == 2               ? QStringLiteral("Return")

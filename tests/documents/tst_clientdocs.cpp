@@ -334,14 +334,34 @@ private slots:
         QVERIFY(!review.head.hasAttribute("auto"));
         QCOMPARE(parse(utils->buildInvoice(7, false)).head.attribute("auto"), QStringLiteral("print"));
 
-        // The second-language client.
-        utils->setDetails(43, 0);
-        const Parsed alt = parse(utils->buildInvoice(7, false));
+        // The head describes the invoice's own client whoever is selected; the selection and
+        // its language stay.
+        utils->setDetails(43, 430);
+        const Parsed other = parse(utils->buildInvoice(7, false));
+        QCOMPARE(other.head.attribute("acc"), QStringLiteral("42"));
+        QCOMPARE(other.head.attribute("client"), QStringLiteral("Mrs A Smith & \"Sons\""));
+        QCOMPARE(other.head.attribute("altlang"), QStringLiteral("N"));
+        QCOMPARE(utils->accountNumber, 43);
+        QVERIFY(utils->isAltLang());
+
+        // A second-language client's invoice.
+        QVERIFY(invoice(10, 43, 430, QStringLiteral("P")));
+        QVERIFY(line({101, 10, "Medication", "Tablets", "Pille", "2", "1.87", "Y", "0", "TAB", "tab", "tbl"}));
+        QVERIFY(line({102, 10, "Goods", "Lead", "", "1", "50.00", "Y", "0", "LD", "each", "elk"}));
+        utils->setDetails(42, 420);
+        const Parsed alt = parse(utils->buildInvoice(10, false));
+        QCOMPARE(alt.head.attribute("acc"), QStringLiteral("43"));
         QCOMPARE(alt.head.attribute("altlang"), QStringLiteral("Y"));
         QCOMPARE(alt.tail.attribute("altlang"), QStringLiteral("Y"));
         QCOMPARE(alt.head.attribute("aline7_a"), QStringLiteral("Laaste reel"));
-        QCOMPARE(alt.items.at(4).attribute("description_a"), QStringLiteral("Pille"));
+        QCOMPARE(alt.head.attribute("aline1_a"), QStringLiteral("Rivierkant Veeartse"));
+        QCOMPARE(alt.items.at(0).attribute("description_a"), QStringLiteral("Pille"));
+        QCOMPARE(alt.items.at(0).attribute("uom_a"), QStringLiteral("tbl"));
+        QCOMPARE(alt.items.at(1).attribute("description_a"), QStringLiteral("Lead"));
+        QCOMPARE(alt.items.at(1).attribute("uom_a"), QStringLiteral("each"));
         QCOMPARE(alt.tail.attribute("invfoot1_a"), QStringLiteral("Dankie"));
+        QCOMPARE(alt.tail.attribute("tax1name_a"), QStringLiteral("BTW"));
+        QVERIFY(!utils->isAltLang());
 
         // An unknown invoice gives no document.
         QCOMPARE(utils->buildInvoice(999, false), QString());
@@ -549,6 +569,43 @@ private slots:
         QCOMPARE(count(QStringLiteral("VacHistory")), 0);
         QCOMPARE(Money::sqlAmount(utils->getBalBF(42, true)), QStringLiteral("0.00"));
         utils->setQuoteMode(false);
+    }
+
+    void concatenationAndSecondLanguage()
+    {
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::SQLite);
+        QVERIFY(start(db));
+        QVERIFY(invoiceSeven());
+        QVERIFY(invoice(10, 43, 430, QStringLiteral("C")));
+        QVERIFY(line({101, 10, "Medication", "Tablets", "Pille", "2", "1.87", "Y", "0", "TAB", "tab", "tbl"}));
+
+        // Concatenated: each document is only appended; -1 shows them all; nothing completes.
+        utils->setConcatDocuments(true);
+        QCOMPARE(utils->processInvoice(7, true), 1);
+        QCOMPARE(utils->processInvoice(10, true), 1);
+        QCOMPARE(utils->processInvoice(999, true), 0); // not appended
+        QCOMPARE(dialogsShown(), 0);
+        onPreview = pressProcess;
+        QCOMPARE(utils->processInvoice(-1, true), 1);
+        QCOMPARE(dialogsShown(), 1);
+        const QString joined = utils->docPrint->previewText();
+        QVERIFY(joined.contains(QLatin1String("Rabies vaccine")) && joined.contains(QLatin1String("Pille")));
+        utils->setConcatDocuments(false);
+        QCOMPARE(count(QStringLiteral("Journal")), 0);
+        QCOMPARE(text(value(QStringLiteral("SELECT Status FROM Invoice WHERE MyNumber=7"))), QStringLiteral("P"));
+
+        // The second-language templates take every value they name.
+        int numbers[] = {10, -1};
+        DialogSeam::clearHistory();
+        utils->viewInvoices(numbers);
+        QCOMPARE(dialogsShown(), 1);
+        QCOMPARE(utils->docPrint->currentDocumentType(), QStringLiteral("alt/Invoice"));
+        const QString preview = utils->docPrint->previewText();
+        for (const char* shown : {"Pille", "tbl", "Rivierkant Veeartse", "Mnr B Botha", "Dankie"})
+            QVERIFY2(preview.contains(QLatin1String(shown)), shown);
+        QVERIFY(!preview.contains(QLatin1String("<!--$")));
+        QVERIFY(messages().isEmpty());
     }
 
     // ---- receipts ----
