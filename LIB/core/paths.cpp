@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "settingsfile.h"
@@ -58,8 +60,34 @@ QString Paths::privateTempDir()
         base = QDir::tempPath();
     const QString dir = join(base, QStringLiteral("clinova-%1").arg(getuid()));
     QDir().mkpath(dir);
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return dir;
+    struct stat st;
+    const QByteArray dirName = QFile::encodeName(dir);
+    // Tighten only a real folder of our own; a link is never followed.
+    if (lstat(dirName.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid())
+        chmod(dirName.constData(), S_IRWXU);
+    if (isPrivateFolder(dir))
+        return dir;
+    // A plain file of that name only blocks: files cannot be made there and callers report it.
+    if (lstat(dirName.constData(), &st) == 0 && S_ISREG(st.st_mode))
+        return dir;
+
+    // The usual name is taken by something we must not write into (another user's folder, a
+    // link): use a folder of our own with a unique name, made once per base.
+    static QString ownBase, own;
+    if (own.isEmpty() || ownBase != base || !isPrivateFolder(own)) {
+        QByteArray pattern = QFile::encodeName(join(base, QStringLiteral("clinova-%1-XXXXXX").arg(getuid())));
+        ownBase = base;
+        own = mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
+    }
+    return own;
+}
+
+bool Paths::isPrivateFolder(const QString& dir)
+{
+    struct stat st;
+    const QByteArray name = QFile::encodeName(dir);
+    return lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()
+        && (st.st_mode & 077) == 0;
 }
 
 QString Paths::privateTempFile(const QString& name)

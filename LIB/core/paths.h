@@ -17,6 +17,8 @@ QString defaultInstallDir();
 QString installDir(QSettings* store = nullptr);
 // A private per-user folder (mode 0700) for temporary and debug files; made on first use.
 QString privateTempDir();
+// True for a real folder (not a link) of the current user that only its owner can reach.
+bool isPrivateFolder(const QString& dir);
 // A file name inside privateTempDir().
 QString privateTempFile(const QString& name);
 // The user's documents folder.

@@ -4,8 +4,8 @@
 //
 // Completing a document (status, Journal row, processing date, vaccination reminder) and
 // posting a receipt each run in one transaction: either every statement is stored or none, and
-// a failed statement is shown and gives 0. A document that could not be built is never handed
-// to the engine and completes nothing.
+// a failed statement is shown and gives 0 (a new receipt whose posting fails is removed again).
+// A document that could not be built is never handed to the engine and completes nothing.
 #include "utility.h"
 
 #include <QApplication>
@@ -28,6 +28,22 @@ namespace {
 void attr(QString& xml, const char* name, const QString& value)
 {
     xml += QStringLiteral("    ") + QLatin1String(name) + QStringLiteral("=\"") + value + QStringLiteral("\"\n");
+}
+
+// A value from the database, the settings or the user, for an attribute of the document XML:
+// always escaped as plain text, so the templates show its characters as typed even when it
+// looks like markup (escapeXML would pass text that might be rich text on as markup). Only the
+// system's own texts go through escapeXML. A line break becomes a backslash and "n", and white
+// space is simplified, as escapeXML does.
+QString escapeData(QString text)
+{
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    text.replace(QLatin1Char('\''), QLatin1String("&apos;"));
+    text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return text.simplified();
 }
 
 QString settingText(const QString& key, const QString& fallback = QString())
@@ -174,8 +190,8 @@ QString Utility::buildHeader(QString type, QString printer, int number, QString 
     if (breedAlt.isEmpty())
         breedAlt = breed;
 
-    const QString client = escapeXML(ov(0) + QLatin1Char(' ') + ov(1) + QLatin1Char(' ') + rot13(ov(2)), false);
-    const QString postal = escapeXML(ov(3), false);
+    const QString client = escapeData(ov(0) + QLatin1Char(' ') + ov(1) + QLatin1Char(' ') + rot13(ov(2)));
+    const QString postal = escapeData(ov(3));
     QStringList pieces = postal.split(QStringLiteral("\\n"), Qt::SkipEmptyParts);
     for (int i = 0; i < 6; ++i)
         pieces << QString();
@@ -196,30 +212,30 @@ QString Utility::buildHeader(QString type, QString printer, int number, QString 
     attr(xml, "postal3", pieces.at(2));
     attr(xml, "postal4", pieces.at(1));
     attr(xml, "postal5", pieces.at(0));
-    attr(xml, "physical", escapeXML(ov(4), false));
-    attr(xml, "telw", escapeXML(ov(5), false));
-    attr(xml, "telh", escapeXML(ov(6), false));
-    attr(xml, "cell", escapeXML(ov(7), false));
-    attr(xml, "email", escapeXML(ov(8), false));
+    attr(xml, "physical", escapeData(ov(4)));
+    attr(xml, "telw", escapeData(ov(5)));
+    attr(xml, "telh", escapeData(ov(6)));
+    attr(xml, "cell", escapeData(ov(7)));
+    attr(xml, "email", escapeData(ov(8)));
     if (!ov(9).isEmpty())
-        attr(xml, "vatinfo", escapeXML(tr("VAT No. %1").arg(ov(9)), false));
+        attr(xml, "vatinfo", escapeData(tr("VAT No. %1").arg(ov(9))));
     attr(xml, "altlang", isAltLang() ? QStringLiteral("Y") : QStringLiteral("N"));
-    attr(xml, "patient", escapeXML(rot13(pv(0)), false));
-    attr(xml, "birthday", escapeXML(havePatient ? dateText(patient.value(1)) : QString(), false));
-    attr(xml, "sex", escapeXML(pv(2), false));
-    attr(xml, "breed", escapeXML(breed, false));
-    attr(xml, "weight", escapeXML(havePatient ? decimalText(patient.value(4)) : QString(), false));
-    attr(xml, "idno", escapeXML(pv(5), false));
-    attr(xml, "species", escapeXML(pv(6), false));
-    attr(xml, "colour", escapeXML(pv(7), false));
-    attr(xml, "weightsym", escapeXML(settingText(QStringLiteral("/Global/Weight"), QStringLiteral("Kg")), false));
-    attr(xml, "breed_a", escapeXML(breedAlt, false));
+    attr(xml, "patient", escapeData(rot13(pv(0))));
+    attr(xml, "birthday", escapeData(havePatient ? dateText(patient.value(1)) : QString()));
+    attr(xml, "sex", escapeData(pv(2)));
+    attr(xml, "breed", escapeData(breed));
+    attr(xml, "weight", escapeData(havePatient ? decimalText(patient.value(4)) : QString()));
+    attr(xml, "idno", escapeData(pv(5)));
+    attr(xml, "species", escapeData(pv(6)));
+    attr(xml, "colour", escapeData(pv(7)));
+    attr(xml, "weightsym", escapeData(settingText(QStringLiteral("/Global/Weight"), QStringLiteral("Kg"))));
+    attr(xml, "breed_a", escapeData(breedAlt));
     const QString* lines[] = {&aline1, &aline2, &aline3, &aline4, &aline5, &aline6, &aline7};
     const QString* linesAlt[] = {&aline1Alt, &aline2Alt, &aline3Alt, &aline4Alt, &aline5Alt, &aline6Alt, &aline7Alt};
     for (int i = 0; i < 7; ++i)
-        attr(xml, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(), escapeXML(*lines[i], false));
+        attr(xml, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(), escapeData(*lines[i]));
     for (int i = 0; i < 7; ++i)
-        attr(xml, QStringLiteral("aline%1_a").arg(i + 1).toLatin1().constData(), escapeXML(*linesAlt[i], false));
+        attr(xml, QStringLiteral("aline%1_a").arg(i + 1).toLatin1().constData(), escapeData(*linesAlt[i]));
     if (autoPrint)
         attr(xml, "auto", QStringLiteral("print"));
     if (preview)
@@ -408,18 +424,18 @@ QString Utility::buildInvoice(int number, bool review)
         const bool remarks = line.category == QLatin1String("Remarks");
         const bool noQuantity = remarks || line.category == QLatin1String("Diagnosis");
         xml += QStringLiteral("  <item\n");
-        attr(xml, "vet", escapeXML(line.vet, false));
-        attr(xml, "description", escapeXML(line.description, false));
-        attr(xml, "description_a", escapeXML(line.descriptionAlt.isEmpty() ? line.description : line.descriptionAlt, false));
-        attr(xml, "uom", escapeXML(line.uom, false));
-        attr(xml, "uom_a", escapeXML(line.descriptionAlt.isEmpty() ? line.uom : line.uomAlt, false));
+        attr(xml, "vet", escapeData(line.vet));
+        attr(xml, "description", escapeData(line.description));
+        attr(xml, "description_a", escapeData(line.descriptionAlt.isEmpty() ? line.description : line.descriptionAlt));
+        attr(xml, "uom", escapeData(line.uom));
+        attr(xml, "uom_a", escapeData(line.descriptionAlt.isEmpty() ? line.uom : line.uomAlt));
         attr(xml, "quantity", noQuantity ? QString() : money(documentMode == 2 ? -line.quantity : line.quantity));
         attr(xml, "price", remarks ? QString() : money(line.price));
-        attr(xml, "category", escapeXML(line.category, false));
+        attr(xml, "category", escapeData(line.category));
         attr(xml, "date", line.date);
         attr(xml, "discount", !remarks && line.discountValue != 0 ? line.discount + QLatin1Char('%') : QString());
-        attr(xml, "tax1", escapeXML(line.tax1, false));
-        attr(xml, "tax2", escapeXML(line.tax2, false));
+        attr(xml, "tax1", escapeData(line.tax1));
+        attr(xml, "tax2", escapeData(line.tax2));
         QString flags;
         if (rate1 > 0 && line.tax1 == QLatin1String("N"))
             flags += QLatin1Char('*');
@@ -447,16 +463,16 @@ QString Utility::buildInvoice(int number, bool review)
     attr(xml, "total", money(total));
     attr(xml, "outstanding", money(outstanding));
     attr(xml, "due", money(total - rounding));
-    attr(xml, "tax1name_a", escapeXML(tax1NameAlt, false));
-    attr(xml, "tax2name_a", escapeXML(tax2NameAlt, false));
-    attr(xml, "invfoot1_a", escapeXML(invFooterAlt, false));
-    attr(xml, "invfoot2_a", escapeXML(invFooter1Alt, false));
-    attr(xml, "tax1name", escapeXML(tax1Name, false));
-    attr(xml, "tax2name", escapeXML(tax2Name, false));
-    attr(xml, "invfoot1", escapeXML(invFooter, false));
-    attr(xml, "invfoot2", escapeXML(invFooter1, false));
-    attr(xml, "cashier", escapeXML(cashier, false));
-    attr(xml, "currency", settingText(QStringLiteral("/Global/Currency"), QStringLiteral("R")));
+    attr(xml, "tax1name_a", escapeData(tax1NameAlt));
+    attr(xml, "tax2name_a", escapeData(tax2NameAlt));
+    attr(xml, "invfoot1_a", escapeData(invFooterAlt));
+    attr(xml, "invfoot2_a", escapeData(invFooter1Alt));
+    attr(xml, "tax1name", escapeData(tax1Name));
+    attr(xml, "tax2name", escapeData(tax2Name));
+    attr(xml, "invfoot1", escapeData(invFooter));
+    attr(xml, "invfoot2", escapeData(invFooter1));
+    attr(xml, "cashier", escapeData(cashier));
+    attr(xml, "currency", escapeData(settingText(QStringLiteral("/Global/Currency"), QStringLiteral("R"))));
     attr(xml, "date", invoiceDate);
     attr(xml, "altlang", isAltLang() ? QStringLiteral("Y") : QStringLiteral("N"));
     if (outstanding > 0.05) {
@@ -749,7 +765,7 @@ QString Utility::buildReceipt(int number, bool isNew, double tendered, double ch
     if (amounts[5] > 0)
         item(escapeXML(tr("<b>Bad Debt Write Off</b>"), false), money(amounts[5]));
     if (!payRef.isEmpty())
-        item(escapeXML(tr("Ref: %1").arg(payRef), false), QString());
+        item(escapeData(tr("Ref: %1").arg(payRef)), QString());
 
     if (isNew)
         balance = Money::nearestCents(balance - paid);
@@ -759,10 +775,10 @@ QString Utility::buildReceipt(int number, bool isNew, double tendered, double ch
     attr(xml, "change", money(change));
     attr(xml, "outstanding", money(balance));
     attr(xml, "firstprint", isNew ? QStringLiteral("true") : QStringLiteral("false"));
-    attr(xml, "recfoot", escapeXML(recFooter, false));
-    attr(xml, "cashier", escapeXML(cashier, false));
+    attr(xml, "recfoot", escapeData(recFooter));
+    attr(xml, "cashier", escapeData(cashier));
     attr(xml, "date", date);
-    attr(xml, "currency", settingText(QStringLiteral("/Global/Currency"), QStringLiteral("R")));
+    attr(xml, "currency", escapeData(settingText(QStringLiteral("/Global/Currency"), QStringLiteral("R"))));
     xml += QStringLiteral("  />\n</orlenda>\n");
 
     if (isNew)
@@ -806,9 +822,14 @@ int Utility::processReceipt(int number, bool isNew, double tendered, double chan
     if (!isNew)
         return 0;
 
+    // The receipt has gone out; now its Journal row. When the posting cannot be stored the
+    // payment is taken back as a whole: the posting is rolled back and the new Receipt row
+    // removed, so the account never holds a receipt without its posting, and the payment page
+    // learns from the 0 that no payment was taken (as for a receipt closed without printing).
     DbTransaction transaction;
     if (!transaction.isActive()) {
         DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"), transaction.errorText());
+        deleteReceipt(this, number);
         return 0;
     }
     QSqlQuery row;
@@ -818,6 +839,7 @@ int Utility::processReceipt(int number, bool isNew, double tendered, double chan
     if (!row.exec()) {
         showDBError(row);
         transaction.rollback();
+        deleteReceipt(this, number);
         return 0;
     }
     if (!row.next()) {
@@ -843,11 +865,15 @@ int Utility::processReceipt(int number, bool isNew, double tendered, double chan
     journal.addBindValue(number);
     if (!journal.exec()) {
         showDBError(journal);
+        journal.finish();
         transaction.rollback();
+        deleteReceipt(this, number);
         return 0;
     }
+    journal.finish();
     if (!transaction.commit()) {
         DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"), transaction.errorText());
+        deleteReceipt(this, number);
         return 0;
     }
     return 1;

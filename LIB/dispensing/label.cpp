@@ -75,6 +75,9 @@ Label::Label(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
     const QColor grey(181, 181, 181);
     for (QLabel* l : {TextLabel1, TextLabel2, TextLabel3, TextLabel1_3})
         paintBackground(l, grey);
+    // The heading lines hold practice, client and patient texts: shown as typed, as they print.
+    for (QLabel* l : {TextLabel1, TextLabel2, TextLabel3, TextLabel4})
+        l->setTextFormat(Qt::PlainText);
     TextEdit1->setWordWrapMode(QTextOption::WordWrap);
 
     connect(PushButton1, &QPushButton::clicked, this, &QDialog::accept);

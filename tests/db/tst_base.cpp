@@ -1,5 +1,9 @@
 // The shared layer: driver-name map, path joining, the private folder, the dialog seam.
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include "database.h"
 #include "dialogseam.h"
@@ -66,6 +70,50 @@ private slots:
         QVERIFY(QFileInfo(dir).isDir());
         QCOMPARE(QFile::permissions(dir) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
                  QFile::Permissions());
+    }
+
+    // A folder of the usual name that is a link (or not private) is never used: debug copies of
+    // documents must not land where someone else can read them.
+    void privateFolderRefusesLinkAndOpenFolder_data()
+    {
+        QTest::addColumn<bool>("asLink");
+        QTest::newRow("link to an open folder") << true;
+        QTest::newRow("own open folder is tightened") << false;
+    }
+    void privateFolderRefusesLinkAndOpenFolder()
+    {
+        QFETCH(bool, asLink);
+        QTemporaryDir runtime;
+        QTemporaryDir elsewhere;
+        QVERIFY(runtime.isValid() && elsewhere.isValid());
+        QFile::setPermissions(elsewhere.path(), QFile::Permissions(0x7777)); // everyone may read and write
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const QString usual = runtime.path() + QStringLiteral("/clinova-%1").arg(getuid());
+        if (asLink) {
+            QVERIFY(QFile::link(elsewhere.path(), usual));
+        } else {
+            QVERIFY(QDir().mkdir(usual));
+            QVERIFY(QFile::setPermissions(usual, QFile::Permissions(0x7777)));
+            // An own folder that is too open is made private and used.
+        }
+        const QString dir = Paths::privateTempDir();
+        const QString file = Paths::privateTempFile(QStringLiteral("orlenda.xml"));
+        if (oldRuntime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+
+        QVERIFY(!dir.isEmpty());
+        QVERIFY(Paths::isPrivateFolder(dir));
+        QVERIFY(!QFileInfo(dir).isSymLink());
+        QVERIFY(QFileInfo(file).absolutePath() == QFileInfo(dir).absoluteFilePath());
+        QVERIFY(QFileInfo(dir).canonicalFilePath() != QFileInfo(elsewhere.path()).canonicalFilePath());
+        if (!asLink)
+            QCOMPARE(dir, usual);
+        else
+            QVERIFY(dir != usual);
+        QVERIFY(!Paths::isPrivateFolder(elsewhere.path()));
     }
 
     void seamRecordsAndAnswers()

@@ -3,7 +3,9 @@
 // the operator's scratch invoice-item table, on each dialect.
 #include <QDomDocument>
 #include <QPushButton>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QtTest>
 #include <functional>
 #include <sqlite3.h>
@@ -740,6 +742,134 @@ private slots:
         QCOMPARE(utils->processReceipt(7, true, 10, 0), 0);
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().icon, QMessageBox::Warning);
+        QCOMPARE(count(QStringLiteral("Receipt"), QStringLiteral("MyNumber=7")), 0);
+    }
+
+    // The posting of a printed receipt fails: the error is shown, the result is 0, and neither
+    // the Receipt row nor a Journal row remains; the account keeps its balance.
+    void receiptPostingFails_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<bool>("trigger"); // a trigger refuses the row, else the table is dropped
+        const QPair<const char*, TestDb::Dialect> dialects[] = {
+            {"SQLite", TestDb::SQLite}, {"MariaDB", TestDb::MySQL}, {"PostgreSQL", TestDb::PostgreSQL}};
+        for (const auto& d : dialects) {
+            QTest::addRow("%s refused", d.first) << int(d.second) << true;
+            QTest::addRow("%s dropped", d.first) << int(d.second) << false;
+        }
+    }
+    void receiptPostingFails()
+    {
+        QFETCH(int, dialect);
+        QFETCH(bool, trigger);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(start(db));
+        utils->setDetails(42, 420);
+        QVERIFY(journal(42, QStringLiteral("I"), QStringLiteral("300.00"), 5));
+        QVERIFY(receipt(8, 42, QStringLiteral("100.00"), QStringLiteral("20.00")));
+
+        // The failure arrives while the receipt is in the preview, before it is processed.
+        QStringList arm;
+        QStringList disarm;
+        if (!trigger) {
+            arm << QStringLiteral("DROP TABLE Journal");
+        } else if (dialect == TestDb::SQLite) {
+            arm << QStringLiteral("CREATE TRIGGER refuse_posting BEFORE INSERT ON Journal "
+                                  "BEGIN SELECT RAISE(ABORT, 'posting refused'); END");
+            disarm << QStringLiteral("DROP TRIGGER refuse_posting");
+        } else if (dialect == TestDb::MySQL) {
+            arm << QStringLiteral("CREATE TRIGGER refuse_posting BEFORE INSERT ON Journal FOR EACH ROW "
+                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'posting refused'");
+            disarm << QStringLiteral("DROP TRIGGER refuse_posting");
+        } else {
+            arm << QStringLiteral("CREATE FUNCTION refuse_posting() RETURNS trigger AS $$ "
+                                  "BEGIN RAISE EXCEPTION 'posting refused'; END $$ LANGUAGE plpgsql")
+                << QStringLiteral("CREATE TRIGGER refuse_posting BEFORE INSERT ON Journal FOR EACH ROW "
+                                  "EXECUTE FUNCTION refuse_posting()");
+            disarm << QStringLiteral("DROP TRIGGER refuse_posting ON Journal");
+        }
+        bool armed = false;
+        onPreview = [&](DocPrint* engine) {
+            armed = true;
+            for (const QString& sql : arm)
+                armed = armed && run(sql);
+            pressProcess(engine);
+        };
+        QCOMPARE(utils->processReceipt(8, true, 120.00, 0), 0);
+        QVERIFY(armed);
+        QCOMPARE(dialogsShown(), 1);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, QMessageBox::Warning);
+        QVERIFY2(messages().first().text.contains(trigger ? QLatin1String("posting refused") : QLatin1String("Journal"),
+                                                  Qt::CaseInsensitive),
+                 qPrintable(messages().first().text));
+        QCOMPARE(count(QStringLiteral("Receipt")), 0);
+        if (!trigger)
+            return;
+        QCOMPARE(count(QStringLiteral("Journal")), 1);
+        QCOMPARE(Money::sqlAmount(utils->getBalBF(42, true)), QStringLiteral("300.00"));
+
+        // Once the database takes rows again the payment taken anew posts as usual.
+        for (const QString& sql : disarm)
+            QVERIFY(run(sql));
+        onPreview = pressProcess;
+        QVERIFY(receipt(8, 42, QStringLiteral("100.00"), QStringLiteral("20.00")));
+        QCOMPARE(utils->processReceipt(8, true, 120.00, 0), 1);
+        QCOMPARE(count(QStringLiteral("Receipt")), 1);
+        QCOMPARE(Money::sqlAmount(utils->getBalBF(42, true)), QStringLiteral("180.00"));
+    }
+
+    // Texts from the database and the settings reach the document as text, whatever they look
+    // like; only the system's own markup (the bad-debt line) is markup.
+    void markupInDataShowsAsText()
+    {
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::SQLite);
+        QVERIFY(start(db));
+        QVERIFY(owner(44, QStringLiteral("Mr"), QStringLiteral("C"), QStringLiteral("<b>Bold</b>"),
+                      QStringLiteral("<i>PO Box 1</i>\nCape Town"), QStringLiteral("<u>9</u>"), QStringLiteral("N")));
+        QVERIFY(patient(440, 44, QStringLiteral("<font color=red>Rex</font>"), QStringLiteral("<h1>Mix</h1>")));
+        QVERIFY(receipt(9, 44, QStringLiteral("10.00"), QStringLiteral("0.00"), QStringLiteral("<img src=\"x.png\">")));
+        QVERIFY(run(QStringLiteral("UPDATE Receipt SET BadDebtAmount=?, Cashier=? WHERE MyNumber=9"),
+                    {QStringLiteral("5.00"), QStringLiteral("<s>Sue</s>")}));
+        settings->setValue(QStringLiteral("/Global/Currency"), QStringLiteral("<b>R</b>"));
+        utils->setDetails(44, 440);
+
+        const Parsed p = parse(utils->buildReceipt(9, false, 0, 0));
+        QVERIFY(p.ok);
+        QCOMPARE(p.head.attribute("client"), QStringLiteral("Mr C &lt;b&gt;Bold&lt;/b&gt;"));
+        QCOMPARE(p.head.attribute("postal5"), QStringLiteral("&lt;i&gt;PO Box 1&lt;/i&gt;"));
+        QCOMPARE(p.head.attribute("vatinfo"), QStringLiteral("VAT No. &lt;u&gt;9&lt;/u&gt;"));
+        QCOMPARE(p.head.attribute("patient"), QStringLiteral("&lt;font color=red&gt;Rex&lt;/font&gt;"));
+        QCOMPARE(p.head.attribute("breed"), QStringLiteral("&lt;h1&gt;Mix&lt;/h1&gt;"));
+        QCOMPARE(p.items.size(), 3);
+        QCOMPARE(p.items.at(1).attribute("description"), QStringLiteral("<b>Bad Debt Write Off</b>"));
+        QCOMPARE(p.items.at(2).attribute("description"), QStringLiteral("Ref: &lt;img src=\"x.png\"&gt;"));
+        QCOMPARE(p.tail.attribute("cashier"), QStringLiteral("&lt;s&gt;Sue&lt;/s&gt;"));
+        QCOMPARE(p.tail.attribute("currency"), QStringLiteral("&lt;b&gt;R&lt;/b&gt;"));
+
+        // As the preview shows it.
+        QString html;
+        onPreview = [&html](DocPrint* engine) { html = engine->previewText(); };
+        QCOMPARE(utils->processReceipt(9, false, 0, 0), 0);
+        QTextDocument shown;
+        shown.setHtml(html);
+        const QString seen = shown.toPlainText();
+        for (const char* typed : {"Mr C <b>Bold</b>", "<i>PO Box 1</i>", "VAT No. <u>9</u>", "Ref: <img src=\"x.png\">",
+                                  "<s>Sue</s>", "<b>R</b> 0.00"})
+            QVERIFY2(seen.contains(QLatin1String(typed)), typed);
+        QVERIFY(seen.contains(QLatin1String("Bad Debt Write Off")));
+        QVERIFY(!seen.contains(QLatin1String("<b>Bad Debt")));
+        QCOMPARE(count(QStringLiteral("Receipt")), 1);
+
+        // The label dialog shows the client and patient as typed too.
+        utils->lastLabel = new Label;
+        for (QLabel* heading : {utils->lastLabel->TextLabel1, utils->lastLabel->TextLabel2, utils->lastLabel->TextLabel3,
+                                utils->lastLabel->TextLabel4}) {
+            heading->setText(QStringLiteral("<b>x</b>"));
+            QCOMPARE(heading->textFormat(), Qt::PlainText);
+        }
     }
 
     // ---- the scratch table ----
