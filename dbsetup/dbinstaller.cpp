@@ -1,6 +1,7 @@
 #include "dbinstaller.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlError>
@@ -200,6 +201,11 @@ bool DbInstaller::createStep(const Options& o)
         Db::ConnectionSettings file;
         file.driver = o.driver;
         file.database = o.database;
+        // The proposed file lies in the user's data folder, which may not exist yet; SQLite
+        // makes the file but not its folder.
+        const QFileInfo info(o.database);
+        if (!o.database.isEmpty() && !info.dir().exists())
+            QDir().mkpath(info.absolutePath());
         if (!Db::open(file, &err, name)) {
             DialogSeam::critical(parent, caption(),
                                  QStringLiteral("The Clinova database could not be created\n") + QLatin1String(terminate));

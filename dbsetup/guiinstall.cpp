@@ -4,6 +4,13 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFont>
+#include <QIcon>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+#include <QStandardPaths>
+#include <QStyle>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QTimer>
@@ -15,15 +22,103 @@
 #include "settingsfile.h"
 
 namespace {
+
+// The wizard's colours: a deep teal and a lighter one, with white.
+const QColor deepTeal(0x0b, 0x5d, 0x6b);
+const QColor lightTeal(0x3f, 0xa7, 0xa3);
+
+// A paw print of the given width, its centre at `centre`, in the painter's brush.
+void drawPaw(QPainter& p, const QPointF& centre, qreal width)
+{
+    const qreal u = width / 10.0;
+    p.drawEllipse(QRectF(centre.x() - 3.2 * u, centre.y() - 1.0 * u, 6.4 * u, 5.2 * u)); // pad
+    const QPointF toes[] = {{-4.1, -2.6}, {-1.5, -4.6}, {1.5, -4.6}, {4.1, -2.6}};
+    for (const QPointF& t : toes)
+        p.drawEllipse(QPointF(centre.x() + t.x() * u, centre.y() + t.y() * u), 1.3 * u, 1.7 * u);
+}
+
+// The picture beside every page: a teal band with a paw print, a medical cross and the name.
+QPixmap sidePicture(const QSize& size)
+{
+    QPixmap pix(size);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient band(0, 0, 0, size.height());
+    band.setColorAt(0.0, lightTeal);
+    band.setColorAt(1.0, deepTeal);
+    p.fillRect(pix.rect(), band);
+    // Large faint paws walking up the band.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 40));
+    drawPaw(p, QPointF(size.width() * 0.30, size.height() * 0.86), size.width() * 0.36);
+    drawPaw(p, QPointF(size.width() * 0.70, size.height() * 0.70), size.width() * 0.36);
+    drawPaw(p, QPointF(size.width() * 0.32, size.height() * 0.54), size.width() * 0.36);
+    // The cross in a white disc.
+    const qreal r = size.width() * 0.30;
+    const QPointF c(size.width() / 2.0, size.height() * 0.20);
+    p.setBrush(Qt::white);
+    p.drawEllipse(c, r, r);
+    p.setBrush(deepTeal);
+    const qreal a = r * 0.28, b = r * 0.72;
+    p.drawRect(QRectF(c.x() - a, c.y() - b, 2 * a, 2 * b));
+    p.drawRect(QRectF(c.x() - b, c.y() - a, 2 * b, 2 * a));
+    // The name under it.
+    QFont f(QStringLiteral("Helvetica"));
+    f.setPixelSize(qMax(12, size.width() / 6));
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    const QRectF nameBox(0, c.y() + r + 6, size.width(), f.pixelSize() * 1.6);
+    p.drawText(nameBox, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Clinova"));
+    QFont small(QStringLiteral("Helvetica"));
+    small.setPixelSize(qMax(9, size.width() / 13));
+    p.setFont(small);
+    p.drawText(QRectF(0, nameBox.bottom(), size.width(), small.pixelSize() * 1.6), Qt::AlignHCenter | Qt::AlignTop,
+               QStringLiteral("Database Setup"));
+    return pix;
+}
+
+// The window icon: a white paw on a teal rounded square.
+QIcon makeWindowIcon()
+{
+    QIcon icon;
+    for (int side : {16, 32, 48, 64}) {
+        QPixmap pix(side, side);
+        pix.fill(Qt::transparent);
+        QPainter p(&pix);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(deepTeal);
+        p.drawRoundedRect(QRectF(0, 0, side, side), side * 0.18, side * 0.18);
+        p.setBrush(Qt::white);
+        drawPaw(p, QPointF(side / 2.0, side * 0.56), side * 0.78);
+        p.end();
+        icon.addPixmap(pix);
+    }
+    return icon;
+}
+
+// The file the wizard proposes for an SQLite database. On Windows the installer's own
+// "c:\temp\Clinova.db"; elsewhere a file in the user's data folder
+// (~/.local/share/Clinova/Clinova.db), which the install creates when it is missing.
 QString defaultSqliteFile()
 {
 #ifdef Q_OS_WIN
     return QStringLiteral("c:\\temp\\Clinova.db");
 #else
-    return Paths::join(QDir::homePath(), QStringLiteral("Clinova.db"));
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        data = Paths::join(QDir::homePath(), QStringLiteral(".local/share"));
+    return Paths::join(Paths::join(data, QStringLiteral("Clinova")), QStringLiteral("Clinova.db"));
 #endif
 }
+
 } // namespace
+
+QString GUIInstall::proposedSqliteFile()
+{
+    return defaultSqliteFile();
+}
 
 GUIInstall::GUIInstall(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
     : QWizard(parent, fl), m_store(SettingsFile::shared())
@@ -41,6 +136,12 @@ GUIInstall::GUIInstall(QWidget* parent, const char* name, bool modal, Qt::Window
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
+    setWindowIcon(makeWindowIcon());
+    // The same picture beside every page.
+    setPixmap(QWizard::WatermarkPixmap, sidePicture(QSize(150, 400)));
+    styleTitles();
+    if (ui.toolButton1->icon().isNull())
+        ui.toolButton1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     const QSize hint = minimumSizeHint();
     resize(qMax(621, hint.width()), qMax(460, hint.height()));
     connect(this, &QWizard::currentIdChanged, this, &GUIInstall::pageChanged);
@@ -140,8 +241,28 @@ DbInstaller::Options GUIInstall::options() const
     return o;
 }
 
+void GUIInstall::styleTitles()
+{
+    // The wizard's own labels (outside the pages) carry the page title.
+    QFont title(QStringLiteral("Helvetica"));
+    title.setPointSize(16);
+    title.setBold(true);
+    for (QLabel* label : findChildren<QLabel*>()) {
+        bool onPage = false;
+        for (QWidget* w = label->parentWidget(); w && w != this; w = w->parentWidget())
+            if (qobject_cast<QWizardPage*>(w))
+                onPage = true;
+        if (!onPage && label->font() != title)
+            label->setFont(title);
+    }
+}
+
 void GUIInstall::pageChanged(int id)
 {
+    styleTitles();
+    // Back from the last page would show "Progress" again and run the install a second time.
+    if (page(id) == ui.CongratulationsPage)
+        button(QWizard::BackButton)->setEnabled(false);
     if (QWizardPage* p = page(id))
         checkSettings(p->title());
 }
@@ -164,6 +285,9 @@ void GUIInstall::checkSettings(const QString& title)
         const bool sqlite = ui.RadioButton6->isChecked();
         ui.LineEdit2->setEnabled(!sqlite);
         ui.LineEdit3->setEnabled(!sqlite);
+        // With the fields off the focus would fall on Back, and Enter would go back a page.
+        if (sqlite)
+            button(QWizard::NextButton)->setFocus();
     } else if (title == QLatin1String("Finish")) {
         if (DbInstaller::exists(options())) {
             const int answer = DialogSeam::message(

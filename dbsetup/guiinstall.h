@@ -27,6 +27,8 @@ public:
     // SQLite); empty when none is checked.
     QString checkedDriver() const;
     int failures() const { return m_failures; }
+    // The SQLite file offered when the SQLite driver is chosen.
+    static QString proposedSqliteFile();
 
 public slots:
     virtual void init();
@@ -40,6 +42,7 @@ private slots:
     void pageChanged(int id);
 
 private:
+    void styleTitles();
     bool askOperatorCode(QString* code);
 
     QSettings* m_store;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -14,8 +15,10 @@
 #include "paths.h"
 
 namespace {
-// The backup command copies the file to media; it may take long but not for ever.
-constexpr int backupCommandLimitMs = 60 * 60 * 1000;
+// The backup command copies the file to media; it may take long but not for ever. The limit
+// is "/Global/BackupCmdTimeout" in seconds (default one hour); a command still running then
+// is stopped and counts as failed.
+constexpr int defaultBackupCommandLimitSeconds = 60 * 60;
 
 QString defaultBackupCommand(QSettings* store)
 {
@@ -92,8 +95,23 @@ void Utility::backUp()
         return;
     }
     // The setting is the program, optionally with arguments of its own (quoted where they
-    // hold blanks); the backup file is one more argument, kept whole.
-    QStringList arguments = QProcess::splitCommand(command);
+    // hold blanks); a setting that names an existing file as a whole (the default command in
+    // an install folder such as "c:\Program Files (x86)\Orlenda") is the program itself. The
+    // backup file is one more argument, kept whole.
+    QStringList arguments;
+    if (QFileInfo(command.trimmed()).isFile())
+        arguments << command.trimmed();
+    else
+        arguments = QProcess::splitCommand(command);
+    int limitSeconds = defaultBackupCommandLimitSeconds;
+    if (settingsStore) {
+        bool limitOk = false;
+        const int configured =
+            settingsStore->value(QStringLiteral("/Global/BackupCmdTimeout"), defaultBackupCommandLimitSeconds)
+                .toInt(&limitOk);
+        if (limitOk && configured > 0)
+            limitSeconds = qMin(configured, 24 * 60 * 60);
+    }
     bool ok = false;
     if (!arguments.isEmpty()) {
         const QString program = arguments.takeFirst();
@@ -103,7 +121,7 @@ void Utility::backUp()
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
         process.start(program, arguments);
-        if (process.waitForStarted() && process.waitForFinished(backupCommandLimitMs))
+        if (process.waitForStarted() && process.waitForFinished(limitSeconds * 1000))
             ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
         if (process.state() != QProcess::NotRunning) {
             process.kill();

@@ -6,9 +6,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "backupformat.h"
+#include "backupwriter.h"
 #include "codehash.h"
 #include "dbinstaller.h"
 #include "dbschema.h"
@@ -41,6 +46,43 @@ void checkInitialRows(QSqlDatabase db, const QString& code)
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 1);
 }
+// Every row of every table as sorted lines of text, by schema name.
+QMap<QString, QStringList> snapshot(QSqlDatabase db)
+{
+    QMap<QString, QStringList> all;
+    for (const QString& table : db.tables(QSql::Tables)) {
+        const QSqlRecord rec = db.record(table);
+        QStringList cols;
+        for (int i = 0; i < rec.count(); ++i)
+            cols << rec.fieldName(i);
+        cols.sort(Qt::CaseInsensitive);
+        QSqlQuery q(db);
+        QStringList rows;
+        if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), table)))
+            rows << QStringLiteral("unreadable: ") + q.lastError().text();
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < cols.size(); ++i)
+                cells << (q.value(i).isNull() ? QStringLiteral("<NULL>") : BackupFormat::valueText(q.value(i)));
+            rows << cells.join(QStringLiteral(" | "));
+        }
+        rows.sort();
+        all[DbSchema::schemaName(table)] = rows;
+    }
+    return all;
+}
+
+bool insert(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(db);
+    bool ok = q.prepare(sql);
+    for (int i = 0; ok && i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    ok = ok && q.exec();
+    if (!ok)
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return ok;
+}
 } // namespace
 
 class TestInstall : public QObject
@@ -59,6 +101,8 @@ private slots:
     void existingDatabase();
     void drivers();
     void failuresCounted();
+    void sqliteProposal();
+    void wizardRestore();
 };
 
 void TestInstall::quoting()
@@ -319,6 +363,132 @@ void TestInstall::failuresCounted()
     QCOMPARE(DialogSeam::history().size(), 38);
     QVERIFY(DialogSeam::history().first().text.contains(QStringLiteral("CREATE TABLE Attachments")));
     QSqlDatabase::database().close();
+}
+
+void TestInstall::sqliteProposal()
+{
+    {
+        std::unique_ptr<QSettings> s(SettingsFile::open());
+        s->setValue(QStringLiteral("/Global/DBDriver"), QStringLiteral("QMYSQL3"));
+        s->setValue(QStringLiteral("/Global/DBName"), QStringLiteral("Practice"));
+    }
+    GUIInstall w;
+    // The file lies in the user's data folder (the test's isolated one).
+    const QString proposed = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Clinova/Clinova.db");
+    QCOMPARE(GUIInstall::proposedSqliteFile(), proposed);
+    QVERIFY(!QFileInfo::exists(QFileInfo(proposed).absolutePath()));
+    w.ui.RadioButton6->click();
+    QCOMPARE(w.ui.DBNameEdit->text(), proposed);
+    QVERIFY(w.ui.DBNameEdit->isReadOnly());
+    QVERIFY(w.ui.toolButton1->isEnabled());
+    w.ui.RadioButton1->click();
+    QCOMPARE(w.ui.DBNameEdit->text(), QStringLiteral("Practice"));
+    QVERIFY(!w.ui.DBNameEdit->isReadOnly());
+    QVERIFY(!w.ui.toolButton1->isEnabled());
+    w.ui.RadioButton6->click();
+
+    // The install makes the folder and the database in it.
+    w.show();
+    w.next();
+    w.next();
+    w.next(); // Finish
+    QVERIFY(w.ui.CheckBox1->isChecked());
+    w.ui.CheckBox3->setChecked(false);
+    DialogSeam::queue(QVariantList{QStringLiteral("1111"), QStringLiteral("1111")});
+    w.next();
+    QTRY_COMPARE_WITH_TIMEOUT(w.currentPage(), w.ui.CongratulationsPage, 10000);
+    QCOMPARE(w.failures(), 0);
+    // The install is done: Back would run it again.
+    QVERIFY(!w.button(QWizard::BackButton)->isEnabled());
+    QCOMPARE(QSqlDatabase::database().databaseName(), proposed);
+    QCOMPARE(QSqlDatabase::database().tables().size(), 38);
+    QSqlDatabase::database().close();
+}
+
+void TestInstall::wizardRestore()
+{
+    // A practice database with awkward values, written to a backup file by the writer.
+    TestDb source;
+    TESTDB_OPEN(source, TestDb::SQLite);
+    QSqlDatabase sdb = source.database();
+    QString err;
+    QVERIFY2(DbSchema::create(sdb, source.driver(), &err, CodeHash::hash(QStringLiteral("2222"))), qPrintable(err));
+    const QString awkward = QString::fromUtf8("O'Brien \\ back\\n \nline two\r\nthree é € ''");
+    QVERIFY(insert(sdb, QStringLiteral("INSERT INTO Owner (Surname,Initials,Title,Notes,Discount,Created) "
+                                       "VALUES (?,'A','Mr',?,'12.50','2023-12-31')"),
+                   {awkward, awkward}));
+    QVERIFY(insert(sdb, QStringLiteral("INSERT INTO Patient (AccountNumber,Name,Species,BirthDay,Weight) "
+                                       "VALUES (2,?,'Canine','2020-02-29',4.25)"),
+                   {QString::fromUtf8("Fénix")}));
+    QVERIFY(insert(sdb, QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,MyNumber) "
+                                       "VALUES (2,'I','2024-02-29',-1234.56,1)")));
+    QVERIFY(insert(sdb, QStringLiteral("INSERT INTO ImageBlobs (id,Image1,Image2,Image3,Image4,Image5) "
+                                       "VALUES (3,?,'b','','d','e')"),
+                   {QString(70000, QLatin1Char('a'))}));
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("practice.cbk"));
+    {
+        QFile f(backup);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        BackupWriter writer(sdb);
+        QCOMPARE(int(writer.write(&f)), int(BackupWriter::Ok));
+    }
+    int lines = 0;
+    {
+        QFile f(backup);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        while (!f.atEnd()) {
+            f.readLine();
+            ++lines;
+        }
+    }
+
+    // The wizard restores it into a new SQLite file.
+    const QString target = dir.filePath(QStringLiteral("restored.db"));
+    {
+        std::unique_ptr<QSettings> s(SettingsFile::open());
+        s->setValue(QStringLiteral("/Global/DBDriver"), QStringLiteral("QSQLITE"));
+    }
+    GUIInstall w;
+    DialogSeam::queue(target);
+    w.sqliteBrowse();
+    w.show();
+    w.next();
+    w.next();
+    w.next(); // Finish: a new database, all three tasks
+    QVERIFY(w.ui.CheckBox1->isChecked() && w.ui.CheckBox2->isChecked() && w.ui.CheckBox3->isChecked());
+    // Cancelling the backup dialog goes back to "Finish" with nothing done.
+    DialogSeam::queue(QString());
+    w.next();
+    QTRY_COMPARE_WITH_TIMEOUT(w.currentPage(), w.ui.FinishPage, 5000);
+    QVERIFY(!QFileInfo::exists(target));
+    DialogSeam::clearHistory();
+    DialogSeam::queue(backup);
+    w.next();
+    QTRY_COMPARE_WITH_TIMEOUT(w.currentPage(), w.ui.CongratulationsPage, 20000);
+    const QList<DialogSeam::Record> shown = DialogSeam::history();
+    QVERIFY2(shown.size() == 1, qPrintable(shown.value(shown.size() - 1).caption + QLatin1Char(' ') +
+                                           shown.value(shown.size() - 1).text));
+    QCOMPARE(shown.at(0).kind, QStringLiteral("open"));
+    QCOMPARE(shown.at(0).caption, QStringLiteral("Choose a backup"));
+    QCOMPARE(shown.at(0).text, QStringLiteral("Clinova Backup (*.cbk)"));
+    QCOMPARE(w.failures(), 0);
+    QCOMPARE(w.ui.TextLabel1_2->text(), QStringLiteral("Restore %1").arg(backup));
+    QCOMPARE(w.ui.ProgressBar1->maximum(), lines);
+    QCOMPARE(w.ui.ProgressBar1->value(), lines);
+
+    QSqlDatabase restored = QSqlDatabase::database();
+    QCOMPARE(restored.databaseName(), target);
+    const QMap<QString, QStringList> before = snapshot(sdb);
+    const QMap<QString, QStringList> after = snapshot(restored);
+    QCOMPARE(after.keys(), before.keys());
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(after.value(it.key()), it.value());
+    QVERIFY(!before.value(QStringLiteral("Owner")).filter(QStringLiteral("O'Brien")).isEmpty());
+    restored.close();
+    std::unique_ptr<QSettings> s(SettingsFile::open());
+    QCOMPARE(s->value(QStringLiteral("/Global/DBName")).toString(), target);
 }
 
 CLINOVA_TEST_MAIN(TestInstall)
