@@ -124,6 +124,7 @@ bool DbInstaller::createStep(const Options& o)
         }
         QSqlDatabase db = QSqlDatabase::database(name);
         const QString database = quoteIdentifier(o.driver, o.database);
+        // utf8mb4: the tables keep the UTF-8 bytes of every text, whatever the server's default.
         exec(db, QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4").arg(database));
         db = QSqlDatabase();
         closeConnection(name);
@@ -138,7 +139,9 @@ bool DbInstaller::createStep(const Options& o)
         }
         db = QSqlDatabase::database(name);
         runScript(db, DbSchema::script(DbSchema::MySql));
-        // The application's account gets every right on the suite's database, nothing more.
+        // The application's account gets every right on the suite's database, nothing more (no
+        // GRANT OPTION). The account is made and its password set by statements of their own,
+        // since current servers no longer take IDENTIFIED BY in a GRANT.
         const QString password = quoteLiteral(o.driver, o.password);
         QSqlQuery q(db);
         for (const char* host : {"%", "localhost"}) {
@@ -169,10 +172,12 @@ bool DbInstaller::createStep(const Options& o)
         const QString user = quoteIdentifier(o.driver, o.user);
         const QString database = quoteIdentifier(o.driver, o.database);
         // The statement carries the password, so its report shows the database's text alone.
+        // NOCREATEUSER is refused by current servers; NOSUPERUSER and NOCREATEROLE say the same.
         exec(db,
              QStringLiteral("CREATE USER %1 WITH LOGIN PASSWORD %2 NOSUPERUSER NOCREATEDB NOCREATEROLE")
                  .arg(user, quoteLiteral(o.driver, o.password)),
              false);
+        // UTF8 from template0, so that the text is stored as UTF-8 whatever the cluster's default.
         exec(db, QStringLiteral("CREATE DATABASE %1 OWNER %2 ENCODING 'UTF8' TEMPLATE template0").arg(database, user));
         exec(db, QStringLiteral("GRANT ALL PRIVILEGES ON DATABASE %1 TO %2").arg(database, user));
         db = QSqlDatabase();

@@ -185,8 +185,11 @@ void GUIInstall::init()
     ui.DBPasswordEdit->setText(m_store->value(QStringLiteral("/Global/DBPassword")).toString());
     ui.DBUserEdit->setText(m_store->value(QStringLiteral("/Global/DBUser"), QStringLiteral("Clinova")).toString());
     ui.DBPortEdit->setText(QString::number(m_store->value(QStringLiteral("/Global/DBPort"), 3306).toInt()));
-    if (ui.RadioButton6->isChecked())
-        dbDriverChange();
+    // A saved SQLite database keeps its file name; only the browsing state follows the driver.
+    if (ui.RadioButton6->isChecked()) {
+        ui.toolButton1->setEnabled(true);
+        ui.DBNameEdit->setReadOnly(true);
+    }
 }
 
 QString GUIInstall::checkedDriver() const
@@ -313,6 +316,8 @@ void GUIInstall::checkSettings(const QString& title)
         // The page shows first; the work starts from the event loop.
         QTimer::singleShot(0, this, [this]() {
             if (ui.CheckBox3->isChecked()) {
+                // A new database starts the search in the install folder, an existing one in
+                // the current folder.
                 const QString start = ui.CheckBox1->isChecked() ? Paths::installDir(m_store) : QDir::currentPath();
                 const QString file = DialogSeam::getOpenFileName(this, QStringLiteral("Choose a backup"), start,
                                                                  QStringLiteral("Clinova Backup (*.cbk)"));
@@ -377,6 +382,7 @@ bool GUIInstall::doInstall()
         return false;
     }
     m_failures = installer.failures();
+    // After failed statements the closing page must not claim a successful install.
     if (m_failures > 0) {
         ui.TextLabel1_3->setText(
             QStringLiteral("<p>\nThe installation of your <b>Clinova</b> database has finished, but <b>%1</b> "

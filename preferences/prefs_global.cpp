@@ -126,7 +126,10 @@ void Prefs::loadGlobal(QSettings& store)
 
     // Money, statements and the "Misc" rules.
     LineEdit9->setText(readText(store, key("ArrearsInterest"), QStringLiteral("0.0")));
-    LineEdit9->setValidator(new QDoubleValidator(0, std::numeric_limits<double>::max(), 1000, LineEdit9));
+    // The readers take the rate as a plain decimal with a point, whatever the desktop's locale.
+    auto* interest = new QDoubleValidator(0, std::numeric_limits<double>::max(), 1000, LineEdit9);
+    interest->setLocale(QLocale::c());
+    LineEdit9->setValidator(interest);
     LineEdit10->setText(readText(store, key("Currency"), QStringLiteral("R")));
     LineEdit21->setText(readText(store, key("Rounding"), QStringLiteral("0")));
     lineEdit32->setText(readText(store, key("Weight"), QStringLiteral("Kg")));

@@ -75,6 +75,8 @@ void Prefs::loadPrinters(QSettings& store)
         logoCenter();
     else
         logoTop();
+    // The practice logo is installed in the install folder, so the default is looked for there
+    // rather than at a fixed program-files path.
     logoPath = readText(store, QStringLiteral("/Global/PrintLogo"),
                         Paths::join(Paths::installDir(&store), QStringLiteral("powerlogo.png")));
     showLogo();

@@ -12,6 +12,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     {
+        // The install folder is kept in the suite's own store, the one that also tells the
+        // viewer where the status pages lie.
         std::unique_ptr<QSettings> store(SettingsFile::open());
         QCoreApplication::addLibraryPath(Paths::join(Paths::installDir(store.get()), QStringLiteral("lib")));
     }

@@ -44,6 +44,8 @@ Status::Status(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl
     icon = drawIcon();
     setWindowIcon(QIcon(icon));
 
+    // The row below the tabs is spacer, button, spacer in three columns; a spacer reaching into
+    // a fourth, empty column would push the button off centre in this toolkit's grid.
     setupUi(this);
     languageChange();
     resize(QSize(762, 917).expandedTo(minimumSizeHint()));

@@ -19,7 +19,8 @@ public:
                     Qt::WindowFlags fl = Qt::WindowFlags());
     ~Status() override;
 
-    // The folder searched for the status pages: the suite's install folder.
+    // The folder searched for the status pages. The maker's pages lie beside its programs, so on
+    // a system without the fixed program-files folders this is the suite's install folder.
     static QString pageFolder();
 
 public slots:

@@ -27,12 +27,10 @@ QWidget* mainWidget()
     return nullptr;
 }
 
+// A message is shown as text: it may carry database or user text, which must not become markup.
 QString messageHtml(const QString& message)
 {
-    QString text = message;
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    return message.toHtmlEscaped();
 }
 
 void showLog(const QString& html)

@@ -73,6 +73,8 @@ QValidator::State NumberEntry::checkTyped(const QString& input, int pos, const S
 void NumberEntry::fixup(QString& input, int decimals)
 {
     const Separators seps = separators();
+    // The value is read in the locale's notation, not as a plain C number: a plain read of
+    // "1,234.50" or of a German "12,5" fails and would turn the typed amount into 0.
     if (readTyped(input, seps) < 0)
         input.remove(0, 1);
     const double v = readTyped(input, seps);

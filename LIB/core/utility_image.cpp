@@ -133,8 +133,6 @@ QByteArray Utility::encodeImage(const QImage& image, int depth)
 
 QImage Utility::decodeImage(const char* data, int length, bool legacy)
 {
-    if (!data || length <= 0)
-        return QImage();
     if (statusBar)
         statusBar->showMessage(tr("Processing images"));
     const QImage image = QImage::fromData(unescapeImageText(data, length, legacy));

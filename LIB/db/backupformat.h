@@ -7,8 +7,10 @@
 //
 // A value is NULL, or text between apostrophes in which an apostrophe is written twice and a
 // backslash, line feed, carriage return and NUL as \\, \n, \r and \0, so that every statement
-// stays on one line and MySQL reads it back unchanged. The file is UTF-8, so every character
-// survives; files of older versions (Latin-1) are still read.
+// stays on one line and MySQL reads it back unchanged (a stored backslash-N pair stays as it
+// was). NULL stays NULL: an empty text would not go back into a number or date column. The file
+// is UTF-8, so every character survives; files of older versions (Latin-1, NULL as an empty
+// text) are still read.
 //
 // The writer (BackupWriter) and the restore share this class: format() and parse() are exact
 // inverses.

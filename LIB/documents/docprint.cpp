@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -41,9 +42,13 @@ void configurePrinter(QPrinter* printer, QSettings* store, const QString& group,
 {
     const QString name = store->value(group + QStringLiteral("/PrinterName"), QString()).toString();
     *configuredName = name;
-    // A device path names a raw printer, not a page printer of the system.
-    if (!name.startsWith(QLatin1Char('/')) && printer->printerName() != name)
-        printer->setPrinterName(name);
+    // A device path names a raw printer, not a page printer of the system. An empty name is
+    // the system's default printer (QPrinter would take an empty name as PDF output).
+    QString pageName = name;
+    if (pageName.isEmpty() && printer->outputFormat() == QPrinter::NativeFormat)
+        pageName = QPrinterInfo::defaultPrinterName();
+    if (!pageName.isEmpty() && !pageName.startsWith(QLatin1Char('/')) && printer->printerName() != pageName)
+        printer->setPrinterName(pageName);
     const int orientation = store->value(group + QStringLiteral("/Orientation"), 0).toInt();
     const int pageSize = store->value(group + QStringLiteral("/PageSize"), 0).toInt();
     const int colorMode = store->value(group + QStringLiteral("/ColorMode"), 0).toInt();

@@ -92,6 +92,7 @@ QString DocPrint::mailHtml() const
 
 QString DocPrint::mailBody(const QString& html) const
 {
+    // A logo that could not be loaded goes out as the blank picture, not as an empty part.
     const QString logo = MimeMessage::pngBase64(logoPixmap.isNull() ? blankLogoPixmap : logoPixmap);
     const QString blank = MimeMessage::pngBase64(blankLogoPixmap);
     return MimeMessage::body(html, printLogoCenter ? blank : logo, printLogoCenter ? logo : blank, qrImageBase64);

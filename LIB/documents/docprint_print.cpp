@@ -40,6 +40,7 @@ bool DocPrint::printPages(QPrinter* target)
     palette.setColor(QPalette::Text, QColor(setting(QStringLiteral("/Global/TextColor"), QStringLiteral("#000000")).toString()));
 
     QPainter painter;
+    // Nothing was printed: say so, since the preview then stays open instead of closing as printed.
     if (!painter.begin(target)) {
         DialogSeam::critical(this, tr("%1 Error").arg(productFolder), tr("Error starting printout"));
         return false;
@@ -101,6 +102,8 @@ bool DocPrint::printOutPage()
         if (!DialogSeam::printDialog(printer, nullptr))
             return false;
         dialogShown = true;
+        // A device path is not a page printer of the system and never shows in the dialog:
+        // only a printer the user really picked there replaces the configured name.
         if (printer->printerName() != before)
             chosen = printer->printerName().toLocal8Bit();
     }

@@ -116,8 +116,8 @@ QByteArray SlipStream::convert(const QString& slipText, QSettings* store, bool s
         const QString digits = match.captured(1);
         bool ok = false;
         qulonglong number = digits.toULongLong(&ok);
-        if (!ok) // more digits than fit: the low 8 bits come from the last ones
-            number = digits.right(6).toULongLong();
+        if (!ok) // more digits than fit: 10^8 is a multiple of 256, so the last 8 digits
+            number = digits.right(8).toULongLong(); // give the same low 8 bits
         data.replace(match.capturedStart(0), match.capturedLength(0), QChar(char16_t(number & 0xFF)));
     }
 

@@ -91,6 +91,7 @@ bool Smtp::isValidAddress(const QString& address)
 
 QString Smtp::prepareMessage(const QString& from, const QString& to, const QString& subject, const QString& body)
 {
+    // No header value may break its line: a line end in the subject would add headers.
     QString text = QStringLiteral("From: ") + headerValue(from)
         + QStringLiteral("\nTo: ") + headerValue(to)
         + QStringLiteral("\nSubject: ") + headerValue(subject)
@@ -239,7 +240,8 @@ void Smtp::readyRead()
             QString bare = line;
             while (bare.endsWith(QLatin1Char('\n')) || bare.endsWith(QLatin1Char('\r')))
                 bare.chop(1);
-            // The last line of a reply has a blank after its code (or nothing at all).
+            // The last line of a reply has a blank after its code, or is the bare code, which
+            // servers may send (waiting for more would stall the dialogue).
             if (bare.size() == 3 || (bare.size() >= 4 && bare.at(3) == QLatin1Char(' '))) {
                 last = bare;
                 complete = true;

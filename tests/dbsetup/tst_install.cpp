@@ -171,11 +171,14 @@ void TestInstall::wizardSqlite()
     {
         std::unique_ptr<QSettings> s(SettingsFile::open());
         s->setValue(QStringLiteral("/Global/DBDriver"), QStringLiteral("QSQLITE"));
+        s->setValue(QStringLiteral("/Global/DBName"), dir.filePath(QStringLiteral("saved.sqlite")));
     }
     GUIInstall w;
     QVERIFY(w.ui.RadioButton6->isChecked());
     QVERIFY(w.ui.toolButton1->isEnabled());
     QVERIFY(w.ui.DBNameEdit->isReadOnly());
+    // The saved database file is offered again, not the proposed one.
+    QCOMPARE(w.ui.DBNameEdit->text(), dir.filePath(QStringLiteral("saved.sqlite")));
     // Browsing gives the file name.
     DialogSeam::queue(file);
     w.sqliteBrowse();

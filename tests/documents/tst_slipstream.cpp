@@ -124,6 +124,7 @@ private slots:
         QTest::newRow("80: INIT, CR LF, EOP") << "Total\n" << false << init + "Total\r\n" + eop;
         QTest::newRow("40: no INIT or EOP") << "Total\n" << true << QByteArray("Total\r\n");
         QTest::newRow("byte escapes") << "&27&A&300&" << true << bytes({0x1B, 0x41, 0x2C});
+        QTest::newRow("escape beyond 64 bits") << "&99999999999999999999999&" << true << bytes({0xFF});
         QTest::newRow("bold any case, 80") << "<b>Ann</B>" << false << init + bytes({0x1B, 0x45}) + "Ann" + bytes({0x1B, 0x46}) + eop;
         QTest::newRow("bold 40") << "<B>Ann</b>" << true << bytes({0x1B, 0x47, 0x21}) + "Ann" + bytes({0x1B, 0x47, 0x20});
         QTest::newRow("logo removed on 80") << "<LOGO>x" << false << init + "x" + eop;
