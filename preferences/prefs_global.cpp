@@ -126,9 +126,12 @@ void Prefs::loadGlobal(QSettings& store)
 
     // Money, statements and the "Misc" rules.
     LineEdit9->setText(readText(store, key("ArrearsInterest"), QStringLiteral("0.0")));
-    // The readers take the rate as a plain decimal with a point, whatever the desktop's locale.
+    // The readers take the rate as a plain decimal with a point, whatever the desktop's locale:
+    // a decimal comma or a thousands separator is refused while typing.
     auto* interest = new QDoubleValidator(0, std::numeric_limits<double>::max(), 1000, LineEdit9);
-    interest->setLocale(QLocale::c());
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::RejectGroupSeparator);
+    interest->setLocale(plain);
     LineEdit9->setValidator(interest);
     LineEdit10->setText(readText(store, key("Currency"), QStringLiteral("R")));
     LineEdit21->setText(readText(store, key("Rounding"), QStringLiteral("0")));

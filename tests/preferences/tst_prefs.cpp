@@ -645,6 +645,18 @@ void TestPrefs::typedInputIsFiltered()
     dialog.PushButton5->click();
     QCOMPARE(storedValue(QStringLiteral("Global/smsPrefix")), QStringLiteral("+44-1"));
     QCOMPARE(storedValue(QStringLiteral("Global/BankNote6Value")), QStringLiteral("5.55"));
+
+    // On a desktop whose locale writes a decimal comma the rate still takes only a point, so
+    // the stored text reads back as the same number.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Prefs german;
+    german.show();
+    german.LineEdit9->clear();
+    german.LineEdit9->setFocus();
+    QTest::keyClicks(german.LineEdit9, QStringLiteral("1,5"));
+    QCOMPARE(german.LineEdit9->text(), QStringLiteral("15"));
+    QLocale::setDefault(before);
 }
 
 CLINOVA_TEST_MAIN(TestPrefs)
