@@ -82,6 +82,9 @@ public:
     // ---- defined in utility_text.cpp: text, number and SQL helpers ----
     QString escapeSQL(QString text, bool upper = false);
     QString escapeXML(QString text, bool upper = false);
+    // escapeXML's plain-text form for any text, even one that looks like rich text: the value
+    // shows as typed. Database and user text that goes into a document takes this form.
+    static QString escapeText(QString text, bool upper = false);
     // Takes the query by reference (a QSqlQuery is not to be copied in Qt 6).
     bool showDBError(const QSqlQuery& query);
     QString numStr(double value, int decimals = 2);

@@ -30,22 +30,6 @@ void attr(QString& xml, const char* name, const QString& value)
     xml += QStringLiteral("    ") + QLatin1String(name) + QStringLiteral("=\"") + value + QStringLiteral("\"\n");
 }
 
-// A value from the database, the settings or the user, for an attribute of the document XML:
-// always escaped as plain text, so the templates show its characters as typed even when it
-// looks like markup (escapeXML would pass text that might be rich text on as markup). Only the
-// system's own texts go through escapeXML. A line break becomes a backslash and "n", and white
-// space is simplified, as escapeXML does.
-QString escapeData(QString text)
-{
-    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    text.replace(QLatin1Char('\''), QLatin1String("&apos;"));
-    text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return text.simplified();
-}
-
 QString settingText(const QString& key, const QString& fallback = QString())
 {
     QSettings* s = Utility::store();
@@ -190,8 +174,8 @@ QString Utility::buildHeader(QString type, QString printer, int number, QString 
     if (breedAlt.isEmpty())
         breedAlt = breed;
 
-    const QString client = escapeData(ov(0) + QLatin1Char(' ') + ov(1) + QLatin1Char(' ') + rot13(ov(2)));
-    const QString postal = escapeData(ov(3));
+    const QString client = Utility::escapeText(ov(0) + QLatin1Char(' ') + ov(1) + QLatin1Char(' ') + rot13(ov(2)));
+    const QString postal = Utility::escapeText(ov(3));
     QStringList pieces = postal.split(QStringLiteral("\\n"), Qt::SkipEmptyParts);
     for (int i = 0; i < 6; ++i)
         pieces << QString();
@@ -212,30 +196,30 @@ QString Utility::buildHeader(QString type, QString printer, int number, QString 
     attr(xml, "postal3", pieces.at(2));
     attr(xml, "postal4", pieces.at(1));
     attr(xml, "postal5", pieces.at(0));
-    attr(xml, "physical", escapeData(ov(4)));
-    attr(xml, "telw", escapeData(ov(5)));
-    attr(xml, "telh", escapeData(ov(6)));
-    attr(xml, "cell", escapeData(ov(7)));
-    attr(xml, "email", escapeData(ov(8)));
+    attr(xml, "physical", Utility::escapeText(ov(4)));
+    attr(xml, "telw", Utility::escapeText(ov(5)));
+    attr(xml, "telh", Utility::escapeText(ov(6)));
+    attr(xml, "cell", Utility::escapeText(ov(7)));
+    attr(xml, "email", Utility::escapeText(ov(8)));
     if (!ov(9).isEmpty())
-        attr(xml, "vatinfo", escapeData(tr("VAT No. %1").arg(ov(9))));
+        attr(xml, "vatinfo", Utility::escapeText(tr("VAT No. %1").arg(ov(9))));
     attr(xml, "altlang", isAltLang() ? QStringLiteral("Y") : QStringLiteral("N"));
-    attr(xml, "patient", escapeData(rot13(pv(0))));
-    attr(xml, "birthday", escapeData(havePatient ? dateText(patient.value(1)) : QString()));
-    attr(xml, "sex", escapeData(pv(2)));
-    attr(xml, "breed", escapeData(breed));
-    attr(xml, "weight", escapeData(havePatient ? decimalText(patient.value(4)) : QString()));
-    attr(xml, "idno", escapeData(pv(5)));
-    attr(xml, "species", escapeData(pv(6)));
-    attr(xml, "colour", escapeData(pv(7)));
-    attr(xml, "weightsym", escapeData(settingText(QStringLiteral("/Global/Weight"), QStringLiteral("Kg"))));
-    attr(xml, "breed_a", escapeData(breedAlt));
+    attr(xml, "patient", Utility::escapeText(rot13(pv(0))));
+    attr(xml, "birthday", Utility::escapeText(havePatient ? dateText(patient.value(1)) : QString()));
+    attr(xml, "sex", Utility::escapeText(pv(2)));
+    attr(xml, "breed", Utility::escapeText(breed));
+    attr(xml, "weight", Utility::escapeText(havePatient ? decimalText(patient.value(4)) : QString()));
+    attr(xml, "idno", Utility::escapeText(pv(5)));
+    attr(xml, "species", Utility::escapeText(pv(6)));
+    attr(xml, "colour", Utility::escapeText(pv(7)));
+    attr(xml, "weightsym", Utility::escapeText(settingText(QStringLiteral("/Global/Weight"), QStringLiteral("Kg"))));
+    attr(xml, "breed_a", Utility::escapeText(breedAlt));
     const QString* lines[] = {&aline1, &aline2, &aline3, &aline4, &aline5, &aline6, &aline7};
     const QString* linesAlt[] = {&aline1Alt, &aline2Alt, &aline3Alt, &aline4Alt, &aline5Alt, &aline6Alt, &aline7Alt};
     for (int i = 0; i < 7; ++i)
-        attr(xml, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(), escapeData(*lines[i]));
+        attr(xml, QStringLiteral("aline%1").arg(i + 1).toLatin1().constData(), Utility::escapeText(*lines[i]));
     for (int i = 0; i < 7; ++i)
-        attr(xml, QStringLiteral("aline%1_a").arg(i + 1).toLatin1().constData(), escapeData(*linesAlt[i]));
+        attr(xml, QStringLiteral("aline%1_a").arg(i + 1).toLatin1().constData(), Utility::escapeText(*linesAlt[i]));
     if (autoPrint)
         attr(xml, "auto", QStringLiteral("print"));
     if (preview)
@@ -424,18 +408,18 @@ QString Utility::buildInvoice(int number, bool review)
         const bool remarks = line.category == QLatin1String("Remarks");
         const bool noQuantity = remarks || line.category == QLatin1String("Diagnosis");
         xml += QStringLiteral("  <item\n");
-        attr(xml, "vet", escapeData(line.vet));
-        attr(xml, "description", escapeData(line.description));
-        attr(xml, "description_a", escapeData(line.descriptionAlt.isEmpty() ? line.description : line.descriptionAlt));
-        attr(xml, "uom", escapeData(line.uom));
-        attr(xml, "uom_a", escapeData(line.descriptionAlt.isEmpty() ? line.uom : line.uomAlt));
+        attr(xml, "vet", Utility::escapeText(line.vet));
+        attr(xml, "description", Utility::escapeText(line.description));
+        attr(xml, "description_a", Utility::escapeText(line.descriptionAlt.isEmpty() ? line.description : line.descriptionAlt));
+        attr(xml, "uom", Utility::escapeText(line.uom));
+        attr(xml, "uom_a", Utility::escapeText(line.descriptionAlt.isEmpty() ? line.uom : line.uomAlt));
         attr(xml, "quantity", noQuantity ? QString() : money(documentMode == 2 ? -line.quantity : line.quantity));
         attr(xml, "price", remarks ? QString() : money(line.price));
-        attr(xml, "category", escapeData(line.category));
+        attr(xml, "category", Utility::escapeText(line.category));
         attr(xml, "date", line.date);
         attr(xml, "discount", !remarks && line.discountValue != 0 ? line.discount + QLatin1Char('%') : QString());
-        attr(xml, "tax1", escapeData(line.tax1));
-        attr(xml, "tax2", escapeData(line.tax2));
+        attr(xml, "tax1", Utility::escapeText(line.tax1));
+        attr(xml, "tax2", Utility::escapeText(line.tax2));
         QString flags;
         if (rate1 > 0 && line.tax1 == QLatin1String("N"))
             flags += QLatin1Char('*');
@@ -463,16 +447,16 @@ QString Utility::buildInvoice(int number, bool review)
     attr(xml, "total", money(total));
     attr(xml, "outstanding", money(outstanding));
     attr(xml, "due", money(total - rounding));
-    attr(xml, "tax1name_a", escapeData(tax1NameAlt));
-    attr(xml, "tax2name_a", escapeData(tax2NameAlt));
-    attr(xml, "invfoot1_a", escapeData(invFooterAlt));
-    attr(xml, "invfoot2_a", escapeData(invFooter1Alt));
-    attr(xml, "tax1name", escapeData(tax1Name));
-    attr(xml, "tax2name", escapeData(tax2Name));
-    attr(xml, "invfoot1", escapeData(invFooter));
-    attr(xml, "invfoot2", escapeData(invFooter1));
-    attr(xml, "cashier", escapeData(cashier));
-    attr(xml, "currency", escapeData(settingText(QStringLiteral("/Global/Currency"), QStringLiteral("R"))));
+    attr(xml, "tax1name_a", Utility::escapeText(tax1NameAlt));
+    attr(xml, "tax2name_a", Utility::escapeText(tax2NameAlt));
+    attr(xml, "invfoot1_a", Utility::escapeText(invFooterAlt));
+    attr(xml, "invfoot2_a", Utility::escapeText(invFooter1Alt));
+    attr(xml, "tax1name", Utility::escapeText(tax1Name));
+    attr(xml, "tax2name", Utility::escapeText(tax2Name));
+    attr(xml, "invfoot1", Utility::escapeText(invFooter));
+    attr(xml, "invfoot2", Utility::escapeText(invFooter1));
+    attr(xml, "cashier", Utility::escapeText(cashier));
+    attr(xml, "currency", Utility::escapeText(settingText(QStringLiteral("/Global/Currency"), QStringLiteral("R"))));
     attr(xml, "date", invoiceDate);
     attr(xml, "altlang", isAltLang() ? QStringLiteral("Y") : QStringLiteral("N"));
     if (outstanding > 0.05) {
@@ -765,7 +749,7 @@ QString Utility::buildReceipt(int number, bool isNew, double tendered, double ch
     if (amounts[5] > 0)
         item(escapeXML(tr("<b>Bad Debt Write Off</b>"), false), money(amounts[5]));
     if (!payRef.isEmpty())
-        item(escapeData(tr("Ref: %1").arg(payRef)), QString());
+        item(Utility::escapeText(tr("Ref: %1").arg(payRef)), QString());
 
     if (isNew)
         balance = Money::nearestCents(balance - paid);
@@ -775,10 +759,10 @@ QString Utility::buildReceipt(int number, bool isNew, double tendered, double ch
     attr(xml, "change", money(change));
     attr(xml, "outstanding", money(balance));
     attr(xml, "firstprint", isNew ? QStringLiteral("true") : QStringLiteral("false"));
-    attr(xml, "recfoot", escapeData(recFooter));
-    attr(xml, "cashier", escapeData(cashier));
+    attr(xml, "recfoot", Utility::escapeText(recFooter));
+    attr(xml, "cashier", Utility::escapeText(cashier));
     attr(xml, "date", date);
-    attr(xml, "currency", escapeData(settingText(QStringLiteral("/Global/Currency"), QStringLiteral("R"))));
+    attr(xml, "currency", Utility::escapeText(settingText(QStringLiteral("/Global/Currency"), QStringLiteral("R"))));
     xml += QStringLiteral("  />\n</orlenda>\n");
 
     if (isNew)

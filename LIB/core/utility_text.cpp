@@ -55,19 +55,28 @@ QString Utility::escapeXML(QString text, bool upper)
 {
     if (upper)
         text = text.toUpper();
-    if (Qt::mightBeRichText(text)) {
-        text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-        text.replace(QLatin1Char('\''), QLatin1String("&apos;"));
-        text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-        text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-        text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    } else {
-        text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-        text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-        text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-        text.replace(QLatin1Char('\''), QLatin1String("&apos;"));
-        text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    }
+    if (!Qt::mightBeRichText(text))
+        return escapeText(text);
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    text.replace(QLatin1Char('\''), QLatin1String("&apos;"));
+    text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return text.simplified();
+}
+
+QString Utility::escapeText(QString text, bool upper)
+{
+    if (upper)
+        text = text.toUpper();
+    // "<" and ">" first, so that "&amp;lt;" survives the XML reading as "&lt;" and the
+    // templates show the character instead of taking it for markup.
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    text.replace(QLatin1Char('\''), QLatin1String("&apos;"));
+    text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
     text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     return text.simplified();
 }
