@@ -270,6 +270,8 @@ QList<DbSchema::Statement> tableStatements(DbSchema::Dialect dialect)
             continue;
         statements << DbSchema::Statement{sql, {}};
     }
+    for (const QString& sql : DbSchema::indexStatements(dialect))
+        statements << DbSchema::Statement{sql, {}};
     return statements;
 }
 } // namespace

@@ -20,6 +20,16 @@ Dialect dialectOf(const QString& settingsDriver);
 // The ordered statements of a dialect's script (PostgreSQL: with its BEGIN and COMMIT).
 QStringList script(Dialect dialect);
 
+// The secondary indexes the suite adds to a dialect's script (schemaindexes.cpp), and their
+// CREATE INDEX statements; DbSchema::create and createTables run them after the tables.
+struct Index {
+    QString name;
+    QString table;
+    QString columns; // as the dialect's CREATE INDEX takes them
+};
+QList<Index> indexes(Dialect dialect);
+QStringList indexStatements(Dialect dialect);
+
 // The 38 tables of the schema, in the order of the MySQL script.
 QStringList tableNames();
 // The schema's spelling of a table name given in any case; empty when it is not a schema table.

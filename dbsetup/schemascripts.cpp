@@ -308,7 +308,7 @@ const char* const mysqlScript[] = {
         "BirthDay DATE NOT NULL DEFAULT '2000-01-01', "
         "Danger CHAR(1), "
         "Status CHAR(1), "
-        "Weight DECIMAL(4,2) NOT NULL DEFAULT 0, "
+        "Weight DECIMAL(10,2) NOT NULL DEFAULT 0, "
         "Satellite CHAR(1) NOT NULL DEFAULT 'N', "
         "PetNumber INT4 NOT NULL AUTO_INCREMENT, "
         "PRIMARY KEY (PetNumber), "
@@ -538,7 +538,7 @@ const char* const mysqlScript[] = {
 
 const char* const sqliteScript[] = {
     "CREATE TABLE Attachments ("
-        "id INTEGER PRIMARY KEY, "
+        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
         "MyDate DATE DEFAULT CURRENT_TIMESTAMP, "
         "AccountNumber INT4 DEFAULT 0, "
         "PetNumber INT4 DEFAULT 0, "
@@ -548,7 +548,7 @@ const char* const sqliteScript[] = {
     "CREATE TABLE breeds ("
         "Description VARCHAR(60) NOT NULL DEFAULT '', "
         "Description_A VARCHAR(60) NOT NULL DEFAULT '', "
-        "id INTEGER PRIMARY KEY)",
+        "id INTEGER PRIMARY KEY AUTOINCREMENT)",
     "CREATE TABLE Consult ("
         "Code VARCHAR(13) NOT NULL DEFAULT '0', "
         "Active CHAR(1) NOT NULL DEFAULT 'Y', "
@@ -571,7 +571,7 @@ const char* const sqliteScript[] = {
         "Supplier TEXT NOT NULL DEFAULT '')",
     "CREATE TABLE ConsultQ ("
         "Vet TEXT NOT NULL, "
-        "QNumber INTEGER PRIMARY KEY, "
+        "QNumber INTEGER PRIMARY KEY AUTOINCREMENT, "
         "Surname VARCHAR(128) NOT NULL, "
         "AccountNumber INT4, "
         "PetName VARCHAR(128) NOT NULL, "
@@ -642,7 +642,7 @@ const char* const sqliteScript[] = {
         "Supplier TEXT NOT NULL DEFAULT '')",
     "CREATE TABLE HospitalQ ("
         "Vet TEXT NOT NULL, "
-        "QNumber INTEGER PRIMARY KEY, "
+        "QNumber INTEGER PRIMARY KEY AUTOINCREMENT, "
         "Surname VARCHAR(128) NOT NULL, "
         "AccountNumber INT4, "
         "PetName VARCHAR(128) NOT NULL, "
@@ -676,12 +676,12 @@ const char* const sqliteScript[] = {
         "PetNumber INT4, "
         "AccountNumber INT4, "
         "Status CHAR(1), "
-        "MyNumber INTEGER PRIMARY KEY, "
+        "MyNumber INTEGER PRIMARY KEY AUTOINCREMENT, "
         "Tax1 DECIMAL(10,4) NOT NULL DEFAULT 0.0000, "
         "Tax2 DECIMAL(10,4) NOT NULL DEFAULT 0.0000, "
         "Cashier VARCHAR(64) NOT NULL DEFAULT '')",
     "CREATE TABLE InvoiceItem ("
-        "MyNumber INTEGER PRIMARY KEY, "
+        "MyNumber INTEGER PRIMARY KEY AUTOINCREMENT, "
         "MyDate DATE, "
         "InvoiceNumber INT4, "
         "PetNumber INT4, "
@@ -752,7 +752,7 @@ const char* const sqliteScript[] = {
         "Supplier TEXT NOT NULL DEFAULT '')",
     "CREATE TABLE TheatreQ ("
         "Vet TEXT NOT NULL, "
-        "QNumber INTEGER PRIMARY KEY, "
+        "QNumber INTEGER PRIMARY KEY AUTOINCREMENT, "
         "Surname VARCHAR(128) NOT NULL, "
         "AccountNumber INT4, "
         "PetName VARCHAR(128) NOT NULL, "
@@ -763,7 +763,7 @@ const char* const sqliteScript[] = {
         "MyDate DATE)",
     "CREATE TABLE RxQ ("
         "Vet TEXT NOT NULL, "
-        "QNumber INTEGER PRIMARY KEY, "
+        "QNumber INTEGER PRIMARY KEY AUTOINCREMENT, "
         "Surname VARCHAR(128) NOT NULL, "
         "AccountNumber INT4, "
         "PetName VARCHAR(128) NOT NULL, "
@@ -774,7 +774,7 @@ const char* const sqliteScript[] = {
         "MyDate DATE)",
     "CREATE TABLE MiscQ ("
         "Vet TEXT NOT NULL, "
-        "QNumber INTEGER PRIMARY KEY, "
+        "QNumber INTEGER PRIMARY KEY AUTOINCREMENT, "
         "Surname VARCHAR(128) NOT NULL, "
         "AccountNumber INT4, "
         "PetName VARCHAR(128) NOT NULL, "
@@ -796,7 +796,7 @@ const char* const sqliteScript[] = {
         "Cell TEXT NOT NULL DEFAULT '', "
         "Notes TEXT NOT NULL DEFAULT '', "
         "VatNo VARCHAR(64) NOT NULL DEFAULT '', "
-        "AccountNumber INTEGER PRIMARY KEY, "
+        "AccountNumber INTEGER PRIMARY KEY AUTOINCREMENT, "
         "BadDebt CHAR(1) NOT NULL DEFAULT '', "
         "Created DATE NOT NULL DEFAULT '2000-01-01', "
         "Language CHAR(1) NOT NULL DEFAULT '', "
@@ -819,14 +819,14 @@ const char* const sqliteScript[] = {
         "BirthDay DATE DEFAULT '2000-01-01', "
         "Danger CHAR(1), "
         "Status CHAR(1), "
-        "Weight DECIMAL(4,2) NOT NULL DEFAULT 0, "
+        "Weight DECIMAL(10,2) NOT NULL DEFAULT 0, "
         "Satellite CHAR(1) NOT NULL DEFAULT 'N', "
-        "PetNumber INTEGER PRIMARY KEY)",
+        "PetNumber INTEGER PRIMARY KEY AUTOINCREMENT)",
     "CREATE TABLE Permissions ("
         "Operator TEXT NOT NULL DEFAULT '', "
         "Class TEXT NOT NULL DEFAULT '', "
         "Description TEXT NOT NULL DEFAULT '', "
-        "keynum INTEGER PRIMARY KEY)",
+        "keynum INTEGER PRIMARY KEY AUTOINCREMENT)",
     "CREATE TABLE Proc ("
         "Code VARCHAR(13) NOT NULL DEFAULT '0', "
         "Active CHAR(1) NOT NULL DEFAULT 'Y', "
@@ -856,7 +856,7 @@ const char* const sqliteScript[] = {
         "EFTAmount DECIMAL(10,2) NOT NULL DEFAULT 0.00, "
         "DiscountAmount DECIMAL(10,2) NOT NULL DEFAULT 0.00, "
         "BadDebtAmount DECIMAL(10,2) NOT NULL DEFAULT 0.00, "
-        "MyNumber INTEGER PRIMARY KEY, "
+        "MyNumber INTEGER PRIMARY KEY AUTOINCREMENT, "
         "Balance DECIMAL(10,2) NOT NULL DEFAULT 0.00, "
         "ChangeDue DECIMAL(10,2) NOT NULL DEFAULT 0.00, "
         "Tendered DECIMAL(10,2) NOT NULL DEFAULT 0.00, "
@@ -913,7 +913,7 @@ const char* const sqliteScript[] = {
         "Tax2 DECIMAL(10,4) NOT NULL DEFAULT 0.0, "
         "keynum INT2 NOT NULL DEFAULT 1)",
     "CREATE TABLE VacHistory ("
-        "id INTEGER PRIMARY KEY, "
+        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
         "PetNumber INT4 DEFAULT 0, "
         "Code VARCHAR(13), "
         "DateDone DATE, "
@@ -944,7 +944,7 @@ const char* const sqliteScript[] = {
         "Supplier TEXT NOT NULL DEFAULT '', "
         "DaysToReminder INT4)",
     "CREATE TABLE Images ("
-        "id INTEGER PRIMARY KEY, "
+        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
         "AccountNumber INT4 NOT NULL DEFAULT 0, "
         "PetNumber INT4 DEFAULT 0, "
         "DateDone DATE, "
@@ -959,11 +959,11 @@ const char* const sqliteScript[] = {
         "Image4 MEDIUMBLOB NOT NULL DEFAULT '', "
         "Image5 MEDIUMBLOB NOT NULL DEFAULT '')",
     "CREATE TABLE AutoProc ("
-        "Code INTEGER PRIMARY KEY, "
+        "Code INTEGER PRIMARY KEY AUTOINCREMENT, "
         "Active CHAR(1) NOT NULL DEFAULT 'Y', "
         "Description TEXT NOT NULL DEFAULT '')",
     "CREATE TABLE AutoProcContents ("
-        "id INTEGER PRIMARY KEY, "
+        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
         "Quantity DECIMAL(10,2) DEFAULT 0, "
         "Category VARCHAR(32) NOT NULL DEFAULT '', "
         "Code VARCHAR(13), "
@@ -983,7 +983,7 @@ const char* const sqliteScript[] = {
         "Complaint TEXT NOT NULL DEFAULT '', "
         "PRIMARY KEY (Entry,Vet))",
     "CREATE TABLE Documents ("
-        "id INTEGER PRIMARY KEY, "
+        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
         "Title VARCHAR(64) NOT NULL DEFAULT '', "
         "Category VARCHAR(32) NOT NULL DEFAULT '', "
         "PetNumber INT4 DEFAULT 0, "
@@ -999,7 +999,7 @@ const char* const sqliteScript[] = {
         "D120 DECIMAL(10,2) DEFAULT 0)",
     "CREATE TABLE StockTrace ("
         "MyDate DATE, "
-        "MyNumber INTEGER PRIMARY KEY, "
+        "MyNumber INTEGER PRIMARY KEY AUTOINCREMENT, "
         "SP VARCHAR(10) NOT NULL DEFAULT '', "
         "Notes TEXT NOT NULL DEFAULT '', "
         "Supplier TEXT NOT NULL DEFAULT '', "
@@ -1007,7 +1007,7 @@ const char* const sqliteScript[] = {
         "InvoiceTotal DECIMAL(10,2) NOT NULL DEFAULT 0.00, "
         "Adjustment CHAR(1) NOT NULL DEFAULT 'N')",
     "CREATE TABLE StockTraceItem ("
-        "id INTEGER PRIMARY KEY, "
+        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
         "TraceNumber INT4 unsigned NOT NULL DEFAULT 0, "
         "Category VARCHAR(32) NOT NULL DEFAULT '', "
         "Schedule INT4 NOT NULL DEFAULT 0, "
@@ -1025,7 +1025,7 @@ const char* const sqliteScript[] = {
         "InvoiceNumber INT4 NOT NULL, "
         "Description TEXT NOT NULL DEFAULT '')",
     "CREATE TABLE WeightHistory ("
-        "id INTEGER PRIMARY KEY, "
+        "id INTEGER PRIMARY KEY AUTOINCREMENT, "
         "PetNumber INT4 DEFAULT 0, "
         "Weight DECIMAL(10,2) DEFAULT 0, "
         "DateDone DATE)",
@@ -1344,7 +1344,7 @@ const char* const postgresScript[] = {
         "BirthDay DATE DEFAULT '2000-01-01', "
         "Danger CHAR(1), "
         "Status CHAR(1), "
-        "Weight DECIMAL(4,2) NOT NULL DEFAULT 0, "
+        "Weight DECIMAL(10,2) NOT NULL DEFAULT 0, "
         "Satellite CHAR(1) NOT NULL DEFAULT 'N', "
         "PetNumber INT4 DEFAULT nextval('patient_petnumber_seq'), "
         "PRIMARY KEY (PetNumber))",

@@ -44,6 +44,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
+#include "dbtransaction.h"
+
 class DocPrint;
 class Label;
 class QProcess;
@@ -87,6 +91,13 @@ public:
     static QString escapeText(QString text, bool upper = false);
     // Takes the query by reference (a QSqlQuery is not to be copied in Qt 6).
     bool showDBError(const QSqlQuery& query);
+    bool showDBError(const QSqlError& error, const QString& statement);
+    // Runs body as one write transaction (Db::transact: all or nothing, retried on deadlock or
+    // busy) and, when it failed, shows the error once: a failed statement as showDBError does,
+    // a failure of the body's own (DbWork::fail) as a warning with its caption. Aborted (the
+    // body found nothing to do) shows nothing. True (the result) when committed.
+    TxResult transact(const std::function<bool(DbWork&)>& body);
+    void showTxError(const TxResult& result);
     QString numStr(double value, int decimals = 2);
     double strNum(QString text, bool* ok = nullptr);
     QString rot13(const QString& text) const;
@@ -125,7 +136,7 @@ public:
     QString helpProfile();
     QString helpStartPage();
 
-    // ---- defined in utility_documents.cpp: client documents (head, invoices, receipts) ----
+    // ---- defined in documents/utility_documents.cpp: client documents (head, invoices, receipts) ----
     QString buildHeader(QString type, QString printer, int number, QString date, bool autoPrint,
                         bool preview);
     void setQuoteMode(bool on);
@@ -143,11 +154,11 @@ public:
     QString buildReceipt(int number, bool isNew, double tendered, double change);
     int processReceipt(int number, bool isNew, double tendered, double change);
 
-    // ---- defined in utility_labels.cpp: Rx labels ----
+    // ---- defined in documents/utility_labels.cpp: Rx labels ----
     void printLabel(QString text, QDate date, int invoice, bool reprint);
     QString getLastLabel();
 
-    // ---- defined in utility_money.cpp: tax, rounding and balances ----
+    // ---- defined in dispensing/utility_money.cpp: tax, rounding and balances ----
     double calcTax(double amount, double rate);
     double lessTax(double amount, double rate1, double rate2);
     double getTax1();
@@ -156,8 +167,40 @@ public:
     double getBalBF(int account, bool withInterest);
     double getBalBF(int account, int invoice);
 
-    // ---- defined in utility_tools.cpp: backup of the whole database ----
+    // ---- defined in tools/utility_tools.cpp: backup of the whole database ----
     void backUp();
+
+    // ---- defined in clients/utility_clients.cpp: clients and patients ----
+
+    // (end of clients)
+
+    // ---- defined in clinical/utility_clinical.cpp: histories and patient purge ----
+
+    // (end of clinical)
+
+    // ---- defined in dispensing/utility_dispensing.cpp: voids and invoice search ----
+
+    // (end of dispensing)
+
+    // ---- defined in stock/utility_stock.cpp: stock ----
+
+    // (end of stock)
+
+    // ---- defined in diary/utility_diary.cpp: filed documents and attachments ----
+
+    // (end of diary)
+
+    // ---- defined in imaging/utility_imaging.cpp: pictures ----
+
+    // (end of imaging)
+
+    // ---- defined in accounts/utility_accounts.cpp: statements, interest, messaging ----
+
+    // (end of accounts)
+
+    // ---- defined in reports/utility_reports.cpp: period reports ----
+
+    // (end of reports)
 
     // ---- members (all public data) ----
     QString appGroup;

@@ -83,7 +83,11 @@ QString Utility::escapeText(QString text, bool upper)
 
 bool Utility::showDBError(const QSqlQuery& query)
 {
-    const QSqlError error = query.lastError();
+    return showDBError(query.lastError(), query.lastQuery());
+}
+
+bool Utility::showDBError(const QSqlError& error, const QString& statement)
+{
     if (error.type() == QSqlError::NoError) {
         // Failed without an error (the connection was not open): open it again, quietly.
         const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
@@ -92,13 +96,37 @@ bool Utility::showDBError(const QSqlQuery& query)
         return false;
     }
     QApplication::restoreOverrideCursor();
-    DialogSeam::warning(mainWidget(), error.driverText(), error.databaseText() + QLatin1Char('\n') + query.lastQuery());
+    DialogSeam::warning(mainWidget(), error.driverText(), error.databaseText() + QLatin1Char('\n') + statement);
     if (statusBar)
         statusBar->showMessage(tr("Warning: Error occurred, please complete bug report"));
     const QString text = error.databaseText();
     if (text.contains(QLatin1String("Lost")) || text.contains(QLatin1String("Connection")))
         Db::reopenDefault();
     return true;
+}
+
+TxResult Utility::transact(const std::function<bool(DbWork&)>& body)
+{
+    const TxResult result = Db::transact(body);
+    showTxError(result);
+    return result;
+}
+
+void Utility::showTxError(const TxResult& result)
+{
+    if (result.outcome != TxResult::Failed)
+        return;
+    if (!result.message.isEmpty() || !result.caption.isEmpty()) {
+        QApplication::restoreOverrideCursor();
+        DialogSeam::warning(mainWidget(), result.caption.isEmpty() ? QStringLiteral("Clinova") : result.caption,
+                            result.message);
+        return;
+    }
+    if (!showDBError(result.error, result.statement)) {
+        // No error text at all: still tell the user that nothing was stored.
+        QApplication::restoreOverrideCursor();
+        DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"), tr("The changes could not be stored."));
+    }
 }
 
 QString Utility::numStr(double value, int decimals)

@@ -47,6 +47,9 @@ BackupWriter::Result BackupWriter::write(QIODevice* out)
     m_error.clear();
     m_selectFailed = false;
     for (const QString& listed : m_db.tables(QSql::Tables)) {
+        // SQLite's own bookkeeping (sqlite_sequence, sqlite_stat1) is not data of the suite.
+        if (listed.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            continue;
         const QString table = tableName(listed);
         if (m_progress)
             m_progress(table);

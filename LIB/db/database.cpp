@@ -129,8 +129,10 @@ bool Db::open(const ConnectionSettings& c, QString* error, const QString& connec
             *error = db.lastError().text();
         return false;
     }
-    if (isSqlite(c.driver))
+    if (isSqlite(c.driver)) {
         registerSqliteFunctions(db);
+        setUpSqlite(db);
+    }
     return true;
 }
 
@@ -155,9 +157,30 @@ bool Db::reopenDefault()
         db.close();
     if (!db.open())
         return false;
-    if (isSqlite(driverOf(db)))
+    if (isSqlite(driverOf(db))) {
         registerSqliteFunctions(db);
+        setUpSqlite(db);
+    }
     return true;
+}
+
+bool Db::setUpSqlite(const QSqlDatabase& db)
+{
+    if (!isSqlite(driverOf(db)) || !db.isOpen())
+        return false;
+    // Several stations share the file: readers never wait for a writer (WAL), a committed
+    // write survives a power cut (synchronous FULL), and a second writer waits for the first
+    // instead of failing at once (busy timeout; the transaction layer retries after it).
+    QSqlQuery q(db);
+    bool ok = q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(sqliteBusyTimeoutMs()));
+    ok = q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && ok;
+    ok = q.exec(QStringLiteral("PRAGMA synchronous=FULL")) && ok;
+    return ok;
+}
+
+int Db::sqliteBusyTimeoutMs()
+{
+    return 5000;
 }
 
 QString Db::lastIdStatement(const QString& driver, const QString& sequence)

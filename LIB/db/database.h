@@ -61,6 +61,11 @@ bool registerSqliteFunctions(const QSqlDatabase& db);
 QString forDriver(const QString& statement, const QString& settingsDriver);
 QString forDriver(const QString& statement); // for the current driver setting
 
+// The connection set-up of a SQLite file shared by stations: busy timeout, WAL journal,
+// synchronous FULL. Db::open and reopenDefault call it; false when a pragma failed.
+bool setUpSqlite(const QSqlDatabase& db);
+int sqliteBusyTimeoutMs();
+
 // The statement that reads the id of the row just inserted, by driver.
 QString lastIdStatement(const QString& settingsDriver, const QString& sequence = QString());
 }

@@ -86,6 +86,8 @@ QMap<QString, QStringList> snapshot(QSqlDatabase db)
 {
     QMap<QString, QStringList> all;
     for (const QString& table : db.tables(QSql::Tables)) {
+        if (table.startsWith(QLatin1String("sqlite_")))
+            continue; // SQLite's own bookkeeping
         const QSqlRecord rec = db.record(table);
         if (rec.isEmpty())
             qFatal("no columns for %s", qPrintable(table));

@@ -405,7 +405,9 @@ void TestInstall::sqliteProposal()
     // The install is done: Back would run it again.
     QVERIFY(!w.button(QWizard::BackButton)->isEnabled());
     QCOMPARE(QSqlDatabase::database().databaseName(), proposed);
-    QCOMPARE(QSqlDatabase::database().tables().size(), 38);
+    QStringList tables = QSqlDatabase::database().tables();
+    tables.removeIf([](const QString& t) { return t.startsWith(QLatin1String("sqlite_")); });
+    QCOMPARE(tables.size(), 38);
     QSqlDatabase::database().close();
 }
 

@@ -352,6 +352,7 @@ int toD(int testDialect)
 QStringList listTables(QSqlDatabase db)
 {
     QStringList t = db.tables(QSql::Tables);
+    t.removeIf([](const QString& name) { return name.startsWith(QLatin1String("sqlite_")); });
     t.sort(Qt::CaseInsensitive);
     return t;
 }
@@ -472,10 +473,47 @@ void TestSchema::keysAndIndexes()
     const int d = toD(dialect);
     QStringList indexes;
     if (d == S) {
-        QVERIFY(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL")));
+        QVERIFY(q.exec(QStringLiteral("SELECT tbl_name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL "
+                                      "ORDER BY name")));
         while (q.next())
-            indexes << q.value(0).toString();
-        QVERIFY2(indexes.isEmpty(), qPrintable(indexes.join(QLatin1Char(','))));
+            indexes << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString().section(QLatin1String(" ON "), 1);
+        QCOMPARE(indexes, (QStringList{
+                              "Documents Documents (PetNumber)",
+                              "ImageBlobs ImageBlobs (id)",
+                              "Images Images (PetNumber,AccountNumber)",
+                              "Interest Interest (AccountNumber)",
+                              "Invoice Invoice (AccountNumber)",
+                              "Invoice Invoice (MyDate)",
+                              "Invoice Invoice (PetNumber)",
+                              "Invoice Invoice (Status,PetNumber)",
+                              "InvoiceItem InvoiceItem (Category,MyDate)",
+                              "InvoiceItem InvoiceItem (InvoiceNumber)",
+                              "InvoiceItem InvoiceItem (Category,Code,MyDate)",
+                              "InvoiceItem InvoiceItem (PetNumber)",
+                              "Journal Journal (AccountNumber,MyDate)",
+                              "Journal Journal (MyDate)",
+                              "Journal Journal (MyNumber,Description)",
+                              "Journal Journal (Status)",
+                              "Labels Labels (InvoiceNumber)",
+                              "Owner Owner (Surname COLLATE NOCASE)",
+                              "Owner Owner (TelHome)",
+                              "Patient Patient (AccountNumber)",
+                              "Patient Patient (Name COLLATE NOCASE)",
+                              "Receipt Receipt (AccountNumber)",
+                              "Receipt Receipt (MyDate)",
+                              "StockTraceItem StockTraceItem (Category,Code)",
+                              "StockTraceItem StockTraceItem (TraceNumber)",
+                              "VacHistory VacHistory (PetNumber)",
+                              "WeightHistory WeightHistory (PetNumber,DateDone)",
+                          }));
+        // Every generated key is AUTOINCREMENT: a freed number (a purged client, a deleted
+        // pending invoice) is never handed out again.
+        for (const DbSchema::GeneratedKey& key : DbSchema::generatedKeys()) {
+            QVERIFY(q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name='%1'").arg(key.table)));
+            QVERIFY(q.next());
+            QVERIFY2(q.value(0).toString().contains(key.column + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")),
+                     qPrintable(key.table));
+        }
         return;
     }
     if (d == M) {
@@ -485,11 +523,32 @@ void TestSchema::keysAndIndexes()
             "ORDER BY TABLE_NAME, INDEX_NAME")));
         while (q.next())
             indexes << QStringLiteral("%1.%2(%3)").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-        QCOMPARE(indexes, (QStringList{QStringLiteral("InvoiceItem.report_key(Category,MyDate)"),
-                                       QStringLiteral("Journal.report_key(AccountNumber,MyDate)"),
-                                       QStringLiteral("Owner.Owner_index(Surname,AccountNumber)"),
-                                       QStringLiteral("Patient.Patient_index(Name,AccountNumber)"),
-                                       QStringLiteral("Receipt.Receipt_index(MyDate)")}));
+        QCOMPARE(indexes, (QStringList{"Documents.ix_documents_pet(PetNumber)",
+                                       "ImageBlobs.ix_imageblobs_id(id)",
+                                       "Images.ix_images_pet(PetNumber,AccountNumber)",
+                                       "Interest.ix_interest_account(AccountNumber)",
+                                       "Invoice.ix_invoice_account(AccountNumber)",
+                                       "Invoice.ix_invoice_date(MyDate)",
+                                       "Invoice.ix_invoice_pet(PetNumber)",
+                                       "Invoice.ix_invoice_status(Status,PetNumber)",
+                                       "InvoiceItem.ix_invoiceitem_invoice(InvoiceNumber)",
+                                       "InvoiceItem.ix_invoiceitem_item(Category,Code,MyDate)",
+                                       "InvoiceItem.ix_invoiceitem_pet(PetNumber)",
+                                       "InvoiceItem.report_key(Category,MyDate)",
+                                       "Journal.ix_journal_date(MyDate)",
+                                       "Journal.ix_journal_status(Status)",
+                                       "Journal.report_key(AccountNumber,MyDate)",
+                                       "Labels.ix_labels_invoice(InvoiceNumber)",
+                                       "Owner.ix_owner_telhome(TelHome)",
+                                       "Owner.Owner_index(Surname,AccountNumber)",
+                                       "Patient.ix_patient_account(AccountNumber)",
+                                       "Patient.Patient_index(Name,AccountNumber)",
+                                       "Receipt.ix_receipt_account(AccountNumber)",
+                                       "Receipt.Receipt_index(MyDate)",
+                                       "StockTraceItem.ix_stocktraceitem_item(Category,Code)",
+                                       "StockTraceItem.ix_stocktraceitem_trace(TraceNumber)",
+                                       "VacHistory.ix_vachistory_pet(PetNumber)",
+                                       "WeightHistory.ix_weighthistory_pet(PetNumber,DateDone)"}));
         return;
     }
     QVERIFY(q.exec(QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname='public' "
@@ -497,9 +556,33 @@ void TestSchema::keysAndIndexes()
     while (q.next())
         indexes << q.value(0).toString() + QLatin1Char(' ')
                 + q.value(1).toString().section(QLatin1String(" USING btree "), 1);
-    QCOMPARE(indexes, (QStringList{QStringLiteral("owner_index (surname, accountnumber)"),
-                                   QStringLiteral("patient_index (name, accountnumber)"),
-                                   QStringLiteral("receipt_index (mydate)")}));
+    QCOMPARE(indexes, (QStringList{"ix_documents_pet (petnumber)",
+                                   "ix_imageblobs_id (id)",
+                                   "ix_images_pet (petnumber, accountnumber)",
+                                   "ix_interest_account (accountnumber)",
+                                   "ix_invoice_account (accountnumber)",
+                                   "ix_invoice_date (mydate)",
+                                   "ix_invoice_pet (petnumber)",
+                                   "ix_invoice_status (status, petnumber)",
+                                   "ix_invoiceitem_category (category, mydate)",
+                                   "ix_invoiceitem_invoice (invoicenumber)",
+                                   "ix_invoiceitem_item (category, code, mydate)",
+                                   "ix_invoiceitem_pet (petnumber)",
+                                   "ix_journal_account (accountnumber, mydate)",
+                                   "ix_journal_date (mydate)",
+                                   "ix_journal_number (mynumber, description)",
+                                   "ix_journal_status (status)",
+                                   "ix_labels_invoice (invoicenumber)",
+                                   "ix_owner_telhome (telhome)",
+                                   "ix_patient_account (accountnumber)",
+                                   "ix_receipt_account (accountnumber)",
+                                   "ix_stocktraceitem_item (category, code)",
+                                   "ix_stocktraceitem_trace (tracenumber)",
+                                   "ix_vachistory_pet (petnumber)",
+                                   "ix_weighthistory_pet (petnumber, datedone)",
+                                   "owner_index (surname, accountnumber)",
+                                   "patient_index (name, accountnumber)",
+                                   "receipt_index (mydate)"}));
     QVERIFY(q.exec(QStringLiteral("SELECT sequence_name FROM information_schema.sequences "
                                   "WHERE sequence_schema='public' ORDER BY sequence_name")));
     QStringList sequences;

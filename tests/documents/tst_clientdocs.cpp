@@ -8,12 +8,16 @@
 #include <QTextDocument>
 #include <QtTest>
 #include <functional>
+#include <QSemaphore>
+#include <QThread>
+#include <atomic>
 #include <sqlite3.h>
 
 #include "clientdocdata.h"
 #include "clock.h"
 #include "docprint.h"
 #include "money.h"
+#include "dbtransaction.h"
 #include <QSqlDriver>
 
 using namespace ClientDocData;
@@ -432,6 +436,123 @@ private slots:
     }
 
     // ---- completion ----
+
+    // Another station stores a line of 50.00 into pending invoice 7 while this station completes
+    // it: either the store commits first (and the posting bills it) or it finds the invoice
+    // completed and opens a new pending invoice. The line is never lost.
+    void completionRace_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<bool>("storeFirst");
+        for (int d : {int(TestDb::SQLite), int(TestDb::MySQL), int(TestDb::PostgreSQL)}) {
+            const QString name = TestDb::dialectName(TestDb::Dialect(d));
+            QTest::newRow(qPrintable(name + QStringLiteral(" store first"))) << d << true;
+            QTest::newRow(qPrintable(name + QStringLiteral(" completion first"))) << d << false;
+        }
+    }
+    void completionRace()
+    {
+        QFETCH(int, dialect);
+        QFETCH(bool, storeFirst);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(start(db));
+        QVERIFY(invoiceSeven());
+        const double before = value(QStringLiteral("SELECT SUM(Price) FROM InvoiceItem WHERE InvoiceNumber=7")).toDouble();
+        const Db::ConnectionSettings connection = db.connectionSettings();
+
+        QSemaphore holding, started, done;
+        QString otherError;
+        int target = 0;
+        auto store = [&]() {
+            {
+                QString err;
+                if (!Db::open(connection, &err, QStringLiteral("station2"))) {
+                    otherError = err;
+                    started.release();
+                    holding.release();
+                    done.release();
+                    return;
+                }
+                QSqlDatabase other = QSqlDatabase::database(QStringLiteral("station2"));
+                started.release();
+                const TxResult r = Db::transact(
+                    [&](DbWork& w) {
+                        bool ok = false, found = false;
+                        const QString status = w.value(w.forUpdate(QStringLiteral("SELECT Status FROM Invoice WHERE MyNumber=7")),
+                                                       {}, &ok, &found).toString().trimmed();
+                        if (!ok)
+                            return false;
+                        target = 7;
+                        if (status != QLatin1String("P")) {
+                            if (!w.exec(QStringLiteral("INSERT INTO Invoice (AccountNumber,PetNumber,Status,MyDate,Tax1,Tax2,Cashier) "
+                                                       "VALUES (42,420,'P','2024-06-10',0.14,0,'Bob')")))
+                                return false;
+                            target = int(w.lastId(QStringLiteral("invoice_mynumber_seq")));
+                            if (target < 0)
+                                return false;
+                        }
+                        if (!w.exec(QStringLiteral("INSERT INTO InvoiceItem (InvoiceNumber,PetNumber,MyDate,Vet,Quantity,Category,Code,"
+                                                   "UnitOfMeasure,UnitOfMeasure_A,Price,Description,Description_A,Batch) "
+                                                   "VALUES (?,420,'2024-06-10','bob',1,'Goods','G1','','',50.00,'Lead','','')"),
+                                    {target}))
+                            return false;
+                        if (storeFirst) {
+                            holding.release();
+                            QThread::msleep(300); // the completion now waits for this station
+                        }
+                        return true;
+                    },
+                    other);
+                if (!r.committed())
+                    otherError = r.error.text() + r.message;
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("station2"));
+            done.release();
+        };
+
+        QThread* station2 = nullptr;
+        std::atomic<bool> fired{false};
+        QThread* mainThread = QThread::currentThread();
+        if (storeFirst) {
+            station2 = QThread::create(store);
+            station2->start();
+            holding.acquire();
+        } else {
+            // Once the completion holds the invoice row, the other station starts its store.
+            Db::setStatementHook([&](const QString& sql) {
+                if (QThread::currentThread() != mainThread || fired || !sql.startsWith(QLatin1String("UPDATE Invoice SET Status='C'")))
+                    return;
+                fired = true;
+                station2 = QThread::create(store);
+                station2->start();
+                started.acquire();
+                QThread::msleep(300); // it now waits for this station's lock
+            });
+        }
+        onPreview = pressProcess;
+        const int processed = utils->processInvoice(7, false);
+        Db::setStatementHook(nullptr);
+        QVERIFY(station2);
+        QVERIFY(done.tryAcquire(1, 30000));
+        station2->wait();
+        delete station2;
+        QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+        QCOMPARE(processed, 1);
+
+        const double posted = value(QStringLiteral("SELECT Amount FROM Journal WHERE MyNumber=7 AND Description='I'")).toDouble();
+        QCOMPARE(count(QStringLiteral("Journal")), 1);
+        if (storeFirst) {
+            QCOMPARE(target, 7);
+            QCOMPARE(qRound(posted * 100), qRound((before + 50) * 100));
+        } else {
+            QVERIFY(target != 7);
+            QCOMPARE(qRound(posted * 100), qRound(before * 100));
+            QCOMPARE(text(value(QStringLiteral("SELECT Status FROM Invoice WHERE MyNumber=?"), {target})), QStringLiteral("P"));
+            QCOMPARE(count(QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceNumber=?"), {target}), 1);
+        }
+    }
+
 
     void completeInvoice_data() { addDialectRows(); }
     void completeInvoice()

@@ -216,7 +216,8 @@ void TestBackupCommand::plainBackupWithoutCommand()
     // One status line per table, in the order the database lists them, then the bar is cleared.
     QStringList expected;
     for (const QString& t : QSqlDatabase::database().tables(QSql::Tables))
-        expected << QStringLiteral("Processing %1").arg(BackupWriter::tableName(t));
+        if (!t.startsWith(QLatin1String("sqlite_")))
+            expected << QStringLiteral("Processing %1").arg(BackupWriter::tableName(t));
     expected << QString();
     QCOMPARE(m_status, expected);
     QVERIFY(!QApplication::overrideCursor());

@@ -499,139 +499,84 @@ int Utility::processInvoice(int number, bool review)
     if (docPrint->exec() == 0)
         return 0;
 
-    // Completion: one transaction.
+    // Completion: one transaction. The invoice row is taken first (locked until the commit on
+    // MariaDB and PostgreSQL; SQLite holds its write lock from BEGIN IMMEDIATE), and only then
+    // is its status tested and are its lines summed: a store that adds lines to this pending
+    // invoice either commits before (the lines are billed) or waits and finds it completed (its
+    // lines go to a new pending invoice). Never billed short.
     const QString code = documentMode == 1 ? QStringLiteral("Q") : documentMode == 2 ? QStringLiteral("RF") : QStringLiteral("I");
     bool open = false;
-    {
-        DbTransaction transaction;
-        if (!transaction.isActive()) {
-            DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"), transaction.errorText());
-            return 0;
-        }
+    bool missing = false;
+    const TxResult completed = Db::transact([&](DbWork& w) {
+        open = false;
+        missing = false;
         QSqlQuery invoice;
-        invoice.prepare(QStringLiteral("SELECT AccountNumber,PetNumber,Status FROM Invoice WHERE MyNumber=?"));
-        invoice.addBindValue(number);
-        if (!invoice.exec()) {
-            showDBError(invoice);
-            transaction.rollback(); // before the statements are released
-            return 0;
-        }
+        if (!w.exec(invoice, w.forUpdate(QStringLiteral("SELECT AccountNumber,PetNumber,Status FROM Invoice WHERE MyNumber=?")),
+                    {number}))
+            return false;
         if (!invoice.next()) {
-            qWarning("I Can't locate invoice # %d", number);
-            DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"), tr("Invoice # %1 could not be found.").arg(number));
-            return 0;
+            missing = true;
+            return w.abort();
         }
         const int account = invoice.value(0).toInt();
         const int pet = invoice.value(1).toInt();
         open = storedText(invoice.value(2)).trimmed() != QLatin1String("C");
         invoice.finish();
+        if (!open)
+            return true;
 
-        if (open) {
-            // Only one completion wins, also when two stations process the same invoice.
-            QSqlQuery status;
-            status.prepare(QStringLiteral("UPDATE Invoice SET Status='C' WHERE MyNumber=? AND (Status IS NULL OR Status<>'C')"));
-            status.addBindValue(number);
-            if (!status.exec()) {
-                showDBError(status);
-                transaction.rollback(); // before the statements are released
-                return 0;
-            }
-            open = status.numRowsAffected() != 0;
-        }
+        // Only one completion wins, also when two stations process the same invoice.
+        int changed = 0;
+        if (!w.exec(QStringLiteral("UPDATE Invoice SET Status='C' WHERE MyNumber=? AND (Status IS NULL OR Status<>'C')"),
+                    {number}, &changed))
+            return false;
+        open = changed != 0;
+        if (!open)
+            return true;
 
-        if (open) {
-            QSqlQuery sum;
-            sum.prepare(QStringLiteral("SELECT SUM(Price) FROM InvoiceItem WHERE InvoiceNumber=?"));
-            sum.addBindValue(number);
-            if (!sum.exec()) {
-                showDBError(sum);
-                transaction.rollback(); // before the statements are released
-                return 0;
-            }
-            double amount = sum.next() ? sum.value(0).toDouble() : 0;
-            sum.finish();
-            const double rounding = getRounding(&amount);
-            const QDate today = Clock::today();
-            const QString todayText = today.toString(QStringLiteral("yyyy-MM-dd"));
+        bool ok = false;
+        double amount = w.value(QStringLiteral("SELECT SUM(Price) FROM InvoiceItem WHERE InvoiceNumber=?"), {number}, &ok).toDouble();
+        if (!ok)
+            return false;
+        const double rounding = getRounding(&amount);
+        const QDate today = Clock::today();
+        const QString todayText = today.toString(QStringLiteral("yyyy-MM-dd"));
+        if (!w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount,Rounding,Satellite,MyNumber) "
+                                   "values (?, ?, ?, ?, ?, ?, ?)"),
+                    {account, code, todayText, Money::sqlAmount(amount), Money::sqlAmount(rounding),
+                     dbSatellite ? QStringLiteral("Y") : QStringLiteral("N"), number}))
+            return false;
+        if (!w.exec(QStringLiteral("UPDATE Invoice SET MyDate=? WHERE MyNumber=?"), {todayText, number}))
+            return false;
+        if (documentMode != 0)
+            return true;
 
-            QSqlQuery journal;
-            journal.prepare(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount,Rounding,Satellite,MyNumber) "
-                                           "values (?, ?, ?, ?, ?, ?, ?)"));
-            journal.addBindValue(account);
-            journal.addBindValue(code);
-            journal.addBindValue(todayText);
-            journal.addBindValue(Money::sqlAmount(amount));
-            journal.addBindValue(Money::sqlAmount(rounding));
-            journal.addBindValue(dbSatellite ? QStringLiteral("Y") : QStringLiteral("N"));
-            journal.addBindValue(number);
-            if (!journal.exec()) {
-                showDBError(journal);
-                transaction.rollback(); // before the statements are released
-                return 0;
-            }
-
-            QSqlQuery dated;
-            dated.prepare(QStringLiteral("UPDATE Invoice SET MyDate=? WHERE MyNumber=?"));
-            dated.addBindValue(todayText);
-            dated.addBindValue(number);
-            if (!dated.exec()) {
-                showDBError(dated);
-                transaction.rollback(); // before the statements are released
-                return 0;
-            }
-
-            if (documentMode == 0) {
-                QSqlQuery vaccine;
-                vaccine.prepare(QStringLiteral("SELECT Code FROM InvoiceItem WHERE InvoiceNumber=? AND Category='Vaccination' "
-                                               "ORDER BY MyNumber"));
-                vaccine.addBindValue(number);
-                if (!vaccine.exec()) {
-                    showDBError(vaccine);
-                    transaction.rollback(); // before the statements are released
-                    return 0;
-                }
-                if (vaccine.next()) {
-                    const QString vaccineCode = storedText(vaccine.value(0));
-                    vaccine.finish();
-                    QSqlQuery close;
-                    close.prepare(QStringLiteral("UPDATE VacHistory SET Info='C' WHERE PetNumber=?"));
-                    close.addBindValue(pet);
-                    if (!close.exec()) {
-                        showDBError(close);
-                        transaction.rollback(); // before the statements are released
-                        return 0;
-                    }
-                    QSqlQuery days;
-                    days.prepare(QStringLiteral("SELECT DaysToReminder FROM Vaccination WHERE Code=?"));
-                    days.addBindValue(vaccineCode);
-                    if (!days.exec()) {
-                        showDBError(days);
-                        transaction.rollback(); // before the statements are released
-                        return 0;
-                    }
-                    const int dayCount = days.next() ? days.value(0).toInt() : 0;
-                    days.finish();
-                    const QString due = today.addDays(dayCount).toString(QStringLiteral("yyyy-MM-dd"));
-                    QSqlQuery reminder;
-                    reminder.prepare(QStringLiteral("INSERT INTO  VacHistory (DateDone, DateDue,Status, Info, LastSent, Code,NoSent,PetNumber) "
-                                                    "values (?, ?, 'U','O',?, ?,0,?)"));
-                    reminder.addBindValue(todayText);
-                    reminder.addBindValue(due);
-                    reminder.addBindValue(todayText);
-                    reminder.addBindValue(vaccineCode);
-                    reminder.addBindValue(pet);
-                    if (!reminder.exec()) {
-                        showDBError(reminder);
-                        transaction.rollback(); // before the statements are released
-                        return 0;
-                    }
-                }
-            }
-        }
-        if (!transaction.commit()) {
-            DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"), transaction.errorText());
-            return 0;
-        }
+        bool found = false;
+        const QString vaccineCode = storedText(w.value(QStringLiteral("SELECT Code FROM InvoiceItem WHERE InvoiceNumber=? "
+                                                                      "AND Category='Vaccination' ORDER BY MyNumber"),
+                                                       {number}, &ok, &found));
+        if (!ok)
+            return false;
+        if (!found)
+            return true;
+        if (!w.exec(QStringLiteral("UPDATE VacHistory SET Info='C' WHERE PetNumber=?"), {pet}))
+            return false;
+        const int dayCount = w.value(QStringLiteral("SELECT DaysToReminder FROM Vaccination WHERE Code=?"), {vaccineCode}, &ok).toInt();
+        if (!ok)
+            return false;
+        const QString due = today.addDays(dayCount).toString(QStringLiteral("yyyy-MM-dd"));
+        return w.exec(QStringLiteral("INSERT INTO  VacHistory (DateDone, DateDue,Status, Info, LastSent, Code,NoSent,PetNumber) "
+                                     "values (?, ?, 'U','O',?, ?,0,?)"),
+                      {todayText, due, todayText, vaccineCode, pet});
+    });
+    if (missing) {
+        qWarning("I Can't locate invoice # %d", number);
+        DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"), tr("Invoice # %1 could not be found.").arg(number));
+        return 0;
+    }
+    if (!completed) {
+        showTxError(completed);
+        return 0;
     }
 
     if (!open && documentMode == 0) {

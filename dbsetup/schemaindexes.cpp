@@ -1,0 +1,79 @@
+// The secondary indexes of the schema: the one place where the suite names them. Each row gives
+// the index's columns per dialect; an empty column text means the dialect has no such index
+// (MySQL's script already declares it as a key, or the dialect cannot use it).
+#include "dbschema.h"
+
+namespace {
+
+struct IndexRow {
+    const char* name;
+    const char* table;
+    const char* mysql;
+    const char* sqlite;
+    const char* postgres;
+};
+
+// MySQL's own keys (script): Journal report_key (AccountNumber,MyDate) and primary key
+// (MyNumber,Description), InvoiceItem report_key (Category,MyDate), Owner_index, Patient_index,
+// Receipt_index; PostgreSQL has Owner_index, Patient_index and Receipt_index too.
+const IndexRow indexRows[] = {
+    // The ledger: account histories and balances, documents by number, periods, open rows.
+    {"ix_journal_account", "Journal", "", "AccountNumber,MyDate", "AccountNumber,MyDate"},
+    {"ix_journal_number", "Journal", "", "MyNumber,Description", "MyNumber,Description"},
+    {"ix_journal_date", "Journal", "MyDate", "MyDate", "MyDate"},
+    {"ix_journal_status", "Journal", "Status", "Status", "Status"},
+    // Invoice lines: by invoice, by patient, by category and period, by item.
+    {"ix_invoiceitem_invoice", "InvoiceItem", "InvoiceNumber", "InvoiceNumber", "InvoiceNumber"},
+    {"ix_invoiceitem_pet", "InvoiceItem", "PetNumber", "PetNumber", "PetNumber"},
+    {"ix_invoiceitem_category", "InvoiceItem", "", "Category,MyDate", "Category,MyDate"},
+    {"ix_invoiceitem_item", "InvoiceItem", "Category,Code,MyDate", "Category,Code,MyDate", "Category,Code,MyDate"},
+    // Invoices: pending ones of a patient, an account's, a period's.
+    {"ix_invoice_status", "Invoice", "Status,PetNumber", "Status,PetNumber", "Status,PetNumber"},
+    {"ix_invoice_account", "Invoice", "AccountNumber", "AccountNumber", "AccountNumber"},
+    {"ix_invoice_pet", "Invoice", "PetNumber", "PetNumber", "PetNumber"},
+    {"ix_invoice_date", "Invoice", "MyDate", "MyDate", "MyDate"},
+    // Receipts.
+    {"ix_receipt_date", "Receipt", "", "MyDate", ""},
+    {"ix_receipt_account", "Receipt", "AccountNumber", "AccountNumber", "AccountNumber"},
+    // Clients and patients: the searches (SQLite's LIKE needs the case-blind collation), the
+    // telephone test, an account's patients.
+    {"ix_owner_surname", "Owner", "", "Surname COLLATE NOCASE", ""},
+    {"ix_owner_telhome", "Owner", "TelHome(20)", "TelHome", "TelHome"},
+    {"ix_patient_name", "Patient", "", "Name COLLATE NOCASE", ""},
+    {"ix_patient_account", "Patient", "AccountNumber", "AccountNumber", "AccountNumber"},
+    // A patient's vaccinations and weighings.
+    {"ix_vachistory_pet", "VacHistory", "PetNumber", "PetNumber", "PetNumber"},
+    {"ix_weighthistory_pet", "WeightHistory", "PetNumber,DateDone", "PetNumber,DateDone", "PetNumber,DateDone"},
+    // Rx labels of an invoice.
+    {"ix_labels_invoice", "Labels", "InvoiceNumber", "InvoiceNumber", "InvoiceNumber"},
+    // The stock trace: an item's movements, a receipt's lines.
+    {"ix_stocktraceitem_item", "StockTraceItem", "Category,Code", "Category,Code", "Category,Code"},
+    {"ix_stocktraceitem_trace", "StockTraceItem", "TraceNumber", "TraceNumber", "TraceNumber"},
+    // Filed documents, pictures and their pieces, interest rows.
+    {"ix_documents_pet", "Documents", "PetNumber", "PetNumber", "PetNumber"},
+    {"ix_images_pet", "Images", "PetNumber,AccountNumber", "PetNumber,AccountNumber", "PetNumber,AccountNumber"},
+    {"ix_imageblobs_id", "ImageBlobs", "id", "id", "id"},
+    {"ix_interest_account", "Interest", "AccountNumber", "AccountNumber", "AccountNumber"},
+};
+
+} // namespace
+
+QList<DbSchema::Index> DbSchema::indexes(Dialect dialect)
+{
+    QList<Index> list;
+    for (const IndexRow& row : indexRows) {
+        const char* columns = dialect == MySql ? row.mysql : dialect == Sqlite ? row.sqlite : row.postgres;
+        if (!*columns)
+            continue;
+        list << Index{QString::fromLatin1(row.name), QString::fromLatin1(row.table), QString::fromLatin1(columns)};
+    }
+    return list;
+}
+
+QStringList DbSchema::indexStatements(Dialect dialect)
+{
+    QStringList statements;
+    for (const Index& index : indexes(dialect))
+        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(index.name, index.table, index.columns);
+    return statements;
+}
