@@ -105,6 +105,9 @@ public:
     // name is a settings name ("QMYSQL3" ...). Without an argument: "/Global/DBDriver".
     static bool backslashEscapes(const QString& driver);
     static bool backslashEscapes();
+    // The text itself, or an empty (not null) text for a null one: a null QString binds as SQL
+    // NULL, which NOT NULL text columns refuse.
+    static QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
     // The stored-text pair (see the header comment).
     static QString storedText(const QVariant& value);
     static QByteArray storedBytes(const QString& text);
@@ -187,6 +190,12 @@ public:
     // (end of stock)
 
     // ---- defined in diary/utility_diary.cpp: filed documents and attachments ----
+    // Files the document the engine's preview holds (after exec() returned 1): one Documents
+    // row with the dated title, the category, the operator's initials, the current patient.
+    void addDocumentRecord(QString title, QString category);
+    // The stored title: the bare title (cut to fit) and " d/MM/yy" of the date.
+    static QString documentTitle(const QString& title, const QDate& date);
+    static int documentTitleWidth() { return 64; }
 
     // (end of diary)
 

@@ -309,8 +309,14 @@ bool DbWork::exec(QSqlQuery& query, const QString& sql, const QVariantList& valu
     Db::statementHook(sql);
     if (!query.prepare(sql))
         return failQuery(query);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
+    for (const QVariant& v : values) {
+        // A null QString is an empty text here (NOT NULL text columns take it); SQL NULL is
+        // bound as an invalid QVariant().
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            query.addBindValue(QStringLiteral(""));
+        else
+            query.addBindValue(v);
+    }
     if (!query.exec())
         return failQuery(query);
     return true;

@@ -67,7 +67,8 @@ public:
     bool isMySql() const;
     bool isPostgres() const;
 
-    // Prepares the statement, binds the values in order ("?" placeholders) and runs it.
+    // Prepares the statement, binds the values in order ("?" placeholders) and runs it. A null
+    // QString is bound as an empty text; SQL NULL is an invalid QVariant().
     bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values = QVariantList());
     // The same without a result to read; *rowsAffected gets the count of changed rows.
     bool exec(const QString& sql, const QVariantList& values = QVariantList(), int* rowsAffected = nullptr);

@@ -1,0 +1,30 @@
+// Utility operations of appointments, documents and attachments: filing a document.
+#include "utility.h"
+
+#include <QSqlQuery>
+
+#include "clock.h"
+#include "docprint.h"
+
+QString Utility::documentTitle(const QString& title, const QDate& date)
+{
+    // The date goes after a blank as " d/MM/yy". Documents.Title holds 64 characters on every
+    // dialect (strict MariaDB and PostgreSQL refuse a longer one), so a long bare title is cut
+    // before the date: the date is always kept.
+    const QString dated = QLatin1Char(' ') + date.toString(QStringLiteral("d/MM/yy"));
+    return title.trimmed().left(documentTitleWidth() - int(dated.size())) + dated;
+}
+
+void Utility::addDocumentRecord(QString title, QString category)
+{
+    const QString contents = docPrint ? docPrint->previewText() : QString();
+    QSqlQuery insert;
+    insert.prepare(QStringLiteral("INSERT INTO Documents (Title, Category, Vet, PetNumber, Contents) VALUES (?, ?, ?, ?, ?)"));
+    insert.addBindValue(documentTitle(title, Clock::today()));
+    insert.addBindValue(category.trimmed().left(32));
+    insert.addBindValue(notNull(getInitials().trimmed()));
+    insert.addBindValue(getPatientNumber());
+    insert.addBindValue(notNull(contents.trimmed())); // an empty preview is an empty text, not NULL
+    if (!insert.exec())
+        showDBError(insert);
+}
