@@ -1,5 +1,6 @@
-// dbsetup: the database installer. Without arguments it shows the wizard; with --install it
-// runs the same install from the command line:
+// dbsetup: the database installer. Without arguments it shows the wizard; --help or -h prints
+// the command-line usage (no display needed); with --install it runs the same install from the
+// command line:
 //   dbsetup --install --driver QSQLITE --file /path/db.sqlite --operator-code-env VAR [--demo]
 //   dbsetup --install --driver QMYSQL3 --server H --port P --database D --user U
 //           --password-env VAR --admin-user A --admin-password-env VAR --operator-code-env VAR
@@ -42,7 +43,9 @@ QString fromEnv(const QCommandLineParser& p, const QString& option)
 int commandLineInstall(const QStringList& arguments)
 {
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Clinova database installer"));
+    p.setApplicationDescription(QStringLiteral("Clinova database installer. Without --install it opens the installer "
+                                               "wizard (which needs a display); with --install it installs from the "
+                                               "command line and never touches an existing database."));
     p.addHelpOption();
     const QList<QCommandLineOption> options{
         {QStringLiteral("install"), QStringLiteral("Install from the command line.")},
@@ -72,7 +75,7 @@ int commandLineInstall(const QStringList& arguments)
         return 2;
     }
     if (p.isSet(QStringLiteral("help"))) {
-        say(p.helpText());
+        QTextStream(stdout) << p.helpText();
         return 0;
     }
 
@@ -148,10 +151,12 @@ int commandLineInstall(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    // The command line needs no display: an install, or the usage asked for alone.
     bool cli = false;
     for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--install") == 0)
-            cli = true;
+        for (const char* option : {"--install", "--help", "-h"})
+            if (qstrcmp(argv[i], option) == 0)
+                cli = true;
     if (cli) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("dbsetup"));

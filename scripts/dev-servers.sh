@@ -13,8 +13,9 @@ case "${1:-start}" in
     rm -rf "$work"; mkdir -p "$work"; chmod 755 "$work"
     start_test_servers "$work"
     (umask 077; env | grep '^CLINOVA_TEST_' >"$envfile")
-    printf 'CLINOVA_MARIADB_DIR=%s\nCLINOVA_PG_DIR=%s\nCLINOVA_PG_OWNER=%s\nCLINOVA_PG_BIN=%s\n' \
-      "${CLINOVA_MARIADB_DIR:-}" "${CLINOVA_PG_DIR:-}" "${CLINOVA_PG_OWNER:-}" "${CLINOVA_PG_BIN:-}" >"$work/state"
+    printf 'CLINOVA_MARIADB_DIR=%s\nCLINOVA_PG_DIR=%s\nCLINOVA_PG_OWNER=%s\nCLINOVA_PG_BIN=%s\nCLINOVA_CUPSD_DIR=%s\n' \
+      "${CLINOVA_MARIADB_DIR:-}" "${CLINOVA_PG_DIR:-}" "${CLINOVA_PG_OWNER:-}" "${CLINOVA_PG_BIN:-}" \
+      "${CLINOVA_CUPSD_DIR:-}" >"$work/state"
     ;;
   stop)
     [ -f "$work/state" ] && source "$work/state"

@@ -16,6 +16,8 @@ PACKAGES=(
   socat xvfb xauth x11-apps imagemagick
   python3 zbar-tools python3-aiosmtpd poppler-utils
   openssl ca-certificates
+  libssl-dev
+  cups-daemon cups-client
   fonts-dejavu-core
 )
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Private MariaDB and PostgreSQL servers for the tests, on 127.0.0.1 with free ports and their
-# own data folders under a temporary directory. Source this file, then call
-#   start_test_servers DIR    (exports CLINOVA_TEST_MYSQL_* and CLINOVA_TEST_PGSQL_*)
+# own data folders under a temporary directory, and a private CUPS scheduler on a socket of its
+# own there. Source this file, then call
+#   start_test_servers DIR    (exports CLINOVA_TEST_MYSQL_*, CLINOVA_TEST_PGSQL_* and
+#                              CLINOVA_TEST_CUPS_SERVER)
 #   stop_test_servers
 # A server that cannot be started is reported and left unset; the tests that need it then
 # skip (or fail under CI=true).
@@ -98,14 +100,92 @@ start_postgres() {
   echo "servers: PostgreSQL on 127.0.0.1:$port"
 }
 
+# A CUPS scheduler that only the tests see: configuration, spool, cache, state and logs under
+# DIR/cups, listening only on a socket there (no network port, no browsing, no web interface).
+# Its programs folder holds the system's filters and backends and one of the tests' own:
+# "clinovafile:/path" appends a job's bytes to an existing file. (The scheduler's own file:
+# devices receive nothing from a single raw document: no filter runs for it and file: has no
+# backend.)
+start_cupsd() {
+  local dir=$1/cups
+  local bin
+  bin=$(command -v cupsd || ls /usr/sbin/cupsd 2>/dev/null | head -1)
+  if [ -z "$bin" ] || [ ! -d /usr/lib/cups ] || ! command -v lpstat >/dev/null; then
+    echo "servers: CUPS scheduler not installed" >&2
+    return 1
+  fi
+  mkdir -p "$dir/conf" "$dir/spool/tmp" "$dir/cache" "$dir/state" "$dir/log" "$dir/run" "$dir/bin/backend"
+  chmod 755 "$dir" "$dir/bin" "$dir/bin/backend"
+  local sub
+  for sub in filter daemon cgi-bin notifier monitor driver; do
+    if [ -e "/usr/lib/cups/$sub" ]; then ln -s "/usr/lib/cups/$sub" "$dir/bin/$sub"; fi
+  done
+  for sub in /usr/lib/cups/backend/*; do
+    if [ -e "$sub" ]; then ln -s "$sub" "$dir/bin/backend/"; fi
+  done
+  printf '%s\n' '#!/bin/sh' \
+    '# Test backend: appends the bytes of each copy of a job to the existing file of the device URI.' \
+    'if [ $# -eq 0 ]; then echo "file clinovafile \"Unknown\" \"Clinova test file device\""; exit 0; fi' \
+    'target=${DEVICE_URI#clinovafile:}' \
+    '[ -f "$target" ] || { echo "ERROR: no file $target" >&2; exit 1; }' \
+    'copies=1; [ -n "$6" ] && copies=${4:-1}' \
+    'i=0' \
+    'while [ "$i" -lt "$copies" ]; do' \
+    '  if [ -n "$6" ]; then cat -- "$6"; else cat; fi >>"$target" || exit 1' \
+    '  i=$((i + 1))' \
+    'done' >"$dir/bin/backend/clinovafile"
+  chmod 700 "$dir/bin/backend/clinovafile"
+  printf '%s\n' "Listen $dir/run/cups.sock" 'LogLevel warn' 'WebInterface No' 'Browsing No' \
+    'BrowseLocalProtocols none' 'DefaultAuthType None' 'DefaultShared No' 'PreserveJobHistory No' \
+    'PreserveJobFiles No' '<Location />' '  Order allow,deny' '  Allow all' '</Location>' \
+    '<Policy default>' '  JobPrivateAccess all' '  JobPrivateValues none' '  SubscriptionPrivateAccess all' \
+    '  SubscriptionPrivateValues none' '  <Limit All>' '    Order deny,allow' '    Allow all' '  </Limit>' \
+    '</Policy>' >"$dir/conf/cupsd.conf"
+  printf '%s\n' 'FileDevice Yes' "ServerRoot $dir/conf" "RequestRoot $dir/spool" "TempDir $dir/spool/tmp" \
+    "CacheDir $dir/cache" "StateDir $dir/state" "ErrorLog $dir/log/error_log" "AccessLog $dir/log/access_log" \
+    "PageLog $dir/log/page_log" "ServerBin $dir/bin" 'DataDir /usr/share/cups' >"$dir/conf/cups-files.conf"
+  "$bin" -f -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" >"$dir/log/stdout" 2>&1 &
+  echo $! >"$dir/cupsd.pid"
+  CLINOVA_CUPSD_DIR=$dir
+  local socket=$dir/run/cups.sock
+  for _ in $(seq 1 100); do
+    if [ -S "$socket" ] && CUPS_SERVER=$socket lpstat -r >/dev/null 2>&1; then
+      export CLINOVA_TEST_CUPS_SERVER=$socket
+      echo "servers: CUPS scheduler on $socket"
+      return 0
+    fi
+    kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "servers: CUPS scheduler did not start" >&2
+  cat "$dir/log/stdout" "$dir/log/error_log" >&2 2>/dev/null || true
+  stop_cupsd
+  return 1
+}
+
+stop_cupsd() {
+  if [ -n "${CLINOVA_CUPSD_DIR:-}" ]; then
+    local pid
+    pid=$(cat "$CLINOVA_CUPSD_DIR/cupsd.pid" 2>/dev/null || true)
+    if [ -n "$pid" ]; then
+      kill "$pid" 2>/dev/null || true
+      for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+    CLINOVA_CUPSD_DIR=
+  fi
+}
+
 start_test_servers() {
   local base=$1
   mkdir -p "$base"
   start_mariadb "$base" || true
   start_postgres "$base" || true
+  start_cupsd "$base" || true
 }
 
 stop_test_servers() {
+  stop_cupsd
   if [ -n "${CLINOVA_PG_DIR:-}" ]; then
     as_owner "$CLINOVA_PG_OWNER" "$CLINOVA_PG_BIN/pg_ctl" -D "$CLINOVA_PG_DIR/data" -m immediate -w stop >/dev/null 2>&1 || true
     CLINOVA_PG_DIR=

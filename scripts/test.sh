@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The README's test command: installs what is missing, builds, starts private MariaDB and
-# PostgreSQL servers on 127.0.0.1, runs every test on the offscreen platform, stops the servers.
+# PostgreSQL servers on 127.0.0.1 and a private CUPS scheduler on a socket, runs every test on
+# the offscreen platform, stops the servers. Benchmarks (label bench) are left out; with
+# CLINOVA_BENCH=1 only they run. Further arguments go to ctest.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${CLINOVA_BUILD_DIR:-$here/build}
@@ -26,7 +28,12 @@ start_test_servers "$work"
 
 export QT_QPA_PLATFORM=offscreen
 set +e
-(cd "$build" && ctest --output-on-failure -j"$(nproc)" "$@")
+if [ "${CLINOVA_BENCH:-}" = 1 ]; then
+  selection=(-L bench --verbose -j1) # one at a time, so the figures are not disturbed
+else
+  selection=(-LE bench -j"$(nproc)")
+fi
+(cd "$build" && ctest --output-on-failure "${selection[@]}" "$@")
 rc=$?
 set -e
 echo "tests: $(( $(date +%s) - built )) s"

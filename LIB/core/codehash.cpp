@@ -1,9 +1,9 @@
 #include "codehash.h"
 
-#include <QCryptographicHash>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QStringList>
+
+#include <openssl/evp.h>
 
 namespace {
 const QLatin1String scheme("pbkdf2-sha256");
@@ -59,29 +59,15 @@ bool CodeHash::isBlank(const QString& code)
 
 QByteArray CodeHash::pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int keyLength)
 {
-    QByteArray out;
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    for (quint32 block = 1; out.size() < keyLength; ++block) {
-        QByteArray index(4, '\0');
-        index[0] = char((block >> 24) & 0xff);
-        index[1] = char((block >> 16) & 0xff);
-        index[2] = char((block >> 8) & 0xff);
-        index[3] = char(block & 0xff);
-        mac.reset();
-        mac.addData(salt);
-        mac.addData(index);
-        QByteArray u = mac.result();
-        QByteArray t = u;
-        for (int i = 1; i < iterations; ++i) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
-            for (int j = 0; j < t.size(); ++j)
-                t[j] = char(t.at(j) ^ u.at(j));
-        }
-        out += t;
-    }
-    return out.left(keyLength);
+    if (iterations < 1 || keyLength < 1)
+        return QByteArray();
+    QByteArray out(keyLength, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations,
+                          EVP_sha256(), keyLength, reinterpret_cast<unsigned char*>(out.data()))
+        != 1)
+        return QByteArray();
+    return out;
 }
 
 QString CodeHash::hashWithSalt(const QString& code, const QByteArray& salt, int iterations)
@@ -89,6 +75,8 @@ QString CodeHash::hashWithSalt(const QString& code, const QByteArray& salt, int 
     if (isBlank(code) || salt.isEmpty() || iterations < 1)
         return QString();
     const QByteArray key = pbkdf2Sha256(codeBytes(code), salt, iterations, 32);
+    if (key.isEmpty())
+        return QString();
     return scheme + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$')
         + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(key.toBase64());
 }

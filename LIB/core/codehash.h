@@ -29,7 +29,7 @@ QString hashWithSalt(const QString& code, const QByteArray& salt, int iterations
 bool isHash(const QString& stored);
 // True when the code matches the stored value (hash or legacy clear code). Blank codes never match.
 bool verify(const QString& code, const QString& stored);
-// PBKDF2-HMAC-SHA256.
+// PBKDF2-HMAC-SHA256 (OpenSSL's PKCS5_PBKDF2_HMAC); empty when it cannot be computed.
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int keyLength);
 }
 

@@ -226,13 +226,16 @@ void DocPrint::parseXml(QString& xml, bool customForm)
             qDebug("Debug document parsing failed...");
     }
 
+    // A text that is not well-formed (cut off, an unclosed attribute, a character that XML does
+    // not allow) is no document, even when the part read before the fault has the right root:
+    // none of it may be printed, processed or mailed.
     QDomDocument parsed(QStringLiteral("orlenda"));
-    parsed.setContent(text);
+    const bool wellFormed = parsed.setContent(text);
     const QDomElement root = parsed.documentElement();
     if (!concatDocuments)
         view->clear();
 
-    if (root.tagName() != QLatin1String("orlenda")) {
+    if (!wellFormed || root.tagName() != QLatin1String("orlenda")) {
         const QString message = QStringLiteral("<b>Not a valid Orlenda Document</b>");
         if (concatDocuments) {
             // The documents read so far stay; this one shows as the error line.

@@ -16,6 +16,8 @@
 
 void DocPrint::emailPage()
 {
+    if (!documentValid)
+        return;
     const bool unattended = !emailAddress.isEmpty() && autoMode == QLatin1String("email");
     if (!unattended) {
         if (csvSupported) {

@@ -96,7 +96,15 @@ bool CupsRawSpooler::open(const QByteArray& printerName)
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printerName.constData(), nullptr);
     if (!dest)
         return false;
+    // A stopped (disabled) queue would hold the slip without printing it, and one that rejects
+    // jobs refuses it: neither is a printer that can take the job now.
+    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const bool stopped = state && qstrcmp(state, "5") == 0;
+    const bool rejecting = accepting && qstrcmp(accepting, "false") == 0;
     cupsFreeDests(1, dest);
+    if (stopped || rejecting)
+        return false;
     name = printerName;
     return true;
 }

@@ -55,6 +55,28 @@ private slots:
                  QString::fromLatin1(CodeHash::pbkdf2Sha256("1234", salt, 3, 32).toBase64()));
     }
 
+    // Hashes stored by the suite's earlier PBKDF2 of its own, kept as they were written: the
+    // stored format and its values do not change with the implementation.
+    void storedHashesStillVerify_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("given salt") << QString::fromUtf8("Désk 7 o'neil")
+                                    << "pbkdf2-sha256$10000$Y2xpbm92YS1maXhlZC0wMQ==$5BvnqhKQIjDSdoaqUkLULlMG34KV+cULHFbeT8J1MH4=";
+        QTest::newRow("random salt") << "mary1"
+                                     << "pbkdf2-sha256$10000$XuJjAeO3U5rFP9sBt85r8g==$YyuTtwYCwMOKxDgkM+lRRC54IEiYNkadw6MJCCxkG7o=";
+    }
+    void storedHashesStillVerify()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, stored);
+        QVERIFY(CodeHash::isHash(stored));
+        QVERIFY(CodeHash::verify(code, stored));
+        QVERIFY(!CodeHash::verify(code + QLatin1Char('x'), stored));
+        const QByteArray salt = QByteArray::fromBase64(stored.section(QLatin1Char('$'), 2, 2).toLatin1());
+        QCOMPARE(CodeHash::hashWithSalt(code, salt), stored);
+    }
+
     void blankCodes()
     {
         QVERIFY(CodeHash::isBlank(""));

@@ -96,6 +96,8 @@ private slots:
     }
     void quoting();
     void commandLine();
+    void helpWithoutDisplay_data();
+    void helpWithoutDisplay();
     void wizardSqlite();
     void wizardMariaDb();
     void existingDatabase();
@@ -162,6 +164,41 @@ void TestInstall::commandLine()
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitCode(), 2);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("n.sqlite"))));
+}
+
+void TestInstall::helpWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("platform"); // empty: QT_QPA_PLATFORM unset
+    QTest::newRow("--help, platform unset") << QStringList{"--help"} << QString();
+    QTest::newRow("-h, platform unset") << QStringList{"-h"} << QString();
+    QTest::newRow("--help, xcb") << QStringList{"--help"} << "xcb";
+    QTest::newRow("-h, xcb") << QStringList{"-h"} << "xcb";
+    QTest::newRow("--install --help, xcb") << QStringList{"--install", "--help"} << "xcb";
+}
+
+// The usage is printed without a display and without opening the wizard.
+void TestInstall::helpWithoutDisplay()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, platform);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    p.setProcessEnvironment(env);
+    p.start(dbsetupBinary(), args);
+    QVERIFY(p.waitForFinished(20000));
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit, qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(out.startsWith(QStringLiteral("Usage: ")), qPrintable(out));
+    for (const char* option : {"--install", "--driver <name>", "--file <path>", "--operator-code-env <var>", "--restore <file>",
+                               "-h, --help", "installer wizard"})
+        QVERIFY2(out.contains(QLatin1String(option)), option);
 }
 
 void TestInstall::wizardSqlite()

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -144,6 +145,12 @@ QSettings* TestSupport::freshSettings()
     store->clear();
     store->sync();
     return store;
+}
+
+QString TestSupport::cupsServer()
+{
+    const QString socket = env("CLINOVA_TEST_CUPS_SERVER");
+    return !socket.isEmpty() && QFileInfo(socket).exists() ? socket : QString();
 }
 
 QString TestSupport::sourcePath(const QString& relative)

@@ -22,6 +22,9 @@ bool inCI();
 void isolate();
 // The settings store of the suite (in the isolated home), emptied.
 QSettings* freshSettings();
+// The socket of the private CUPS scheduler that scripts/test.sh (or scripts/dev-servers.sh)
+// starts; empty when there is none.
+QString cupsServer();
 // Path of a file in the source tree (tests' data).
 QString sourcePath(const QString& relative);
 // Path of the build folder.
