@@ -51,8 +51,35 @@ QString Utility::escapeSQL(QString text, bool upper)
     return text;
 }
 
+namespace {
+// Drops the characters an XML document cannot hold (controls other than tab, line feed and
+// carriage return, U+FFFE, U+FFFF, lone surrogates): one of them in a stored name would make
+// every document that shows the name unreadable.
+QString withoutXmlControls(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+            continue;
+        }
+        if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF)
+            continue;
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+            continue;
+        out += c;
+    }
+    return out;
+}
+} // namespace
+
 QString Utility::escapeXML(QString text, bool upper)
 {
+    text = withoutXmlControls(text);
     if (upper)
         text = text.toUpper();
     if (!Qt::mightBeRichText(text))
@@ -68,6 +95,7 @@ QString Utility::escapeXML(QString text, bool upper)
 
 QString Utility::escapeText(QString text, bool upper)
 {
+    text = withoutXmlControls(text);
     if (upper)
         text = text.toUpper();
     // "<" and ">" first, so that "&amp;lt;" survives the XML reading as "&lt;" and the

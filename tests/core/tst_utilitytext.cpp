@@ -78,6 +78,10 @@ private slots:
         QTest::newRow("tabs and runs") << "  a\t\tb    c  " << false << "a b c";
         QTest::newRow("upper") << "rex & co" << true << "REX &amp; CO";
         QTest::newRow("empty") << "" << false << "";
+        // Characters no XML document can hold are dropped; other characters stay.
+        QTest::newRow("controls") << QString::fromUtf8("Re\x1bx\x01 \x1a<i>") << false << "Rex &lt;i&gt;";
+        QTest::newRow("pair kept") << QString::fromUtf8("Rex \xf0\x9f\x90\xb6") << false << QString::fromUtf8("Rex \xf0\x9f\x90\xb6");
+        QTest::newRow("lone surrogate") << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")) << false << "ab";
     }
     void escapeXML()
     {

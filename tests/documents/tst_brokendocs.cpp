@@ -212,10 +212,12 @@ private slots:
         QVERIFY(RecordingRawSpooler::jobs().isEmpty());
     }
 
-    // An invoice whose document does not parse is not completed: no Journal row, the invoice
-    // stays pending, nothing printed; with the preview on (the user presses F5) and with
-    // automatic printing (the head says auto="print").
-    void brokenInvoiceIsNotCompleted_data()
+    // A character that XML does not allow, pasted into a stored text from another program,
+    // used to cut the invoice's document short after its head, so the invoice could be neither
+    // printed nor completed. Stored text now enters documents without such characters: the
+    // invoice goes out whole and is completed once, with the preview on (the user presses F5)
+    // and with automatic printing (the head says auto="print").
+    void controlCharacterInStoredText_data()
     {
         QTest::addColumn<int>("dialect");
         QTest::addColumn<bool>("preview");
@@ -225,7 +227,7 @@ private slots:
             QTest::addRow("%s, automatic print", qPrintable(name)) << d << false;
         }
     }
-    void brokenInvoiceIsNotCompleted()
+    void controlCharacterInStoredText()
     {
         QFETCH(int, dialect);
         QFETCH(bool, preview);
@@ -238,23 +240,27 @@ private slots:
         Clock::set(QDateTime(QDate(2024, 6, 10), QTime(9, 30)));
         QVERIFY(clients());
         QVERIFY(invoiceSeven());
-        // A line whose description holds a character that XML does not allow (pasted from
-        // another program): the invoice's document text is not well-formed after its head.
         QVERIFY(run(QStringLiteral("UPDATE InvoiceItem SET Description=? WHERE MyNumber=76"),
                     {QStringLiteral("Tablets ") + QChar(0x1B) + QStringLiteral("[0m")}));
-        useSeam();
-        pressKeys = preview;
+        // The user presses "F5 Process" in the preview.
+        DialogSeam::reset();
+        DialogSeam::setResponder([](DialogSeam::Record& r) -> QVariant {
+            auto* d = qobject_cast<DocPrint*>(r.object);
+            if (r.kind != QLatin1String("dialog") || !d)
+                return QVariant();
+            d->processPage();
+            return d->result();
+        });
         utils->setDetails(42, 420);
 
-        QCOMPARE(utils->processInvoice(7, false), 0);
-        QCOMPARE(utils->docPrint->previewText(), notValid);
-        QCOMPARE(shown(QStringLiteral("dialog")), 1);
+        QCOMPARE(utils->processInvoice(7, false), 1);
+        QVERIFY(utils->docPrint->isValidDocument());
+        QVERIFY(utils->docPrint->previewText().contains(QLatin1String("Tablets [0m")));
         QCOMPARE(shown(QStringLiteral("message")), 0);
-        QVERIFY(RecordingRawSpooler::jobs().isEmpty());
-        QCOMPARE(count(QStringLiteral("Journal")), 0);
+        QCOMPARE(RecordingRawSpooler::jobs().size(), preview ? 0 : 1);
+        QCOMPARE(count(QStringLiteral("Journal")), 1);
         QCOMPARE(Utility::storedText(value(QStringLiteral("SELECT Status FROM Invoice WHERE MyNumber=7"))).trimmed(),
-                 QStringLiteral("P"));
-        QCOMPARE(count(QStringLiteral("VacHistory")), 0);
+                 QStringLiteral("C"));
     }
 };
 
