@@ -217,13 +217,15 @@ void TestBackup::roundTrip()
     QVERIFY(bytes.endsWith('\n'));
     QVERIFY(!bytes.contains('\r'));
     QVERIFY(bytes.contains("NULL"));
-    // One line per row, an empty line after each table but ImageBlobs, five lines per image row.
+    // One line per row, an empty line after each table but ImageBlobs, five lines per image row,
+    // and the closing line with the count of rows.
     const int lines = bytes.count('\n');
     int rows = 0;
     for (auto it = before.begin(); it != before.end(); ++it)
         if (it.key() != QLatin1String("ImageBlobs"))
             rows += it.value().size();
-    QCOMPARE(lines, rows + 37 + 5);
+    QCOMPARE(lines, rows + 37 + 5 + 1);
+    QVERIFY(bytes.endsWith(BackupFormat::endLine(rows + 1).toUtf8() + '\n'));
 
     TestDb target;
     TESTDB_OPEN(target, TestDb::Dialect(dialect));
@@ -237,7 +239,7 @@ void TestBackup::roundTrip()
              qPrintable(DialogSeam::history().value(0).caption + QLatin1Char(' ') + DialogSeam::history().value(0).text));
     QCOMPARE(restore.failures(), 0);
     QCOMPARE(restore.lineCount(), lines);
-    QCOMPARE(progress.last(), lines);
+    QCOMPARE(progress.last(), 1000); // thousandths of the file's bytes
     const QMap<QString, QStringList> after = snapshot(db2);
     for (auto it = before.begin(); it != before.end(); ++it)
         QVERIFY2(after.value(it.key()) == it.value(),
@@ -284,7 +286,7 @@ void TestBackup::optimizedForm()
         QCOMPARE(int(writer.write(&buffer)), int(BackupWriter::Ok));
     }
     // breeds: 1999 rows on the first line, the 2000th on a second; every other table (empty)
-    // gives one empty line.
+    // gives one empty line; the closing line counts the 2000 rows.
     QList<QByteArray> lines = bytes.split('\n');
     QCOMPARE(lines.takeLast(), QByteArray());
     QList<QByteArray> breeds;
@@ -294,7 +296,8 @@ void TestBackup::optimizedForm()
     QCOMPARE(breeds.size(), 2);
     QCOMPARE(breeds.at(0).count(",("), 1998);
     QCOMPARE(breeds.at(1).count(",("), 0);
-    QCOMPARE(lines.size(), 2 + 36);
+    QCOMPARE(lines.size(), 2 + 36 + 1);
+    QCOMPARE(lines.last(), BackupFormat::endLine(2000).toUtf8());
 
     TestDb target;
     TESTDB_OPEN(target, TestDb::MySQL);
@@ -451,11 +454,15 @@ void TestBackup::emptyFile()
     BackupRestore restore(db, target.driver());
     QList<int> totals;
     restore.onProgress = [&totals](int, int total) { totals << total; };
-    QCOMPARE(int(restore.run(f.fileName())), int(BackupRestore::Restored));
+    // A restore that restores nothing has failed: the database would have no operator.
+    QCOMPARE(int(restore.run(f.fileName())), int(BackupRestore::Failed));
     QCOMPARE(restore.lineCount(), 0);
     QVERIFY(!totals.isEmpty());
-    QCOMPARE(totals.last(), 0);
-    QVERIFY(DialogSeam::history().isEmpty());
+    QCOMPARE(DialogSeam::history().size(), 1);
+    QCOMPARE(DialogSeam::last().icon, QMessageBox::Critical);
+    QCOMPARE(DialogSeam::last().text, QStringLiteral("The backup %1 was not restored.\nThe file holds no row that "
+                                                     "could be restored.\nNothing was restored.")
+                                          .arg(f.fileName()));
 }
 
 CLINOVA_TEST_MAIN(TestBackup)

@@ -268,7 +268,9 @@ void TestInstall::wizardMariaDb()
     QStringList grants;
     while (q.next())
         grants << q.value(0).toString();
-    QVERIFY2(grants.join(QLatin1Char('\n')).contains(QStringLiteral("ALL PRIVILEGES ON `%1`.*").arg(name)),
+    // The grant names this one database: its "_" are escaped, so they are no wildcards.
+    QVERIFY2(grants.join(QLatin1Char('\n'))
+                 .contains(QStringLiteral("ALL PRIVILEGES ON `%1`.*").arg(DbInstaller::grantPattern(name))),
              qPrintable(grants.join(QLatin1Char('\n'))));
     QVERIFY(!grants.join(QLatin1Char('\n')).contains(QStringLiteral("GRANT OPTION")));
     q.exec(QStringLiteral("DROP DATABASE `%1`").arg(name));
@@ -478,8 +480,10 @@ void TestInstall::wizardRestore()
     QCOMPARE(shown.at(0).text, QStringLiteral("Clinova Backup (*.cbk)"));
     QCOMPARE(w.failures(), 0);
     QCOMPARE(w.ui.TextLabel1_2->text(), QStringLiteral("Restore %1").arg(backup));
-    QCOMPARE(w.ui.ProgressBar1->maximum(), lines);
-    QCOMPARE(w.ui.ProgressBar1->value(), lines);
+    // The bar follows the bytes of the file, in thousandths.
+    QVERIFY(lines > 40);
+    QCOMPARE(w.ui.ProgressBar1->maximum(), 1000);
+    QCOMPARE(w.ui.ProgressBar1->value(), 1000);
 
     QSqlDatabase restored = QSqlDatabase::database();
     QCOMPARE(restored.databaseName(), target);
