@@ -12,7 +12,8 @@ namespace {
 bool isUtf8(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)utf8.decode(bytes);
+    const QString text = utf8.decode(bytes); // the decoding runs when the result is taken
+    Q_UNUSED(text);
     return !utf8.hasError();
 }
 
