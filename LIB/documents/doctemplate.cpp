@@ -153,7 +153,7 @@ void expandInto(const QString& text, const QDomElement& element, QStringList& ch
         out += QStringView(text).mid(position, match.capturedStart(0) - position);
         position = match.capturedEnd(0);
         const QString name = match.captured(1);
-        if (budget <= 0 || out.size() > (1 << 20) || chain.contains(name)) {
+        if (budget <= 0 || out.size() > DocTemplate::sizeBudget || chain.contains(name)) {
             out += match.captured(0);
             continue;
         }
@@ -169,7 +169,7 @@ void expandInto(const QString& text, const QDomElement& element, QStringList& ch
 QString DocTemplate::expandPlaceholders(QString line, const QDomElement& element)
 {
     QStringList chain;
-    int budget = 10000;
+    int budget = expansionBudget;
     QString out;
     expandInto(line, element, chain, budget, out);
     return out;

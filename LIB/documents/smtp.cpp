@@ -219,38 +219,54 @@ void Smtp::fail(const QString& text)
     status = 2;
     replyTimer->stop();
     replyText.clear();
-    DialogSeam::warning(activeWindow(), tr("Email Error"), text);
+    replyBytes = 0;
+    // A server's text is shown, but not without end.
+    DialogSeam::warning(activeWindow(), tr("Email Error"),
+                        text.size() > maxShownReply ? text.left(maxShownReply) + QStringLiteral("\n...") : text);
 }
 
 void Smtp::readyRead()
 {
     if (!socket)
         return;
-    while (socket->canReadLine()) {
-        if (dialogueState >= 6) {
-            socket->readAll();
+    if (dialogueState >= 6) {
+        socket->readAll();
+        return;
+    }
+    const QString error = tr("Error SMTP server:\n\n");
+    while (dialogueState < 6) {
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > maxReplyLine)
+                fail(error + replyText + tr("%1 sent a reply line longer than %2 bytes.").arg(serverName).arg(maxReplyLine));
+            return; // the rest of this reply comes with the next call
+        }
+        const QByteArray raw = socket->readLine(maxReplyLine + 3);
+        if (!raw.endsWith('\n')) {
+            fail(error + replyText + tr("%1 sent a reply line longer than %2 bytes.").arg(serverName).arg(maxReplyLine));
             return;
         }
-        replyTimer->start(timeLimit());
-        QString last;
-        bool complete = false;
-        while (socket->canReadLine()) {
-            const QString line = QString::fromLocal8Bit(socket->readLine());
-            replyText += line;
-            QString bare = line;
-            while (bare.endsWith(QLatin1Char('\n')) || bare.endsWith(QLatin1Char('\r')))
-                bare.chop(1);
-            // The last line of a reply has a blank after its code, or is the bare code, which
-            // servers may send (waiting for more would stall the dialogue).
-            if (bare.size() == 3 || (bare.size() >= 4 && bare.at(3) == QLatin1Char(' '))) {
-                last = bare;
-                complete = true;
-                break;
-            }
+        replyBytes += raw.size();
+        if (replyBytes > maxReplySize) {
+            fail(error + replyText + tr("%1 sent a reply longer than %2 bytes.").arg(serverName).arg(maxReplySize));
+            return;
         }
-        if (!complete)
-            return; // the rest of this reply comes with the next call
-        step(last.left(3));
+        const QString line = QString::fromLocal8Bit(raw);
+        replyText += line;
+        QString bare = line;
+        while (bare.endsWith(QLatin1Char('\n')) || bare.endsWith(QLatin1Char('\r')))
+            bare.chop(1);
+        // The last line of a reply has a blank after its code, or is the bare code, which
+        // servers may send (waiting for more would stall the dialogue).
+        if (!(bare.size() == 3 || (bare.size() >= 4 && bare.at(3) == QLatin1Char(' '))))
+            continue;
+        // A reply is taken only after its command went out: text that is already waiting
+        // behind this reply was sent before the next command, and answers nothing.
+        if (dialogueState < 5 && socket->bytesAvailable() > 0) {
+            fail(error + replyText + tr("%1 answered before the command was sent.").arg(serverName));
+            return;
+        }
+        replyBytes = 0;
+        step(bare.left(3));
     }
 }
 
@@ -288,4 +304,7 @@ void Smtp::step(const QString& code)
     }
     ++dialogueState;
     replyText.clear();
+    // The next reply has the whole time limit, counted from its command.
+    if (dialogueState < 6)
+        replyTimer->start(timeLimit());
 }
