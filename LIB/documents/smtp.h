@@ -54,6 +54,7 @@ private:
     void send(const QString& text);
     void fail(const QString& text);
     void step(const QString& code);
+    QString shownReply() const; // replyText, cut to maxShownReply characters
 
     QString message;
     QString sender;
