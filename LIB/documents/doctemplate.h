@@ -57,6 +57,12 @@ public:
     static constexpr int expansionBudget = 10000;
     static constexpr qsizetype sizeBudget = 1 << 20;
 
+    // Rich text for laying out: after every `run` characters of text without a blank (outside
+    // tags, with an entity counting as one character) a break chance that shows nothing
+    // (U+200B) is inserted, so that a long unbroken value wraps and any document lays out in
+    // bounded time. Text in <pre> blocks, which never wraps, stays as it is.
+    static QString breakLongWords(const QString& html, int run = 80);
+
     // The placeholder expression "<!--\$([^-]+)-->".
     static const QString& placeholderPattern();
     // Finds the first placeholder at or after from whose name is not in skip; returns its

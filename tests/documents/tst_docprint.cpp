@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -286,6 +287,41 @@ private slots:
             QCOMPARE(job.data, d.slipBytes8());
             QVERIFY(job.finished);
         }
+    }
+
+    // A value of 400 KB without a blank previews and prints in bounded time (it wraps).
+    void longUnbrokenValuePreviews()
+    {
+        QString value;
+        value.reserve(400 * 1024);
+        for (int i = 0; i < 400 * 1024; ++i)
+            value += QChar('a' + i % 26);
+        DocPrint d(QStringLiteral("Clinova"));
+        QElapsedTimer clock;
+        clock.start();
+        QString xml = documentXml(attrs({{QStringLiteral("type"), QStringLiteral("probe")}, {QStringLiteral("v1"), value}}));
+        d.parseXml(xml, false);
+        d.view->document()->size();
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        QString shown = d.view->toPlainText();
+        shown.remove(QChar(0x200B));
+        QVERIFY(shown.contains(value));
+        // The text the engine mails and prints from stays as the templates made it.
+        QVERIFY(d.previewText().contains(value));
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("long.pdf"));
+        d.comboBox1->setCurrentIndex(3);
+        d.mode_activated(3);
+        onPrintDialog = [pdf](QPrinter* printer) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            return true;
+        };
+        onPreview = [](QDialog* dialog) { pressKey(dialog, Qt::Key_F8); };
+        clock.restart();
+        QCOMPARE(d.exec(), 1);
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(pdfPages(pdf) > 1);
     }
 
     void valueByteEscapesPrintAsText()

@@ -380,6 +380,27 @@ private slots:
         QVERIFY(out.size() <= (1 << 21));
     }
 
+    void longWordsBreak_data()
+    {
+        const QString z(QChar(0x200B));
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("long run") << "abcdefghij" << "abcd" + z + "efgh" + z + "ij";
+        QTest::newRow("blanks reset") << "abc defg hij" << "abc defg hij";
+        QTest::newRow("tags untouched") << "<a href=\"http://x.example/abcdefgh\">abcdef</a>"
+                                        << "<a href=\"http://x.example/abcdefgh\">abcd" + z + "ef</a>";
+        QTest::newRow("entity is one character") << "ab&amp;cdef" << "ab&amp;c" + z + "def";
+        QTest::newRow("runs across tags") << "ab<b>cd</b>ef" << "ab<b>cd</b>" + z + "ef";
+        QTest::newRow("pre never wraps") << "<pre>abcdefghij</pre>abcdef" << "<pre>abcdefghij</pre>abcd" + z + "ef";
+        QTest::newRow("quoted >") << "<img alt=\"a>b\">abcdef" << "<img alt=\"a>b\">abcd" + z + "ef";
+    }
+    void longWordsBreak()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        QCOMPARE(DocTemplate::breakLongWords(html, 4), expected);
+    }
+
     void allowedTypes_data()
     {
         QTest::addColumn<QString>("type");
