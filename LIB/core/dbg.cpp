@@ -28,6 +28,43 @@ QMutex queueMutex;
 QStringList queued;
 bool updating = false;
 bool flushPosted = false;
+// Depth of the view's own event handling (painting, resizing, laying out): a message that
+// arrives then (Qt's layout logging) must not change the document being laid out.
+int viewBusy = 0;
+
+// The log's view: it counts the events it is handling.
+class LogView : public QTextEdit
+{
+public:
+    explicit LogView(QWidget* parent) : QTextEdit(parent) {}
+
+protected:
+    bool event(QEvent* e) override
+    {
+        ++viewBusy;
+        const bool done = QTextEdit::event(e);
+        --viewBusy;
+        return done;
+    }
+    bool viewportEvent(QEvent* e) override
+    {
+        ++viewBusy;
+        const bool done = QTextEdit::viewportEvent(e);
+        --viewBusy;
+        return done;
+    }
+};
+
+void flushQueue();
+
+// Asks the GUI thread's event loop to take the queue (once until it did). Caller holds the mutex.
+void postFlush()
+{
+    if (flushPosted || !QCoreApplication::instance())
+        return;
+    flushPosted = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { flushQueue(); }, Qt::QueuedConnection);
+}
 
 QWidget* mainWidget()
 {
@@ -51,6 +88,13 @@ void flushQueue()
 {
     if (updating)
         return;
+    if (viewBusy > 0) {
+        // The view is in the middle of its own work: later, from the event loop.
+        QMutexLocker lock(&queueMutex);
+        flushPosted = false;
+        postFlush();
+        return;
+    }
     updating = true;
     for (int round = 0; round < 8; ++round) {
         QString html;
@@ -73,10 +117,8 @@ void flushQueue()
     }
     updating = false;
     QMutexLocker lock(&queueMutex);
-    if (!queued.isEmpty() && !flushPosted && QCoreApplication::instance()) {
-        flushPosted = true;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { flushQueue(); }, Qt::QueuedConnection);
-    }
+    if (!queued.isEmpty())
+        postFlush();
 }
 
 [[noreturn]] void fatal(const QString& message)
@@ -90,7 +132,7 @@ Dbg::Dbg(QWidget* parent, const char* name) : QDialog(parent)
 {
     if (name)
         setObjectName(QString::fromLatin1(name));
-    view = new QTextEdit(this);
+    view = new LogView(this);
     view->setObjectName(QStringLiteral("view"));
     view->setGeometry(5, 5, 390, 256);
     view->setReadOnly(true);
@@ -203,12 +245,10 @@ void dbgMessageHandler(QtMsgType type, const QMessageLogContext&, const QString&
         }
         lastMessageType = kind;
         queued << html + messageHtml(message) + QStringLiteral("<br>");
-        if (!guiThread) {
-            // Widgets belong to the GUI thread: it takes the message from its event loop.
-            if (!flushPosted && app) {
-                flushPosted = true;
-                QMetaObject::invokeMethod(app, [] { flushQueue(); }, Qt::QueuedConnection);
-            }
+        if (!guiThread || viewBusy > 0) {
+            // Widgets belong to the GUI thread, and a view busy with its own layout must not be
+            // changed under it: the event loop takes the message.
+            postFlush();
             return;
         }
     }
