@@ -149,6 +149,7 @@ private slots:
     void emptyUserRefusedBeforeConnecting();
     void filesOwnerOnly();
     void settingsNotWritten();
+    void wizardRestoreOfNothing();
     void commandLineRestore_data();
     void commandLineRestore();
 };
@@ -742,6 +743,37 @@ void TestInstall::settingsNotWritten()
     QCOMPARE(p.exitCode(), 1);
     QVERIFY2(out.contains(QStringLiteral("the connection settings could not be written")), qPrintable(out));
     QVERIFY(!out.contains(QStringLiteral("is installed")));
+}
+
+void TestInstall::wizardRestoreOfNothing()
+{
+    // A backup that holds nothing (an empty device): the wizard says the restore failed and
+    // ends, instead of claiming a database nobody can log on to.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("nothing.db"));
+    {
+        std::unique_ptr<QSettings> s(SettingsFile::open());
+        s->setValue(QStringLiteral("/Global/DBDriver"), QStringLiteral("QSQLITE"));
+    }
+    GUIInstall w;
+    DialogSeam::queue(target);
+    w.sqliteBrowse();
+    w.show();
+    w.next();
+    w.next();
+    w.next(); // Finish
+    QVERIFY(w.ui.CheckBox3->isChecked());
+    DialogSeam::clearHistory();
+    DialogSeam::queue(QStringLiteral("/dev/null"));
+    w.next();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 10000);
+    QCOMPARE(w.result(), int(QDialog::Rejected));
+    QVERIFY(w.currentPage() != w.ui.CongratulationsPage);
+    const DialogSeam::Record box = DialogSeam::last();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.caption, QStringLiteral("Create Database"));
+    QVERIFY2(box.text.startsWith(QStringLiteral("The backup /dev/null was not restored.")), qPrintable(box.text));
+    QSqlDatabase::database().close();
 }
 
 void TestInstall::commandLineRestore_data()
