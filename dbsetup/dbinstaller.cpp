@@ -73,15 +73,20 @@ QString DbInstaller::withoutSecrets(const QString& text, const QStringList& secr
     // A server's error may quote the statement ("LINE 1: CREATE USER ... PASSWORD '...'" and a
     // caret line under it, or "near '...'"): those lines go, and any secret left is masked.
     QStringList kept;
-    bool caret = false;
+    bool quoted = false; // the line before quoted the statement: a caret line may follow
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("LINE "))) {
-            caret = true;
+            quoted = true;
             continue;
         }
-        if (caret && !line.trimmed().isEmpty() && line.trimmed() == QLatin1String("^"))
+        if (quoted && line.trimmed().startsWith(QLatin1Char('^'))) {
+            quoted = false;
+            const QString rest = line.trimmed().mid(1).trimmed(); // "(42601)" may stand behind it
+            if (!rest.isEmpty())
+                kept << rest;
             continue;
-        caret = false;
+        }
+        quoted = false;
         kept << line;
     }
     QString out = kept.join(QLatin1Char('\n'));

@@ -118,9 +118,9 @@ bool Paths::makePrivateFolders(const QString& dir)
     const QString clean = QDir::cleanPath(QDir(dir).absolutePath());
     QString path;
     for (const QString& part : clean.split(QLatin1Char('/'))) {
-        path += QLatin1Char('/') + part;
         if (part.isEmpty())
             continue;
+        path += QLatin1Char('/') + part;
         if (QFileInfo::exists(path))
             continue;
         const QByteArray name = QFile::encodeName(path);

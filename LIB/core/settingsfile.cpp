@@ -46,7 +46,7 @@ bool SettingsFile::prepare(QSettings* store)
     const bool newFolder = !QFileInfo::exists(dir);
     if (newFolder && !Paths::makePrivateFolders(dir))
         return false;
-    if (!newFolder && Paths::isPrivateFolder(dir) == false) {
+    if (!newFolder && !Paths::isPrivateFolder(dir)) {
         // A folder of ours made by an older version (0755) holds only our files: close it.
         struct stat st;
         const QByteArray name = QFile::encodeName(dir);
