@@ -16,9 +16,6 @@
 
 namespace {
 
-// Longest line a backup may hold (32 MiB less one byte, without its line feed).
-constexpr qint64 longestLine = 33554431;
-
 QString shown(const QString& statement)
 {
     // A row of images is megabytes long; the box shows its start.
@@ -54,8 +51,10 @@ BackupRestore::BackupRestore(const QSqlDatabase& db, const QString& settingsDriv
 
 void BackupRestore::report(const QString& driverText, const QString& databaseText, const QString& statement)
 {
-    ++m_failures;
-    DialogSeam::warning(parent, driverText, databaseText + QLatin1Char('\n') + shown(statement));
+    // A file that is no backup would give a box per line: the first few are shown, the rest
+    // end in one summary box.
+    if (++m_failures <= shownRefusals)
+        DialogSeam::warning(parent, driverText, databaseText + QLatin1Char('\n') + shown(statement));
 }
 
 bool BackupRestore::resolveTable(const QString& written, QString* table, QString* why)
@@ -168,9 +167,62 @@ bool BackupRestore::execRows(QSqlQuery& q, const QString& table, const QStringLi
     return true;
 }
 
-bool BackupRestore::restoreLine(const QString& text, int number)
+void BackupRestore::handleLine(const QString& text, int number)
 {
-    const BackupFormat::Line line = BackupFormat::parse(text);
+    qint64 count = 0;
+    if (BackupFormat::isEndLine(text, &count)) {
+        flushImage();
+        m_endSeen = true;
+        m_endCount = count;
+        m_rowsAtEnd = m_rowsInFile;
+        return;
+    }
+    BackupFormat::Line line = BackupFormat::parse(text);
+    if (line.kind == BackupFormat::Line::Replace)
+        m_rowsInFile += line.rows.size();
+    // The pieces 2 to 5 of an image row follow it: they stay with that row.
+    if (line.kind == BackupFormat::Line::ImageUpdate && m_image.active && line.imageId == m_image.id
+        && line.imageColumn == m_image.pieces.size() + 1) {
+        m_image.pieces << line.imageValue;
+        if (m_image.pieces.size() == 5)
+            flushImage();
+        return;
+    }
+    flushImage();
+    if (line.kind == BackupFormat::Line::Replace && line.rows.size() == 1 && line.columns.size() == 2
+        && DbSchema::schemaName(line.table) == QLatin1String("ImageBlobs")
+        && line.columns.at(0).compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0
+        && line.columns.at(1).compare(QLatin1String("Image1"), Qt::CaseInsensitive) == 0) {
+        m_image.active = true;
+        m_image.number = number;
+        m_image.text = text;
+        m_image.id = line.rows.at(0).at(0).toString();
+        m_image.pieces = QVariantList{line.rows.at(0).at(1)};
+        return;
+    }
+    restoreLine(line, text, number);
+}
+
+void BackupRestore::flushImage()
+{
+    if (!m_image.active)
+        return;
+    m_image.active = false;
+    BackupFormat::Line line;
+    line.kind = BackupFormat::Line::Replace;
+    line.table = QStringLiteral("ImageBlobs");
+    line.columns = QStringList{QStringLiteral("Id")};
+    QVariantList row{m_image.id};
+    for (int k = 0; k < 5; ++k) {
+        line.columns << QStringLiteral("Image%1").arg(k + 1);
+        row << m_image.pieces.value(k, QString(QLatin1String("")));
+    }
+    line.rows << row;
+    restoreLine(line, m_image.text, m_image.number);
+}
+
+bool BackupRestore::restoreLine(const BackupFormat::Line& line, const QString& text, int number)
+{
     if (line.kind == BackupFormat::Line::Empty)
         return true;
     if (line.kind == BackupFormat::Line::Invalid) {
@@ -199,7 +251,7 @@ bool BackupRestore::restoreLine(const QString& text, int number)
         const qlonglong id = line.imageId.toLongLong(&idOk);
         ok = idOk && q.prepare(statement);
         if (ok) {
-            q.bindValue(0, line.imageText);
+            q.bindValue(0, line.imageValue);
             q.bindValue(1, id);
             ok = q.exec();
         }
@@ -223,6 +275,10 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
     m_lines = m_failures = m_rows = 0;
     m_records.clear();
     m_sqliteNumbers.clear();
+    m_encoding = BackupFormat::Undecided;
+    m_image = PendingImage();
+    m_rowsInFile = m_endCount = m_rowsAtEnd = 0;
+    m_endSeen = false;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         DialogSeam::critical(parent, QStringLiteral("Create Database"),
@@ -232,43 +288,93 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
         return Unreadable;
     }
     if (onStatus)
-        onStatus(QStringLiteral("Analysing backup %1").arg(fileName));
-    while (!file.atEnd()) {
-        file.readLine();
-        ++m_lines;
-    }
-    if (onStatus)
         onStatus(QStringLiteral("Restore %1").arg(fileName));
-    if (onProgress)
-        onProgress(0, m_lines);
-    file.seek(0);
+    // Read once, front to back: a pipe or a device cannot be read again. The bar follows the
+    // bytes of a file; a pipe has no size (total 0).
+    const qint64 size = file.isSequential() ? 0 : file.size();
+    const auto progress = [&](bool last) {
+        if (!onProgress)
+            return;
+        if (size > 0)
+            onProgress(last ? 1000 : int(file.pos() * 1000 / size), 1000);
+        else
+            onProgress(m_lines, 0);
+    };
+    progress(false);
     m_tables = m_db.tables(QSql::Tables);
 
     const bool transaction = m_db.driver()->hasFeature(QSqlDriver::Transactions) && m_db.transaction();
-    for (int j = 0; j < m_lines && !file.atEnd(); ++j) {
-        QByteArray bytes = file.readLine();
-        if (bytes.endsWith('\n'))
+    QString failure;
+    for (;;) {
+        QByteArray bytes = file.readLine(longestLine + 3);
+        if (bytes.isEmpty())
+            break; // the end, or a read error (below)
+        const int number = m_lines++;
+        const bool whole = bytes.endsWith('\n');
+        if (whole)
             bytes.chop(1);
-        if (onProgress)
-            onProgress(j, m_lines);
-        QCoreApplication::processEvents();
-        if (bytes.size() > longestLine) {
-            report(QStringLiteral("Line %1 not restored").arg(j + 1),
-                   QStringLiteral("The line is longer than %1 bytes").arg(longestLine),
-                   QString::fromLatin1(bytes.left(200)));
-            continue;
+        if (!whole && bytes.size() > longestLine) {
+            failure = QStringLiteral("Line %1 is longer than any line of a backup (%2 bytes): the file is not a "
+                                     "Clinova backup.")
+                          .arg(number + 1)
+                          .arg(longestLine);
+            break;
         }
-        restoreLine(BackupFormat::decodeLine(bytes), j);
+        progress(false);
+        QCoreApplication::processEvents();
+        QString text, why;
+        if (BackupFormat::decodeLine(bytes, &m_encoding, &text, &why))
+            handleLine(text, number);
+        else
+            report(QStringLiteral("Line %1 not restored").arg(number + 1), why, QString::fromLatin1(bytes.left(200)));
+        if (m_failures >= stopAfterRefusals) {
+            failure = QStringLiteral("The restore stopped at line %1: %2 lines were refused (the first %3 were "
+                                     "shown). The file is not a Clinova backup, or it is damaged.")
+                          .arg(number + 1)
+                          .arg(m_failures)
+                          .arg(shownRefusals);
+            break;
+        }
     }
+    if (failure.isEmpty() && file.error() != QFileDevice::NoError)
+        failure = QStringLiteral("The backup could not be read to its end: %1").arg(file.errorString());
+    if (failure.isEmpty())
+        flushImage();
     file.close();
-    if (transaction && !m_db.commit()) {
+    if (failure.isEmpty() && m_rows == 0)
+        failure = QStringLiteral("The file holds no row that could be restored.");
+    if (failure.isEmpty() && transaction && !m_db.commit()) {
         const QSqlError e = m_db.lastError();
-        report(e.driverText(), e.databaseText(), QStringLiteral("COMMIT"));
-        m_db.rollback();
+        failure = QStringLiteral("The restored rows could not be committed: %1").arg(e.text());
+    }
+    if (!failure.isEmpty()) {
+        if (transaction)
+            m_db.rollback();
+        m_rows = 0;
+        DialogSeam::critical(parent, QStringLiteral("Create Database"),
+                             QStringLiteral("The backup %1 was not restored.\n%2\nNothing was restored.")
+                                 .arg(fileName, failure));
+        return Failed;
     }
     afterRestore();
-    if (onProgress)
-        onProgress(m_lines, m_lines);
+    if (!m_endSeen) {
+        DialogSeam::warning(parent, QStringLiteral("Create Database"),
+                            QStringLiteral("The backup %1 has no closing line: it may have been cut short, or an "
+                                           "earlier version wrote it.\n%2 rows were restored; check that nothing is "
+                                           "missing.")
+                                .arg(fileName)
+                                .arg(m_rows));
+    } else if (m_endCount != m_rowsAtEnd || m_rowsInFile != m_rowsAtEnd) {
+        ++m_failures;
+        DialogSeam::warning(parent, QStringLiteral("Create Database"),
+                            QStringLiteral("The backup %1 is damaged: its closing line counts %2 rows, but %3 rows "
+                                           "were found in it.\n%4 rows were restored; rows are missing.")
+                                .arg(fileName)
+                                .arg(m_endCount)
+                                .arg(m_rowsInFile)
+                                .arg(m_rows));
+    }
+    progress(true);
     return Restored;
 }
 

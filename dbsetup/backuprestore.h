@@ -7,6 +7,14 @@
 // are skipped and the rest of the file goes on. Everything runs in one transaction committed
 // at the end. Lines naming InvoiceItemArchive or JournalArchive land in InvoiceItem and
 // Journal.
+//
+// The file is read once, front to back, so a pipe or a device serves as well as a file. The
+// restore fails (Failed, after one critical box, everything rolled back) when the file is not
+// a backup: a line longer than any backup line, too many refused lines (the first few get a
+// box each, then one summary box), a read error, or no row restored at all. An ImageBlobs row
+// is stored whole with the pieces that follow it, so two rows of one id keep their own pieces.
+// The closing line of the writer is checked: a missing one (a cut file, or an earlier version)
+// gives a warning; a count that differs from the rows found gives a warning counted as failed.
 #ifndef BACKUPRESTORE_H
 #define BACKUPRESTORE_H
 
@@ -19,6 +27,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "backupformat.h"
+
 class BackupRestore
 {
 public:
@@ -30,17 +40,32 @@ public:
     // Parent of the message boxes.
     QWidget* parent = nullptr;
 
-    enum Result { Restored, Unreadable };
-    // Shows the critical box "Create Database" when the file cannot be read.
+    enum Result { Restored, Unreadable, Failed };
+    // Shows the critical box "Create Database" when the file cannot be opened (Unreadable) or
+    // the restore failed (Failed).
     Result run(const QString& fileName);
+
+    // Refused lines with a box of their own; the restore stops at stopAfterRefusals.
+    static constexpr int shownRefusals = 5;
+    static constexpr int stopAfterRefusals = 20;
+    // Longest line a backup may hold (32 MiB less one byte, without its line feed).
+    static constexpr qint64 longestLine = 33554431;
 
     int lineCount() const { return m_lines; }
     int failures() const { return m_failures; }       // refused and failed lines
     int rowsWritten() const { return m_rows; }
 
 private:
-    struct Target;
-    bool restoreLine(const QString& text, int number);
+    struct PendingImage {
+        bool active = false;
+        int number = 0;     // line number of its first line (from 0)
+        QString text;       // its first line, for reports
+        QString id;
+        QVariantList pieces; // Image1..Image5
+    };
+    void handleLine(const QString& text, int number);
+    bool restoreLine(const BackupFormat::Line& line, const QString& text, int number);
+    void flushImage();
     void report(const QString& driverText, const QString& databaseText, const QString& statement);
     bool resolveTable(const QString& written, QString* table, QString* why);
     bool execRows(QSqlQuery& q, const QString& table, const QStringList& columns, const QList<QVariantList>& rows,
@@ -55,6 +80,12 @@ private:
     int m_lines = 0;
     int m_failures = 0;
     int m_rows = 0;
+    BackupFormat::Encoding m_encoding = BackupFormat::Undecided;
+    PendingImage m_image;
+    qint64 m_rowsInFile = 0; // rows of the lines read (whether the database took them or not)
+    bool m_endSeen = false;
+    qint64 m_endCount = 0;
+    qint64 m_rowsAtEnd = 0;
 };
 
 #endif

@@ -12,6 +12,7 @@
 #include "database.h"
 #include "dbschema.h"
 #include "dialogseam.h"
+#include "paths.h"
 #include "settingsfile.h"
 
 namespace {
@@ -67,13 +68,84 @@ QString DbInstaller::quoteLiteral(const QString& driver, const QString& text)
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
+QString DbInstaller::withoutSecrets(const QString& text, const QStringList& secrets)
+{
+    // A server's error may quote the statement ("LINE 1: CREATE USER ... PASSWORD '...'" and a
+    // caret line under it, or "near '...'"): those lines go, and any secret left is masked.
+    QStringList kept;
+    bool quoted = false; // the line before quoted the statement: a caret line may follow
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("LINE "))) {
+            quoted = true;
+            continue;
+        }
+        if (quoted && line.trimmed().startsWith(QLatin1Char('^'))) {
+            quoted = false;
+            const QString rest = line.trimmed().mid(1).trimmed(); // "(42601)" may stand behind it
+            if (!rest.isEmpty())
+                kept << rest;
+            continue;
+        }
+        quoted = false;
+        kept << line;
+    }
+    QString out = kept.join(QLatin1Char('\n'));
+    for (const QString& secret : secrets)
+        if (!secret.isEmpty())
+            out.replace(secret, QStringLiteral("********"));
+    return out;
+}
+
 void DbInstaller::reportFailure(const QSqlError& error, const QString& statement)
 {
     ++m_failures;
     QString body = error.databaseText();
     if (!statement.isEmpty())
         body += QLatin1Char('\n') + statement;
-    DialogSeam::warning(parent, error.driverText(), body);
+    DialogSeam::warning(parent, withoutSecrets(error.driverText(), m_secrets), withoutSecrets(body, m_secrets));
+}
+
+QString DbInstaller::grantPattern(const QString& database)
+{
+    QString out;
+    for (const QChar c : database) {
+        if (c == QLatin1Char('_') || c == QLatin1Char('%') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+bool DbInstaller::accountIsNew(QSqlDatabase& db, const Options& o)
+{
+    QSqlQuery q(db);
+    const bool mysql = Db::isMySql(o.driver);
+    bool found = o.user == o.adminName;
+    if (!found) {
+        const bool ok = q.prepare(mysql ? QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ?")
+                                        : QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"));
+        if (ok)
+            q.bindValue(0, o.user);
+        if (!ok || !q.exec() || !q.next()) {
+            reportFailure(q.lastError(), QString());
+            DialogSeam::critical(parent, caption(),
+                                 QStringLiteral("The Clinova database could not be created\nas the server's accounts "
+                                                "could not be read\n")
+                                     + QLatin1String(terminate));
+            return false;
+        }
+        found = q.value(0).toLongLong() > 0;
+    }
+    if (found) {
+        DialogSeam::critical(parent, caption(),
+                             QStringLiteral("The Clinova database could not be created\nas the database user %1 already "
+                                            "exists on the server.\nThe installer makes a new account and never changes "
+                                            "an existing one:\nchoose another user name, or remove that account first.\n")
+                                     .arg(o.user)
+                                 + QLatin1String(terminate));
+        return false;
+    }
+    return true;
 }
 
 bool DbInstaller::exec(QSqlDatabase& db, const QString& sql, bool reportStatement)
@@ -123,6 +195,13 @@ bool DbInstaller::createStep(const Options& o)
             return false;
         }
         QSqlDatabase db = QSqlDatabase::database(name);
+        // The installer makes its own account and never changes one that exists (root's
+        // password included): an existing name is refused before anything is created.
+        if (!accountIsNew(db, o)) {
+            db = QSqlDatabase();
+            closeConnection(name);
+            return false;
+        }
         const QString database = quoteIdentifier(o.driver, o.database);
         // utf8mb4: the tables keep the UTF-8 bytes of every text, whatever the server's default.
         exec(db, QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4").arg(database));
@@ -140,17 +219,23 @@ bool DbInstaller::createStep(const Options& o)
         db = QSqlDatabase::database(name);
         runScript(db, DbSchema::script(DbSchema::MySql));
         // The application's account gets every right on the suite's database, nothing more (no
-        // GRANT OPTION). The account is made and its password set by statements of their own,
-        // since current servers no longer take IDENTIFIED BY in a GRANT.
+        // GRANT OPTION). The account is made with its password by a statement of its own, since
+        // current servers no longer take IDENTIFIED BY in a GRANT; the statement holds the
+        // password, so its report leaves it out. In the grant's database name "_" and "%" are
+        // wildcards: escaped, the grant names this database alone.
         const QString password = quoteLiteral(o.driver, o.password);
-        QSqlQuery q(db);
+        const QString grantDatabase = quoteIdentifier(o.driver, grantPattern(o.database));
         for (const char* host : {"%", "localhost"}) {
             const QString account = quoteLiteral(o.driver, o.user) + QLatin1Char('@')
                 + quoteLiteral(o.driver, QLatin1String(host));
-            q.exec(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(account, password));
-            q.exec(QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, password));
-            q.exec(QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2").arg(database, account));
+            if (!exec(db, QStringLiteral("CREATE USER %1 IDENTIFIED BY %2").arg(account, password), false)) {
+                db = QSqlDatabase();
+                closeConnection(name);
+                return false;
+            }
+            exec(db, QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2").arg(grantDatabase, account));
         }
+        QSqlQuery q(db);
         q.exec(QStringLiteral("flush tables"));
         q.exec(QStringLiteral("flush privileges"));
         q = QSqlQuery();
@@ -169,14 +254,24 @@ bool DbInstaller::createStep(const Options& o)
             return false;
         }
         QSqlDatabase db = QSqlDatabase::database(name);
+        if (!accountIsNew(db, o)) {
+            db = QSqlDatabase();
+            closeConnection(name);
+            return false;
+        }
         const QString user = quoteIdentifier(o.driver, o.user);
         const QString database = quoteIdentifier(o.driver, o.database);
-        // The statement carries the password, so its report shows the database's text alone.
+        // The statement carries the password, so its report shows the database's text alone
+        // (with any quote of the statement removed).
         // NOCREATEUSER is refused by current servers; NOSUPERUSER and NOCREATEROLE say the same.
-        exec(db,
-             QStringLiteral("CREATE USER %1 WITH LOGIN PASSWORD %2 NOSUPERUSER NOCREATEDB NOCREATEROLE")
-                 .arg(user, quoteLiteral(o.driver, o.password)),
-             false);
+        if (!exec(db,
+                  QStringLiteral("CREATE USER %1 WITH LOGIN PASSWORD %2 NOSUPERUSER NOCREATEDB NOCREATEROLE")
+                      .arg(user, quoteLiteral(o.driver, o.password)),
+                  false)) {
+            db = QSqlDatabase();
+            closeConnection(name);
+            return false;
+        }
         // UTF8 from template0, so that the text is stored as UTF-8 whatever the cluster's default.
         exec(db, QStringLiteral("CREATE DATABASE %1 OWNER %2 ENCODING 'UTF8' TEMPLATE template0").arg(database, user));
         exec(db, QStringLiteral("GRANT ALL PRIVILEGES ON DATABASE %1 TO %2").arg(database, user));
@@ -208,9 +303,18 @@ bool DbInstaller::createStep(const Options& o)
         file.database = o.database;
         // The proposed file lies in the user's data folder, which may not exist yet; SQLite
         // makes the file but not its folder.
+        // The file holds client data: it and a folder made for it are owner-only from the start
+        // (SQLite gives its journal files the database file's mode).
         const QFileInfo info(o.database);
         if (!o.database.isEmpty() && !info.dir().exists())
-            QDir().mkpath(info.absolutePath());
+            Paths::makePrivateFolders(info.absolutePath());
+        QString fileError;
+        if (!o.database.isEmpty() && !Paths::createPrivateFile(info.absoluteFilePath(), &fileError)) {
+            DialogSeam::critical(parent, caption(),
+                                 QStringLiteral("The Clinova database could not be created\n%1\n").arg(fileError)
+                                     + QLatin1String(terminate));
+            return false;
+        }
         if (!Db::open(file, &err, name)) {
             DialogSeam::critical(parent, caption(),
                                  QStringLiteral("The Clinova database could not be created\n") + QLatin1String(terminate));
@@ -246,6 +350,16 @@ bool DbInstaller::createStep(const Options& o)
 DbInstaller::Outcome DbInstaller::install(const Options& o)
 {
     m_failures = 0;
+    m_secrets = QStringList{o.password, o.adminPassword};
+    // A server account needs a name: an empty one is the anonymous account (or an error whose
+    // text quotes the statement with its password).
+    if (!Db::isSqlite(o.driver) && o.user.trimmed().isEmpty()) {
+        DialogSeam::critical(parent, caption(),
+                             QStringLiteral("The Clinova database could not be created\nas no database user name was "
+                                            "given\n")
+                                 + QLatin1String(terminate));
+        return Terminated;
+    }
     if (o.create && !createStep(o))
         return Terminated;
 
@@ -271,7 +385,9 @@ DbInstaller::Outcome DbInstaller::install(const Options& o)
         restore.onStatus = onStatus;
         restore.onProgress = onProgress;
         restore.parent = parent;
-        if (restore.run(o.backupFile) == BackupRestore::Unreadable)
+        // A restore that restored nothing leaves a database nobody can log on to: the install
+        // failed (the box has been shown).
+        if (restore.run(o.backupFile) != BackupRestore::Restored)
             return Terminated;
         m_failures += restore.failures();
     } else if (o.create) {
@@ -296,8 +412,13 @@ DbInstaller::Outcome DbInstaller::install(const Options& o)
         }
     }
 
-    if (o.updateSettings)
-        writeSettings(o);
+    if (o.updateSettings && !writeSettings(o)) {
+        DialogSeam::critical(parent, caption(),
+                             QStringLiteral("The Clinova database was created, but the connection settings could not "
+                                            "be written to\n%1\nThe programs cannot reach the database until they are.")
+                                 .arg(m_store ? m_store->fileName() : QString()));
+        return Terminated;
+    }
     return Installed;
 }
 
@@ -307,17 +428,17 @@ QStringList DbInstaller::settingsKeys()
             QStringLiteral("/Global/DBUser"), QStringLiteral("/Global/DBPassword"), QStringLiteral("/Global/DBPort")};
 }
 
-void DbInstaller::writeSettings(const Options& o)
+bool DbInstaller::writeSettings(const Options& o)
 {
     if (!m_store)
-        return;
+        return false;
     const QVariantList values{o.server, o.driver, o.database, o.user, o.password, o.port};
     const QStringList keys = settingsKeys();
     for (int i = 0; i < keys.size(); ++i)
         m_store->setValue(keys.at(i), values.at(i));
-    m_store->sync();
-    // The file holds the database password: its owner alone may read it.
-    SettingsFile::restrict(m_store);
+    // The file holds the database password: it was made owner-only (SettingsFile::open) and
+    // must be written whole and stay so.
+    return SettingsFile::commit(m_store) && SettingsFile::restrict(m_store);
 }
 
 bool DbInstaller::exists(const Options& o)

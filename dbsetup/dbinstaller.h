@@ -46,8 +46,10 @@ public:
     QWidget* parent = nullptr;
 
     enum Outcome { Installed, Terminated };
-    // Runs the three steps. Terminated after a connection failure or an unreadable backup
-    // (the critical box has been shown). Failed statements are reported one by one and counted.
+    // Runs the three steps. Terminated (the critical box has been shown) after a connection
+    // failure, an account that exists already, a backup that restored nothing or could not be
+    // read, or settings that could not be written. Failed statements are reported one by one
+    // and counted.
     Outcome install(const Options& options);
     int failures() const { return m_failures; }
 
@@ -62,16 +64,25 @@ public:
     // SQL quoting of typed names and passwords, by dialect.
     static QString quoteIdentifier(const QString& driver, const QString& name);
     static QString quoteLiteral(const QString& driver, const QString& text);
+    // A MySQL database name as a GRANT names it: "_", "%" and "\\" escaped, so that the grant
+    // holds for that one database (before quoteIdentifier).
+    static QString grantPattern(const QString& database);
+    // The text with the lines that quote a statement removed and every secret masked.
+    static QString withoutSecrets(const QString& text, const QStringList& secrets);
 
 private:
     bool createStep(const Options& o);
     bool runScript(QSqlDatabase& db, const QStringList& script);
     bool exec(QSqlDatabase& db, const QString& sql, bool reportStatement = true);
     void reportFailure(const QSqlError& error, const QString& statement);
-    void writeSettings(const Options& o);
+    bool writeSettings(const Options& o);
+    // False (after a critical box) when the application's account already exists, is the
+    // administrator, or the server's accounts cannot be read.
+    bool accountIsNew(QSqlDatabase& db, const Options& o);
 
     QSettings* m_store;
     int m_failures = 0;
+    QStringList m_secrets; // the passwords of the install, masked in every report
 };
 
 #endif

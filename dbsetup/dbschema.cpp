@@ -4,16 +4,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace {
+#include "schematables.h"
 
-const char* const schemaTables[] = {
-    "Attachments", "breeds", "Consult", "ConsultQ", "Diagnosis", "Goods", "Hospital", "HospitalQ",
-    "Injection", "Invoice", "InvoiceItem", "Journal", "Lab", "Medication", "TheatreQ", "RxQ",
-    "MiscQ", "Owner", "Patient", "Permissions", "Proc", "Receipt", "Supply", "SysInfo",
-    "VacHistory", "Vaccination", "ImageBlobs", "Images", "AutoProc", "AutoProcContents",
-    "Operators", "Diary", "Documents", "Interest", "StockTrace", "StockTraceItem", "Labels",
-    "WeightHistory",
-};
+namespace {
 
 // The practice details of a new database, column by column.
 const char* const sysInfoRow[][2] = {
@@ -77,20 +70,12 @@ DbSchema::Dialect DbSchema::dialectOf(const QString& settingsDriver)
 
 QStringList DbSchema::tableNames()
 {
-    QStringList names;
-    for (const char* name : schemaTables)
-        names << QString::fromLatin1(name);
-    return names;
+    return SchemaTables::names();
 }
 
 QString DbSchema::schemaName(const QString& anyCase)
 {
-    for (const char* name : schemaTables) {
-        const QString n = QString::fromLatin1(name);
-        if (n.compare(anyCase, Qt::CaseInsensitive) == 0)
-            return n;
-    }
-    return QString();
+    return SchemaTables::schemaName(anyCase);
 }
 
 QList<DbSchema::GeneratedKey> DbSchema::generatedKeys()

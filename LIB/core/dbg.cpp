@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTextCursor>
+#include <QThread>
 #include <QFrame>
 #include <QPushButton>
 #include <QScrollBar>
@@ -17,6 +21,50 @@ int lastMessageType = 2; // fatal: the first message always gets a heading
 // The log as the view was given it (the view's own toHtml() is a rewritten document).
 QString logHtml;
 bool inHandler = false;
+// Messages not yet in the view: a message may come from any thread, or while the view is busy
+// taking an earlier one (Qt's own logging during the layout), and then waits here. The mutex
+// guards the queue and lastMessageType.
+QMutex queueMutex;
+QStringList queued;
+bool updating = false;
+bool flushPosted = false;
+// Depth of the view's own event handling (painting, resizing, laying out): a message that
+// arrives then (Qt's layout logging) must not change the document being laid out.
+int viewBusy = 0;
+
+// The log's view: it counts the events it is handling.
+class LogView : public QTextEdit
+{
+public:
+    explicit LogView(QWidget* parent) : QTextEdit(parent) {}
+
+protected:
+    bool event(QEvent* e) override
+    {
+        ++viewBusy;
+        const bool done = QTextEdit::event(e);
+        --viewBusy;
+        return done;
+    }
+    bool viewportEvent(QEvent* e) override
+    {
+        ++viewBusy;
+        const bool done = QTextEdit::viewportEvent(e);
+        --viewBusy;
+        return done;
+    }
+};
+
+void flushQueue();
+
+// Asks the GUI thread's event loop to take the queue (once until it did). Caller holds the mutex.
+void postFlush()
+{
+    if (flushPosted || !QCoreApplication::instance())
+        return;
+    flushPosted = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { flushQueue(); }, Qt::QueuedConnection);
+}
 
 QWidget* mainWidget()
 {
@@ -33,14 +81,44 @@ QString messageHtml(const QString& message)
     return message.toHtmlEscaped();
 }
 
-void showLog(const QString& html)
+// Adds the queued messages to the end of the view (GUI thread only). Messages that arrive
+// meanwhile are queued and taken by a later round; one call takes a bounded number of rounds,
+// so a message raised by every update cannot keep it running.
+void flushQueue()
 {
-    logHtml = html;
-    if (!theWindow)
+    if (updating)
         return;
-    theWindow->view->setHtml(html);
-    QScrollBar* bar = theWindow->view->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    if (viewBusy > 0) {
+        // The view is in the middle of its own work: later, from the event loop.
+        QMutexLocker lock(&queueMutex);
+        flushPosted = false;
+        postFlush();
+        return;
+    }
+    updating = true;
+    for (int round = 0; round < 8; ++round) {
+        QString html;
+        {
+            QMutexLocker lock(&queueMutex);
+            flushPosted = false;
+            if (queued.isEmpty())
+                break;
+            html = queued.join(QString());
+            queued.clear();
+        }
+        logHtml += html;
+        if (theWindow) {
+            QTextCursor end(theWindow->view->document());
+            end.movePosition(QTextCursor::End);
+            end.insertHtml(html);
+            QScrollBar* bar = theWindow->view->verticalScrollBar();
+            bar->setValue(bar->maximum());
+        }
+    }
+    updating = false;
+    QMutexLocker lock(&queueMutex);
+    if (!queued.isEmpty())
+        postFlush();
 }
 
 [[noreturn]] void fatal(const QString& message)
@@ -54,7 +132,7 @@ Dbg::Dbg(QWidget* parent, const char* name) : QDialog(parent)
 {
     if (name)
         setObjectName(QString::fromLatin1(name));
-    view = new QTextEdit(this);
+    view = new LogView(this);
     view->setObjectName(QStringLiteral("view"));
     view->setGeometry(5, 5, 390, 256);
     view->setReadOnly(true);
@@ -101,7 +179,7 @@ void Dbg::clear_cb()
 {
     if (theWindow == this)
         logHtml.clear();
-    view->setText(QString());
+    view->clear();
 }
 
 Dbg* Dbg::debugWindow()
@@ -112,8 +190,10 @@ Dbg* Dbg::debugWindow()
 void Dbg::setDebugWindow(Dbg* window)
 {
     theWindow = window;
+    QMutexLocker lock(&queueMutex);
     lastMessageType = 2;
     logHtml.clear();
+    queued.clear();
 }
 
 void Dbg::installHandler(bool debug)
@@ -139,28 +219,43 @@ int dbgMessageKind(QtMsgType type)
 void dbgMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     const int kind = dbgMessageKind(type);
-    QString html = logHtml;
     if (kind == 2) {
         if (theWindow)
             theWindow->show();
-        html += QStringLiteral("<p><font color=\"#FF0000\"><h1>FATAL</h1><hr></font>") + messageHtml(message)
-            + QStringLiteral("<br>");
-        showLog(html);
+        {
+            QMutexLocker lock(&queueMutex);
+            queued << QStringLiteral("<p><font color=\"#FF0000\"><h1>FATAL</h1><hr></font>") + messageHtml(message)
+                    + QStringLiteral("<br>");
+        }
+        updating = false;
+        flushQueue();
         fatal(message);
     }
-    if (kind != lastMessageType) {
-        if (kind == 0)
-            html += QStringLiteral("<p><font color=\"#0000FF\"><h2>Debug</h2><hr></font>");
-        else
-            html += QStringLiteral("<p><font color=\"#FF0000\"><h2>Warning</h2><hr></font>");
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool guiThread = !app || QThread::currentThread() == app->thread();
+    {
+        // The heading and the message join the queue together, in the order they came.
+        QMutexLocker lock(&queueMutex);
+        QString html;
+        if (kind != lastMessageType) {
+            if (kind == 0)
+                html += QStringLiteral("<p><font color=\"#0000FF\"><h2>Debug</h2><hr></font>");
+            else
+                html += QStringLiteral("<p><font color=\"#FF0000\"><h2>Warning</h2><hr></font>");
+        }
+        lastMessageType = kind;
+        queued << html + messageHtml(message) + QStringLiteral("<br>");
+        if (!guiThread || viewBusy > 0) {
+            // Widgets belong to the GUI thread, and a view busy with its own layout must not be
+            // changed under it: the event loop takes the message.
+            postFlush();
+            return;
+        }
     }
-    lastMessageType = kind;
-    html += messageHtml(message) + QStringLiteral("<br>");
-    logHtml = html;
-    showLog(html);
+    flushQueue();
     // Keep the log visible during long work; a message raised by an event handled here only
     // joins the log.
-    if (!inHandler) {
+    if (!inHandler && app) {
         inHandler = true;
         QCoreApplication::processEvents();
         inHandler = false;

@@ -23,6 +23,23 @@ bool isPrivateFolder(const QString& dir);
 QString privateTempFile(const QString& name);
 // The user's documents folder.
 QString documentsDir();
+
+// Owner-only files and folders (files with client data or secrets are never created readable
+// by others and narrowed afterwards).
+// Makes the folder and any missing parent with mode 0700 (folders that exist are left as they
+// are). True when the folder exists afterwards.
+bool makePrivateFolders(const QString& dir);
+// Creates the file with mode 0600 when it does not exist (a link is never followed). True
+// when it exists afterwards as a plain file; *error tells why not.
+bool createPrivateFile(const QString& path, QString* error = nullptr);
+// A new, empty file of mode 0600 beside destination (same folder, so a rename can replace it);
+// returns its open descriptor (or -1, *error telling why) and its name in *tempName.
+int createReplacement(const QString& destination, QString* tempName, QString* error = nullptr);
+// Flushes the written replacement to disk and renames it over destination; on failure the
+// replacement is removed and destination left as it was.
+bool commitReplacement(int fd, const QString& tempName, const QString& destination, QString* error = nullptr);
+// Closes and removes an unfinished replacement.
+void discardReplacement(int fd, const QString& tempName);
 }
 
 #endif

@@ -27,9 +27,10 @@
 //
 // Dialect families of SQL text (escapeSQL, image text)
 // ----------------------------------------------------
-//   - MySQL ("QMYSQL3", "QMYSQL"): a backslash in a literal escapes, so backslashes are doubled
-//     and a line feed is written as backslash-n;
-//   - every other driver (SQLite, PostgreSQL and ODBC with standard strings, InterBase): a
+//   - MySQL ("QMYSQL3", "QMYSQL"), whose sessions read backslash escapes (Db::fixStringModes),
+//     and ODBC ("QODBC3"), whose server is unknown: backslashes are doubled and a line feed is
+//     written as backslash-n;
+//   - every other driver (SQLite, PostgreSQL with standard_conforming_strings on, InterBase): a
 //     backslash is an ordinary character and a real line feed is kept.
 // backslashEscapes() tells the families apart.
 #ifndef UTILITY_H

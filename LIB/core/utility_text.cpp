@@ -14,7 +14,11 @@
 
 bool Utility::backslashEscapes(const QString& driver)
 {
-    return Db::isMySql(driver);
+    // MySQL sessions read backslash escapes (Db::fixStringModes makes sure); SQLite and
+    // PostgreSQL (standard_conforming_strings on) do not. Behind ODBC the server is unknown: a
+    // MySQL server there would let a backslash before an apostrophe end the literal, so the
+    // backslashes are doubled as for MySQL.
+    return Db::isMySql(driver) || Db::qtDriver(driver) == QLatin1String("QODBC");
 }
 
 bool Utility::backslashEscapes()

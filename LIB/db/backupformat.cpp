@@ -3,7 +3,34 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringDecoder>
+
+#include <cctype>
+
+namespace {
+bool isUtf8(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes); // the decoding runs when the result is taken
+    Q_UNUSED(text);
+    return !utf8.hasError();
+}
+
+QString hexLiteral(const QByteArray& bytes)
+{
+    return QStringLiteral("X'") + QString::fromLatin1(bytes.toHex()) + QLatin1Char('\'');
+}
+
+// A piece of an image row: a text between apostrophes, or a hex literal for bytes that are
+// not UTF-8 text.
+QString piece(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QByteArray && !isUtf8(v.toByteArray()))
+        return hexLiteral(v.toByteArray());
+    return QLatin1Char('\'') + BackupFormat::escape(BackupFormat::valueText(v)) + QLatin1Char('\'');
+}
+} // namespace
 
 QString BackupFormat::escape(const QString& text)
 {
@@ -62,7 +89,7 @@ QString BackupFormat::value(const QVariant& v)
 {
     if (v.isNull())
         return QStringLiteral("NULL");
-    return QLatin1Char('\'') + escape(valueText(v)) + QLatin1Char('\'');
+    return piece(v);
 }
 
 QString BackupFormat::head(const QString& table, const QStringList& columns)
@@ -82,15 +109,32 @@ QString BackupFormat::rowValues(const QVariantList& values)
     return out;
 }
 
-QStringList BackupFormat::imageLines(const QString& id, const QStringList& images)
+QStringList BackupFormat::imageLines(const QString& id, const QVariantList& images)
 {
+    const auto pieceOf = [&images](int i) { return piece(images.value(i, QString(QLatin1String("")))); };
     QStringList lines;
-    lines << QStringLiteral("REPLACE INTO ImageBlobs (Id, Image1) VALUES ('") + escape(id) + QStringLiteral("','")
-            + escape(images.value(0)) + QStringLiteral("')");
+    lines << QStringLiteral("REPLACE INTO ImageBlobs (Id, Image1) VALUES ('") + escape(id) + QStringLiteral("',")
+            + pieceOf(0) + QLatin1Char(')');
     for (int k = 2; k <= 5; ++k)
-        lines << QStringLiteral("UPDATE ImageBlobs SET Image%1='").arg(k) + escape(images.value(k - 1))
-                + QStringLiteral("' WHERE Id='") + escape(id) + QLatin1Char('\'');
+        lines << QStringLiteral("UPDATE ImageBlobs SET Image%1=").arg(k) + pieceOf(k - 1)
+                + QStringLiteral(" WHERE Id='") + escape(id) + QLatin1Char('\'');
     return lines;
+}
+
+QString BackupFormat::endLine(qint64 rows)
+{
+    return QStringLiteral("-- Clinova backup complete: %1 rows").arg(rows);
+}
+
+bool BackupFormat::isEndLine(const QString& line, qint64* rows)
+{
+    static const QRegularExpression pattern(QStringLiteral("^-- Clinova backup complete: (\\d{1,18}) rows\\r?$"));
+    const QRegularExpressionMatch m = pattern.match(line);
+    if (!m.hasMatch())
+        return false;
+    if (rows)
+        *rows = m.captured(1).toLongLong();
+    return true;
 }
 
 QString BackupFormat::unescape(const QString& text)
@@ -174,6 +218,8 @@ public:
         *ok = true;
         if (literal(QStringLiteral("NULL")))
             return QVariant();
+        if (literal(QStringLiteral("X'")))
+            return hex(ok);
         if (m_i >= m_s.size() || m_s.at(m_i) != QLatin1Char('\'')) {
             *ok = false;
             return QVariant();
@@ -204,6 +250,22 @@ public:
     }
 
 private:
+    // The rest of a hex literal X'...' (after its opening apostrophe): an even number of hex
+    // digits and the closing apostrophe.
+    QVariant hex(bool* ok)
+    {
+        const int start = m_i;
+        while (m_i < m_s.size() && isxdigit(m_s.at(m_i).unicode() < 128 ? m_s.at(m_i).toLatin1() : 'g'))
+            ++m_i;
+        const int digits = m_i - start;
+        if (m_i >= m_s.size() || m_s.at(m_i) != QLatin1Char('\'') || digits % 2 != 0) {
+            *ok = false;
+            return QVariant();
+        }
+        ++m_i;
+        return QByteArray::fromHex(QStringView(m_s).mid(start, digits).toLatin1());
+    }
+
     const QString& m_s;
     int m_i = 0;
 };
@@ -292,7 +354,8 @@ BackupFormat::Line BackupFormat::parse(const QString& lineIn)
             return invalid(QStringLiteral("text after the statement"));
         out.kind = Line::ImageUpdate;
         out.table = QStringLiteral("ImageBlobs");
-        out.imageText = text.toString();
+        out.imageValue = text;
+        out.imageText = text.typeId() == QMetaType::QByteArray ? QString::fromLatin1(text.toByteArray()) : text.toString();
         out.imageId = id.toString();
         return out;
     }
@@ -304,11 +367,35 @@ QByteArray BackupFormat::encodeLine(const QString& line)
     return line.toUtf8() + '\n';
 }
 
-QString BackupFormat::decodeLine(const QByteArray& bytes)
+bool BackupFormat::decodeLine(const QByteArray& bytes, Encoding* encoding, QString* text, QString* why)
 {
+    bool ascii = true;
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        *text = QString::fromLatin1(bytes);
+        return true;
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(bytes);
+    const QString decoded = utf8.decode(bytes);
+    const bool valid = !utf8.hasError();
+    if (*encoding == Undecided)
+        *encoding = valid ? Utf8 : Latin1;
+    if (*encoding == Utf8) {
+        if (!valid) {
+            *why = QStringLiteral("The line is not valid UTF-8 text, as the lines before it are");
+            return false;
+        }
+        *text = decoded;
+        return true;
+    }
+    if (valid) {
+        *why = QStringLiteral("The line is UTF-8 text in a Latin-1 file");
+        return false;
+    }
+    *text = QString::fromLatin1(bytes);
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 
 #include "backupformat.h"
+#include "schematables.h"
 
 namespace {
 constexpr int rowsPerLine = 1999;
@@ -15,13 +16,7 @@ BackupWriter::BackupWriter(const QSqlDatabase& db) : m_db(db) {}
 
 const QStringList& BackupWriter::schemaNames()
 {
-    static const QStringList names{
-        "Consult", "ConsultQ", "Diagnosis", "Goods", "Hospital", "HospitalQ", "Injection", "Invoice",
-        "InvoiceItem", "Journal", "Lab", "Medication", "MiscQ", "TheatreQ", "RxQ", "Owner", "Patient",
-        "Permissions", "Proc", "Receipt", "Supply", "SysInfo", "VacHistory", "Vaccination", "ImageBlobs",
-        "Images", "AutoProc", "AutoProcContents", "Operators", "Diary", "Documents", "Interest",
-        "StockTraceItem", "StockTrace", "Labels", "WeightHistory"};
-    return names;
+    return SchemaTables::names();
 }
 
 QString BackupWriter::tableName(const QString& listed)
@@ -46,24 +41,41 @@ BackupWriter::Result BackupWriter::write(QIODevice* out)
 {
     m_error.clear();
     m_selectFailed = false;
+    m_rows = 0;
     for (const QString& listed : m_db.tables(QSql::Tables)) {
-        // SQLite's own bookkeeping (sqlite_sequence, sqlite_stat1) is not data of the suite.
-        if (listed.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
-            continue;
+        // Only the suite's own tables: not SQLite's bookkeeping (sqlite_sequence, sqlite_stat1)
+        // nor a scratch table left behind.
         const QString table = tableName(listed);
+        if (!schemaNames().contains(table))
+            continue;
         if (m_progress)
             m_progress(table);
         const bool ok = table == QLatin1String("ImageBlobs") ? writeImages(out) : writeTable(out, listed, table);
         if (!ok)
             return m_selectFailed ? SelectFailed : WriteFailed;
     }
-    return Ok;
+    return put(out, BackupFormat::endLine(m_rows) + QLatin1Char('\n')) ? Ok : WriteFailed;
+}
+
+bool BackupWriter::readFailed(const QSqlQuery& q)
+{
+    // A row that cannot be read (a step error) ends the loop like the last row would.
+    if (!q.lastError().isValid())
+        return false;
+    m_selectFailed = true;
+    m_error = q.lastError().text();
+    return true;
 }
 
 bool BackupWriter::writeTable(QIODevice* out, const QString& listed, const QString& table)
 {
     // The database describes the table under the name it lists (PostgreSQL: lower case).
     const QSqlRecord description = m_db.record(listed);
+    if (description.isEmpty()) {
+        m_selectFailed = true;
+        m_error = QStringLiteral("the columns of the table %1 cannot be read").arg(table);
+        return false;
+    }
     QStringList columns;
     for (int i = 0; i < description.count(); ++i)
         columns << description.fieldName(i);
@@ -99,7 +111,10 @@ bool BackupWriter::writeTable(QIODevice* out, const QString& listed, const QStri
         }
         if (!put(out, text))
             return false;
+        ++m_rows;
     }
+    if (readFailed(q))
+        return false;
     return put(out, QStringLiteral("\n"));
 }
 
@@ -114,12 +129,13 @@ bool BackupWriter::writeImages(QIODevice* out)
         return false;
     }
     while (q.next()) {
-        QStringList images;
+        QVariantList images;
         for (int i = 1; i <= 5; ++i)
-            images << BackupFormat::valueText(q.value(i));
+            images << q.value(i);
         for (const QString& line : BackupFormat::imageLines(QString::number(q.value(0).toLongLong()), images))
             if (!put(out, line + QLatin1Char('\n')))
                 return false;
+        ++m_rows;
     }
-    return true;
+    return !readFailed(q);
 }

@@ -1,7 +1,9 @@
-// Writes every table of a connection into a backup file (see backupformat.h): one block per
-// table in the order the database lists them, rows as they are read, one row (or, in the
+// Writes the suite's tables of a connection into a backup file (see backupformat.h): one block
+// per table in the order the database lists them, rows as they are read, one row (or, in the
 // optimized MySQL form, up to 1999 rows) per line, an empty line after each table but
-// ImageBlobs, whose rows take five lines each.
+// ImageBlobs, whose rows take five lines each, and the closing line with the count of rows.
+// Tables that are not the suite's own (sqlite_sequence, sqlite_stat1, a scratch table) are left
+// out: the restore would refuse them.
 #ifndef BACKUPWRITER_H
 #define BACKUPWRITER_H
 
@@ -24,6 +26,8 @@ public:
 
     enum Result { Ok, SelectFailed, WriteFailed };
     Result write(QIODevice* out);
+    // The rows written by the last write().
+    qint64 rowsWritten() const { return m_rows; }
     // The failed select (SelectFailed) and the error text (either failure).
     const QSqlQuery& failedQuery() const { return m_query; }
     QString errorText() const { return m_error; }
@@ -31,12 +35,14 @@ public:
     // The name a listed table is written under: a listed name that is the lower-case form of
     // a schema name becomes that schema name; any other name stays as listed.
     static QString tableName(const QString& listed);
+    // The suite's tables (SchemaTables::names()).
     static const QStringList& schemaNames();
 
 private:
     bool put(QIODevice* out, const QString& text);
     bool writeTable(QIODevice* out, const QString& listed, const QString& table);
     bool writeImages(QIODevice* out);
+    bool readFailed(const QSqlQuery& q);
 
     QSqlDatabase m_db;
     bool m_optimized = false;
@@ -44,6 +50,7 @@ private:
     QSqlQuery m_query;
     bool m_selectFailed = false;
     QString m_error;
+    qint64 m_rows = 0;
 };
 
 #endif

@@ -129,6 +129,8 @@ bool Db::open(const ConnectionSettings& c, QString* error, const QString& connec
             *error = db.lastError().text();
         return false;
     }
+    if (!fixStringModes(db, c.driver, error))
+        return false;
     if (isSqlite(c.driver)) {
         registerSqliteFunctions(db);
         setUpSqlite(db);
@@ -155,7 +157,7 @@ bool Db::reopenDefault()
         return false;
     if (db.isOpen())
         db.close();
-    if (!db.open())
+    if (!db.open() || !fixStringModes(db, driverOf(db)))
         return false;
     if (isSqlite(driverOf(db))) {
         registerSqliteFunctions(db);
@@ -240,4 +242,28 @@ QString Db::forDriver(const QString& statement, const QString& driver)
 QString Db::forDriver(const QString& statement)
 {
     return forDriver(statement, currentDriver());
+}
+
+bool Db::fixStringModes(QSqlDatabase& db, const QString& settingsDriver, QString* error)
+{
+    // Utility::escapeSQL writes literals by the rule of the dialect family; the session must
+    // read them by that rule, whatever the server's or the account's defaults say: MySQL with
+    // backslash escapes (a sql_mode without NO_BACKSLASH_ESCAPES), PostgreSQL without them
+    // (standard_conforming_strings on). Other drivers are left as they are.
+    QString statement;
+    if (isMySql(settingsDriver))
+        statement = QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
+                                   "',NO_BACKSLASH_ESCAPES,', ','))");
+    else if (isPostgres(settingsDriver))
+        statement = QStringLiteral("SET standard_conforming_strings = on");
+    else
+        return true;
+    QSqlQuery q(db);
+    if (q.exec(statement))
+        return true;
+    if (error)
+        *error = QStringLiteral("The string mode of the connection could not be set: %1").arg(q.lastError().text());
+    q = QSqlQuery();
+    db.close();
+    return false;
 }

@@ -66,6 +66,12 @@ QString forDriver(const QString& statement); // for the current driver setting
 bool setUpSqlite(const QSqlDatabase& db);
 int sqliteBusyTimeoutMs();
 
+// Sets the session's string mode that Utility::escapeSQL relies on: MySQL without
+// NO_BACKSLASH_ESCAPES, PostgreSQL with standard_conforming_strings on (nothing for other
+// drivers). Db::open and reopenDefault call it right after the connection opened. On failure
+// closes the connection, sets *error and returns false.
+bool fixStringModes(QSqlDatabase& db, const QString& settingsDriver, QString* error = nullptr);
+
 // The statement that reads the id of the row just inserted, by driver.
 QString lastIdStatement(const QString& settingsDriver, const QString& sequence = QString());
 }

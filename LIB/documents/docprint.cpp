@@ -16,6 +16,7 @@
 #include <QTextBrowser>
 
 #include "dialogseam.h"
+#include "doctemplate.h"
 #include "docpictures.h"
 #include "ovbase64.h"
 #include "paths.h"
@@ -149,7 +150,8 @@ QByteArray DocPrint::slipBytes8() const
 void DocPrint::showPreview(const QString& richText)
 {
     previewSource = richText;
-    view->setHtml(richText);
+    // A long value without blanks wraps instead of taking the layout minutes.
+    view->setHtml(DocTemplate::breakLongWords(richText));
 }
 
 void DocPrint::clearDocumentState()

@@ -12,6 +12,7 @@
 #include <QTextBrowser>
 
 #include "dialogseam.h"
+#include "doctemplate.h"
 #include "docpictures.h"
 #include "paths.h"
 #include "rawspooler.h"
@@ -53,7 +54,7 @@ bool DocPrint::printPages(QPrinter* target)
     layout.setDefaultFont(view->font());
     layout.setDefaultStyleSheet(QStringLiteral("a { color: black; text-decoration: none; }"));
     layout.setDocumentMargin(0);
-    layout.setHtml(previewSource);
+    layout.setHtml(DocTemplate::breakLongWords(previewSource));
     layout.setPageSize(QSizeF(body.width(), body.height()));
     const qreal height = layout.size().height();
 

@@ -153,7 +153,7 @@ void expandInto(const QString& text, const QDomElement& element, QStringList& ch
         out += QStringView(text).mid(position, match.capturedStart(0) - position);
         position = match.capturedEnd(0);
         const QString name = match.captured(1);
-        if (budget <= 0 || out.size() > (1 << 20) || chain.contains(name)) {
+        if (budget <= 0 || out.size() > DocTemplate::sizeBudget || chain.contains(name)) {
             out += match.captured(0);
             continue;
         }
@@ -169,7 +169,7 @@ void expandInto(const QString& text, const QDomElement& element, QStringList& ch
 QString DocTemplate::expandPlaceholders(QString line, const QDomElement& element)
 {
     QStringList chain;
-    int budget = 10000;
+    int budget = expansionBudget;
     QString out;
     expandInto(line, element, chain, budget, out);
     return out;
@@ -199,4 +199,63 @@ QString DocTemplate::fillLines(const QStringList& lines, const QDomElement& elem
         text += QLatin1Char('\n');
     }
     return text;
+}
+
+QString DocTemplate::breakLongWords(const QString& html, int run)
+{
+    QString out;
+    out.reserve(html.size() + html.size() / qMax(run, 1) + 16);
+    int pre = 0;     // depth of <pre> blocks
+    int counted = 0; // characters since the last blank or break chance
+    const qsizetype n = html.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = html.at(i);
+        if (c == QLatin1Char('<')) {
+            // A tag (or comment) is copied whole; quoted attribute values may hold ">".
+            qsizetype j = i + 1;
+            QChar quote;
+            while (j < n) {
+                const QChar t = html.at(j);
+                if (!quote.isNull()) {
+                    if (t == quote)
+                        quote = QChar();
+                } else if (t == QLatin1Char('"') || t == QLatin1Char('\'')) {
+                    quote = t;
+                } else if (t == QLatin1Char('>')) {
+                    break;
+                }
+                ++j;
+            }
+            const QStringView tag = QStringView(html).mid(i, qMin(j + 1, n) - i);
+            if (tag.startsWith(QLatin1String("<pre"), Qt::CaseInsensitive)
+                && (tag.size() == 4 || !tag.at(4).isLetterOrNumber())) {
+                ++pre;
+                counted = 0;
+            } else if (tag.startsWith(QLatin1String("</pre"), Qt::CaseInsensitive) && pre > 0) {
+                --pre;
+                counted = 0;
+            }
+            out += tag;
+            i = qMin(j + 1, n);
+            continue;
+        }
+        qsizetype length = 1;
+        if (c == QLatin1Char('&')) {
+            // An entity is one character: no break inside it.
+            const qsizetype end = html.indexOf(QLatin1Char(';'), i);
+            if (end > i && end - i <= 10)
+                length = end - i + 1;
+        }
+        if (c.isSpace() || c == QChar(0x200B)) {
+            counted = 0;
+        } else if (pre == 0 && counted >= run) {
+            out += QChar(0x200B);
+            counted = 0;
+        }
+        if (!c.isSpace() && pre == 0)
+            ++counted;
+        out += QStringView(html).mid(i, length);
+        i += length;
+    }
+    return out;
 }

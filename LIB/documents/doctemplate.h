@@ -51,6 +51,18 @@ public:
     // Fills the lines of a file with one element: each filled line followed by "\n".
     static QString fillLines(const QStringList& lines, const QDomElement& element, Kind kind);
 
+    // The budget of filling one line: at most this many placeholder expansions, and no line
+    // beyond this many characters (a placeholder left over stays as text). Values that hold
+    // each other's placeholders cannot make filling run away.
+    static constexpr int expansionBudget = 10000;
+    static constexpr qsizetype sizeBudget = 1 << 20;
+
+    // Rich text for laying out: after every `run` characters of text without a blank (outside
+    // tags, with an entity counting as one character) a break chance that shows nothing
+    // (U+200B) is inserted, so that a long unbroken value wraps and any document lays out in
+    // bounded time. Text in <pre> blocks, which never wraps, stays as it is.
+    static QString breakLongWords(const QString& html, int run = 80);
+
     // The placeholder expression "<!--\$([^-]+)-->".
     static const QString& placeholderPattern();
     // Finds the first placeholder at or after from whose name is not in skip; returns its

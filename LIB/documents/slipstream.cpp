@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QStringList>
 
+#include "sliptemplate.h"
+
 const char* SlipStream::bitImageEncoding()
 {
     return "ESC * m nL nH d1...dk";
@@ -120,6 +122,8 @@ QByteArray SlipStream::convert(const QString& slipText, QSettings* store, bool s
             number = digits.right(8).toULongLong(); // give the same low 8 bits
         data.replace(match.capturedStart(0), match.capturedLength(0), QChar(char16_t(number & 0xFF)));
     }
+    // The "&" of values were kept apart until now: a value never makes a byte escape.
+    data.replace(QChar(SlipTemplate::valueAmpersand), QLatin1Char('&'));
 
     data.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
 

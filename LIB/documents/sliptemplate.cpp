@@ -47,8 +47,20 @@ QString fitColumn(const QString& value, int width)
     return value;
 }
 
+// Replaces every placeholder of the name by the text, unless the line would outgrow the
+// filling budget (false: the filling stops, the placeholder stays as text).
+bool replaceWithin(QString& line, const QString& name, const QString& text)
+{
+    const QString mark = placeholderText(name);
+    const qsizetype grows = line.count(mark) * (text.size() - mark.size());
+    if (line.size() + grows > DocTemplate::sizeBudget)
+        return false;
+    line.replace(mark, text);
+    return true;
+}
+
 // One fixed column step: takes the first fixed marker and the first placeholder not yet
-// filled. Returns false when no placeholder is left.
+// filled. Returns false when no placeholder is left (or the budget is spent).
 bool fillFixedStep(QString& line, const QDomElement& element, QStringList& filled)
 {
     QString name;
@@ -66,11 +78,18 @@ bool fillFixedStep(QString& line, const QDomElement& element, QStringList& fille
     const int extra = SlipTemplate::escapedCodeSize(value);
     if (extra != 0 && width != 0)
         width = width < 0 ? width - extra : width + extra;
-    line.replace(placeholderText(name), fitColumn(value, width));
+    if (!replaceWithin(line, name, SlipTemplate::valueText(fitColumn(value, width))))
+        return false;
     filled.append(name);
     return true;
 }
 } // namespace
+
+QString SlipTemplate::valueText(QString value)
+{
+    value.replace(QLatin1Char('&'), QChar(valueAmpersand));
+    return value;
+}
 
 int SlipTemplate::markerNumber(const QString& digits)
 {
@@ -89,7 +108,8 @@ int SlipTemplate::escapedCodeSize(const QString& value)
 QString SlipTemplate::fillFixedLine(QString line, const QDomElement& element)
 {
     QStringList filled;
-    while (fillFixedStep(line, element, filled)) {
+    int steps = DocTemplate::expansionBudget;
+    while (steps-- > 0 && fillFixedStep(line, element, filled)) {
     }
     lineBreaksToFeeds(line);
     return line;
@@ -185,12 +205,14 @@ QString SlipTemplate::fillItemLine(QString line, const QDomElement& element)
             value.replace(QStringLiteral(" \\N"), QStringLiteral("\n"));
             value.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
             value.replace(QStringLiteral("\\N"), QStringLiteral("\n"));
-            rest = breakRows(value, w);
+            rest = SlipTemplate::valueText(breakRows(value, w));
             column = at;
-            line.replace(placeholderText(name), rest.left(w));
+            if (!replaceWithin(line, name, rest.left(w)))
+                break;
             filled.append(name);
         } else {
-            line.replace(placeholderText(name), element.attribute(name));
+            if (!replaceWithin(line, name, SlipTemplate::valueText(element.attribute(name))))
+                break;
             filled.append(name);
         }
     }
@@ -220,6 +242,7 @@ QString SlipTemplate::previewText(const QString& slipText, bool qrOn)
     QString preview = QStringLiteral("<pre>\n") + slipText + QStringLiteral("\n</pre>");
     static const QRegularExpression escapes(QStringLiteral("&(\\d+)&"));
     preview.remove(escapes);
+    preview.replace(QChar(valueAmpersand), QLatin1Char('&'));
     preview.replace(QStringLiteral("<d>"), QStringLiteral("<font size=\"+3\">"), Qt::CaseInsensitive);
     preview.replace(QStringLiteral("</d>"), QStringLiteral("</font>"), Qt::CaseInsensitive);
     preview.replace(QStringLiteral("<SNAPSCAN>"),

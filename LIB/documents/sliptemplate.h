@@ -23,6 +23,13 @@ public:
     static QString previewText(const QString& slipText, bool qrOn);
     // A marker's number; more than one minus sign (or none at all) reads as 0.
     static int markerNumber(const QString& digits);
+
+    // Byte escapes "&n&" come from templates only: an "&" of a value is carried through the
+    // slip text as this character, which SlipStream turns back into "&" after the byte escapes
+    // were read (and the preview shows as "&").
+    static constexpr char16_t valueAmpersand = 0xE000;
+    // The value as it enters the slip text.
+    static QString valueText(QString value);
 };
 
 #endif

@@ -128,7 +128,7 @@ Smtp::Smtp(const QString& from, const QString& to, const QString& subject, const
     replyTimer->setSingleShot(true);
     connect(replyTimer, &QTimer::timeout, this, [this] {
         if (status == 0)
-            fail(tr("Error SMTP server:\n\n") + replyText
+            fail(tr("Error SMTP server:\n\n") + shownReply()
                  + tr("No reply from %1 within %2 seconds.").arg(serverName).arg(timeLimit() / 1000.0));
     });
 
@@ -182,18 +182,18 @@ Smtp::Smtp(const QString& from, const QString& to, const QString& subject, const
     }
     cursor.restore();
     if (socket->state() != QAbstractSocket::ConnectedState) {
-        fail(tr("Error SMTP server:\n\n") + replyText + tr("The connection to %1 was closed.").arg(serverName));
+        fail(tr("Error SMTP server:\n\n") + shownReply() + tr("The connection to %1 was closed.").arg(serverName));
         return;
     }
 
     // A connection that closes or fails before the message was accepted ends the dialogue.
     connect(socket, &QAbstractSocket::disconnected, this, [this] {
         if (status == 0)
-            fail(tr("Error SMTP server:\n\n") + replyText + tr("The connection to %1 was closed.").arg(serverName));
+            fail(tr("Error SMTP server:\n\n") + shownReply() + tr("The connection to %1 was closed.").arg(serverName));
     });
     connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         if (status == 0)
-            fail(tr("Error SMTP server:\n\n") + replyText + socket->errorString());
+            fail(tr("Error SMTP server:\n\n") + shownReply() + socket->errorString());
     });
     if (status == 0)
         replyTimer->start(timeLimit());
@@ -219,38 +219,58 @@ void Smtp::fail(const QString& text)
     status = 2;
     replyTimer->stop();
     replyText.clear();
+    replyBytes = 0;
     DialogSeam::warning(activeWindow(), tr("Email Error"), text);
+}
+
+QString Smtp::shownReply() const
+{
+    // A server's text is shown, but not without end.
+    return replyText.size() > maxShownReply ? replyText.left(maxShownReply) + QStringLiteral("...\n") : replyText;
 }
 
 void Smtp::readyRead()
 {
     if (!socket)
         return;
-    while (socket->canReadLine()) {
-        if (dialogueState >= 6) {
-            socket->readAll();
+    if (dialogueState >= 6) {
+        socket->readAll();
+        return;
+    }
+    const QString error = tr("Error SMTP server:\n\n");
+    while (dialogueState < 6) {
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > maxReplyLine)
+                fail(error + shownReply() + tr("%1 sent a reply line longer than %2 bytes.").arg(serverName).arg(maxReplyLine));
+            return; // the rest of this reply comes with the next call
+        }
+        const QByteArray raw = socket->readLine(maxReplyLine + 3);
+        if (!raw.endsWith('\n')) {
+            fail(error + shownReply() + tr("%1 sent a reply line longer than %2 bytes.").arg(serverName).arg(maxReplyLine));
             return;
         }
-        replyTimer->start(timeLimit());
-        QString last;
-        bool complete = false;
-        while (socket->canReadLine()) {
-            const QString line = QString::fromLocal8Bit(socket->readLine());
-            replyText += line;
-            QString bare = line;
-            while (bare.endsWith(QLatin1Char('\n')) || bare.endsWith(QLatin1Char('\r')))
-                bare.chop(1);
-            // The last line of a reply has a blank after its code, or is the bare code, which
-            // servers may send (waiting for more would stall the dialogue).
-            if (bare.size() == 3 || (bare.size() >= 4 && bare.at(3) == QLatin1Char(' '))) {
-                last = bare;
-                complete = true;
-                break;
-            }
+        replyBytes += raw.size();
+        if (replyBytes > maxReplySize) {
+            fail(error + shownReply() + tr("%1 sent a reply longer than %2 bytes.").arg(serverName).arg(maxReplySize));
+            return;
         }
-        if (!complete)
-            return; // the rest of this reply comes with the next call
-        step(last.left(3));
+        const QString line = QString::fromLocal8Bit(raw);
+        replyText += line;
+        QString bare = line;
+        while (bare.endsWith(QLatin1Char('\n')) || bare.endsWith(QLatin1Char('\r')))
+            bare.chop(1);
+        // The last line of a reply has a blank after its code, or is the bare code, which
+        // servers may send (waiting for more would stall the dialogue).
+        if (!(bare.size() == 3 || (bare.size() >= 4 && bare.at(3) == QLatin1Char(' '))))
+            continue;
+        // A reply is taken only after its command went out: text that is already waiting
+        // behind this reply was sent before the next command, and answers nothing.
+        if (dialogueState < 5 && socket->bytesAvailable() > 0) {
+            fail(error + shownReply() + tr("%1 answered before the command was sent.").arg(serverName));
+            return;
+        }
+        replyBytes = 0;
+        step(bare.left(3));
     }
 }
 
@@ -260,7 +280,7 @@ void Smtp::step(const QString& code)
     if (dialogueState < 0 || dialogueState > 5)
         return;
     if (!code.startsWith(QLatin1Char(expected[dialogueState]))) {
-        fail(tr("Error SMTP server:\n\n") + replyText);
+        fail(tr("Error SMTP server:\n\n") + shownReply());
         return;
     }
     switch (dialogueState) {
@@ -288,4 +308,7 @@ void Smtp::step(const QString& code)
     }
     ++dialogueState;
     replyText.clear();
+    // The next reply has the whole time limit, counted from its command.
+    if (dialogueState < 6)
+        replyTimer->start(timeLimit());
 }

@@ -40,6 +40,12 @@ public:
     static int timeLimit();
     static void setTimeLimit(int msecs); // tests shorten it; 0 or less restores the default
     static constexpr int defaultTimeLimit = 30000;
+    // A reply may take timeLimit() in all (not per line), hold lines of at most
+    // maxReplyLine bytes and at most maxReplySize bytes in all; the box shows at most
+    // maxShownReply characters of it.
+    static constexpr int maxReplyLine = 1000;
+    static constexpr int maxReplySize = 65536;
+    static constexpr int maxShownReply = 2000;
 
 public slots:
     void readyRead();
@@ -48,6 +54,7 @@ private:
     void send(const QString& text);
     void fail(const QString& text);
     void step(const QString& code);
+    QString shownReply() const; // replyText, cut to maxShownReply characters
 
     QString message;
     QString sender;
@@ -56,6 +63,7 @@ private:
     QTextStream* stream = nullptr;
     int dialogueState = 0;
     QString replyText;
+    qint64 replyBytes = 0;
     QTimer* replyTimer = nullptr; // limits each wait for the server
     QString serverName;
     quint16 serverPort = 25;

@@ -44,8 +44,14 @@ void Utility::backUp()
     if (!name.contains(QLatin1String(".cbk")))
         name += QStringLiteral(".cbk");
     QCoreApplication::processEvents();
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The backup goes into a new owner-only file beside the destination, which it replaces only
+    // when it is whole: a failure keeps yesterday's backup.
+    QString tempName;
+    const int fd = Paths::createReplacement(name, &tempName);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        if (fd >= 0)
+            Paths::discardReplacement(fd, tempName);
         QApplication::beep();
         DialogSeam::warning(parent, caption, tr("Backup aborted, can't create %1").arg(name));
         return;
@@ -66,21 +72,24 @@ void Utility::backUp()
         QCoreApplication::processEvents();
     });
     const BackupWriter::Result result = writer.write(&file);
-    if (result == BackupWriter::SelectFailed) {
-        file.close();
-        QApplication::restoreOverrideCursor();
-        showDBError(writer.failedQuery());
-        return;
+    // The real reason of a failure: the database's error, the write's, or the rename's.
+    bool written = result == BackupWriter::Ok;
+    QString reason = written ? QString() : writer.errorText();
+    if (written && (!file.flush() || file.error() != QFileDevice::NoError)) {
+        written = false;
+        reason = file.errorString();
     }
-    bool written = result == BackupWriter::Ok && file.flush() && file.error() == QFileDevice::NoError;
-    const QString fileError = file.errorString();
     file.close();
-    written = written && file.error() == QFileDevice::NoError;
+    if (written)
+        written = Paths::commitReplacement(fd, tempName, name, &reason);
+    else
+        Paths::discardReplacement(fd, tempName);
     QApplication::restoreOverrideCursor();
     if (!written) {
         QApplication::beep();
-        file.remove();
-        DialogSeam::warning(parent, caption, tr("Backup aborted, %1").arg(fileError));
+        if (statusBar)
+            statusBar->clearMessage();
+        DialogSeam::warning(parent, caption, tr("Backup aborted, %1").arg(reason));
         return;
     }
 

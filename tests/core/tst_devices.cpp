@@ -2,6 +2,10 @@
 // cash drawer bytes, speaker dialling (the WAV file and the number chosen).
 #include "testsupport.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -412,17 +416,19 @@ private slots:
 
     void dialFileCannotBeMade()
     {
-        // The private folder is taken by a plain file: nothing can be created in it.
+        // No file can be made: the process may open no further file.
         const QString dir = Paths::privateTempDir();
-        const QString aside = dir + ".aside";
-        QVERIFY(QDir().rename(dir, aside));
-        QFile blocker(dir);
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        const int next = ::open("/dev/null", O_RDONLY);
+        QVERIFY(next >= 0);
+        ::close(next);
+        struct rlimit old {};
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &old), 0);
+        struct rlimit none = old;
+        none.rlim_cur = rlim_t(next);
         QTest::ignoreMessage(QtDebugMsg, "Speaker Dial failed..");
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &none), 0);
         utils->playDtmf("555 1234");
-        QVERIFY(QFile::remove(dir));
-        QVERIFY(QDir().rename(aside, dir));
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &old), 0);
         QVERIFY(played.isEmpty());
         QCOMPARE(DialogSeam::history().size(), 1);
         QCOMPARE(DialogSeam::last().icon, QMessageBox::Warning);

@@ -120,6 +120,59 @@ private slots:
         QVERIFY(DialogSeam::history().isEmpty());
     }
 
+    // ---- the string modes escapeSQL relies on ----
+    void stringModes_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QString>("driver");  // the driver setting escapeSQL follows
+        QTest::addColumn<QString>("spoil");   // a session default that breaks the dialect's rule
+        QTest::addColumn<bool>("reopen");     // the fix comes from opening the connection
+        QTest::newRow("MariaDB with NO_BACKSLASH_ESCAPES") << int(TestDb::MySQL) << "QMYSQL3"
+            << "SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES')" << false;
+        // A MariaDB behind ODBC, whose server the suite cannot know.
+        QTest::newRow("MariaDB behind ODBC") << int(TestDb::MySQL) << "QODBC3" << "" << false;
+        QTest::newRow("PostgreSQL without standard strings") << int(TestDb::PostgreSQL) << "QPSQL7"
+            << "SET standard_conforming_strings = off" << false;
+        // The account's default (PGOPTIONS) says off; Db's reconnection sets it on.
+        QTest::newRow("PostgreSQL reconnected") << int(TestDb::PostgreSQL) << "QPSQL7" << "" << true;
+    }
+    void stringModes()
+    {
+        QFETCH(int, dialect);
+        QFETCH(QString, driver);
+        QFETCH(QString, spoil);
+        QFETCH(bool, reopen);
+        TestDb db;
+        CORE_PREPARE(db, TestDb::Dialect(dialect));
+        utils = new Utility(QStringLiteral("Reception"));
+        QSqlDatabase conn = QSqlDatabase::database();
+        if (!spoil.isEmpty()) {
+            QVERIFY(CoreFixture::exec(spoil));
+            QVERIFY(Db::fixStringModes(conn, db.driver()));
+        }
+        if (reopen) {
+            const QByteArray old = qgetenv("PGOPTIONS");
+            qputenv("PGOPTIONS", "-c standard_conforming_strings=off");
+            const bool reopened = Db::reopenDefault();
+            qputenv("PGOPTIONS", old);
+            QVERIFY(reopened);
+        }
+        if (dialect == TestDb::PostgreSQL)
+            QCOMPARE(scalar(QStringLiteral("SHOW standard_conforming_strings")).toString(), QStringLiteral("on"));
+        else
+            QVERIFY(!scalar(QStringLiteral("SELECT @@SESSION.sql_mode")).toString().contains(QStringLiteral("NO_BACKSLASH")));
+        settings->setValue("/Global/DBDriver", driver);
+        // A literal made by escapeSQL stays one literal and keeps the text.
+        const QString attack = QStringLiteral("nobody\\' OR 1=1 #");
+        QCOMPARE(scalar(QStringLiteral("SELECT '") + utils->escapeSQL(attack) + QStringLiteral("'")).toString(), attack);
+        QVERIFY(CoreFixture::exec(QStringLiteral("INSERT INTO Owner (AccountNumber, Surname) VALUES (1, 'Smith')")));
+        const QVariant matches = scalar(QStringLiteral("SELECT COUNT(*) FROM Owner WHERE Surname='")
+                                        + utils->escapeSQL(attack) + QStringLiteral("'"));
+        QVERIFY(matches.isValid());
+        QCOMPARE(matches.toInt(), 0);
+        QVERIFY(scalar(QStringLiteral("SELECT COUNT(*) FROM Owner")).toInt() > 0);
+    }
+
     // ---- image text through the database ----
     void imageRoundTrip_data()
     {

@@ -31,7 +31,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         for (const char* d : {"QMYSQL3", "QSQLITE", "QSQLITE3", "QPSQL7", "QODBC3"}) {
             const QString driver = QLatin1String(d);
-            const bool mysql = driver == QLatin1String("QMYSQL3");
+            // The backslash family: MySQL, and ODBC, whose server is unknown.
+            const bool mysql = driver == QLatin1String("QMYSQL3") || driver == QLatin1String("QODBC3");
             QTest::addRow("%s apostrophe", d) << driver << false << "O'Brien" << "O''Brien";
             QTest::addRow("%s both quotes", d) << driver << false << "say \"it's\"" << "say \"it''s\"";
             QTest::addRow("%s upper first", d) << driver << true << "o'brien" << "O''BRIEN";

@@ -77,12 +77,16 @@ private slots:
     void privateFolderRefusesLinkAndOpenFolder_data()
     {
         QTest::addColumn<bool>("asLink");
-        QTest::newRow("link to an open folder") << true;
-        QTest::newRow("own open folder is tightened") << false;
+        QTest::addColumn<int>("plainFileOwner"); // -1: no plain file; else the uid of a file of the name
+        QTest::newRow("link to an open folder") << true << -1;
+        QTest::newRow("own open folder is tightened") << false << -1;
+        QTest::newRow("another user's plain file") << false << 65534;
+        QTest::newRow("a plain file of our own") << false << int(getuid());
     }
     void privateFolderRefusesLinkAndOpenFolder()
     {
         QFETCH(bool, asLink);
+        QFETCH(int, plainFileOwner);
         QTemporaryDir runtime;
         QTemporaryDir elsewhere;
         QVERIFY(runtime.isValid() && elsewhere.isValid());
@@ -92,6 +96,12 @@ private slots:
         const QString usual = runtime.path() + QStringLiteral("/clinova-%1").arg(getuid());
         if (asLink) {
             QVERIFY(QFile::link(elsewhere.path(), usual));
+        } else if (plainFileOwner >= 0) {
+            QFile blocker(usual);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.close();
+            if (plainFileOwner != int(getuid()) && chown(QFile::encodeName(usual).constData(), uid_t(plainFileOwner), gid_t(-1)) != 0)
+                QSKIP("no other user to give the file to");
         } else {
             QVERIFY(QDir().mkdir(usual));
             QVERIFY(QFile::setPermissions(usual, QFile::Permissions(0x7777)));
@@ -109,10 +119,15 @@ private slots:
         QVERIFY(!QFileInfo(dir).isSymLink());
         QVERIFY(QFileInfo(file).absolutePath() == QFileInfo(dir).absoluteFilePath());
         QVERIFY(QFileInfo(dir).canonicalFilePath() != QFileInfo(elsewhere.path()).canonicalFilePath());
-        if (!asLink)
+        if (!asLink && plainFileOwner < 0)
             QCOMPARE(dir, usual);
         else
             QVERIFY(dir != usual);
+        // Files can be made there.
+        QFile made(file);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
+        made.remove();
         QVERIFY(!Paths::isPrivateFolder(elsewhere.path()));
     }
 

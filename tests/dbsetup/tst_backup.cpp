@@ -3,7 +3,10 @@
 // line forms of the file, refused lines, archive names and an unreadable file.
 #include "testsupport.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -115,6 +118,43 @@ QMap<QString, QStringList> snapshot(QSqlDatabase db)
     return all;
 }
 
+bool makeTables(TestDb& db, QString* err)
+{
+    QSqlDatabase d = db.database();
+    return DbSchema::createTables(d, db.driver(), err);
+}
+
+// A small database with a few rows of each kind, written to a backup file.
+QByteArray smallBackup(QSqlDatabase db, bool optimized = false)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    BackupWriter writer(db);
+    writer.setOptimized(optimized);
+    if (writer.write(&buffer) != BackupWriter::Ok)
+        qFatal("writer failed: %s", qPrintable(writer.errorText()));
+    return buffer.data();
+}
+
+bool fillSmall(QSqlDatabase db)
+{
+    bool ok = exec(db, QStringLiteral("INSERT INTO Owner (Surname,Initials,Title,Email,IDno,TelHome,TelWork,Cell,Notes) "
+                                     "VALUES ('Smith','A','Mr','','','','','','')"));
+    ok &= exec(db, QStringLiteral("INSERT INTO Operators (Operator,Initials,id) VALUES ('admin','AD','pbkdf2-sha256$1$x$y')"));
+    for (int i = 0; i < 5; ++i)
+        ok &= exec(db, QStringLiteral("INSERT INTO breeds (Description,Description_A) VALUES (?,'')"),
+                   {QStringLiteral("Breed %1").arg(i)});
+    return ok;
+}
+
+int count(QSqlDatabase db, const QString& table)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
 struct Answers {
     Answers() { DialogSeam::reset(); }
     ~Answers() { DialogSeam::reset(); }
@@ -136,6 +176,19 @@ private slots:
     void legacyLatin1Line();
     void unreadableFile();
     void emptyFile();
+    void readOnce_data();
+    void readOnce();
+    void notABackup_data();
+    void notABackup();
+    void closingLine_data();
+    void closingLine();
+    void imageRowsKeepTheirPieces_data() { addDialectRows(); }
+    void imageRowsKeepTheirPieces();
+    void encodings_data();
+    void encodings();
+    void blobBytes_data();
+    void blobBytes();
+    void onlySuiteTables();
 };
 
 void TestBackup::formatRoundTrip()
@@ -219,13 +272,15 @@ void TestBackup::roundTrip()
     QVERIFY(bytes.endsWith('\n'));
     QVERIFY(!bytes.contains('\r'));
     QVERIFY(bytes.contains("NULL"));
-    // One line per row, an empty line after each table but ImageBlobs, five lines per image row.
+    // One line per row, an empty line after each table but ImageBlobs, five lines per image row,
+    // and the closing line with the count of rows.
     const int lines = bytes.count('\n');
     int rows = 0;
     for (auto it = before.begin(); it != before.end(); ++it)
         if (it.key() != QLatin1String("ImageBlobs"))
             rows += it.value().size();
-    QCOMPARE(lines, rows + 37 + 5);
+    QCOMPARE(lines, rows + 37 + 5 + 1);
+    QVERIFY(bytes.endsWith(BackupFormat::endLine(rows + 1).toUtf8() + '\n'));
 
     TestDb target;
     TESTDB_OPEN(target, TestDb::Dialect(dialect));
@@ -239,7 +294,7 @@ void TestBackup::roundTrip()
              qPrintable(DialogSeam::history().value(0).caption + QLatin1Char(' ') + DialogSeam::history().value(0).text));
     QCOMPARE(restore.failures(), 0);
     QCOMPARE(restore.lineCount(), lines);
-    QCOMPARE(progress.last(), lines);
+    QCOMPARE(progress.last(), 1000); // thousandths of the file's bytes
     const QMap<QString, QStringList> after = snapshot(db2);
     for (auto it = before.begin(); it != before.end(); ++it)
         QVERIFY2(after.value(it.key()) == it.value(),
@@ -286,7 +341,7 @@ void TestBackup::optimizedForm()
         QCOMPARE(int(writer.write(&buffer)), int(BackupWriter::Ok));
     }
     // breeds: 1999 rows on the first line, the 2000th on a second; every other table (empty)
-    // gives one empty line.
+    // gives one empty line; the closing line counts the 2000 rows.
     QList<QByteArray> lines = bytes.split('\n');
     QCOMPARE(lines.takeLast(), QByteArray());
     QList<QByteArray> breeds;
@@ -296,7 +351,8 @@ void TestBackup::optimizedForm()
     QCOMPARE(breeds.size(), 2);
     QCOMPARE(breeds.at(0).count(",("), 1998);
     QCOMPARE(breeds.at(1).count(",("), 0);
-    QCOMPARE(lines.size(), 2 + 36);
+    QCOMPARE(lines.size(), 2 + 36 + 1);
+    QCOMPARE(lines.last(), BackupFormat::endLine(2000).toUtf8());
 
     TestDb target;
     TESTDB_OPEN(target, TestDb::MySQL);
@@ -453,11 +509,376 @@ void TestBackup::emptyFile()
     BackupRestore restore(db, target.driver());
     QList<int> totals;
     restore.onProgress = [&totals](int, int total) { totals << total; };
-    QCOMPARE(int(restore.run(f.fileName())), int(BackupRestore::Restored));
+    // A restore that restores nothing has failed: the database would have no operator.
+    QCOMPARE(int(restore.run(f.fileName())), int(BackupRestore::Failed));
     QCOMPARE(restore.lineCount(), 0);
     QVERIFY(!totals.isEmpty());
-    QCOMPARE(totals.last(), 0);
-    QVERIFY(DialogSeam::history().isEmpty());
+    QCOMPARE(DialogSeam::history().size(), 1);
+    QCOMPARE(DialogSeam::last().icon, QMessageBox::Critical);
+    QCOMPARE(DialogSeam::last().text, QStringLiteral("The backup %1 was not restored.\nThe file holds no row that "
+                                                     "could be restored.\nNothing was restored.")
+                                          .arg(f.fileName()));
+}
+
+void TestBackup::readOnce_data()
+{
+    QTest::addColumn<QString>("how");
+    // A named pipe fed by another process, as "<(zcat backup.cbk.gz)" gives one.
+    QTest::newRow("fifo") << "fifo";
+    // The same through /dev/fd of a shell's process substitution.
+    QTest::newRow("process substitution") << "substitution";
+    QTest::newRow("plain file") << "file";
+}
+
+void TestBackup::readOnce()
+{
+    QFETCH(QString, how);
+    Answers answers;
+    TestDb source;
+    TESTDB_OPEN(source, TestDb::SQLite);
+    QString err;
+    QVERIFY2(makeTables(source, &err), qPrintable(err));
+    QVERIFY(fillSmall(source.database()));
+    const QByteArray bytes = smallBackup(source.database());
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("b.cbk"));
+    {
+        QFile f(plain);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::SQLite);
+    QVERIFY2(makeTables(target, &err), qPrintable(err));
+    BackupRestore restore(target.database(), target.driver());
+    QList<int> totals;
+    restore.onProgress = [&totals](int, int total) { totals << total; };
+    BackupRestore::Result result;
+    if (how == QLatin1String("file")) {
+        result = restore.run(plain);
+    } else {
+        // The writer end: a shell that copies the backup into the pipe once; the restore reads
+        // the other end.
+        QProcess writer;
+        QString pipe;
+        if (how == QLatin1String("fifo")) {
+            pipe = dir.filePath(QStringLiteral("pipe"));
+            QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {pipe}), 0);
+            writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat \"$0\" > \"$1\""), plain, pipe});
+        } else {
+            // The shell hands the substitution's /dev/fd path to a helper that waits for the
+            // restore to read it: the path goes out on the helper's standard output.
+            writer.start(QStringLiteral("bash"),
+                         {QStringLiteral("-c"), QStringLiteral("exec 3< <(cat \"$0\"); echo /proc/$$/fd/3; sleep 10"), plain});
+            QVERIFY(writer.waitForReadyRead(5000));
+            pipe = QString::fromLocal8Bit(writer.readLine()).trimmed();
+        }
+        QVERIFY(writer.waitForStarted());
+        result = restore.run(pipe);
+        writer.kill();
+        writer.waitForFinished();
+    }
+    QCOMPARE(int(result), int(BackupRestore::Restored));
+    QVERIFY2(DialogSeam::history().isEmpty(), qPrintable(DialogSeam::history().value(0).text));
+    QCOMPARE(count(target.database(), QStringLiteral("breeds")), 5);
+    QCOMPARE(count(target.database(), QStringLiteral("Operators")), 1);
+    QCOMPARE(restore.rowsWritten(), count(source.database(), QStringLiteral("Owner")) + 6);
+    // A pipe has no size: the bar has no total.
+    QCOMPARE(totals.last(), how == QLatin1String("file") ? 1000 : 0);
+}
+
+void TestBackup::notABackup_data()
+{
+    QTest::addColumn<QString>("file");      // empty: made by the test
+    QTest::addColumn<QString>("expected");  // part of the summary box
+    QTest::addColumn<int>("lineBoxes");     // boxes of single refused lines
+    QTest::newRow("/dev/null") << "/dev/null" << "The file holds no row that could be restored." << 0;
+    QTest::newRow("/dev/zero") << "/dev/zero" << "Line 1 is longer than any line of a backup" << 0;
+    QTest::newRow("8 MB of noise") << "" << "The restore stopped at line 21: 20 lines were refused (the first 5 were shown)"
+                                   << BackupRestore::shownRefusals;
+}
+
+void TestBackup::notABackup()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, expected);
+    QFETCH(int, lineBoxes);
+    Answers answers;
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::SQLite);
+    QSqlDatabase db = target.database();
+    QString err;
+    QVERIFY2(DbSchema::createTables(db, target.driver(), &err), qPrintable(err));
+    QTemporaryDir dir;
+    if (file.isEmpty()) {
+        // Lines of random bytes, with one real row among them that must not stay.
+        file = dir.filePath(QStringLiteral("noise.cbk"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("REPLACE INTO breeds (Description,Description_A,id) VALUES ('real','','1')\n");
+        quint32 seed = 7;
+        QByteArray noise(8 * 1024 * 1024, Qt::Uninitialized);
+        for (char& c : noise) {
+            seed = seed * 1103515245u + 12345u;
+            c = char(seed >> 16);
+        }
+        f.write(noise);
+    }
+    BackupRestore restore(db, target.driver());
+    QCOMPARE(int(restore.run(file)), int(BackupRestore::Failed));
+    const QList<DialogSeam::Record> shown = DialogSeam::history();
+    QCOMPARE(shown.size(), lineBoxes + 1);
+    for (int i = 0; i < lineBoxes; ++i)
+        QCOMPARE(shown.at(i).icon, QMessageBox::Warning);
+    QCOMPARE(shown.last().icon, QMessageBox::Critical);
+    QCOMPARE(shown.last().caption, QStringLiteral("Create Database"));
+    QVERIFY2(shown.last().text.contains(expected), qPrintable(shown.last().text));
+    QVERIFY(shown.last().text.endsWith(QStringLiteral("Nothing was restored.")));
+    // Everything was rolled back.
+    QCOMPARE(count(db, QStringLiteral("breeds")), 0);
+}
+
+void TestBackup::closingLine_data()
+{
+    QTest::addColumn<QString>("cut");       // how the file is cut
+    QTest::addColumn<bool>("warned");
+    QTest::addColumn<bool>("counted");      // the warning counts as a failure
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("whole") << "none" << false << false << "";
+    QTest::newRow("cut at a line end") << "line" << true << false << "has no closing line";
+    QTest::newRow("earlier version, no closing line") << "old" << true << false << "has no closing line";
+    QTest::newRow("multi-row line cut after a row") << "row" << true << true << "its closing line counts 7 rows, but 5";
+    QTest::newRow("a row line lost") << "lost" << true << true << "its closing line counts 7 rows, but 6";
+}
+
+void TestBackup::closingLine()
+{
+    QFETCH(QString, cut);
+    QFETCH(bool, warned);
+    QFETCH(bool, counted);
+    QFETCH(QString, warning);
+    Answers answers;
+    TestDb source;
+    TESTDB_OPEN(source, TestDb::MySQL);
+    QString err;
+    QVERIFY2(makeTables(source, &err), qPrintable(err));
+    QVERIFY(fillSmall(source.database()));
+    QByteArray bytes = smallBackup(source.database(), true);
+    QList<QByteArray> lines = bytes.split('\n');
+    QCOMPARE(lines.takeLast(), QByteArray());
+    QCOMPARE(lines.last(), BackupFormat::endLine(7).toUtf8());
+    int breeds = -1;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines.at(i).startsWith("REPLACE INTO breeds"))
+            breeds = i;
+    QVERIFY(breeds >= 0);
+    QCOMPARE(lines.at(breeds).count(",("), 4);
+    if (cut == QLatin1String("line")) {
+        lines = lines.mid(0, breeds + 1); // the rest of the file is missing
+    } else if (cut == QLatin1String("old")) {
+        lines.removeLast();
+    } else if (cut == QLatin1String("row")) {
+        // The line ends after its third row: two of the five breeds are lost.
+        QByteArray& l = lines[breeds];
+        qsizetype at = -1;
+        for (int k = 0; k < 3; ++k)
+            at = l.indexOf(",(", at + 1);
+        l.truncate(at);
+    } else if (cut == QLatin1String("lost")) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines.at(i).startsWith("REPLACE INTO Operators"))
+                lines.removeAt(i--);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.cbk"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(lines.join('\n') + '\n');
+    }
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::MySQL);
+    QVERIFY2(makeTables(target, &err), qPrintable(err));
+    BackupRestore restore(target.database(), target.driver());
+    QCOMPARE(int(restore.run(path)), int(BackupRestore::Restored));
+    const QList<DialogSeam::Record> shown = DialogSeam::history();
+    QCOMPARE(shown.size(), warned ? 1 : 0);
+    QCOMPARE(restore.failures(), counted ? 1 : 0);
+    if (warned) {
+        QCOMPARE(shown.at(0).icon, QMessageBox::Warning);
+        QVERIFY2(shown.at(0).text.contains(warning), qPrintable(shown.at(0).text));
+    }
+}
+
+void TestBackup::imageRowsKeepTheirPieces()
+{
+    QFETCH(int, dialect);
+    Answers answers;
+    TestDb source;
+    TESTDB_OPEN(source, TestDb::Dialect(dialect));
+    QSqlDatabase db = source.database();
+    QString err;
+    QVERIFY2(DbSchema::createTables(db, source.driver(), &err), qPrintable(err));
+    // Two rows share an id (the table has no key); a third has its own.
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO ImageBlobs (id,Image1,Image2,Image3,Image4,Image5) "
+                                    "VALUES (4,'a1','a2','a3','a4','a5'),(4,'b1','b2','b3','b4','b5'),"
+                                    "(5,'c1','c2','','','c5')")));
+    QVERIFY(fillSmall(db));
+    const QByteArray bytes = smallBackup(db);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("i.cbk"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::Dialect(dialect));
+    QVERIFY2(makeTables(target, &err), qPrintable(err));
+    BackupRestore restore(target.database(), target.driver());
+    QCOMPARE(int(restore.run(path)), int(BackupRestore::Restored));
+    QCOMPARE(restore.failures(), 0);
+    QCOMPARE(snapshot(target.database()).value(QStringLiteral("ImageBlobs")),
+             (QStringList{"4 | a1 | a2 | a3 | a4 | a5", "4 | b1 | b2 | b3 | b4 | b5", "5 | c1 | c2 |  |  | c5"}));
+}
+
+void TestBackup::encodings_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("names");  // the breeds restored
+    QTest::addColumn<QString>("refused");    // the reason of the one refused line, if any
+    const QByteArray head = "REPLACE INTO breeds (Description,Description_A,id) VALUES (";
+    // A UTF-8 file with one line of Latin-1 bytes: that line is refused, not misread.
+    QTest::newRow("one Latin-1 line in a UTF-8 file")
+        << QByteArray(head + "'M\xc3\xbcller','','1')\n" + head + "'M\xfcller','','2')\n" + head + "'Jo','','3')\n")
+        << QStringList{QString::fromUtf8("Müller"), "Jo"} << "not valid UTF-8";
+    // An older file, Latin-1 throughout.
+    QTest::newRow("Latin-1 throughout")
+        << QByteArray(head + "'M\xfcller','','1')\n" + head + "'Ren\xe9','','2')\n")
+        << QStringList{QString::fromUtf8("Müller"), QString::fromUtf8("René")} << "";
+    // A Latin-1 file into which UTF-8 text was pasted.
+    QTest::newRow("UTF-8 line in a Latin-1 file")
+        << QByteArray(head + "'M\xfcller','','1')\n" + head + "'M\xc3\xbcller','','2')\n")
+        << QStringList{QString::fromUtf8("Müller")} << "UTF-8 text in a Latin-1 file";
+}
+
+void TestBackup::encodings()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, names);
+    QFETCH(QString, refused);
+    Answers answers;
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::SQLite);
+    QSqlDatabase db = target.database();
+    QString err;
+    QVERIFY2(DbSchema::createTables(db, target.driver(), &err), qPrintable(err));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("e.cbk"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    BackupRestore restore(db, target.driver());
+    QCOMPARE(int(restore.run(path)), int(BackupRestore::Restored));
+    QCOMPARE(restore.failures(), refused.isEmpty() ? 0 : 1);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT Description FROM breeds ORDER BY id")));
+    QStringList got;
+    while (q.next())
+        got << q.value(0).toString();
+    QCOMPARE(got, names);
+    if (!refused.isEmpty()) {
+        QCOMPARE(DialogSeam::history().at(0).caption, QStringLiteral("Line 2 not restored"));
+        QVERIFY2(DialogSeam::history().at(0).text.contains(refused), qPrintable(DialogSeam::history().at(0).text));
+    }
+}
+
+void TestBackup::blobBytes_data()
+{
+    QTest::addColumn<int>("dialect");
+    QTest::newRow("SQLite") << int(TestDb::SQLite);
+    QTest::newRow("MariaDB") << int(TestDb::MySQL);
+}
+
+void TestBackup::blobBytes()
+{
+    QFETCH(int, dialect);
+    Answers answers;
+    TestDb source;
+    TESTDB_OPEN(source, TestDb::Dialect(dialect));
+    QSqlDatabase db = source.database();
+    QString err;
+    QVERIFY2(DbSchema::createTables(db, source.driver(), &err), qPrintable(err));
+    // Every byte value, in a picture column and in the image pieces.
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all.append(char(i));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Images (AccountNumber,PetNumber,ImageType,Remarks,Image) VALUES (1,1,'X','',?)"),
+                 {all}));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO ImageBlobs (id,Image1,Image2,Image3,Image4,Image5) VALUES (9,?,'t','','',?)"),
+                 {all, all + all}));
+    QVERIFY(fillSmall(db));
+    const QByteArray bytes = smallBackup(db);
+    QVERIFY2(bytes.contains("X'000102"), bytes.mid(bytes.indexOf("INTO Images"), 300).toHex().constData());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("b.cbk"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::Dialect(dialect));
+    QVERIFY2(makeTables(target, &err), qPrintable(err));
+    BackupRestore restore(target.database(), target.driver());
+    QCOMPARE(int(restore.run(path)), int(BackupRestore::Restored));
+    QCOMPARE(restore.failures(), 0);
+    QSqlQuery q(target.database());
+    QVERIFY(q.exec(QStringLiteral("SELECT Image FROM Images")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toByteArray(), all);
+    QVERIFY(q.exec(QStringLiteral("SELECT Image1, Image2, Image5 FROM ImageBlobs")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toByteArray(), all);
+    QCOMPARE(q.value(1).toByteArray(), QByteArray("t"));
+    QCOMPARE(q.value(2).toByteArray(), all + all);
+}
+
+void TestBackup::onlySuiteTables()
+{
+    Answers answers;
+    TestDb source;
+    TESTDB_OPEN(source, TestDb::SQLite);
+    QSqlDatabase db = source.database();
+    QString err;
+    QVERIFY2(DbSchema::createTables(db, source.driver(), &err), qPrintable(err));
+    QVERIFY(fillSmall(db));
+    QVERIFY(exec(db, QStringLiteral("CREATE TABLE admin_Temp (MyNumber INTEGER)")));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO admin_Temp VALUES (1)")));
+    QVERIFY(exec(db, QStringLiteral("CREATE TABLE keyed (k INTEGER PRIMARY KEY AUTOINCREMENT)")));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO keyed DEFAULT VALUES")));
+    QVERIFY(exec(db, QStringLiteral("ANALYZE")));
+    QVERIFY(db.tables().contains(QStringLiteral("sqlite_stat1")));
+    QVERIFY(db.tables().contains(QStringLiteral("sqlite_sequence")));
+    const QByteArray bytes = smallBackup(db);
+    QVERIFY(!bytes.contains("sqlite_"));
+    QVERIFY(!bytes.contains("admin_Temp"));
+    QVERIFY(!bytes.contains("keyed"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.cbk"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::SQLite);
+    QVERIFY2(makeTables(target, &err), qPrintable(err));
+    BackupRestore restore(target.database(), target.driver());
+    QCOMPARE(int(restore.run(path)), int(BackupRestore::Restored));
+    QVERIFY2(DialogSeam::history().isEmpty(), qPrintable(DialogSeam::history().value(0).text));
 }
 
 CLINOVA_TEST_MAIN(TestBackup)

@@ -4,7 +4,10 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QTextEdit>
+#include <QThread>
 
 #include "dbg.h"
 
@@ -21,6 +24,9 @@ class TestDbg : public QObject
 private slots:
     void window();
     void headingsAndEscaping();
+    void manyMessagesAppend();
+    void messagesFromOtherThreads();
+    void messageDuringAnUpdate();
     void fatal_data();
     void fatal();
 };
@@ -75,6 +81,83 @@ void TestDbg::headingsAndEscaping()
     // The quiet handler leaves no trace.
     qWarning("quiet");
     QVERIFY(!dbg.view->toPlainText().contains(QStringLiteral("quiet")));
+    Dbg::setDebugWindow(nullptr);
+}
+
+void TestDbg::manyMessagesAppend()
+{
+    // 2,000 messages into a shown window: each is appended, the text is not set again.
+    Dbg dbg(nullptr, nullptr);
+    dbg.show();
+    Dbg::setDebugWindow(&dbg);
+    Dbg::installHandler(true);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 100 == 99)
+            qWarning("warning %d", i);
+        else
+            qDebug("message %d with some text after it", i);
+    }
+    const qint64 took = clock.elapsed();
+    Dbg::installHandler(false);
+    QVERIFY2(took < 30000, qPrintable(QString::number(took)));
+    const QString plain = dbg.view->toPlainText();
+    QVERIFY(plain.contains(QStringLiteral("message 0 with")));
+    QVERIFY(plain.contains(QStringLiteral("message 1998 with")));
+    QVERIFY(plain.indexOf(QStringLiteral("message 1000 ")) < plain.indexOf(QStringLiteral("warning 1099")));
+    QCOMPARE(headings(plain, QStringLiteral("Warning")), 20);
+    QCOMPARE(headings(plain, QStringLiteral("Debug")), 20);
+    Dbg::setDebugWindow(nullptr);
+}
+
+void TestDbg::messagesFromOtherThreads()
+{
+    Dbg dbg(nullptr, nullptr);
+    dbg.show();
+    Dbg::setDebugWindow(&dbg);
+    Dbg::installHandler(true);
+    QList<QThread*> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads << QThread::create([t] {
+            for (int i = 0; i < 250; ++i)
+                qDebug("thread %d message %d", t, i);
+        });
+        threads.last()->start();
+    }
+    for (QThread* thread : threads) {
+        QVERIFY(thread->wait(20000));
+        delete thread;
+    }
+    // The window takes them from the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(dbg.view->toPlainText().count(QStringLiteral(" message ")) == 1000, 20000);
+    Dbg::installHandler(false);
+    for (int t = 0; t < 4; ++t)
+        QVERIFY(dbg.view->toPlainText().contains(QStringLiteral("thread %1 message 249").arg(t)));
+    Dbg::setDebugWindow(nullptr);
+}
+
+void TestDbg::messageDuringAnUpdate()
+{
+    // With Qt's text-layout logging on, the view's own layout raises messages while it lays
+    // itself out: they wait for the event loop instead of changing the document under it.
+    Dbg dbg(nullptr, nullptr);
+    dbg.show();
+    Dbg::setDebugWindow(&dbg);
+    Dbg::installHandler(true);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.text.layout.debug=true"));
+    for (int i = 0; i < 50; ++i) {
+        qDebug("message %d", i);
+        dbg.resize(400 + i % 7, 305);
+        QTest::qWait(2);
+    }
+    QTest::qWait(300);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.text.layout.debug=false"));
+    QTest::qWait(300);
+    Dbg::installHandler(false);
+    const QString plain = dbg.view->toPlainText();
+    QVERIFY(plain.contains(QStringLiteral("message 49")));
+    QVERIFY(plain.indexOf(QStringLiteral("message 10\n")) < plain.indexOf(QStringLiteral("message 11\n")));
     Dbg::setDebugWindow(nullptr);
 }
 

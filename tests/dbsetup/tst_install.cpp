@@ -2,6 +2,7 @@
 // the existing-database question, unavailable drivers, the failure count, the SQL quoting.
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,6 +12,8 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include "backupformat.h"
 #include "backupwriter.h"
@@ -22,6 +25,42 @@
 #include "settingsfile.h"
 
 namespace {
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+// Runs one statement on a connection; false (with a warning) when it fails.
+bool run(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
+// True when the account can log on to the database with the password.
+bool canLogOn(const Db::ConnectionSettings& server, const QString& driver, const QString& user, const QString& password,
+              const QString& database)
+{
+    Db::ConnectionSettings c = server;
+    c.driver = driver;
+    c.user = user;
+    c.password = password;
+    c.database = database;
+    QString err;
+    const bool ok = Db::open(c, &err, QStringLiteral("logon_probe"));
+    {
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("logon_probe"), false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("logon_probe"));
+    return ok;
+}
 QString dbsetupBinary()
 {
     return QString::fromLocal8Bit(qgetenv("CLINOVA_TEST_BUILD")) + QStringLiteral("/dbsetup/dbsetup");
@@ -105,6 +144,16 @@ private slots:
     void failuresCounted();
     void sqliteProposal();
     void wizardRestore();
+    void existingAccountRefused_data();
+    void existingAccountRefused();
+    void grantNamesOneDatabase();
+    void postgresPasswordNeverShown();
+    void emptyUserRefusedBeforeConnecting();
+    void filesOwnerOnly();
+    void settingsNotWritten();
+    void wizardRestoreOfNothing();
+    void commandLineRestore_data();
+    void commandLineRestore();
 };
 
 void TestInstall::quoting()
@@ -305,7 +354,9 @@ void TestInstall::wizardMariaDb()
     QStringList grants;
     while (q.next())
         grants << q.value(0).toString();
-    QVERIFY2(grants.join(QLatin1Char('\n')).contains(QStringLiteral("ALL PRIVILEGES ON `%1`.*").arg(name)),
+    // The grant names this one database: its "_" are escaped, so they are no wildcards.
+    QVERIFY2(grants.join(QLatin1Char('\n'))
+                 .contains(QStringLiteral("ALL PRIVILEGES ON `%1`.*").arg(DbInstaller::grantPattern(name))),
              qPrintable(grants.join(QLatin1Char('\n'))));
     QVERIFY(!grants.join(QLatin1Char('\n')).contains(QStringLiteral("GRANT OPTION")));
     q.exec(QStringLiteral("DROP DATABASE `%1`").arg(name));
@@ -517,8 +568,10 @@ void TestInstall::wizardRestore()
     QCOMPARE(shown.at(0).text, QStringLiteral("Clinova Backup (*.cbk)"));
     QCOMPARE(w.failures(), 0);
     QCOMPARE(w.ui.TextLabel1_2->text(), QStringLiteral("Restore %1").arg(backup));
-    QCOMPARE(w.ui.ProgressBar1->maximum(), lines);
-    QCOMPARE(w.ui.ProgressBar1->value(), lines);
+    // The bar follows the bytes of the file, in thousandths.
+    QVERIFY(lines > 40);
+    QCOMPARE(w.ui.ProgressBar1->maximum(), 1000);
+    QCOMPARE(w.ui.ProgressBar1->value(), 1000);
 
     QSqlDatabase restored = QSqlDatabase::database();
     QCOMPARE(restored.databaseName(), target);
@@ -531,6 +584,297 @@ void TestInstall::wizardRestore()
     restored.close();
     std::unique_ptr<QSettings> s(SettingsFile::open());
     QCOMPARE(s->value(QStringLiteral("/Global/DBName")).toString(), target);
+}
+
+void TestInstall::existingAccountRefused_data()
+{
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<bool>("administrator"); // the application's user is the administrator
+    QTest::newRow("MariaDB, an existing account") << int(TestDb::MySQL) << false;
+    QTest::newRow("MariaDB, the administrator's own name") << int(TestDb::MySQL) << true;
+    QTest::newRow("PostgreSQL, an existing role") << int(TestDb::PostgreSQL) << false;
+    QTest::newRow("PostgreSQL, the administrator's own name") << int(TestDb::PostgreSQL) << true;
+}
+
+void TestInstall::existingAccountRefused()
+{
+    QFETCH(int, dialect);
+    QFETCH(bool, administrator);
+    TestDb scratch;
+    TESTDB_OPEN(scratch, TestDb::Dialect(dialect));
+    const Db::ConnectionSettings server = scratch.connectionSettings();
+    const bool mysql = dialect == TestDb::MySQL;
+    const QString account = QStringLiteral("h2acct_%1").arg(QCoreApplication::applicationPid());
+    // A MariaDB account without grants logs on without a database.
+    const QString logOnDatabase = mysql ? QString() : server.database;
+    if (!administrator) {
+        QVERIFY(run(scratch.database(), mysql ? QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'old-pass'").arg(account)
+                                              : QStringLiteral("CREATE USER %1 WITH LOGIN PASSWORD 'old-pass'").arg(account)));
+        QVERIFY(canLogOn(server, scratch.driver(), account, QStringLiteral("old-pass"), logOnDatabase));
+    }
+    DbInstaller::Options o;
+    o.driver = scratch.driver();
+    o.server = server.host;
+    o.port = server.port;
+    o.database = server.database + QStringLiteral("_acct");
+    o.user = administrator ? server.user : account;
+    o.password = QStringLiteral("new-pass");
+    o.adminName = server.user;
+    o.adminPassword = server.password;
+    o.updateSettings = false;
+    o.operatorCode = QStringLiteral("1234");
+    DbInstaller installer(nullptr);
+    QCOMPARE(int(installer.install(o)), int(DbInstaller::Terminated));
+    QCOMPARE(DialogSeam::history().size(), 1);
+    QCOMPARE(DialogSeam::last().icon, QMessageBox::Critical);
+    QVERIFY2(DialogSeam::last().text.contains(QStringLiteral("the database user %1 already exists").arg(o.user)),
+             qPrintable(DialogSeam::last().text));
+    // The account is as it was, and nothing was made.
+    QVERIFY(!canLogOn(server, scratch.driver(), o.user, QStringLiteral("new-pass"), logOnDatabase));
+    if (administrator) {
+        QVERIFY(canLogOn(server, scratch.driver(), server.user, server.password, server.database));
+    } else {
+        QVERIFY(canLogOn(server, scratch.driver(), account, QStringLiteral("old-pass"), logOnDatabase));
+        QVERIFY(run(scratch.database(), mysql ? QStringLiteral("DROP USER '%1'@'%'").arg(account)
+                                              : QStringLiteral("DROP ROLE %1").arg(account)));
+    }
+    QSqlQuery q(scratch.database());
+    QVERIFY(q.exec(mysql ? QStringLiteral("SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = '%1'").arg(o.database)
+                         : QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = '%1'").arg(o.database)));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+}
+
+void TestInstall::grantNamesOneDatabase()
+{
+    TestDb scratch;
+    TESTDB_OPEN(scratch, TestDb::MySQL);
+    const Db::ConnectionSettings server = scratch.connectionSettings();
+    // "vet_db": the "_" of its grant would also grant "vetXdb".
+    const QString name = server.database + QStringLiteral("_vet_db");
+    QString other = name;
+    other[other.size() - 3] = QLatin1Char('X');
+    const QString account = QStringLiteral("h2grant_%1").arg(QCoreApplication::applicationPid());
+    QVERIFY(run(scratch.database(), QStringLiteral("CREATE DATABASE `%1`").arg(other)));
+    DbInstaller::Options o;
+    o.driver = scratch.driver();
+    o.server = server.host;
+    o.port = server.port;
+    o.database = name;
+    o.user = account;
+    o.password = QStringLiteral("grant-pass");
+    o.adminName = server.user;
+    o.adminPassword = server.password;
+    o.updateSettings = false;
+    o.operatorCode = QStringLiteral("1234");
+    DbInstaller installer(nullptr);
+    QCOMPARE(int(installer.install(o)), int(DbInstaller::Installed));
+    QCOMPARE(installer.failures(), 0);
+    QSqlDatabase::database().close();
+    QVERIFY(canLogOn(server, o.driver, account, o.password, name));
+    QVERIFY(!canLogOn(server, o.driver, account, o.password, other));
+    QSqlQuery q(scratch.database());
+    QVERIFY(q.exec(QStringLiteral("SHOW GRANTS FOR '%1'@'%'").arg(account)));
+    QStringList grants;
+    while (q.next())
+        grants << q.value(0).toString();
+    QVERIFY2(grants.join('\n').contains(QStringLiteral("ON `%1`.*").arg(DbInstaller::grantPattern(name))),
+             qPrintable(grants.join('\n')));
+    QCOMPARE(DbInstaller::grantPattern(QStringLiteral("a_b%c\\d")), QStringLiteral("a\\_b\\%c\\\\d"));
+    run(scratch.database(), QStringLiteral("DROP DATABASE `%1`").arg(name));
+    run(scratch.database(), QStringLiteral("DROP DATABASE `%1`").arg(other));
+    run(scratch.database(), QStringLiteral("DROP USER '%1'@'%', '%1'@'localhost'").arg(account));
+}
+
+void TestInstall::postgresPasswordNeverShown()
+{
+    TestDb scratch;
+    TESTDB_OPEN(scratch, TestDb::PostgreSQL);
+    // The server quotes a failed statement in its error text, password included.
+    const QString secret = QStringLiteral("Sekr3t-pass");
+    QSqlQuery q(scratch.database());
+    QVERIFY(!q.exec(QStringLiteral("CREATE USER \"\" WITH LOGIN PASSWORD '%1' NOSUPERUSER NOCREATEDB NOCREATEROLE").arg(secret)));
+    const QString text = q.lastError().databaseText() + QLatin1Char('\n') + q.lastError().driverText();
+    QVERIFY2(text.contains(secret), qPrintable(text));
+    const QString shown = DbInstaller::withoutSecrets(text, {secret});
+    QVERIFY(!shown.contains(secret));
+    QVERIFY(!shown.contains(QStringLiteral("LINE 1")));
+    QVERIFY2(shown.contains(QStringLiteral("zero-length delimited identifier")), qPrintable(shown));
+    // MariaDB quotes it too ("near '...'"): masked wherever it stands.
+    QCOMPARE(DbInstaller::withoutSecrets(QStringLiteral("error near 'Sekr3t-pass' at line 1"), {secret}),
+             QStringLiteral("error near '********' at line 1"));
+}
+
+void TestInstall::emptyUserRefusedBeforeConnecting()
+{
+    for (const QString& driver : {QStringLiteral("QPSQL7"), QStringLiteral("QMYSQL3")}) {
+        DialogSeam::reset();
+        DbInstaller::Options o;
+        o.driver = driver;
+        o.server = QStringLiteral("127.0.0.1");
+        o.port = 1; // nothing listens: a connection attempt would say so
+        o.user = QStringLiteral("  ");
+        o.password = QStringLiteral("pw");
+        o.updateSettings = false;
+        o.operatorCode = QStringLiteral("1234");
+        DbInstaller installer(nullptr);
+        QCOMPARE(int(installer.install(o)), int(DbInstaller::Terminated));
+        QCOMPARE(DialogSeam::history().size(), 1);
+        QVERIFY2(DialogSeam::last().text.contains(QStringLiteral("no database user name was given")),
+                 qPrintable(DialogSeam::last().text));
+    }
+}
+
+void TestInstall::filesOwnerOnly()
+{
+    // A new home: the settings folder and file are owner-only before anything is written.
+    {
+        std::unique_ptr<QSettings> s(SettingsFile::open());
+        const QString file = s->fileName();
+        QDir(QFileInfo(file).absolutePath()).removeRecursively();
+    }
+    std::unique_ptr<QSettings> s(SettingsFile::open());
+    const QString file = s->fileName();
+    QCOMPARE(modeOf(QFileInfo(file).absolutePath()), 0700);
+    QCOMPARE(modeOf(file), 0600);
+    s.reset();
+    // The command-line install: the settings and the SQLite database (in a folder it makes).
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("new folder/practice.db"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CODE"), QStringLiteral("4321"));
+    p.setProcessEnvironment(env);
+    p.start(dbsetupBinary(), {"--install", "--driver", "QSQLITE", "--file", db, "--operator-code-env", "CODE"});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(modeOf(file), 0600);
+    QCOMPARE(modeOf(db), 0600);
+    QCOMPARE(modeOf(QFileInfo(db).absolutePath()), 0700);
+    for (const QString& journal : {db + QStringLiteral("-wal"), db + QStringLiteral("-shm"), db + QStringLiteral("-journal")})
+        QVERIFY(modeOf(journal) == -1 || modeOf(journal) == 0600);
+    // A file left readable by an older version is closed when the settings are written.
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    s.reset(SettingsFile::open());
+    s->setValue(QStringLiteral("/Global/DBPassword"), QStringLiteral("x"));
+    QVERIFY(SettingsFile::restrict(s.get()));
+    QCOMPARE(modeOf(file), 0600);
+}
+
+void TestInstall::settingsNotWritten()
+{
+    // The settings file cannot be written: a folder stands in its place.
+    std::unique_ptr<QSettings> s(SettingsFile::open());
+    const QString file = s->fileName();
+    s.reset();
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file));
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("s.db"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CODE"), QStringLiteral("4321"));
+    p.setProcessEnvironment(env);
+    p.start(dbsetupBinary(), {"--install", "--driver", "QSQLITE", "--file", db, "--operator-code-env", "CODE"});
+    QVERIFY(p.waitForFinished(20000));
+    const QString out = QString::fromLocal8Bit(p.readAllStandardError());
+    QDir(file).removeRecursively();
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(out.contains(QStringLiteral("the connection settings could not be written")), qPrintable(out));
+    QVERIFY(!out.contains(QStringLiteral("is installed")));
+}
+
+void TestInstall::wizardRestoreOfNothing()
+{
+    // A backup that holds nothing (an empty device): the wizard says the restore failed and
+    // ends, instead of claiming a database nobody can log on to.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("nothing.db"));
+    {
+        std::unique_ptr<QSettings> s(SettingsFile::open());
+        s->setValue(QStringLiteral("/Global/DBDriver"), QStringLiteral("QSQLITE"));
+    }
+    GUIInstall w;
+    DialogSeam::queue(target);
+    w.sqliteBrowse();
+    w.show();
+    w.next();
+    w.next();
+    w.next(); // Finish
+    QVERIFY(w.ui.CheckBox3->isChecked());
+    DialogSeam::clearHistory();
+    DialogSeam::queue(QStringLiteral("/dev/null"));
+    w.next();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 10000);
+    QCOMPARE(w.result(), int(QDialog::Rejected));
+    QVERIFY(w.currentPage() != w.ui.CongratulationsPage);
+    const DialogSeam::Record box = DialogSeam::last();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.caption, QStringLiteral("Create Database"));
+    QVERIFY2(box.text.startsWith(QStringLiteral("The backup /dev/null was not restored.")), qPrintable(box.text));
+    QSqlDatabase::database().close();
+}
+
+void TestInstall::commandLineRestore_data()
+{
+    QTest::addColumn<QString>("source"); // "fifo", or a device
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("from a pipe") << "fifo" << 0 << "is installed";
+    QTest::newRow("/dev/null") << "/dev/null" << 1 << "The file holds no row that could be restored.";
+    QTest::newRow("/dev/zero") << "/dev/zero" << 1 << "is longer than any line of a backup";
+}
+
+void TestInstall::commandLineRestore()
+{
+    QFETCH(QString, source);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    QString from = source;
+    QProcess feeder;
+    if (source == QLatin1String("fifo")) {
+        // A backup of a small practice, fed through a named pipe (as <(zcat backup.cbk.gz)).
+        TestDb sourceDb;
+        TESTDB_OPEN(sourceDb, TestDb::SQLite);
+        QSqlDatabase sdb = sourceDb.database();
+        QString err;
+        QVERIFY2(DbSchema::create(sdb, sourceDb.driver(), &err), qPrintable(err));
+        QVERIFY(insert(sdb, QStringLiteral("INSERT INTO Operators (Operator,Initials,id) VALUES ('admin','AD',?)"),
+                       {CodeHash::hash(QStringLiteral("1357"))}));
+        const QString backup = dir.filePath(QStringLiteral("b.cbk"));
+        {
+            QFile f(backup);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            BackupWriter writer(sdb);
+            QCOMPARE(int(writer.write(&f)), int(BackupWriter::Ok));
+        }
+        from = dir.filePath(QStringLiteral("pipe"));
+        QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {from}), 0);
+        feeder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat \"$0\" > \"$1\""), backup, from});
+        QVERIFY(feeder.waitForStarted());
+    }
+    const QString db = dir.filePath(QStringLiteral("r.db"));
+    QProcess p;
+    p.start(dbsetupBinary(), {"--install", "--driver", "QSQLITE", "--file", db, "--restore", from});
+    QVERIFY(p.waitForFinished(60000));
+    feeder.waitForFinished(1000);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), exitCode);
+    QVERIFY2(out.contains(said), qPrintable(out.right(600)));
+    if (exitCode == 0) {
+        QSqlDatabase r = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("restored"));
+        r.setDatabaseName(db);
+        QVERIFY(r.open());
+        QSqlQuery q(r);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Operators")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        q = QSqlQuery();
+        r.close();
+        r = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("restored"));
+    }
 }
 
 CLINOVA_TEST_MAIN(TestInstall)

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -286,6 +287,67 @@ private slots:
             QCOMPARE(job.data, d.slipBytes8());
             QVERIFY(job.finished);
         }
+    }
+
+    // A value of 400 KB without a blank previews and prints in bounded time (it wraps).
+    void longUnbrokenValuePreviews()
+    {
+        QString value;
+        value.reserve(400 * 1024);
+        for (int i = 0; i < 400 * 1024; ++i)
+            value += QChar('a' + i % 26);
+        DocPrint d(QStringLiteral("Clinova"));
+        QElapsedTimer clock;
+        clock.start();
+        QString xml = documentXml(attrs({{QStringLiteral("type"), QStringLiteral("probe")}, {QStringLiteral("v1"), value}}));
+        d.parseXml(xml, false);
+        d.view->document()->size();
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        QString shown = d.view->toPlainText();
+        shown.remove(QChar(0x200B));
+        QVERIFY(shown.contains(value));
+        // The text the engine mails and prints from stays as the templates made it.
+        QVERIFY(d.previewText().contains(value));
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("long.pdf"));
+        d.comboBox1->setCurrentIndex(3);
+        d.mode_activated(3);
+        onPrintDialog = [pdf](QPrinter* printer) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            return true;
+        };
+        onPreview = [](QDialog* dialog) { pressKey(dialog, Qt::Key_F8); };
+        clock.restart();
+        QCOMPARE(d.exec(), 1);
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(pdfPages(pdf) > 1);
+    }
+
+    void valueByteEscapesPrintAsText()
+    {
+        // A client surname that would kick the cash drawer and an item that would cut the paper
+        // and reset the printer: the slip prints them as text, the template's codes as bytes.
+        store->setValue(QStringLiteral("/ReceiptPrinter/Mode"), QStringLiteral("slip"));
+        store->setValue(QStringLiteral("/ReceiptPrinter/PrinterName"), QStringLiteral("lp-test"));
+        DocPrint d(QStringLiteral("Clinova"));
+        QString xml = documentXml(
+            attrs({{QStringLiteral("type"), QStringLiteral("slipdoc")},
+                   {QStringLiteral("printer"), QStringLiteral("Receipt")},
+                   {QStringLiteral("client"), QStringLiteral("&amp;27&amp;&amp;112&amp;&amp;48&amp;&amp;55&amp;&amp;121&amp;Smith")}}),
+            {attrs({{QStringLiteral("d"), QStringLiteral("&amp;29&amp;&amp;86&amp;&amp;66&amp;&amp;27&amp;&amp;64&amp;")}})},
+            attrs({{QStringLiteral("total"), QStringLiteral("9.50")}}));
+        d.parseXml(xml, false);
+        onPreview = [](QDialog* dialog) { pressKey(dialog, Qt::Key_F8); };
+        QCOMPARE(d.exec(), 1);
+        QCOMPARE(RecordingRawSpooler::jobs().size(), 1);
+        const QByteArray bytes = RecordingRawSpooler::jobs().first().data;
+        QVERIFY2(bytes.contains("\x1b\x45&27&&112&&48&&55&&121&Smith\x1b\x46\r\n"), bytes.toHex().constData());
+        QVERIFY(bytes.contains("&29&&86&&6\r\n")); // the item column is 10 wide
+        QVERIFY(!bytes.contains("\x1b\x70"));     // no drawer kick
+        QVERIFY(!bytes.contains("\x1d\x56"));     // no cut
+        QVERIFY(!bytes.contains("\x1b\x40"));     // no reset
+        QVERIFY(d.previewText().contains(QStringLiteral("&27&&112&&48&&55&&121&Smith")));
     }
 
     void noCancel()

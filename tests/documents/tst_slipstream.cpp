@@ -253,7 +253,57 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QString, attributes);
         QFETCH(QString, expected);
-        QCOMPARE(SlipTemplate::fillFixedLine(line, element(attributes)), expected);
+        // A value's "&" is carried apart until the byte escapes are read.
+        QString filled = SlipTemplate::fillFixedLine(line, element(attributes));
+        QCOMPARE(filled.replace(QChar(SlipTemplate::valueAmpersand), QLatin1Char('&')), expected);
+    }
+
+    void valueEscapesAreText_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<QByteArray>("expected"); // the bytes between INIT and EOP
+        // A surname that would kick the cash drawer; the template's own escape is a byte.
+        QTest::newRow("drawer kick in a surname")
+            << "&27&&64&<!--$a-->" << "a=\"&amp;27&amp;&amp;112&amp;&amp;48&amp;&amp;55&amp;&amp;121&amp;Smith\""
+            << QByteArray("\x1b\x40&27&&112&&48&&55&&121&Smith\r\n");
+        // A cut and a reset in a wrapped item value.
+        QTest::newRow("cut in a wrapped value") << "{-20}<!--$d-->" << "d=\"&amp;29&amp;&amp;86&amp;&amp;66&amp;\""
+                                                << QByteArray("&29&&86&&66&        \r\n");
+        QTest::newRow("entity still one character") << "[8]<!--$a-->" << "a=\"O&amp;apos;Neil\""
+                                                   << QByteArray("  O'Neil\r\n");
+    }
+    void valueEscapesAreText()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, attributes);
+        QFETCH(QByteArray, expected);
+        const QString text = line.contains(QLatin1Char('{')) ? SlipTemplate::fillItemLine(line, element(attributes))
+                                                              : SlipTemplate::fillFixedLine(line, element(attributes)) + "\n";
+        QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tst"), QStringLiteral("none"));
+        store.setValue(QStringLiteral("/SlipCodes/INIT"), QString());
+        store.setValue(QStringLiteral("/SlipCodes/EOP"), QString());
+        QCOMPARE(SlipStream::convert(text, &store, false, nullptr), expected);
+        // The preview shows the value's text and drops the template's escape.
+        const QString preview = SlipTemplate::previewText(text, false);
+        QVERIFY(!preview.contains(QChar(SlipTemplate::valueAmpersand)));
+        if (line.startsWith(QLatin1String("&27&")))
+            QCOMPARE(preview, QStringLiteral("<pre>\n&27&&112&&48&&55&&121&Smith\n\n</pre>"));
+    }
+
+    void slipFillingStaysBounded()
+    {
+        // Head values that hold each other's placeholders, each twice.
+        QString attrs;
+        for (int i = 0; i < 30; ++i)
+            attrs += QStringLiteral("v%1=\"&lt;!--$v%2--&gt;&lt;!--$v%2--&gt;\" ").arg(i).arg(i + 1);
+        QElapsedTimer timer;
+        timer.start();
+        const QString head = SlipTemplate::fillFixedLine(QStringLiteral("[-40]<!--$v0--> <!--$v1-->"), element(attrs));
+        const QString item = SlipTemplate::fillItemLine(QStringLiteral("<!--$v0-->{-20}<!--$v1--> <!--$v2-->"), element(attrs));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(head.size() <= DocTemplate::sizeBudget);
+        QVERIFY(item.size() <= 2 * DocTemplate::sizeBudget);
     }
 
     void itemLines_data()
@@ -328,6 +378,27 @@ private slots:
         const QString out = DocTemplate::fillLine(QStringLiteral("<!--$v0-->"), element(attrs), DocTemplate::Html);
         QVERIFY(timer.elapsed() < 5000);
         QVERIFY(out.size() <= (1 << 21));
+    }
+
+    void longWordsBreak_data()
+    {
+        const QString z(QChar(0x200B));
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("long run") << "abcdefghij" << "abcd" + z + "efgh" + z + "ij";
+        QTest::newRow("blanks reset") << "abc defg hij" << "abc defg hij";
+        QTest::newRow("tags untouched") << "<a href=\"http://x.example/abcdefgh\">abcdef</a>"
+                                        << "<a href=\"http://x.example/abcdefgh\">abcd" + z + "ef</a>";
+        QTest::newRow("entity is one character") << "ab&amp;cdef" << "ab&amp;c" + z + "def";
+        QTest::newRow("runs across tags") << "ab<b>cd</b>ef" << "ab<b>cd</b>" + z + "ef";
+        QTest::newRow("pre never wraps") << "<pre>abcdefghij</pre>abcdef" << "<pre>abcdefghij</pre>abcd" + z + "ef";
+        QTest::newRow("quoted >") << "<img alt=\"a>b\">abcdef" << "<img alt=\"a>b\">abcd" + z + "ef";
+    }
+    void longWordsBreak()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        QCOMPARE(DocTemplate::breakLongWords(html, 4), expected);
     }
 
     void allowedTypes_data()

@@ -36,6 +36,9 @@ public:
     QByteArrayList received; // command lines, and the message text as one entry after DATA
     bool closeOnConnect = false;
     bool silent = false;
+    // Sent on connect instead of the greeting, again and again (each 5 ms, for at most 20 s or
+    // until the client hangs up): a server that never ends its reply.
+    QByteArray flood;
 
     bool listen()
     {
@@ -46,12 +49,26 @@ public:
                 return;
             }
             connect(socket, &QTcpSocket::readyRead, this, [this] { onRead(); });
-            if (!silent)
+            if (!flood.isEmpty()) {
+                floodClock.start();
+                connect(&floodTimer, &QTimer::timeout, this, [this] {
+                    if (!socket || socket->state() != QAbstractSocket::ConnectedState || floodClock.elapsed() > 20000) {
+                        floodTimer.stop();
+                        return;
+                    }
+                    if (socket->bytesToWrite() < (1 << 20))
+                        socket->write(flood);
+                    floodSent += flood.size();
+                });
+                floodTimer.start(5);
+            } else if (!silent) {
                 sendPieces(greeting);
+            }
         });
         return server.listen(QHostAddress::LocalHost, 0);
     }
     quint16 port() const { return server.serverPort(); }
+    qint64 floodSent = 0;
     bool hadConnection() const { return socket != nullptr || server.hasPendingConnections(); }
 
 private:
@@ -97,6 +114,8 @@ private:
     }
 
     QTcpServer server;
+    QTimer floodTimer;
+    QElapsedTimer floodClock;
     QPointer<QTcpSocket> socket;
     QByteArray buffer;
     bool inData = false;
@@ -389,6 +408,77 @@ private slots:
         QVERIFY(peer.received.at(4).endsWith("\r\n\r\nbody\r\n..\r\n\r\n"));
         QCOMPARE(peer.received.at(5), QByteArray("QUIT"));
         QVERIFY(DialogSeam::history().isEmpty());
+    }
+
+    // Misbehaving peers: a reply that never ends, a line that never ends, and replies sent
+    // before the commands they answer.
+    void misbehavingPeer_data()
+    {
+        QTest::addColumn<QByteArray>("flood");
+        QTest::addColumn<QByteArrayList>("greeting");
+        QTest::addColumn<QString>("why");
+        QByteArray lines;
+        for (int i = 0; i < 100; ++i)
+            lines += "220-still greeting you, line after line after line\r\n";
+        QTest::newRow("220- lines forever") << lines << QByteArrayList() << "sent a reply longer than 65536 bytes";
+        QTest::newRow("a line without end") << QByteArray(4096, '2') << QByteArrayList()
+                                            << "sent a reply line longer than 1000 bytes";
+        // Every reply at once, before the commands; the answer to the message is a refusal.
+        QTest::newRow("replies before the commands")
+            << QByteArray() << QByteArrayList{"220 ready\r\n250 hi\r\n250 ok\r\n250 ok\r\n354 go\r\n250 ok\r\n"}
+            << "answered before the command was sent";
+    }
+
+    void misbehavingPeer()
+    {
+        QFETCH(QByteArray, flood);
+        QFETCH(QByteArrayList, greeting);
+        QFETCH(QString, why);
+        ScriptedPeer peer;
+        peer.flood = flood;
+        peer.greeting = greeting;
+        peer.replies = {{"550 5.7.1 rejected\r\n"}};
+        QVERIFY(peer.listen());
+        useServer(QStringLiteral("127.0.0.1"), peer.port());
+        Smtp::setTimeLimit(5000);
+        QElapsedTimer clock;
+        clock.start();
+        Smtp smtp(QStringLiteral("vet@clinic.example"), QStringLiteral("owner@home.example"), QStringLiteral("s"),
+                  QStringLiteral("b"));
+        QVERIFY(waitForStatus(smtp, 15000));
+        QCOMPARE(smtp.status, 2);
+        QVERIFY2(clock.elapsed() < 5500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(DialogSeam::history().size(), 1);
+        const DialogSeam::Record box = DialogSeam::last();
+        QCOMPARE(box.caption, QStringLiteral("Email Error"));
+        QVERIFY2(box.text.contains(why), qPrintable(box.text.right(200)));
+        QVERIFY(box.text.size() <= Smtp::maxShownReply + 200);
+        // Nothing went out after the failure: no message, no QUIT.
+        QTest::qWait(100);
+        QVERIFY(!peer.received.contains("QUIT"));
+        QVERIFY(!peer.received.contains("DATA"));
+    }
+
+    // A reply may take the time limit in all, however many lines it has.
+    void slowReplyHasOneLimit()
+    {
+        ScriptedPeer peer;
+        QByteArrayList pieces;
+        for (int i = 0; i < 40; ++i)
+            pieces << "220-slowly\r\n"; // one line each 30 ms: 1.2 s in all
+        pieces << "220 ready\r\n";
+        peer.greeting = pieces;
+        QVERIFY(peer.listen());
+        useServer(QStringLiteral("127.0.0.1"), peer.port());
+        Smtp::setTimeLimit(500);
+        QElapsedTimer clock;
+        clock.start();
+        Smtp smtp(QStringLiteral("vet@clinic.example"), QStringLiteral("owner@home.example"), QStringLiteral("s"),
+                  QStringLiteral("b"));
+        QVERIFY(waitForStatus(smtp, 5000));
+        QCOMPARE(smtp.status, 2);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(DialogSeam::last().text.contains(QStringLiteral("No reply from")));
     }
 
     void temporaryFailureToMessage()

@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
@@ -17,6 +18,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "backupwriter.h"
 #include "dialogseam.h"
@@ -114,7 +116,10 @@ private slots:
     void optimizedQuestion();
     void abandoned_data();
     void abandoned();
+    void unreadableTable_data();
     void unreadableTable();
+    void replacesWholeAndPrivate();
+    void fileCannotBeWritten_data();
     void fileCannotBeWritten();
 
 private:
@@ -213,10 +218,11 @@ void TestBackupCommand::plainBackupWithoutCommand()
                           "UPDATE ImageBlobs SET Image3='d''e' WHERE Id='7'\n"));
     QVERIFY(file.endsWith('\n'));
 
-    // One status line per table, in the order the database lists them, then the bar is cleared.
+    // One status line per table of the suite, in the order the database lists them, then the
+    // bar is cleared.
     QStringList expected;
     for (const QString& t : QSqlDatabase::database().tables(QSql::Tables))
-        if (!t.startsWith(QLatin1String("sqlite_")))
+        if (BackupWriter::schemaNames().contains(BackupWriter::tableName(t)))
             expected << QStringLiteral("Processing %1").arg(BackupWriter::tableName(t));
     expected << QString();
     QCOMPARE(m_status, expected);
@@ -343,55 +349,123 @@ void TestBackupCommand::abandoned()
     QVERIFY(!QApplication::overrideCursor());
 }
 
+void TestBackupCommand::unreadableTable_data()
+{
+    QTest::addColumn<QString>("table"); // a table of the suite made unreadable
+    QTest::addColumn<QString>("error"); // a part of the database's error in the box
+    // The plain select cannot read a column named "order".
+    QTest::newRow("select fails") << "CREATE TABLE Lab (\"order\" INTEGER)" << "order";
+    // A table the database lists but cannot read.
+    QTest::newRow("table missing its file") << "CREATE TABLE Lab (x INTEGER)" << "Lab";
+}
+
 void TestBackupCommand::unreadableTable()
 {
+    QFETCH(QString, table);
+    QFETCH(QString, error);
     PREPARE(TestDb::SQLite);
-    // A scratch table whose column name the plain select cannot read.
+    QVERIFY(exec(QStringLiteral("DROP TABLE Lab")));
+    QVERIFY(exec(table));
+    QVERIFY(exec(QStringLiteral("INSERT INTO Lab (%1) VALUES (1)").arg(table.contains("order") ? "\"order\"" : "x")));
+    if (!table.contains("order")) {
+        // The table's entry names a module that does not exist: listed, but no select runs.
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("PRAGMA writable_schema=ON")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE sqlite_schema SET sql='CREATE VIRTUAL TABLE Lab USING nomodule(x)' "
+                                      "WHERE name='Lab'")));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA writable_schema=OFF")));
+        q = QSqlQuery();
+        QVERIFY(Db::reopenDefault());
+    }
+    // A scratch table of another program and SQLite's statistics are no part of a backup.
     QVERIFY(exec(QStringLiteral("CREATE TABLE Scratch (\"order\" INTEGER)")));
+    QVERIFY(exec(QStringLiteral("ANALYZE")));
     const QString script = makeCommand(m_dir->path(), QStringLiteral("ok"));
     settings->setValue(QStringLiteral("/Global/BackupCmd"), script);
+    // Yesterday's backup at the destination survives the failed one unchanged.
     const QString file = backupName(QStringLiteral("u.cbk"));
+    const QByteArray yesterday = "REPLACE INTO breeds (Description) VALUES ('yesterday')\n";
+    QVERIFY(writeFile(file, yesterday));
     DialogSeam::queue(file);
     utils->backUp();
-    // The database error box only; the file written so far stays; no command, no closing box.
     QCOMPARE(DialogSeam::history().size(), 2);
     QCOMPARE(DialogSeam::last().icon, QMessageBox::Warning);
-    QVERIFY2(DialogSeam::last().text.contains(QStringLiteral("SELECT order FROM Scratch")),
+    QCOMPARE(DialogSeam::last().caption, QStringLiteral("Clinova Backup"));
+    QVERIFY2(DialogSeam::last().text.startsWith(QStringLiteral("Backup aborted, "))
+                 && DialogSeam::last().text.contains(error),
              qPrintable(DialogSeam::last().text));
-    QVERIFY(QFile::exists(file));
-    QVERIFY(readAll(file).contains("REPLACE INTO Owner"));
+    QCOMPARE(readAll(file), yesterday);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"backup command.sh", "u.cbk"}));
     QVERIFY(!QFile::exists(m_dir->path() + QStringLiteral("/arguments.txt")));
-    // The bar keeps the table's line, then the error report's line; it is not cleared.
-    QVERIFY(m_status.size() >= 2);
-    QCOMPARE(m_status.at(m_status.size() - 2), QStringLiteral("Processing Scratch"));
-    QCOMPARE(m_status.last(), QStringLiteral("Warning: Error occurred, please complete bug report"));
+    QVERIFY(!m_status.contains(QStringLiteral("Processing Scratch")));
+    QVERIFY(!m_status.contains(QStringLiteral("Processing sqlite_stat1")));
+    QCOMPARE(m_status.last(), QString());
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestBackupCommand::replacesWholeAndPrivate()
+{
+    PREPARE(TestDb::SQLite);
+    settings->setValue(QStringLiteral("/Global/BackupCmd"), QString());
+    QVERIFY(exec(QStringLiteral("ANALYZE")));
+    QVERIFY(exec(QStringLiteral("CREATE TABLE Scratch (a INTEGER)")));
+    // Yesterday's file, readable by everyone, is replaced by an owner-only file.
+    const QString file = backupName(QStringLiteral("r.cbk"));
+    QVERIFY(writeFile(file, "old\n"));
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    DialogSeam::queue(file);
+    utils->backUp();
+    QCOMPARE(DialogSeam::last().text, QStringLiteral("Backup complete"));
+    const QByteArray written = readAll(file);
+    QCOMPARE(written, expectedBackup(false));
+    QVERIFY(!written.contains("sqlite_stat1") && !written.contains("Scratch"));
+    struct stat st {};
+    QCOMPARE(stat(QFile::encodeName(file).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0600);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"r.cbk"});
+}
+
+void TestBackupCommand::fileCannotBeWritten_data()
+{
+    QTest::addColumn<bool>("yesterday"); // a backup of yesterday stands at the destination
+    QTest::newRow("new file") << false;
+    QTest::newRow("over yesterday's") << true;
 }
 
 void TestBackupCommand::fileCannotBeWritten()
 {
+    QFETCH(bool, yesterday);
     PREPARE(TestDb::SQLite);
-    // Enough rows to pass a file size limit of 64 KiB, set only while the backup runs.
+    // Enough rows to pass a file size limit of 64 KiB, set only while the backup runs (the
+    // disk is full).
     QVERIFY(exec(QStringLiteral("INSERT INTO ImageBlobs (id,Image1,Image2,Image3,Image4,Image5) VALUES (8,?,'','','','')"),
                  {QString(200 * 1024, QLatin1Char('x'))}));
     const QString script = makeCommand(m_dir->path(), QStringLiteral("ok"));
     settings->setValue(QStringLiteral("/Global/BackupCmd"), script);
     const QString file = backupName(QStringLiteral("full.cbk"));
+    const QByteArray old = "REPLACE INTO breeds (Description) VALUES ('yesterday')\n";
+    if (yesterday)
+        QVERIFY(writeFile(file, old));
     DialogSeam::queue(file);
-    struct rlimit old {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit before {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
+    struct rlimit small = before;
     small.rlim_cur = 64 * 1024;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     utils->backUp();
-    setrlimit(RLIMIT_FSIZE, &old);
+    setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previous);
     QCOMPARE(DialogSeam::history().size(), 2);
     QCOMPARE(DialogSeam::last().icon, QMessageBox::Warning);
     QVERIFY2(DialogSeam::last().text.startsWith(QStringLiteral("Backup aborted, ")), qPrintable(DialogSeam::last().text));
     QVERIFY(!DialogSeam::last().text.contains(QStringLiteral("can't create")));
-    QVERIFY(!QFile::exists(file)); // a cut backup is not left behind
+    // A cut backup is not left behind; yesterday's stays whole.
+    if (yesterday)
+        QCOMPARE(readAll(file), old);
+    else
+        QVERIFY(!QFile::exists(file));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), yesterday ? 2 : 1);
     QVERIFY(!QFile::exists(m_dir->path() + QStringLiteral("/arguments.txt")));
     QVERIFY(!QApplication::overrideCursor());
 }
