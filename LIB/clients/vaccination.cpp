@@ -260,14 +260,9 @@ void Vaccination::insertEntry()
     Entry e;
     if (!readEntry(&e))
         return;
-    const int pet = utils->getPatientNumber();
-    const TxResult stored = utils->transact([&](DbWork& w) {
-        return w.exec(QStringLiteral("INSERT INTO VacHistory (PetNumber, Code, DateDone, DateDue, LastSent, NoSent, Status) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                      {pet, e.code, e.done, e.due, e.lastSent, e.noSent, e.status});
-    });
-    if (stored)
-        emit updateDB();
+    write(QStringLiteral("INSERT INTO VacHistory (PetNumber, Code, DateDone, DateDue, LastSent, NoSent, Status) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+          {utils->getPatientNumber(), e.code, e.done, e.due, e.lastSent, e.noSent, e.status});
 }
 
 void Vaccination::changeEntry()
@@ -278,14 +273,9 @@ void Vaccination::changeEntry()
     Entry e;
     if (!readEntry(&e))
         return;
-    const int pet = utils->getPatientNumber();
-    const TxResult stored = utils->transact([&](DbWork& w) {
-        return w.exec(QStringLiteral("UPDATE VacHistory SET Code=?, DateDone=?, DateDue=?, LastSent=?, NoSent=?, "
-                                     "Status=?, Info='O' WHERE id=? AND PetNumber=?"),
-                      {e.code, e.done, e.due, e.lastSent, e.noSent, e.status, id, pet});
-    });
-    if (stored)
-        emit updateDB();
+    write(QStringLiteral("UPDATE VacHistory SET Code=?, DateDone=?, DateDue=?, LastSent=?, NoSent=?, Status=?, Info='O' "
+                         "WHERE id=? AND PetNumber=?"),
+          {e.code, e.done, e.due, e.lastSent, e.noSent, e.status, id, utils->getPatientNumber()});
 }
 
 void Vaccination::deleteEntry()
@@ -293,10 +283,11 @@ void Vaccination::deleteEntry()
     const int id = currentId();
     if (id <= 0)
         return; // no entry chosen: nothing to delete
-    const int pet = utils->getPatientNumber();
-    const TxResult stored = utils->transact([&](DbWork& w) {
-        return w.exec(QStringLiteral("DELETE FROM VacHistory WHERE id=? AND PetNumber=?"), {id, pet});
-    });
-    if (stored)
+    write(QStringLiteral("DELETE FROM VacHistory WHERE id=? AND PetNumber=?"), {id, utils->getPatientNumber()});
+}
+
+void Vaccination::write(const QString& statement, const QVariantList& values)
+{
+    if (utils->transact([&](DbWork& w) { return w.exec(statement, values); }))
         emit updateDB();
 }

@@ -68,6 +68,8 @@ private:
     bool readEntry(Entry* entry);
     // The id of the current list row, or 0 when there is none.
     int currentId() const;
+    // Runs one write; updateDB() when the database took it (a refusal was shown).
+    void write(const QString& statement, const QVariantList& values);
 };
 
 #endif

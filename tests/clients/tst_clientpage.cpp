@@ -343,11 +343,11 @@ private slots:
         CLIENTDOC_START(db, TestDb::Dialect(dialect));
         Client page(nullptr, nullptr);
         typeClient(page);
-        const QString surname = QStringLiteral("Müller-O'Brien \\ Söhne");
+        const QString surname = QStringLiteral("Müller-O'Brien \\ Söhne\nJr");
         const QString physical = QStringLiteral("Flat 3, \"Die Höhe\"\nC:\\Road 5\n\nKapstadt");
         const QString notes = QStringLiteral("Bites \\n's & <b>not</b> bold\nSecond line\\");
         page.surname_tf->setText(surname);
-        page.initials_tf->setText(QStringLiteral("J\\K"));
+        page.initials_tf->setText(QStringLiteral("J\\K\nL"));
         page.physical_tf->setPlainText(physical);
         page.notes_tf->setPlainText(notes);
         page.vatno_tf->setText(QStringLiteral("VAT'4"));
@@ -381,13 +381,13 @@ private slots:
         QCOMPARE(q.value(9).toDouble(), 12.5);
         QCOMPARE(q.value(10).toDouble(), 0.0);
         QCOMPARE(q.value(11).toDouble(), 100.0);
-        QCOMPARE(text(q.value(12)), QStringLiteral("J\\K"));
+        QCOMPARE(text(q.value(12)), QStringLiteral("J\\K\nL"));
 
         page.clearAll();
         utils->setDetails(account, -1);
         page.fillInDetails(account);
         QCOMPARE(page.surname_tf->text(), surname);
-        QCOMPARE(page.initials_tf->text(), QStringLiteral("J\\K"));
+        QCOMPARE(page.initials_tf->text(), QStringLiteral("J\\K\nL"));
         QCOMPARE(page.physical_tf->toPlainText(), physical);
         QCOMPARE(page.notes_tf->toPlainText(), notes);
         QCOMPARE(page.vatno_tf->text(), QStringLiteral("VAT'4"));

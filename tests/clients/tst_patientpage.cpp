@@ -231,7 +231,7 @@ private slots:
         page.fillInDetails(pet);
         QCOMPARE(page.petno_lab->text(), QString::number(pet));
         QCOMPARE(page.weightEdit->text(), QStringLiteral("20.00"));
-        page.name_tf->setText(QStringLiteral("Rex O'Neil"));
+        page.name_tf->setText(QStringLiteral("Rex O'Néil \\ Jr"));
         page.vicious_tb->setChecked(true);
         page.status_combo->setCurrentIndex(1);
         page.weightEdit->setText(QStringLiteral("21"));
@@ -242,11 +242,14 @@ private slots:
         QCOMPARE(messages().size(), 0); // no question
         QCOMPARE(changed.size(), 2);
 
-        QCOMPARE(text(value(QStringLiteral("SELECT Name FROM Patient WHERE PetNumber=?"), {pet})), QStringLiteral("Rex O'Neil"));
+        QCOMPARE(text(value(QStringLiteral("SELECT Name FROM Patient WHERE PetNumber=?"), {pet})), QStringLiteral("Rex O'Néil \\ Jr"));
         QCOMPARE(text(value(QStringLiteral("SELECT Status FROM Patient WHERE PetNumber=?"), {pet})), QStringLiteral("Y"));
         QCOMPARE(text(value(QStringLiteral("SELECT Danger FROM Patient WHERE PetNumber=?"), {pet})), QStringLiteral("Y"));
         QCOMPARE(value(QStringLiteral("SELECT Weight FROM Patient WHERE PetNumber=?"), {pet}).toDouble(), 450.5);
         QCOMPARE(value(QStringLiteral("SELECT AccountNumber FROM Patient WHERE PetNumber=?"), {pet}).toInt(), account);
+        page.clearAll();
+        page.fillInDetails(pet);
+        QCOMPARE(page.name_tf->text(), QStringLiteral("Rex O'Néil \\ Jr"));
         QCOMPARE(count(QStringLiteral("WeightHistory"), QStringLiteral("PetNumber=? AND DateDone='2024-03-05'"), {pet}), 1);
         QCOMPARE(weightOn(pet, QStringLiteral("2024-03-05")), QStringLiteral("450.50"));
         QCOMPARE(weightOn(pet, QStringLiteral("2024-03-04")), QStringLiteral("19.50"));
@@ -257,7 +260,7 @@ private slots:
             QVERIFY(q.exec(QStringLiteral("SELECT PetName, Danger, Status FROM %1").arg(table)));
             QVERIFY(q.next());
             const bool rx = table == QLatin1String("RxQ");
-            QCOMPARE(text(q.value(0)), rx ? QStringLiteral("Rex") : QStringLiteral("Rex O'Neil"));
+            QCOMPARE(text(q.value(0)), rx ? QStringLiteral("Rex") : QStringLiteral("Rex O'Néil \\ Jr"));
             QCOMPARE(text(q.value(1)), rx ? QStringLiteral("N") : QStringLiteral("Y"));
             QCOMPARE(text(q.value(2)), statuses.at(i)); // the queue's own state stays
         }
@@ -276,7 +279,7 @@ private slots:
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().caption, QStringLiteral("Clinova - Change Patient"));
         QCOMPARE(changed.size(), 0);
-        QCOMPARE(text(value(QStringLiteral("SELECT Name FROM Patient WHERE PetNumber=?"), {pet})), QStringLiteral("Rex O'Neil"));
+        QCOMPARE(text(value(QStringLiteral("SELECT Name FROM Patient WHERE PetNumber=?"), {pet})), QStringLiteral("Rex O'Néil \\ Jr"));
         QCOMPARE(count(QStringLiteral("WeightHistory"), QStringLiteral("PetNumber=?"), {pet}), 2);
     }
 

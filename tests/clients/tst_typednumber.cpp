@@ -11,29 +11,39 @@ class TestTypedNumber : public QObject
 private slots:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
-    void weight_data()
+    // The rule ("weight" or "discount") on a typed text under a number locale.
+    void rules_data()
     {
+        QTest::addColumn<QString>("rule");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("empty") << "C" << "" << true << "0";
-        QTest::newRow("blank") << "C" << "  " << true << "0";
-        QTest::newRow("whole") << "C" << "12" << true << "12.00";
-        QTest::newRow("horse") << "C" << "450.5" << true << "450.50";
-        QTest::newRow("comma decimal") << "de_DE" << "12,5" << true << "12.50";
-        QTest::newRow("comma grouped") << "de_DE" << "1.234,5" << true << "1234.50";
-        QTest::newRow("english grouped") << "en_US" << "1,234.5" << true << "1234.50";
-        QTest::newRow("largest") << "C" << "99999999.99" << true << "99999999.99";
-        QTest::newRow("rounds to the cent") << "C" << "3.456" << true << "3.46";
-        QTest::newRow("beyond the column") << "C" << "100000000" << false << "";
-        QTest::newRow("rounds beyond") << "C" << "99999999.996" << false << "";
-        QTest::newRow("exponent") << "C" << "1e9" << false << "";
-        QTest::newRow("negative") << "C" << "-1" << false << "";
-        QTest::newRow("not a number") << "C" << "heavy" << false << "";
+        QTest::newRow("weight empty") << "weight" << "C" << "" << true << "0";
+        QTest::newRow("weight blank") << "weight" << "C" << "  " << true << "0";
+        QTest::newRow("weight whole") << "weight" << "C" << "12" << true << "12.00";
+        QTest::newRow("horse") << "weight" << "C" << "450.5" << true << "450.50";
+        QTest::newRow("weight comma decimal") << "weight" << "de_DE" << "12,5" << true << "12.50";
+        QTest::newRow("weight comma grouped") << "weight" << "de_DE" << "1.234,5" << true << "1234.50";
+        QTest::newRow("weight english grouped") << "weight" << "en_US" << "1,234.5" << true << "1234.50";
+        QTest::newRow("weight largest") << "weight" << "C" << "99999999.99" << true << "99999999.99";
+        QTest::newRow("weight to the cent") << "weight" << "C" << "3.456" << true << "3.46";
+        QTest::newRow("weight beyond the column") << "weight" << "C" << "100000000" << false << "";
+        QTest::newRow("weight rounds beyond") << "weight" << "C" << "99999999.996" << false << "";
+        QTest::newRow("weight exponent") << "weight" << "C" << "1e9" << false << "";
+        QTest::newRow("weight negative") << "weight" << "C" << "-1" << false << "";
+        QTest::newRow("weight not a number") << "weight" << "C" << "heavy" << false << "";
+        QTest::newRow("discount empty is 0") << "discount" << "C" << "" << true << "0.00";
+        QTest::newRow("discount one decimal") << "discount" << "C" << "12.5" << true << "12.50";
+        QTest::newRow("discount comma") << "discount" << "de_DE" << "12,5" << true << "12.50";
+        QTest::newRow("discount hundred") << "discount" << "C" << "100" << true << "100.00";
+        QTest::newRow("discount unreadable is 0") << "discount" << "C" << "x" << true << "0.00";
+        QTest::newRow("discount beyond") << "discount" << "C" << "100.01" << false << "";
+        QTest::newRow("discount negative") << "discount" << "C" << "-5" << false << "";
     }
-    void weight()
+    void rules()
     {
+        QFETCH(QString, rule);
         QFETCH(QString, locale);
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
@@ -41,44 +51,16 @@ private slots:
         QLocale::setDefault(QLocale(locale));
         QString out;
         QString message;
-        QCOMPARE(TypedNumber::weight(typed, &out, &message), accepted);
+        const bool weight = rule == QLatin1String("weight");
+        QCOMPARE(weight ? TypedNumber::weight(typed, &out, &message) : TypedNumber::discount(typed, &out, &message), accepted);
         if (accepted) {
             QCOMPARE(out, stored);
             QVERIFY(message.isEmpty());
-        } else {
-            QVERIFY(message.contains(typed.trimmed()));
-            QVERIFY2(message.contains(QLocale().toString(99999999.99, 'f', 2)), qPrintable(message));
+            return;
         }
-    }
-
-    void discount_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("accepted");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("empty is 0") << "C" << "" << true << "0.00";
-        QTest::newRow("one decimal") << "C" << "12.5" << true << "12.50";
-        QTest::newRow("comma") << "de_DE" << "12,5" << true << "12.50";
-        QTest::newRow("hundred") << "C" << "100" << true << "100.00";
-        QTest::newRow("unreadable is 0") << "C" << "x" << true << "0.00";
-        QTest::newRow("beyond") << "C" << "100.01" << false << "";
-        QTest::newRow("negative") << "C" << "-5" << false << "";
-    }
-    void discount()
-    {
-        QFETCH(QString, locale);
-        QFETCH(QString, typed);
-        QFETCH(bool, accepted);
-        QFETCH(QString, stored);
-        QLocale::setDefault(QLocale(locale));
-        QString out;
-        QString message;
-        QCOMPARE(TypedNumber::discount(typed, &out, &message), accepted);
-        if (accepted)
-            QCOMPARE(out, stored);
-        else
-            QVERIFY(message.contains(typed));
+        QVERIFY(message.contains(QLatin1Char('"') + typed.trimmed() + QLatin1Char('"')));
+        if (weight) // the largest weight in the locale's notation
+            QVERIFY2(message.contains(QLocale().toString(99999999.99, 'f', 2)), qPrintable(message));
     }
 
     void plainText()
