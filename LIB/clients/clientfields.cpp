@@ -1,0 +1,40 @@
+#include "clientfields.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTextEdit>
+
+#include "utility.h"
+
+QVariant ClientFields::setting(const QString& key, const QVariant& fallback)
+{
+    QSettings* store = Utility::store();
+    return store ? store->value(key, fallback) : fallback;
+}
+
+QString ClientFields::typed(const QWidget* field)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(field))
+        return line->text();
+    if (const auto* edit = qobject_cast<const QTextEdit*>(field))
+        return edit->toPlainText();
+    if (const auto* combo = qobject_cast<const QComboBox*>(field))
+        return combo->currentText();
+    return QString();
+}
+
+QString ClientFields::stored(const QWidget* field)
+{
+    return Utility::notNull(typed(field).trimmed());
+}
+
+QString ClientFields::dateText(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    // A QDate, a QDateTime or an ISO text all convert; anything else is shown as stored.
+    const QDate date = value.toDate();
+    return date.isValid() ? date.toString(Qt::ISODate) : Utility::storedText(value);
+}
