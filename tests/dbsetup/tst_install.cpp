@@ -313,6 +313,10 @@ void TestInstall::wizardMariaDb()
         QSqlQuery q(scratch.database());
         q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
     }
+    // The application account is new to the server for each run (several runs may share it).
+    const QString user = QStringLiteral("wiz'u%1").arg(QCoreApplication::applicationPid());
+    QString quotedUser = user;
+    quotedUser.replace(QLatin1Char('\''), QLatin1String("''"));
     GUIInstall w;
     w.show();
     w.next(); // Server Selection
@@ -321,7 +325,7 @@ void TestInstall::wizardMariaDb()
     w.ui.DBServerEdit->setText(server.host);
     w.ui.DBPortEdit->setText(QString::number(server.port));
     w.ui.DBNameEdit->setText(name);
-    w.ui.DBUserEdit->setText(QStringLiteral("wiz'user"));
+    w.ui.DBUserEdit->setText(user);
     w.ui.DBPasswordEdit->setText(QStringLiteral("pa'ss\\word"));
     w.next(); // Administrator Details
     QCOMPARE(w.ui.LineEdit2->text(), QStringLiteral("root"));
@@ -340,17 +344,17 @@ void TestInstall::wizardMariaDb()
     QVERIFY2(DialogSeam::history().isEmpty(), qPrintable(DialogSeam::history().value(0).text));
     std::unique_ptr<QSettings> s(SettingsFile::open());
     QVERIFY(!s->contains(DbInstaller::operatorCodeKey()));
-    QCOMPARE(s->value(QStringLiteral("/Global/DBUser")).toString(), QStringLiteral("wiz'user"));
+    QCOMPARE(s->value(QStringLiteral("/Global/DBUser")).toString(), user);
     QCOMPARE(s->value(QStringLiteral("/Global/DBPassword")).toString(), QStringLiteral("pa'ss\\word"));
     QCOMPARE(s->value(QStringLiteral("/Global/DBPort")).toInt(), server.port);
     // The default connection is the application's account.
     QSqlDatabase db = QSqlDatabase::database();
-    QCOMPARE(db.userName(), QStringLiteral("wiz'user"));
+    QCOMPARE(db.userName(), user);
     checkInitialRows(db, QStringLiteral("1357"));
     QCOMPARE(db.tables().size(), 38);
     db.close();
     QSqlQuery q(scratch.database());
-    QVERIFY(q.exec(QStringLiteral("SHOW GRANTS FOR 'wiz''user'@'%'")));
+    QVERIFY(q.exec(QStringLiteral("SHOW GRANTS FOR '%1'@'%'").arg(quotedUser)));
     QStringList grants;
     while (q.next())
         grants << q.value(0).toString();
@@ -360,7 +364,7 @@ void TestInstall::wizardMariaDb()
              qPrintable(grants.join(QLatin1Char('\n'))));
     QVERIFY(!grants.join(QLatin1Char('\n')).contains(QStringLiteral("GRANT OPTION")));
     q.exec(QStringLiteral("DROP DATABASE `%1`").arg(name));
-    q.exec(QStringLiteral("DROP USER 'wiz''user'@'%', 'wiz''user'@'localhost'"));
+    q.exec(QStringLiteral("DROP USER '%1'@'%', '%1'@'localhost'").arg(quotedUser));
 }
 
 void TestInstall::existingDatabase()
