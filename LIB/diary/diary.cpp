@@ -271,6 +271,7 @@ void Diary::addEntry()
             return;
     } else if (query.next()) {
         const QString name = utils->rot13(Utility::storedText(query.value(0)));
+        query.finish(); // an open statement would keep SQLite's reads on an old snapshot
         if (name == QLatin1String("Merchandise") || name == QLatin1String("MERCHANDISE")) {
             DialogSeam::warning(this, QStringLiteral("Appointment"), QStringLiteral("You may not add MERCHANDISE"));
             return;

@@ -113,5 +113,6 @@ bool DiaryBook::find(const QDate& day, const QTime& time, const QString& vet, in
         return false;
     *account = query.value(0).toInt();
     *patient = query.value(1).toInt();
+    query.finish();
     return true;
 }
