@@ -38,8 +38,7 @@ Diary::Diary(QWidget* parent, const char* name, Qt::WindowFlags fl)
     ui->setupUi(this);
     ui->ButtonGroup1Layout->setAlignment(Qt::AlignTop);
     QPalette listPalette = ui->list->palette();
-    listPalette.setColor(QPalette::Base, QColor(221, 221, 221));
-    listPalette.setColor(QPalette::Light, QColor(221, 221, 221));
+    listPalette.setColor(QPalette::Base, QColor(221, 221, 221)); // the rows keep their own colours
     ui->list->setPalette(listPalette);
     ui->list->setFrameShape(QFrame::StyledPanel);
     ui->list->setContentsMargins(0, 0, 0, 0);

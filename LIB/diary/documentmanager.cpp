@@ -166,6 +166,7 @@ void DocumentManager::fillTree()
     ui->ListView1->setSortingEnabled(true);
     ui->ListView1->sortItems(0, Qt::AscendingOrder);
     ui->ListView1->expandAll();
+    ui->ListView1->resizeColumnToContents(0);
     currentDocId = -1;
     ui->TextEdit1->setEnabled(false);
 }
@@ -257,6 +258,7 @@ void DocumentManager::newDocument()
         return; // no row, nothing in the tree
     auto* item = new QTreeWidgetItem(branch, {title, vet, QString::number(id)});
     branch->setExpanded(true);
+    ui->ListView1->resizeColumnToContents(0);
     ui->ListView1->setCurrentItem(item); // saves the open document, loads the new one
 }
 
@@ -353,8 +355,10 @@ void DocumentManager::cursorMoved(int, int)
         ui->ToolButton2->setChecked(edit->fontItalic());
         ui->ToolButton3->setChecked(edit->fontUnderline());
     }
-    const QString family = edit->currentFont().family();
-    const int familyIndex = ui->ComboBox3->findText(family);
+    // The family at the cursor, or the one the system shows for it when it has no such font.
+    int familyIndex = ui->ComboBox3->findText(edit->currentFont().family());
+    if (familyIndex < 0)
+        familyIndex = ui->ComboBox3->findText(QFontInfo(edit->currentFont()).family());
     if (familyIndex >= 0)
         ui->ComboBox3->setCurrentIndex(familyIndex);
 
