@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
 #include <QSqlQuery>
 
 #include "beeper.h"
 #include "clock.h"
 #include "dialogseam.h"
+#include "outsideprogram.h"
 #include "paths.h"
 #include "utility.h"
 
@@ -22,14 +22,6 @@ QString dateText(const QVariant& value)
     return value.toString().left(10);
 }
 
-// Splits a program setting: a setting that names an existing file is the program itself
-// (blanks and all); otherwise it is read as a program followed by its arguments.
-QStringList commandLine(const QString& command)
-{
-    if (QFileInfo(command.trimmed()).isFile())
-        return {command.trimmed()};
-    return QProcess::splitCommand(command);
-}
 } // namespace
 
 AttachmentManager::AttachmentManager(QWidget* parent, const char* name)
@@ -236,20 +228,8 @@ void AttachmentManager::openAttachment()
 
 bool AttachmentManager::runViewer(const QString& path)
 {
-    QStringList arguments = commandLine(viewer());
-    bool ok = false;
-    if (!arguments.isEmpty()) {
-        const QString program = arguments.takeFirst();
-        arguments << path;
-        QProcess process;
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(program, arguments);
-        // The viewer stays open while the user reads: no time limit.
-        if (process.waitForStarted() && process.waitForFinished(-1))
-            ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
+    // The viewer stays open while the user reads: no time limit.
+    const bool ok = OutsideProgram::run(viewer(), {path}, -1);
     if (!ok)
         DialogSeam::warning(Utility::mainWidget(), tr("Clinova Attachment Viewer"),
                             tr("Failed to execute attachment viewer, check installation"));

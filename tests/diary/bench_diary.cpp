@@ -164,6 +164,14 @@ private slots:
                     qPrintable(TestDb::dialectName(TestDb::Dialect(dialect))), refresh, refreshFloor);
         std::printf("%s: DocumentManager open median %.2f ms for %d rows shown (tree statements alone %.2f ms)\n",
                     qPrintable(TestDb::dialectName(TestDb::Dialect(dialect))), open, shown, openFloor);
+        // What an index on the upper-cased category would give (not in the schema): SQLite
+        // uses an expression index for the same statement.
+        if (dialect == TestDb::SQLite && run(QStringLiteral("CREATE INDEX bench_documents_category ON Documents (UPPER(Category))"))) {
+            run(QStringLiteral("ANALYZE"));
+            const double indexed = medianMs(20, [&] { DocumentManager dialog; });
+            std::printf("%s: DocumentManager open median %.2f ms with an index on UPPER(Category)\n",
+                        qPrintable(TestDb::dialectName(TestDb::Dialect(dialect))), indexed);
+        }
         std::fflush(stdout);
     }
 };
