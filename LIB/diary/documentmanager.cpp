@@ -341,9 +341,9 @@ void DocumentManager::fontFamily()
 
 void DocumentManager::setColour()
 {
-    const QColor colour = QColorDialog::getColor(ui->TextEdit1->textColor(), this);
-    if (colour.isValid())
-        ui->TextEdit1->setTextColor(colour);
+    QColorDialog chooser(ui->TextEdit1->textColor(), this);
+    if (DialogSeam::execDialog(&chooser) == QDialog::Accepted && chooser.selectedColor().isValid())
+        ui->TextEdit1->setTextColor(chooser.selectedColor());
 }
 
 void DocumentManager::cursorMoved(int, int)

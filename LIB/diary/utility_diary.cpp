@@ -2,6 +2,7 @@
 // tools panel's attachment and document dialogs.
 #include "utility.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 
 #include "attachmentmanager.h"
@@ -36,11 +37,11 @@ void Utility::addDocumentRecord(QString title, QString category)
 void Utility::attachments()
 {
     if (AttachmentManager::folder().isEmpty()) {
-        DialogSeam::warning(mainWidget(), QStringLiteral("Clinova Error"), tr("Attachment folder not configured."));
+        DialogSeam::warning(mainWidget(), QStringLiteral("Clinova Error"), QCoreApplication::translate("Tools", "Attachment folder not configured."));
         return;
     }
     if (getAccountNumber() <= 1) {
-        DialogSeam::warning(mainWidget(), QStringLiteral("Clinova Error"), tr("You have not selected a valid client or patient."));
+        DialogSeam::warning(mainWidget(), QStringLiteral("Clinova Error"), QCoreApplication::translate("Tools", "You have not selected a valid client or patient."));
         return;
     }
     AttachmentManager dialog;

@@ -147,31 +147,29 @@ private slots:
             for (QTreeWidgetItem* b : {dialog.generalBranch, dialog.clinicalBranch, dialog.patientBranch})
                 shown += b->childCount();
         });
-        const double openFloor = medianMs(20, [&] {
-            for (const char* sql : {"SELECT Category, Title, Vet, id FROM Documents WHERE PetNumber = ? AND UPPER(Category) = 'PATIENT'",
-                                    "SELECT Category, Title, Vet, id FROM Documents WHERE UPPER(Category) IN ('GENERAL', 'CLINICAL')"}) {
+        // The tree's two statements, each alone: the patient's rows (PetNumber index) and the
+        // "General" and "Clinical" rows of every patient (a scan without an index on Category).
+        const char* const tree[2] = {"SELECT Category, Title, Vet, id FROM Documents WHERE PetNumber = ? AND UPPER(Category) = 'PATIENT'",
+                                     "SELECT Category, Title, Vet, id FROM Documents WHERE UPPER(Category) IN ('GENERAL', 'CLINICAL')"};
+        double treeFloor[2];
+        for (int part = 0; part < 2; ++part) {
+            treeFloor[part] = medianMs(20, [&] {
                 QSqlQuery q;
                 q.setForwardOnly(true);
-                q.prepare(QString::fromLatin1(sql));
-                if (QByteArray(sql).contains("PetNumber"))
+                q.prepare(QString::fromLatin1(tree[part]));
+                if (part == 0)
                     q.addBindValue(1000 + 4321);
                 q.exec();
                 while (q.next()) {
                 }
-            }
-        });
+            });
+        }
+        const double openFloor = treeFloor[0] + treeFloor[1];
         std::printf("%s: updateDiaryDisplay median %.3f ms (readDay statement alone %.3f ms)\n",
                     qPrintable(TestDb::dialectName(TestDb::Dialect(dialect))), refresh, refreshFloor);
-        std::printf("%s: DocumentManager open median %.2f ms for %d rows shown (tree statements alone %.2f ms)\n",
-                    qPrintable(TestDb::dialectName(TestDb::Dialect(dialect))), open, shown, openFloor);
-        // What an index on the upper-cased category would give (not in the schema): SQLite
-        // uses an expression index for the same statement.
-        if (dialect == TestDb::SQLite && run(QStringLiteral("CREATE INDEX bench_documents_category ON Documents (UPPER(Category))"))) {
-            run(QStringLiteral("ANALYZE"));
-            const double indexed = medianMs(20, [&] { DocumentManager dialog; });
-            std::printf("%s: DocumentManager open median %.2f ms with an index on UPPER(Category)\n",
-                        qPrintable(TestDb::dialectName(TestDb::Dialect(dialect))), indexed);
-        }
+        std::printf("%s: DocumentManager open median %.2f ms for %d rows shown (tree statements alone %.2f ms: "
+                    "patient's rows %.2f ms, General and Clinical rows %.2f ms)\n",
+                    qPrintable(TestDb::dialectName(TestDb::Dialect(dialect))), open, shown, openFloor, treeFloor[0], treeFloor[1]);
         std::fflush(stdout);
     }
 };

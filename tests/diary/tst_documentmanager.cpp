@@ -1,6 +1,7 @@
 // The document manager: the tree of filed documents, loading and saving (only what the editor
 // changed), "New", "Delete" and "Close" on each dialect; the editor's tool bar, import, export
 // and printing to PDF read back with pdfinfo and pdftotext.
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QPrinter>
@@ -328,6 +329,23 @@ private slots:
         QVERIFY(!edit->textCursor().currentList());
         QCOMPARE(styles->count(), 3);
         QCOMPARE(sizes->count(), 7);
+
+        // The colour chooser: a picked colour becomes the editor's, a cancel keeps it.
+        const QColor before = edit->textColor();
+        DialogSeam::setResponder([](DialogSeam::Record& r) -> QVariant {
+            auto* chooser = qobject_cast<QColorDialog*>(r.object);
+            if (!chooser)
+                return QVariant();
+            chooser->setCurrentColor(QColor(200, 10, 20));
+            chooser->accept(); // sets the selected colour
+            return int(QDialog::Accepted);
+        });
+        dialog.setColour();
+        QCOMPARE(edit->textColor(), QColor(200, 10, 20));
+        DialogSeam::setResponder([](DialogSeam::Record&) -> QVariant { return int(QDialog::Rejected); });
+        edit->setTextColor(before);
+        dialog.setColour();
+        QCOMPARE(edit->textColor(), before);
     }
 
     void importExport()
