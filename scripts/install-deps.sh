@@ -17,6 +17,7 @@ PACKAGES=(
   python3 zbar-tools python3-aiosmtpd poppler-utils
   openssl ca-certificates
   fonts-dejavu-core
+  xdg-utils
 )
 
 missing=()

@@ -290,6 +290,8 @@ private slots:
         dialog.deleteAttachment();
         QCOMPARE(DialogSeam::last().caption, QStringLiteral("Delete Attachment"));
         QVERIFY(QFileInfo::exists(store.filePath("x")));
+        settings->remove(QStringLiteral("/Global/viewApp"));
+        QCOMPARE(AttachmentManager::viewer(), QStringLiteral("xdg-open")); // the desktop's opener
         for (const char* name : {"../x", "..", ".", "a/b", "a\\b", ""})
             QVERIFY2(!AttachmentManager::safeName(QString::fromLatin1(name)), name);
         QVERIFY(AttachmentManager::safeName(QStringLiteral("a..b.pdf")));
