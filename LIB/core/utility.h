@@ -197,6 +197,11 @@ public:
     // The stored title: the bare title (cut to fit) and " d/MM/yy" of the date.
     static QString documentTitle(const QString& title, const QDate& date);
     static int documentTitleWidth() { return 64; }
+    // The tools panel's "Attachments": with the attachment folder set and a client current
+    // (account above 1), runs the AttachmentManager dialog of the current client and patient.
+    void attachments();
+    // The tools panel's "Document": runs the DocumentManager dialog of the current patient.
+    void docHistory();
 
     // (end of diary)
 

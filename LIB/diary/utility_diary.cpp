@@ -1,10 +1,15 @@
-// Utility operations of appointments, documents and attachments: filing a document.
+// Utility operations of appointments, documents and attachments: filing a document, and the
+// tools panel's attachment and document dialogs.
 #include "utility.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 
+#include "attachmentmanager.h"
 #include "clock.h"
+#include "dialogseam.h"
 #include "docprint.h"
+#include "documentmanager.h"
 
 QString Utility::documentTitle(const QString& title, const QDate& date)
 {
@@ -27,4 +32,24 @@ void Utility::addDocumentRecord(QString title, QString category)
     insert.addBindValue(notNull(contents.trimmed())); // an empty preview is an empty text, not NULL
     if (!insert.exec())
         showDBError(insert);
+}
+
+void Utility::attachments()
+{
+    if (AttachmentManager::folder().isEmpty()) {
+        DialogSeam::warning(mainWidget(), QStringLiteral("Clinova Error"), QCoreApplication::translate("Tools", "Attachment folder not configured."));
+        return;
+    }
+    if (getAccountNumber() <= 1) {
+        DialogSeam::warning(mainWidget(), QStringLiteral("Clinova Error"), QCoreApplication::translate("Tools", "You have not selected a valid client or patient."));
+        return;
+    }
+    AttachmentManager dialog;
+    DialogSeam::execDialog(&dialog);
+}
+
+void Utility::docHistory()
+{
+    DocumentManager dialog(nullptr, nullptr, false);
+    DialogSeam::execDialog(&dialog);
 }

@@ -3,8 +3,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QStatusBar>
@@ -12,6 +10,7 @@
 #include "backupwriter.h"
 #include "database.h"
 #include "dialogseam.h"
+#include "outsideprogram.h"
 #include "paths.h"
 
 namespace {
@@ -107,11 +106,6 @@ void Utility::backUp()
     // hold blanks); a setting that names an existing file as a whole (the default command in
     // an install folder such as "c:\Program Files (x86)\Orlenda") is the program itself. The
     // backup file is one more argument, kept whole.
-    QStringList arguments;
-    if (QFileInfo(command.trimmed()).isFile())
-        arguments << command.trimmed();
-    else
-        arguments = QProcess::splitCommand(command);
     int limitSeconds = defaultBackupCommandLimitSeconds;
     if (settingsStore) {
         bool limitOk = false;
@@ -121,22 +115,7 @@ void Utility::backUp()
         if (limitOk && configured > 0)
             limitSeconds = qMin(configured, 24 * 60 * 60);
     }
-    bool ok = false;
-    if (!arguments.isEmpty()) {
-        const QString program = arguments.takeFirst();
-        arguments << name;
-        QProcess process;
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(program, arguments);
-        if (process.waitForStarted() && process.waitForFinished(limitSeconds * 1000))
-            ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
+    const bool ok = OutsideProgram::run(command, {name}, limitSeconds * 1000);
     if (ok)
         DialogSeam::information(parent, caption, tr("Backup complete"));
     else

@@ -45,12 +45,14 @@ private slots:
         TestDb db;
         CLIENTDOC_START(db, TestDb::Dialect(dialect));
         Clock::set(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        settings->setValue(QStringLiteral("/Global/InstallDir"), TestSupport::sourcePath(QString())); // the templates
         settings->setValue(QStringLiteral("/Admin/Initials"), QStringLiteral("JvW"));
         utils->setDetails(42, 420);
         QString xml = utils->buildHeader(QStringLiteral("Invoice"), QStringLiteral("Mail"), 0, QStringLiteral("x"), false, false)
-            + QStringLiteral("<tail /></orlenda>");
+            + QStringLiteral("  />\n  <tail\n  />\n</orlenda>\n");
         utils->docPrint->parseXml(xml, false);
         const QString shown = utils->docPrint->previewText();
+        QVERIFY(shown.contains(QLatin1String("Invoice")));
         DialogSeam::clearHistory();
 
         // A long custom sheet name with an apostrophe: cut before the date, stored intact.
@@ -74,7 +76,31 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(Utility::storedText(q.value(0)), QStringLiteral("Order-x 5/03/24"));
         QVERIFY(!q.next());
+    }
 
+    // In concatenation mode the row holds every document rendered since the mode was switched
+    // on, joined by "<hr><hr>"; an empty preview files an empty text.
+    void concatenation()
+    {
+        TestDb db;
+        CLIENTDOC_START(db, TestDb::SQLite);
+        Clock::set(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        settings->setValue(QStringLiteral("/Global/InstallDir"), TestSupport::sourcePath(QString())); // the templates
+        utils->setDetails(42, 420);
+        utils->setConcatDocuments(true);
+        for (int number : {111111, 222222}) {
+            QString xml = utils->buildHeader(QStringLiteral("Invoice"), QStringLiteral("Mail"), number, QStringLiteral("x"), false, false)
+                + QStringLiteral("  />\n  <tail\n  />\n</orlenda>\n");
+            utils->docPrint->parseXml(xml, false);
+        }
+        utils->addDocumentRecord(QStringLiteral("Reminder"), QStringLiteral("Patient"));
+        utils->setConcatDocuments(false);
+        const QString stored = Utility::storedText(value(QStringLiteral("SELECT Contents FROM Documents")));
+        QCOMPARE(stored, utils->docPrint->previewText().trimmed());
+        QCOMPARE(stored.count(QLatin1String("<hr><hr>")), 1);
+        QVERIFY(stored.indexOf(QLatin1String("111111")) < stored.indexOf(QLatin1String("<hr><hr>")));
+        QVERIFY2(stored.indexOf(QLatin1String("222222")) > stored.indexOf(QLatin1String("<hr><hr>")), qPrintable(stored));
+        QCOMPARE(value(QStringLiteral("SELECT Title FROM Documents")).toString(), QStringLiteral("Reminder 5/03/24"));
     }
 };
 

@@ -1,0 +1,271 @@
+#include "attachmentmanager.h"
+#include "ui_attachmentgui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlQuery>
+
+#include "beeper.h"
+#include "clock.h"
+#include "dialogseam.h"
+#include "outsideprogram.h"
+#include "paths.h"
+#include "utility.h"
+
+namespace {
+QString dateText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return value.toString().left(10);
+}
+
+} // namespace
+
+AttachmentManager::AttachmentManager(QWidget* parent, const char* name)
+    : AttachmentGui(parent, name, false)
+{
+    if (utils) {
+        ui->newPushButton->setPalette(utils->bluePalette);
+        ui->deletePushButton->setPalette(utils->redPalette);
+    }
+    refresh();
+}
+
+QString AttachmentManager::folder()
+{
+    QSettings* store = Utility::store();
+    return store ? store->value(QStringLiteral("/Global/attachmentDir")).toString() : QString();
+}
+
+QString AttachmentManager::viewer()
+{
+#ifdef Q_OS_WIN
+    const QString fallback = QStringLiteral("c:\\Program Files (x86)\\File Viewer Lite\\fv.exe");
+#else
+    const QString fallback = QStringLiteral("xdg-open");
+#endif
+    QSettings* store = Utility::store();
+    return store ? store->value(QStringLiteral("/Global/viewApp"), fallback).toString() : fallback;
+}
+
+bool AttachmentManager::safeName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+void AttachmentManager::refresh()
+{
+    selectedList = 0;
+    ui->clientListView->clear();
+    ui->patientListView->clear();
+    ui->clientListView->sortItems(0, Qt::DescendingOrder);
+    ui->patientListView->sortItems(0, Qt::DescendingOrder);
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT MyDate, Brief, Vet, Attachment, PetNumber FROM Attachments "
+                                 "WHERE (PetNumber = 0 OR PetNumber = ?) AND AccountNumber = ? ORDER BY MyDate DESC"));
+    query.addBindValue(utils->getPatientNumber());
+    query.addBindValue(utils->getAccountNumber());
+    if (!query.exec())
+        return; // both lists stay empty
+    while (query.next()) {
+        const QString date = dateText(query.value(0));
+        const QString brief = Utility::storedText(query.value(1));
+        const QString vet = Utility::storedText(query.value(2));
+        const QString attachment = Utility::storedText(query.value(3));
+        const int pet = query.value(4).toInt();
+        if (pet == 0)
+            new QTreeWidgetItem(ui->clientListView, {date, brief, vet, attachment});
+        else
+            new QTreeWidgetItem(ui->patientListView, {date, brief, QString::number(pet), vet, attachment});
+    }
+}
+
+void AttachmentManager::patientItemClicked()
+{
+    ui->clientListView->clearSelection();
+    selectedList = 1;
+}
+
+void AttachmentManager::clientItemClicked()
+{
+    ui->patientListView->clearSelection();
+    selectedList = 2;
+}
+
+void AttachmentManager::newAttachment()
+{
+    const QString caption = tr("New Attachment");
+    QWidget* parent = Utility::mainWidget();
+    const int kind = DialogSeam::question(parent, caption, tr("Choose type of attachment"), {tr("&Client"), tr("&Patient")}, 0, 1);
+    const bool forPatient = kind == 1;
+    const int account = utils->getAccountNumber();
+    const int patient = utils->getPatientNumber();
+    if (forPatient && patient <= 0) {
+        DialogSeam::warning(parent, caption, tr("You have not selected a valid client or patient."));
+        return;
+    }
+    const QString source = DialogSeam::getOpenFileName(parent, tr("Choose the attachment file/document/image"));
+    if (source.isEmpty()) {
+        Beeper::beep();
+        DialogSeam::warning(parent, caption, tr("Aborted, no attachment chosen"));
+        return;
+    }
+    bool ok = false;
+    QString brief = DialogSeam::getText(nullptr, QStringLiteral("Attachment Brief"),
+                                        tr("Enter a brief descrption of the attachment"), QLineEdit::Normal, QString(), &ok);
+    brief = ok ? brief.trimmed().left(64) : QString();
+
+    const QString base = folder();
+    QDir(base).mkdir(QString::number(account));
+    QString target = Paths::join(base, QString::number(account));
+    if (forPatient) {
+        QDir(target).mkdir(QString::number(patient));
+        target = Paths::join(target, QString::number(patient));
+    }
+    const QString name = QFileInfo(source).fileName();
+    const QString destination = Paths::join(target, name);
+    if (QFileInfo::exists(destination)) {
+        Beeper::beep();
+        DialogSeam::warning(parent, caption, tr("Aborted, %2 attachment %1 already exists").arg(name, forPatient ? tr("Patient") : tr("Client")));
+        return;
+    }
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        Beeper::beep();
+        DialogSeam::warning(parent, caption, tr("Aborted, attachment not found or readable"));
+        return;
+    }
+    QFile out(destination);
+    // NewOnly: a file another station made since the test above is never overwritten.
+    if (!out.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        Beeper::beep();
+        DialogSeam::warning(parent, caption, tr("Aborted, could not create copy, check installation"));
+        return;
+    }
+    char buffer[copyBlock];
+    bool copied = true;
+    for (;;) {
+        const qint64 got = in.read(buffer, copyBlock);
+        if (got == 0)
+            break;
+        if (got < 0 || out.write(buffer, got) != got) {
+            copied = false;
+            break;
+        }
+    }
+    in.close();
+    if (!out.flush())
+        copied = false;
+    out.close();
+    if (!copied || out.error() != QFileDevice::NoError) {
+        out.remove(); // never an incomplete copy
+        Beeper::beep();
+        DialogSeam::warning(parent, caption, tr("Aborted, the attachment could not be copied completely, check installation"));
+        return;
+    }
+
+    QSqlQuery insert;
+    insert.prepare(QStringLiteral("INSERT INTO Attachments (MyDate, AccountNumber, PetNumber, Brief, Vet, Attachment) VALUES (?, ?, ?, ?, ?, ?)"));
+    insert.addBindValue(Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
+    insert.addBindValue(account);
+    insert.addBindValue(forPatient ? patient : 0);
+    insert.addBindValue(Utility::notNull(brief));
+    insert.addBindValue(Utility::notNull(utils->getInitials().trimmed()));
+    insert.addBindValue(name);
+    if (!insert.exec()) {
+        QFile::remove(destination); // a copy without its row would block the next try
+        DialogSeam::warning(parent, caption, tr("Failed: Contact support issue #9"));
+        return;
+    }
+    refresh();
+}
+
+bool AttachmentManager::selectedAttachment(const QString& caption, const QString& none, QTreeWidgetItem** row,
+                                           QString* path, QString* name) const
+{
+    QWidget* parent = Utility::mainWidget();
+    QStringList parts{folder(), QString::number(utils->getAccountNumber())};
+    *row = nullptr;
+    if (selectedList == 1) {
+        *row = ui->patientListView->currentItem();
+        parts << QString::number(utils->getPatientNumber());
+        if (*row)
+            *name = (*row)->text(4);
+    } else if (selectedList == 2) {
+        *row = ui->clientListView->currentItem();
+        if (*row)
+            *name = (*row)->text(3);
+    }
+    if (!*row) {
+        DialogSeam::warning(parent, caption, none);
+        return false;
+    }
+    if (!safeName(*name)) {
+        DialogSeam::warning(parent, caption, tr("The attachment name \"%1\" is not a file name of the attachment folder").arg(*name));
+        return false;
+    }
+    parts << *name;
+    *path = Paths::join(parts);
+    return true;
+}
+
+void AttachmentManager::openAttachment()
+{
+    QTreeWidgetItem* row = nullptr;
+    QString path;
+    QString name;
+    if (!selectedAttachment(tr("Open Attachment"), tr("No attachment selected to open"), &row, &path, &name))
+        return;
+#ifdef Q_OS_WIN
+    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+#endif
+    runViewer(path);
+}
+
+bool AttachmentManager::runViewer(const QString& path)
+{
+    // The viewer stays open while the user reads: no time limit.
+    const bool ok = OutsideProgram::run(viewer(), {path}, -1);
+    if (!ok)
+        DialogSeam::warning(Utility::mainWidget(), tr("Clinova Attachment Viewer"),
+                            tr("Failed to execute attachment viewer, check installation"));
+    return ok;
+}
+
+void AttachmentManager::deleteAttachment()
+{
+    const QString caption = tr("Delete Attachment");
+    QWidget* parent = Utility::mainWidget();
+    QTreeWidgetItem* row = nullptr;
+    QString path;
+    QString name;
+    if (!selectedAttachment(caption, tr("No attachment selected to delete"), &row, &path, &name))
+        return;
+    const bool client = selectedList == 2;
+    const int answer = DialogSeam::message(QMessageBox::Information, parent, caption,
+                                           tr("Confirm that you will remove %1 attachment %2").arg(client ? tr("Client") : tr("Patient"), name),
+                                           {tr("Ok"), tr("Cancel")}, 0, 1);
+    if (answer != 0) {
+        DialogSeam::information(parent, caption, tr("Operation cancelled"));
+        return;
+    }
+    QSqlQuery remove;
+    remove.prepare(QStringLiteral("DELETE FROM Attachments WHERE AccountNumber = ? AND PetNumber = ? AND MyDate = ? "
+                                  "AND Brief = ? AND Vet = ? AND Attachment = ?"));
+    remove.addBindValue(utils->getAccountNumber());
+    remove.addBindValue(client ? 0 : row->text(2).toInt());
+    remove.addBindValue(row->text(0));
+    remove.addBindValue(Utility::notNull(row->text(1)));
+    remove.addBindValue(Utility::notNull(row->text(client ? 2 : 3)));
+    remove.addBindValue(name);
+    if (!remove.exec()) {
+        DialogSeam::warning(parent, caption, tr("Failed: Contact support issue #10"));
+        return;
+    }
+    QFile::remove(path); // a file already gone is no error
+    refresh();
+}

@@ -1,0 +1,118 @@
+#include "diarybook.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "utility.h"
+
+namespace {
+QTime entryTime(const QVariant& value)
+{
+    // MariaDB and PostgreSQL give a date and time, SQLite the stored text.
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().time();
+    const QString text = value.toString();
+    const QDateTime read = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (read.isValid())
+        return read.time();
+    return QDateTime::fromString(text.left(19), Qt::ISODate).time();
+}
+
+QString joinedName(const QStringList& parts)
+{
+    QStringList present;
+    for (const QString& part : parts)
+        if (!part.trimmed().isEmpty())
+            present << part.trimmed();
+    return present.join(QLatin1Char(' '));
+}
+} // namespace
+
+QString DiaryBook::entryText(const QDate& day, const QTime& time)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("hh:mm")) +
+           QStringLiteral(":00");
+}
+
+bool DiaryBook::readDay(const QString& vet, const QDate& day, QList<DiaryBooking>* bookings, QSqlError* error)
+{
+    bookings->clear();
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT d.Entry, d.AccountNumber, d.PetNumber, d.Complaint, o.AccountNumber, o.Title, o.Initials, "
+        "o.Surname, p.Name FROM Diary d "
+        "LEFT JOIN Owner o ON o.AccountNumber = d.AccountNumber "
+        "LEFT JOIN Patient p ON p.PetNumber = d.PetNumber "
+        "WHERE d.Vet = ? AND d.Entry >= ? AND d.Entry < ? ORDER BY d.Entry"));
+    query.addBindValue(Utility::notNull(vet));
+    query.addBindValue(entryText(day, QTime(0, 0)));
+    query.addBindValue(entryText(day.addDays(1), QTime(0, 0)));
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError();
+        return false;
+    }
+    while (query.next()) {
+        DiaryBooking b;
+        b.time = entryTime(query.value(0));
+        b.account = query.value(1).toInt();
+        b.patient = query.value(2).toInt();
+        b.complaint = Utility::storedText(query.value(3));
+        if (query.value(4).isNull()) {
+            b.client = QString::number(b.account);
+        } else {
+            const QString surname = utils ? utils->rot13(Utility::storedText(query.value(7))) : Utility::storedText(query.value(7));
+            b.client = joinedName({Utility::storedText(query.value(5)), Utility::storedText(query.value(6)), surname});
+            if (b.client.isEmpty())
+                b.client = QString::number(b.account);
+        }
+        const QString name = Utility::storedText(query.value(8));
+        b.patientName = utils ? utils->rot13(name) : name;
+        bookings->append(b);
+    }
+    return true;
+}
+
+TxResult DiaryBook::book(const QDate& day, const QList<QTime>& times, int account, int patient, const QString& vet,
+                         const QString& complaint)
+{
+    return utils->transact([&](DbWork& w) {
+        for (const QTime& time : times) {
+            if (!w.exec(QStringLiteral("INSERT INTO Diary (Entry, AccountNumber, PetNumber, Vet, Complaint) VALUES (?, ?, ?, ?, ?)"),
+                        {entryText(day, time), account, patient, vet, complaint.trimmed()}))
+                return false;
+        }
+        return true;
+    });
+}
+
+TxResult DiaryBook::remove(const QDate& day, const QList<QTime>& times, const QString& vet)
+{
+    return utils->transact([&](DbWork& w) {
+        for (const QTime& time : times) {
+            if (!w.exec(QStringLiteral("DELETE FROM Diary WHERE Entry = ? AND Vet = ?"), {entryText(day, time), vet}))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool DiaryBook::find(const QDate& day, const QTime& time, const QString& vet, int* account, int* patient)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT AccountNumber, PetNumber FROM Diary WHERE Entry = ? AND Vet = ?"));
+    query.addBindValue(entryText(day, time));
+    query.addBindValue(Utility::notNull(vet));
+    if (!query.exec()) {
+        utils->showDBError(query);
+        return false;
+    }
+    if (!query.next())
+        return false;
+    *account = query.value(0).toInt();
+    *patient = query.value(1).toInt();
+    query.finish();
+    return true;
+}
