@@ -51,6 +51,9 @@ const IndexRow indexRows[] = {
     {"ix_stocktraceitem_trace", "StockTraceItem", "TraceNumber", "TraceNumber", "TraceNumber"},
     // Filed documents, pictures and their pieces, interest rows.
     {"ix_documents_pet", "Documents", "PetNumber", "PetNumber", "PetNumber"},
+    // The shared ("General", "Clinical") rows the document manager lists for every patient:
+    // MySQL compares without regard to case; the others index the upper-cased word.
+    {"ix_documents_category", "Documents", "Category", "UPPER(Category)", "UPPER(Category)"},
     {"ix_images_pet", "Images", "PetNumber,AccountNumber", "PetNumber,AccountNumber", "PetNumber,AccountNumber"},
     {"ix_imageblobs_id", "ImageBlobs", "id", "id", "id"},
     {"ix_interest_account", "Interest", "AccountNumber", "AccountNumber", "AccountNumber"},

@@ -1,4 +1,6 @@
 #include "documentmanager.h"
+
+#include "database.h"
 #include "ui_documentmanager.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -134,8 +136,12 @@ void DocumentManager::fillTree()
     // Only the rows the tree shows: the current patient's "Patient" rows (the PetNumber index),
     // and the "General" and "Clinical" rows of every patient. Contents is read on selection.
     const QString columns = QStringLiteral("SELECT Category, Title, Vet, id FROM Documents WHERE ");
+    // MySQL compares Category without regard to case, and its index on Category serves the
+    // shared rows; SQLite and PostgreSQL have an index on UPPER(Category).
+    const bool mysql = Db::isMySql(Db::currentDriver());
     const QStringList conditions{QStringLiteral("PetNumber = ? AND UPPER(Category) = 'PATIENT'"),
-                                 QStringLiteral("UPPER(Category) IN ('GENERAL', 'CLINICAL')")};
+                                 mysql ? QStringLiteral("Category IN ('GENERAL', 'CLINICAL')")
+                                       : QStringLiteral("UPPER(Category) IN ('GENERAL', 'CLINICAL')")};
     QSignalBlocker blockTree(ui->ListView1);
     ui->ListView1->setSortingEnabled(false);
     for (int part = 0; part < conditions.size(); ++part) {

@@ -478,6 +478,7 @@ void TestSchema::keysAndIndexes()
         while (q.next())
             indexes << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString().section(QLatin1String(" ON "), 1);
         QCOMPARE(indexes, (QStringList{
+                              "Documents Documents (UPPER(Category))",
                               "Documents Documents (PetNumber)",
                               "ImageBlobs ImageBlobs (id)",
                               "Images Images (PetNumber,AccountNumber)",
@@ -523,7 +524,8 @@ void TestSchema::keysAndIndexes()
             "ORDER BY TABLE_NAME, INDEX_NAME")));
         while (q.next())
             indexes << QStringLiteral("%1.%2(%3)").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-        QCOMPARE(indexes, (QStringList{"Documents.ix_documents_pet(PetNumber)",
+        QCOMPARE(indexes, (QStringList{"Documents.ix_documents_category(Category)",
+                                       "Documents.ix_documents_pet(PetNumber)",
                                        "ImageBlobs.ix_imageblobs_id(id)",
                                        "Images.ix_images_pet(PetNumber,AccountNumber)",
                                        "Interest.ix_interest_account(AccountNumber)",
@@ -556,7 +558,8 @@ void TestSchema::keysAndIndexes()
     while (q.next())
         indexes << q.value(0).toString() + QLatin1Char(' ')
                 + q.value(1).toString().section(QLatin1String(" USING btree "), 1);
-    QCOMPARE(indexes, (QStringList{"ix_documents_pet (petnumber)",
+    QCOMPARE(indexes, (QStringList{"ix_documents_category (upper((category)::text))",
+                                   "ix_documents_pet (petnumber)",
                                    "ix_imageblobs_id (id)",
                                    "ix_images_pet (petnumber, accountnumber)",
                                    "ix_interest_account (accountnumber)",

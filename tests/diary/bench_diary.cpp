@@ -148,9 +148,12 @@ private slots:
                 shown += b->childCount();
         });
         // The tree's two statements, each alone: the patient's rows (PetNumber index) and the
-        // "General" and "Clinical" rows of every patient (a scan without an index on Category).
+        // "General" and "Clinical" rows of every patient (the category index; MySQL compares
+        // without regard to case).
         const char* const tree[2] = {"SELECT Category, Title, Vet, id FROM Documents WHERE PetNumber = ? AND UPPER(Category) = 'PATIENT'",
-                                     "SELECT Category, Title, Vet, id FROM Documents WHERE UPPER(Category) IN ('GENERAL', 'CLINICAL')"};
+                                     dialect == TestDb::MySQL
+                                         ? "SELECT Category, Title, Vet, id FROM Documents WHERE Category IN ('GENERAL', 'CLINICAL')"
+                                         : "SELECT Category, Title, Vet, id FROM Documents WHERE UPPER(Category) IN ('GENERAL', 'CLINICAL')"};
         double treeFloor[2];
         for (int part = 0; part < 2; ++part) {
             treeFloor[part] = medianMs(20, [&] {
