@@ -182,6 +182,10 @@ public:
 
     // (end of clinical)
 
+    // ---- defined in clinical/utility_sheets.cpp: clinical sheets and the specimen form ----
+
+    // (end of clinical sheets)
+
     // ---- defined in dispensing/utility_dispensing.cpp: voids and invoice search ----
 
     // (end of dispensing)
