@@ -19,6 +19,9 @@ PACKAGES=(
   libssl-dev
   cups-daemon cups-client
   fonts-dejavu-core
+  libsane-dev
+  libsane1
+  libsane-common
 )
 
 missing=()
