@@ -196,12 +196,17 @@ void Image::update()
         failed(listing);
         return;
     }
+    // The rows are read first: the sliders' slots run statements of their own.
+    QList<QPair<QChar, int>> rows;
     while (listing.next()) {
         const QString type = Utility::storedText(listing.value(1)).trimmed();
-        if (type.size() != 1 || !kinds().contains(type.at(0)))
-            continue;
-        Kind& k = kind(type.at(0));
-        k.ids.append(listing.value(2).toInt());
+        if (type.size() == 1 && kinds().contains(type.at(0)))
+            rows.append({type.at(0), listing.value(2).toInt()});
+    }
+    listing.finish();
+    for (const auto& row : rows) {
+        Kind& k = kind(row.first);
+        k.ids.append(row.second);
         k.slider->setMaximum(k.slider->maximum() + 1);
         k.slider->setMinimum(0);
     }
@@ -332,6 +337,7 @@ ImageView* Image::showImage(int id, bool clientPicture)
     QString text = ImageRecords::remarksText(Utility::storedText(record.value(0)));
     const int pet = record.value(1).toInt();
     const QString date = Utility::storedText(record.value(2));
+    record.finish();
 
     const int account = currentAccount();
     QString title, initials, surname;
