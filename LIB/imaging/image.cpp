@@ -217,7 +217,7 @@ void Image::update()
 void Image::choose(QChar letter, int position)
 {
     Kind& k = kind(letter);
-    if (position < 0 || position >= k.ids.size()) {
+    if (!utils || position < 0 || position >= k.ids.size()) {
         k.thumbnail->setIcon(QIcon(blankThumbnail()));
         k.thumbnail->setIconSize(blankThumbnail().size());
         k.date->clear();
@@ -326,6 +326,8 @@ int Image::getLastInsertId()
 
 ImageView* Image::showImage(int id, bool clientPicture)
 {
+    if (!utils)
+        return nullptr;
     QSqlQuery record;
     record.setForwardOnly(true);
     record.prepare(QStringLiteral("SELECT Remarks, PetNumber, DateDone FROM Images WHERE id=?"));

@@ -49,15 +49,15 @@ void ImageMarker::loadImage(QImage image)
     markerCanvas->update();
 }
 
-QSize ImageMarker::fileSize(QSize image)
+QSize ImageMarker::standardSize(QSize image, int landscapeWidth, int portraitHeight)
 {
-    const int w = image.width();
-    const int h = image.height();
+    const qint64 w = image.width();
+    const qint64 h = image.height();
     if (w <= 0 || h <= 0)
         return QSize();
     if (w > h)
-        return QSize(1200, qMax(1, int(qint64(h) * 1200 / w)));
-    return QSize(qMax(1, int(qint64(w) * 848 / h)), 848);
+        return QSize(landscapeWidth, int(qMax<qint64>(1, h * landscapeWidth / w)));
+    return QSize(int(qMax<qint64>(1, w * portraitHeight / h)), portraitHeight);
 }
 
 void ImageMarker::loadImageFromFile(QString path)

@@ -32,8 +32,11 @@ public:
     // (portrait and square). A file that cannot be read changes nothing.
     void loadImageFromFile(QString path);
 
-    // The target size of a file's image and of a scan (integer arithmetic as the dialogs use).
-    static QSize fileSize(QSize image);
+    // The size an image is scaled to: landscapeWidth wide when it is wider than high, else
+    // portraitHeight high, the other side by truncating integer division.
+    static QSize standardSize(QSize image, int landscapeWidth, int portraitHeight);
+    // A file's image: 1200 wide or 848 high.
+    static QSize fileSize(QSize image) { return standardSize(image, 1200, 848); }
 
     // The local file paths of a drag's URIs; false when the data holds no URI list.
     static bool localFiles(const QMimeData* data, QStringList* paths);

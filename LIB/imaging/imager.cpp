@@ -77,13 +77,7 @@ QString Imager::pluginPath()
 
 QSize Imager::scanSize(QSize image)
 {
-    const int w = image.width();
-    const int h = image.height();
-    if (w <= 0 || h <= 0)
-        return QSize();
-    if (w > h)
-        return QSize(1754, qMax(1, int(qint64(h) * 1754 / w)));
-    return QSize(qMax(1, int(qint64(w) * 1240 / h)), 1240);
+    return ImageMarker::standardSize(image, 1754, 1240);
 }
 
 void Imager::destroy()

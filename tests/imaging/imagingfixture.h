@@ -13,6 +13,7 @@
 #include "clientdocfixture.h"
 #include "dialogseam.h"
 #include "markercanvas.h"
+#include "settingsfile.h"
 
 namespace ImagingFixture {
 using ClientDocFixture::run;
@@ -101,6 +102,22 @@ inline bool writePicture(const QString& path, const QImage& image, const char* f
 {
     QDir().mkpath(QFileInfo(path).path());
     return image.save(path, format);
+}
+
+// The suite's settings store for tests without a database: fresh, shared and in `settings`.
+inline QSettings* startSettings()
+{
+    QSettings* store = TestSupport::freshSettings();
+    SettingsFile::setShared(store);
+    settings = store;
+    return store;
+}
+
+inline void endSettings(QSettings* store)
+{
+    settings = nullptr;
+    SettingsFile::setShared(nullptr);
+    delete store;
 }
 
 } // namespace ImagingFixture

@@ -39,9 +39,7 @@ private:
 private slots:
     void initTestCase()
     {
-        store = TestSupport::freshSettings();
-        SettingsFile::setShared(store);
-        settings = store;
+        store = startSettings();
     }
     void init()
     {
@@ -50,12 +48,7 @@ private slots:
         QSettings().remove(QStringLiteral("/Plugintest/device_name"));
         DialogSeam::reset();
     }
-    void cleanupTestCase()
-    {
-        settings = nullptr;
-        SettingsFile::setShared(nullptr);
-        delete store;
-    }
+    void cleanupTestCase() { endSettings(store); }
 
     void form()
     {

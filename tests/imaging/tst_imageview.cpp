@@ -21,14 +21,6 @@ using namespace ClientDocFixture;
 using namespace ImagingFixture;
 
 namespace {
-QString header(const QJsonObject& parsed, const QString& name)
-{
-    for (const QJsonValue& pair : parsed.value(QStringLiteral("headers")).toArray())
-        if (pair.toArray().at(0).toString() == name)
-            return pair.toArray().at(1).toString();
-    return QStringLiteral("<none>");
-}
-
 QString pdfInfo(const QString& pdf)
 {
     QProcess p;
@@ -262,8 +254,8 @@ private slots:
         QString why;
         const QJsonObject parsed = server.parse(file, &why);
         QVERIFY2(!parsed.isEmpty(), qPrintable(why));
-        QCOMPARE(header(parsed, QStringLiteral("Subject")), QStringLiteral("Personal Document"));
-        QCOMPARE(header(parsed, QStringLiteral("To")), QStringLiteral("owner@home.example"));
+        QCOMPARE(SmtpTestServer::header(parsed, QStringLiteral("Subject")), QStringLiteral("Personal Document"));
+        QCOMPARE(SmtpTestServer::header(parsed, QStringLiteral("To")), QStringLiteral("owner@home.example"));
         QVERIFY(!parsed.value(QStringLiteral("bare_lf")).toBool());
         QVERIFY(parsed.value(QStringLiteral("longest_line")).toInt() <= 76);
 

@@ -57,9 +57,7 @@ private slots:
     {
         QVERIFY(config.isValid());
         qputenv("SANE_CONFIG_DIR", QFile::encodeName(config.path()));
-        store = TestSupport::freshSettings();
-        SettingsFile::setShared(store);
-        settings = store;
+        store = startSettings();
         QVERIFY(QFile::exists(QStringLiteral(CLINOVA_BINARY_DIR "/lib/libquiteinsane_plugin_mt.so")));
     }
     void init()
@@ -69,12 +67,7 @@ private slots:
         QSettings().remove(QStringLiteral("/Plugintest/device_name"));
         DialogSeam::reset();
     }
-    void cleanupTestCase()
-    {
-        settings = nullptr;
-        SettingsFile::setShared(nullptr);
-        delete store;
-    }
+    void cleanupTestCase() { endSettings(store); }
 
     // "..." offers SANE's devices; the chosen one is shown and stored.
     void deviceChoice()
