@@ -385,7 +385,7 @@ ImageView* Image::showImage(int id, bool clientPicture)
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->setRemarks(text, caption);
 
-    const QByteArray joined = ImageRecords::readPieces(id, [](const QSqlQuery& q) { failed(q); });
+    const QByteArray joined = ImageRecords::readChunks(id, [](const QSqlQuery& q) { failed(q); });
     QImage picture = utils->decodeImage(joined.constData(), int(joined.size()), false);
     if (picture.isNull())
         picture = utils->decodeImage(joined.constData(), int(joined.size()), true);

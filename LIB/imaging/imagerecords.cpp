@@ -15,12 +15,12 @@ QString plain(const QString& value)
 }
 } // namespace
 
-QStringList ImageRecords::pieces(const QByteArray& text)
+QStringList ImageRecords::chunks(const QByteArray& text)
 {
     QStringList list;
-    for (int n = 0; n < pieceCount; ++n) {
-        const qsizetype from = qsizetype(n) * pieceSize;
-        list << (from < text.size() ? QString::fromLatin1(text.mid(from, pieceSize)) : QStringLiteral(""));
+    for (int n = 0; n < chunkCount; ++n) {
+        const qsizetype from = qsizetype(n) * chunkSize;
+        list << (from < text.size() ? QString::fromLatin1(text.mid(from, chunkSize)) : QStringLiteral(""));
     }
     return list;
 }
@@ -62,7 +62,7 @@ TxResult ImageRecords::store(const NewPicture& picture, qint64* id)
 {
     if (id)
         *id = -1;
-    if (picture.full.size() > maxText || picture.thumbnail.size() > pieceSize) {
+    if (picture.full.size() > maxText || picture.thumbnail.size() > chunkSize) {
         TxResult refused;
         refused.outcome = TxResult::Failed;
         refused.caption = tr("Clinova");
@@ -72,7 +72,7 @@ TxResult ImageRecords::store(const NewPicture& picture, qint64* id)
         return refused;
     }
     const bool client = isClientKind(picture.kind);
-    const QStringList full = pieces(picture.full);
+    const QStringList full = chunks(picture.full);
     qint64 newId = -1;
     const TxResult result = Db::transact([&](DbWork& w) {
         newId = -1;
@@ -87,12 +87,12 @@ TxResult ImageRecords::store(const NewPicture& picture, qint64* id)
         // A row left with this id (ids can come back after a delete) would be read first.
         if (!w.exec(QStringLiteral("DELETE FROM ImageBlobs WHERE id=?"), {key}))
             return false;
-        // The other pieces start empty: PostgreSQL's columns have no default.
+        // The other chunks start empty: PostgreSQL's columns have no default.
         if (!w.exec(QStringLiteral("INSERT INTO ImageBlobs (id, Image1, Image2, Image3, Image4, Image5) "
                                    "VALUES (?, ?, '', '', '', '')"),
                     {key, full.at(0)}))
             return false;
-        for (int n = 2; n <= pieceCount; ++n)
+        for (int n = 2; n <= chunkCount; ++n)
             if (!w.exec(QStringLiteral("UPDATE ImageBlobs SET Image%1=? WHERE id=?").arg(n), {full.at(n - 1), key}))
                 return false;
         newId = key;
@@ -103,10 +103,10 @@ TxResult ImageRecords::store(const NewPicture& picture, qint64* id)
     return result;
 }
 
-QByteArray ImageRecords::readPieces(int id, const std::function<void(const QSqlQuery&)>& onError)
+QByteArray ImageRecords::readChunks(int id, const std::function<void(const QSqlQuery&)>& onError)
 {
     QByteArray joined;
-    for (int n = 1; n <= pieceCount; ++n) {
+    for (int n = 1; n <= chunkCount; ++n) {
         QSqlQuery query;
         query.setForwardOnly(true);
         query.prepare(QStringLiteral("SELECT Image%1 FROM ImageBlobs WHERE id=?").arg(n));

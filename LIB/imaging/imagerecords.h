@@ -1,6 +1,6 @@
 // The stored form of a picture: one Images row (owner, kind, date, remarks, thumbnail) and one
-// ImageBlobs row of the same id holding the full picture's image text in five pieces of
-// 16,777,000 characters. Backups and other programs read the pieces as they stand, so the split
+// ImageBlobs row of the same id holding the full picture's image text in five chunks of
+// 16,777,000 characters. Backups and other programs read the chunks as they stand, so the split
 // is exact.
 #ifndef IMAGERECORDS_H
 #define IMAGERECORDS_H
@@ -19,12 +19,12 @@ class QSqlQuery;
 
 namespace ImageRecords {
 
-constexpr int pieceSize = 16777000;
-constexpr int pieceCount = 5;
-constexpr int maxText = pieceSize * pieceCount; // 83,885,000
+constexpr int chunkSize = 16777000;
+constexpr int chunkCount = 5;
+constexpr int maxText = chunkSize * chunkCount; // 83,885,000
 
-// The five pieces of an image text (the ones past its end empty).
-QStringList pieces(const QByteArray& text);
+// The five chunks of an image text (the ones past its end empty).
+QStringList chunks(const QByteArray& text);
 
 // The stored thumbnail's size: the largest that fits 100 x 77 with the aspect kept.
 QSize thumbnailSize(QSize picture);
@@ -47,14 +47,14 @@ struct NewPicture {
     QByteArray full;       // image text
 };
 
-// Stores the record, then its pieces, in one transaction: all of it or nothing. An ImageBlobs
+// Stores the record, then its chunks, in one transaction: all of it or nothing. An ImageBlobs
 // row already carrying the new id is removed first. *id gets the new id when committed. A text
 // longer than maxText is refused before anything is written.
 TxResult store(const NewPicture& picture, qint64* id = nullptr);
 
-// The joined image text of a record's pieces, one statement per piece; a failing statement is
-// handed to onError and its piece left out.
-QByteArray readPieces(int id, const std::function<void(const QSqlQuery&)>& onError = {});
+// The joined image text of a record's chunks, one statement per chunk; a failing statement is
+// handed to onError and its chunk left out.
+QByteArray readChunks(int id, const std::function<void(const QSqlQuery&)>& onError = {});
 
 // The viewer's remarks text: the stored remarks (backslash-n as <br>), the client line and, for
 // a patient picture, the patient line. Values from the database are escaped as plain text.

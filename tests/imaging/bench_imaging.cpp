@@ -1,5 +1,5 @@
 // Imaging speed on generated data: the listing of Image::update() for a patient selection and
-// the five piece reads of showImage, each as the bare statement and through the page, with the
+// the five chunk reads of showImage, each as the bare statement and through the page, with the
 // indexes Images(PetNumber, AccountNumber) and ImageBlobs(id) of the schema. A benchmark: it
 // prints medians (environment CLINOVA_BENCH_IMAGES sets the number of records, default 20000).
 #include <QElapsedTimer>
@@ -37,14 +37,14 @@ class BenchImaging : public QObject
 private slots:
     void cleanup() { release(); }
 
-    void listingAndPieces_data()
+    void listingAndChunks_data()
     {
         QTest::addColumn<int>("dialect");
         QTest::newRow("SQLite") << int(TestDb::SQLite);
         QTest::newRow("MariaDB") << int(TestDb::MySQL);
         QTest::newRow("PostgreSQL") << int(TestDb::PostgreSQL);
     }
-    void listingAndPieces()
+    void listingAndChunks()
     {
         QFETCH(int, dialect);
         TestDb db;
@@ -86,7 +86,7 @@ private slots:
         qInfo("%s: %d records, %d patients loaded in %.1f s", QTest::currentDataTag(), records, patients,
               load.nsecsElapsed() / 1e9);
 
-        QList<double> listing, update, pieces, pieceSql;
+        QList<double> listing, update, chunks, chunkSql;
         Image page;
         for (int run = 0; run < runs; ++run) {
             const int pet = 1 + int(random.bounded(patients));
@@ -113,23 +113,23 @@ private slots:
             const int id = 1 + int(random.bounded(records));
             timer.restart();
             for (int n = 1; n <= 5; ++n) {
-                QSqlQuery piece;
-                piece.prepare(QStringLiteral("SELECT Image%1 FROM ImageBlobs WHERE id=?").arg(n));
-                piece.addBindValue(id);
-                QVERIFY(piece.exec());
-                piece.next();
+                QSqlQuery chunk;
+                chunk.prepare(QStringLiteral("SELECT Image%1 FROM ImageBlobs WHERE id=?").arg(n));
+                chunk.addBindValue(id);
+                QVERIFY(chunk.exec());
+                chunk.next();
             }
-            pieceSql << timer.nsecsElapsed() / 1e6;
+            chunkSql << timer.nsecsElapsed() / 1e6;
             timer.restart();
-            const QByteArray joined = ImageRecords::readPieces(id);
-            pieces << timer.nsecsElapsed() / 1e6;
+            const QByteArray joined = ImageRecords::readChunks(id);
+            chunks << timer.nsecsElapsed() / 1e6;
             QCOMPARE(joined.size(), qsizetype(full.size()));
         }
         qInfo("%s listing statement: median %.3f ms; Image::update() (listing, thumbnails read and decoded): "
               "median %.3f ms",
               QTest::currentDataTag(), median(listing), median(update));
-        qInfo("%s five piece statements: median %.3f ms; ImageRecords::readPieces: median %.3f ms (%d runs)",
-              QTest::currentDataTag(), median(pieceSql), median(pieces), runs);
+        qInfo("%s five chunk statements: median %.3f ms; ImageRecords::readChunks: median %.3f ms (%d runs)",
+              QTest::currentDataTag(), median(chunkSql), median(chunks), runs);
     }
 };
 

@@ -21,7 +21,7 @@ using namespace ClientDocFixture;
 using namespace ImagingFixture;
 
 namespace {
-// Stores a record whose thumbnail is the picture, without blob pieces of interest.
+// Stores a record whose thumbnail is the picture, without blob chunks of interest.
 int addRecord(QChar kind, int account, int pet, const QImage& thumbnail, const QString& date = QStringLiteral("2024-01-02"))
 {
     ImageRecords::NewPicture picture;

@@ -1,4 +1,4 @@
-// Storing and reading pictures on each dialect: the record and its five pieces in one
+// Storing and reading pictures on each dialect: the record and its five chunks in one
 // transaction, the exact split, thumbnails, failures that store nothing, a stale blob row, and
 // the viewer's remarks and caption.
 #include <QSqlQuery>
@@ -23,25 +23,25 @@ QImage decoded(const QVariant& value)
     return utils->decodeImage(text.constData(), int(text.size()), false);
 }
 
-// A trigger that refuses the update of Image4 (the fourth piece).
-bool refuseFourthPiece(const TestDb& db)
+// A trigger that refuses the update of Image4 (the fourth chunk).
+bool refuseFourthChunk(const TestDb& db)
 {
     switch (db.dialect()) {
     case TestDb::SQLite:
-        return run(QStringLiteral("CREATE TRIGGER refuse_piece BEFORE UPDATE OF Image4 ON ImageBlobs "
-                                  "BEGIN SELECT RAISE(ABORT, 'piece refused'); END"));
+        return run(QStringLiteral("CREATE TRIGGER refuse_chunk BEFORE UPDATE OF Image4 ON ImageBlobs "
+                                  "BEGIN SELECT RAISE(ABORT, 'chunk refused'); END"));
     case TestDb::MySQL:
-        return run(QStringLiteral("CREATE TABLE PieceCount (n INT NOT NULL)"))
-            && run(QStringLiteral("INSERT INTO PieceCount VALUES (0)"))
-            && run(QStringLiteral("CREATE TRIGGER refuse_piece BEFORE UPDATE ON ImageBlobs FOR EACH ROW BEGIN "
-                                  "UPDATE PieceCount SET n = n + 1; "
-                                  "IF (SELECT n FROM PieceCount) = 3 THEN "
-                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'piece refused'; END IF; END"));
+        return run(QStringLiteral("CREATE TABLE ChunkCount (n INT NOT NULL)"))
+            && run(QStringLiteral("INSERT INTO ChunkCount VALUES (0)"))
+            && run(QStringLiteral("CREATE TRIGGER refuse_chunk BEFORE UPDATE ON ImageBlobs FOR EACH ROW BEGIN "
+                                  "UPDATE ChunkCount SET n = n + 1; "
+                                  "IF (SELECT n FROM ChunkCount) = 3 THEN "
+                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'chunk refused'; END IF; END"));
     case TestDb::PostgreSQL:
-        return run(QStringLiteral("CREATE FUNCTION refuse_piece() RETURNS trigger AS $$ BEGIN "
-                                  "RAISE EXCEPTION 'piece refused'; END $$ LANGUAGE plpgsql"))
-            && run(QStringLiteral("CREATE TRIGGER refuse_piece BEFORE UPDATE OF Image4 ON ImageBlobs "
-                                  "FOR EACH ROW EXECUTE FUNCTION refuse_piece()"));
+        return run(QStringLiteral("CREATE FUNCTION refuse_chunk() RETURNS trigger AS $$ BEGIN "
+                                  "RAISE EXCEPTION 'chunk refused'; END $$ LANGUAGE plpgsql"))
+            && run(QStringLiteral("CREATE TRIGGER refuse_chunk BEFORE UPDATE OF Image4 ON ImageBlobs "
+                                  "FOR EACH ROW EXECUTE FUNCTION refuse_chunk()"));
     }
     return false;
 }
@@ -62,22 +62,22 @@ private slots:
         Clock::reset();
     }
 
-    void pieces_data()
+    void chunks_data()
     {
         QTest::addColumn<int>("length");
         QTest::addColumn<QList<int>>("sizes");
         QTest::newRow("empty") << 0 << QList<int>{0, 0, 0, 0, 0};
         QTest::newRow("10") << 10 << QList<int>{10, 0, 0, 0, 0};
-        QTest::newRow("one piece") << 16777000 << QList<int>{16777000, 0, 0, 0, 0};
+        QTest::newRow("one chunk") << 16777000 << QList<int>{16777000, 0, 0, 0, 0};
         QTest::newRow("one more") << 16777001 << QList<int>{16777000, 1, 0, 0, 0};
         QTest::newRow("full") << 83885000 << QList<int>{16777000, 16777000, 16777000, 16777000, 16777000};
     }
-    void pieces()
+    void chunks()
     {
         QFETCH(int, length);
         QFETCH(QList<int>, sizes);
         const QByteArray text(length, 'a');
-        const QStringList list = ImageRecords::pieces(text);
+        const QStringList list = ImageRecords::chunks(text);
         QCOMPARE(list.size(), 5);
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(int(list.at(i).size()), sizes.at(i));
@@ -152,8 +152,8 @@ private slots:
                      QString());
     }
 
-    // The exact split on each dialect: every piece has its length, the last character lands
-    // in the second piece.
+    // The exact split on each dialect: every chunk has its length, the last character lands
+    // in the second chunk.
     void splitStored_data()
     {
         QTest::addColumn<int>("dialect");
@@ -188,33 +188,33 @@ private slots:
         q.addBindValue(id);
         QVERIFY(q.exec());
         QVERIFY(q.next());
-        const int first = qMin(length, ImageRecords::pieceSize);
+        const int first = qMin(length, ImageRecords::chunkSize);
         QCOMPARE(q.value(0).toInt(), first);
         QCOMPARE(q.value(1).toInt(), length - first);
         for (int n = 2; n < 5; ++n)
             QCOMPARE(q.value(n).toInt(), 0);
         if (length == 16777000)
             QCOMPARE(Utility::storedText(q.value(5)), QStringLiteral("az"));
-        QCOMPARE(Utility::storedText(q.value(6)), length > ImageRecords::pieceSize ? QStringLiteral("z") : QString());
+        QCOMPARE(Utility::storedText(q.value(6)), length > ImageRecords::chunkSize ? QStringLiteral("z") : QString());
         QVERIFY(!q.next());
-        QCOMPARE(ImageRecords::readPieces(int(id)), text);
+        QCOMPARE(ImageRecords::readChunks(int(id)), text);
     }
 
-    // A refused fourth piece: nothing at all remains, and the error is shown once.
-    void failingPieceStoresNothing_data() { addDialectRows(); }
-    void failingPieceStoresNothing()
+    // A refused fourth chunk: nothing at all remains, and the error is shown once.
+    void failingChunkStoresNothing_data() { addDialectRows(); }
+    void failingChunkStoresNothing()
     {
         QFETCH(int, dialect);
         TestDb db;
         CLIENTDOC_START(db, TestDb::Dialect(dialect));
-        QVERIFY(refuseFourthPiece(db));
+        QVERIFY(refuseFourthChunk(db));
         utils->setDetails(5, 50);
         Image page;
         std::unique_ptr<MarkerCanvas> canvas(canvasOf(filled(120, 90, Qt::blue)));
         DialogSeam::clearHistory();
         page.saveImage(QLatin1Char('X'), canvas.get(), QStringLiteral("lost"));
         QCOMPARE(shown().size(), 1);
-        QVERIFY2(shown().first().text.contains(QLatin1String("piece refused")), qPrintable(shown().first().text));
+        QVERIFY2(shown().first().text.contains(QLatin1String("chunk refused")), qPrintable(shown().first().text));
         QCOMPARE(count(QStringLiteral("Images")), 0);
         QCOMPARE(count(QStringLiteral("ImageBlobs")), 0);
     }
@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("ImageBlobs"), QStringLiteral("id=-1")), 0);
     }
 
-    // Text past the five pieces is refused before anything is written, with a message.
+    // Text past the five chunks is refused before anything is written, with a message.
     void oversizeRefused()
     {
         TestDb db;
@@ -347,7 +347,7 @@ private slots:
 
     // A picture without its blob row: the viewer opens with its remarks and no picture, and
     // nothing is reported.
-    void missingPieces()
+    void missingChunks()
     {
         TestDb db;
         CLIENTDOC_START(db, TestDb::SQLite);
@@ -362,8 +362,8 @@ private slots:
         QVERIFY(DialogSeam::history().isEmpty());
     }
 
-    // A noise picture of two pieces comes back pixel for pixel on each dialect (1754 x 1240
-    // noise without an alpha channel gives about 13.4 million characters, one piece; 1754 x
+    // A noise picture of two chunks comes back pixel for pixel on each dialect (1754 x 1240
+    // noise without an alpha channel gives about 13.4 million characters, one chunk; 1754 x
     // 1600 gives two).
     void realBlobs_data() { addDialectRows(); }
     void realBlobs()
@@ -380,7 +380,7 @@ private slots:
         const int id = value(QStringLiteral("SELECT id FROM Images")).toInt();
         const int first = value(QStringLiteral("SELECT LENGTH(Image1) FROM ImageBlobs WHERE id=?"), {id}).toInt();
         const int second = value(QStringLiteral("SELECT LENGTH(Image2) FROM ImageBlobs WHERE id=?"), {id}).toInt();
-        QCOMPARE(first, ImageRecords::pieceSize);
+        QCOMPARE(first, ImageRecords::chunkSize);
         QVERIFY(second > 0);
         QCOMPARE(value(QStringLiteral("SELECT LENGTH(Image3) FROM ImageBlobs WHERE id=?"), {id}).toInt(), 0);
         qInfo("image text of the noise canvas: %d characters", first + second);
