@@ -20,6 +20,9 @@ PACKAGES=(
   cups-daemon cups-client
   fonts-dejavu-core
   xdg-utils
+  libsane-dev
+  libsane1
+  libsane-common
 )
 
 missing=()

@@ -107,12 +107,9 @@ bool DocPrint::sendMail(const QString& body)
     setWindowTitle(emailAddress);
     const QString from = setting(QStringLiteral("/Global/FromEmail"), QString()).toString();
     Smtp smtp(from, emailAddress, documentTitle, body);
-    while (smtp.status == 0) {
+    smtp.wait([this] {
         setWindowTitle(emailAddress + QStringLiteral(" - ") + Clock::now().time().toString(QStringLiteral("hh:mm:ss")));
-        QEventLoop pause;
-        QTimer::singleShot(50, &pause, &QEventLoop::quit);
-        pause.exec();
-    }
+    });
     setEnabled(true);
     return smtp.status == 1;
 }

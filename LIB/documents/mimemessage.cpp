@@ -106,18 +106,16 @@ QString MimeMessage::pngBase64(const QPixmap& picture)
     return encoder.encode(png);
 }
 
-QString MimeMessage::body(const QString& html, const QString& logoBase64, const QString& centerLogoBase64,
-                          const QString& snapScanBase64)
+QString MimeMessage::htmlSection(const QString& html)
 {
     QString encoded = quotedPrintable(htmlDocument(html).toUtf8());
-    // The document's last line end closes line 11 of the body.
+    // The document's last line end closes the HTML lines of the body.
     if (encoded.endsWith(QLatin1Char('\n')))
         encoded.chop(1);
-    const QString outer = QStringLiteral("--") + Smtp::boundary();
     const QString inner = QStringLiteral("--") + alternativeBoundary();
-    QString text = QStringLiteral("This is a multi-part message in MIME format.\n")
+    return QStringLiteral("This is a multi-part message in MIME format.\n")
         + QLatin1Char('\n')
-        + outer + QLatin1Char('\n')
+        + QStringLiteral("--") + Smtp::boundary() + QLatin1Char('\n')
         + QStringLiteral("Content-Type: multipart/alternative;\n")
         + QStringLiteral("    boundary=\"") + alternativeBoundary() + QStringLiteral("\"\n")
         + QLatin1Char('\n')
@@ -129,9 +127,15 @@ QString MimeMessage::body(const QString& html, const QString& logoBase64, const 
         + QLatin1Char('\n')
         + inner + QStringLiteral("--\n")
         + QLatin1Char('\n');
+}
+
+QString MimeMessage::body(const QString& html, const QString& logoBase64, const QString& centerLogoBase64,
+                          const QString& snapScanBase64)
+{
+    QString text = htmlSection(html);
     text += picturePart(QStringLiteral("logo.png"), QStringLiteral("Logo"), logoBase64);
     text += picturePart(QStringLiteral("clogo.png"), QStringLiteral("CLogo"), centerLogoBase64);
     text += picturePart(QStringLiteral("snap.png"), QStringLiteral("SnapScan"), snapScanBase64);
-    text += outer + QStringLiteral("--\n");
+    text += QStringLiteral("--") + Smtp::boundary() + QStringLiteral("--\n");
     return text;
 }

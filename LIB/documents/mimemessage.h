@@ -30,6 +30,10 @@ public:
     // The Base64 text (OvBase64) of the picture saved as PNG; empty for a null picture.
     static QString pngBase64(const QPixmap& picture);
 
+    // The body's opening up to the pictures: the preamble, then the multipart/alternative part
+    // with the HTML document around html in quoted-printable UTF-8, closed, and an empty line.
+    static QString htmlSection(const QString& html);
+
     // The whole body for html (the document's own HTML, not yet wrapped) and the Base64 texts
     // of the three pictures (Logo, CLogo, SnapScan; the last may be empty).
     static QString body(const QString& html, const QString& logoBase64, const QString& centerLogoBase64,

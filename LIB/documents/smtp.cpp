@@ -199,6 +199,18 @@ Smtp::Smtp(const QString& from, const QString& to, const QString& subject, const
         replyTimer->start(timeLimit());
 }
 
+int Smtp::wait(const std::function<void()>& eachPass)
+{
+    while (status == 0) {
+        if (eachPass)
+            eachPass();
+        QEventLoop pause;
+        QTimer::singleShot(50, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    return status;
+}
+
 Smtp::~Smtp()
 {
     delete stream;

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QTcpSocket;
 class QTextStream;
 class QTimer;
@@ -22,6 +24,11 @@ public:
     // (default 25) and returns once connected (status 0) or failed (status 2, user told).
     Smtp(const QString& from, const QString& to, const QString& subject, const QString& body);
     ~Smtp() override;
+
+    // Waits, serving events without spinning, until the dialogue has ended (status 1 or 2; the
+    // time limits of connection and replies bound it), calling eachPass before every pause.
+    // Returns the status.
+    int wait(const std::function<void()>& eachPass = std::function<void()>());
 
     // 0 while the dialogue runs, 1 once the server accepted the message, 2 when it failed.
     int status;

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -158,4 +159,12 @@ QJsonObject SmtpTestServer::parse(const QString& messageFile, QString* why) cons
     if (doc.isNull())
         *why = error.errorString();
     return doc.object();
+}
+
+QString SmtpTestServer::header(const QJsonObject& parsed, const QString& name)
+{
+    for (const QJsonValue& pair : parsed.value(QStringLiteral("headers")).toArray())
+        if (pair.toArray().at(0).toString() == name)
+            return pair.toArray().at(1).toString();
+    return QStringLiteral("<none>");
 }

@@ -34,6 +34,8 @@ public:
     QJsonObject envelope(const QString& messageFile) const;
     // mailcheck.py's view of a message (headers, parts, decoded bodies, raw lines).
     QJsonObject parse(const QString& messageFile, QString* why) const;
+    // The value of a header in a parsed message ("<none>" when it has none).
+    static QString header(const QJsonObject& parsed, const QString& name);
 
 private:
     QProcess m_process;

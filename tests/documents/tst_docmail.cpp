@@ -25,14 +25,6 @@ QList<DialogSeam::Record> ofKind(const QString& kind)
     return found;
 }
 
-QString header(const QJsonObject& parsed, const QString& name)
-{
-    for (const QJsonValue& pair : parsed.value(QStringLiteral("headers")).toArray())
-        if (pair.toArray().at(0).toString() == name)
-            return pair.toArray().at(1).toString();
-    return QStringLiteral("<none>");
-}
-
 QImage pictureOf(const QJsonObject& part)
 {
     QImage image;
@@ -118,12 +110,12 @@ private slots:
         const QJsonObject parsed = server.parse(file, &why);
         QVERIFY2(!parsed.isEmpty(), qPrintable(why));
 
-        QCOMPARE(header(parsed, QStringLiteral("From")), QStringLiteral("desk@clinic.example"));
-        QCOMPARE(header(parsed, QStringLiteral("To")), QStringLiteral("owner@home.example"));
-        QCOMPARE(header(parsed, QStringLiteral("Subject")), QStringLiteral("statement - Riverside Vets"));
-        QCOMPARE(header(parsed, QStringLiteral("MIME-Version")), QStringLiteral("1.0"));
-        QCOMPARE(header(parsed, QStringLiteral("Content-Transfer-Encoding")), QStringLiteral("7bit"));
-        QCOMPARE(header(parsed, QStringLiteral("X-Mailer")), QStringLiteral("Orlenda"));
+        QCOMPARE(SmtpTestServer::header(parsed, QStringLiteral("From")), QStringLiteral("desk@clinic.example"));
+        QCOMPARE(SmtpTestServer::header(parsed, QStringLiteral("To")), QStringLiteral("owner@home.example"));
+        QCOMPARE(SmtpTestServer::header(parsed, QStringLiteral("Subject")), QStringLiteral("statement - Riverside Vets"));
+        QCOMPARE(SmtpTestServer::header(parsed, QStringLiteral("MIME-Version")), QStringLiteral("1.0"));
+        QCOMPARE(SmtpTestServer::header(parsed, QStringLiteral("Content-Transfer-Encoding")), QStringLiteral("7bit"));
+        QCOMPARE(SmtpTestServer::header(parsed, QStringLiteral("X-Mailer")), QStringLiteral("Orlenda"));
         QCOMPARE(parsed.value(QStringLiteral("headers")).toArray().size(), 7);
         QVERIFY(!parsed.value(QStringLiteral("bare_lf")).toBool());
         QVERIFY(parsed.value(QStringLiteral("longest_line")).toInt() <= 76);

@@ -1,0 +1,146 @@
+#include "imagerecords.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Image", text);
+}
+
+QString plain(const QString& value)
+{
+    return value.toHtmlEscaped();
+}
+} // namespace
+
+QStringList ImageRecords::chunks(const QByteArray& text)
+{
+    QStringList list;
+    for (int n = 0; n < chunkCount; ++n) {
+        const qsizetype from = qsizetype(n) * chunkSize;
+        list << (from < text.size() ? QString::fromLatin1(text.mid(from, chunkSize)) : QStringLiteral(""));
+    }
+    return list;
+}
+
+QSize ImageRecords::thumbnailSize(QSize picture)
+{
+    const qint64 w = picture.width();
+    const qint64 h = picture.height();
+    if (w <= 0 || h <= 0)
+        return QSize();
+    if (w * 77 >= h * 100)
+        return QSize(100, int(qMax<qint64>(1, h * 100 / w)));
+    return QSize(int(qMax<qint64>(1, w * 77 / h)), 77);
+}
+
+QImage ImageRecords::thumbnail(const QImage& picture)
+{
+    if (picture.isNull())
+        return QImage();
+    return picture.scaled(thumbnailSize(picture.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QSize ImageRecords::shownSize(QSize thumbnail)
+{
+    if (thumbnail.isEmpty())
+        return thumbnail;
+    const QSize covering = thumbnail.scaled(100, 77, Qt::KeepAspectRatioByExpanding);
+    if (covering.height() > 77)
+        return thumbnail.scaled(100, 77, Qt::KeepAspectRatio);
+    return covering;
+}
+
+bool ImageRecords::isClientKind(QChar kind)
+{
+    return kind == QLatin1Char('O');
+}
+
+TxResult ImageRecords::store(const NewPicture& picture, qint64* id)
+{
+    if (id)
+        *id = -1;
+    if (picture.full.size() > maxText || picture.thumbnail.size() > chunkSize) {
+        TxResult refused;
+        refused.outcome = TxResult::Failed;
+        refused.caption = tr("Clinova");
+        refused.message = tr("The picture is too large to be stored: its text has %1 characters, %2 fit.")
+                              .arg(qMax(picture.full.size(), picture.thumbnail.size()))
+                              .arg(maxText);
+        return refused;
+    }
+    const bool client = isClientKind(picture.kind);
+    const QStringList full = chunks(picture.full);
+    qint64 newId = -1;
+    const TxResult result = Db::transact([&](DbWork& w) {
+        newId = -1;
+        if (!w.exec(QStringLiteral("INSERT INTO Images (PetNumber, DateDone, ImageType, Remarks, Image, AccountNumber) "
+                                   "VALUES (?, ?, ?, ?, ?, ?)"),
+                    {client ? 0 : picture.pet, picture.date, QString(picture.kind), picture.remarks.trimmed(),
+                     QString::fromLatin1(picture.thumbnail), client ? picture.account : 0}))
+            return false;
+        const qint64 key = w.lastId(QStringLiteral("images_id_seq"));
+        if (key <= 0)
+            return false;
+        // A row left with this id (ids can come back after a delete) would be read first.
+        if (!w.exec(QStringLiteral("DELETE FROM ImageBlobs WHERE id=?"), {key}))
+            return false;
+        // The other chunks start empty: PostgreSQL's columns have no default.
+        if (!w.exec(QStringLiteral("INSERT INTO ImageBlobs (id, Image1, Image2, Image3, Image4, Image5) "
+                                   "VALUES (?, ?, '', '', '', '')"),
+                    {key, full.at(0)}))
+            return false;
+        for (int n = 2; n <= chunkCount; ++n)
+            if (!w.exec(QStringLiteral("UPDATE ImageBlobs SET Image%1=? WHERE id=?").arg(n), {full.at(n - 1), key}))
+                return false;
+        newId = key;
+        return true;
+    });
+    if (id && result.committed())
+        *id = newId;
+    return result;
+}
+
+QByteArray ImageRecords::readChunks(int id, const std::function<void(const QSqlQuery&)>& onError)
+{
+    QByteArray joined;
+    for (int n = 1; n <= chunkCount; ++n) {
+        QSqlQuery query;
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT Image%1 FROM ImageBlobs WHERE id=?").arg(n));
+        query.addBindValue(id);
+        if (!query.exec()) {
+            if (onError)
+                onError(query);
+            continue;
+        }
+        if (query.next())
+            joined += query.value(0).toByteArray();
+    }
+    return joined;
+}
+
+QString ImageRecords::remarksText(const QString& storedRemarks)
+{
+    QString text = storedRemarks;
+    text.replace(QStringLiteral("\\n"), QStringLiteral("<br>"));
+    return text;
+}
+
+QString ImageRecords::clientLine(const QString& title, const QString& initials, const QString& surname, int account)
+{
+    return QStringLiteral("<hr><b>") + tr("Client") + QStringLiteral(":</b>&nbsp;") + plain(title)
+        + QStringLiteral("&nbsp;") + plain(initials) + QStringLiteral("&nbsp;") + plain(surname)
+        + QStringLiteral("&nbsp;&nbsp;<b>") + tr("Acc") + QStringLiteral(":</b>&nbsp;") + QString::number(account);
+}
+
+QString ImageRecords::patientLine(const QString& name, const QString& weight, const QString& unit, const QString& colour,
+                                  const QString& sex, const QString& breed, const QString& birthDay)
+{
+    return QStringLiteral("<br><b>") + tr("Patient") + QStringLiteral(":</b>&nbsp;<em>") + plain(name)
+        + QStringLiteral("</em>&nbsp;") + plain(weight + unit) + QStringLiteral("&nbsp;") + plain(colour)
+        + QStringLiteral("&nbsp;") + plain(sex) + QStringLiteral("&nbsp;") + plain(breed)
+        + QStringLiteral("&nbsp;<b>") + tr("B/Day") + QStringLiteral(":</b>") + plain(birthDay);
+}
