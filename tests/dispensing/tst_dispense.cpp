@@ -29,6 +29,16 @@ using ClientDocFixture::run;
 using ClientDocFixture::value;
 using namespace DispenseFixture;
 
+// The practice on a dialect (on the dialect of the test row), the default connection of the
+// Utility object.
+#define PRACTICE_ON(db, dialect)                                                                                                \
+    TestDb db;                                                                                                                   \
+    TESTDB_OPEN(db, dialect);                                                                                                    \
+    QVERIFY(start(db))
+#define PRACTICE_START(db)                                                                                                      \
+    QFETCH(int, dialect);                                                                                                        \
+    PRACTICE_ON(db, TestDb::Dialect(dialect))
+
 class TestDispense : public QObject {
     Q_OBJECT
 
@@ -194,10 +204,7 @@ private slots:
     void newPage_data() { addDialectRows(); }
     void newPage()
     {
-        QFETCH(int, dialect);
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QVERIFY(start(db));
+        PRACTICE_START(db);
         Dispense page;
         QCOMPARE(page.objectName(), QStringLiteral("DispenseGui"));
         QCOMPARE(page.list->columnCount(), 15);
@@ -273,9 +280,7 @@ private slots:
 
     void widthsAndSplitter()
     {
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::SQLite);
-        QVERIFY(start(db));
+        PRACTICE_ON(db, TestDb::SQLite);
         const QString group = utils->appGroup;
         {
             Dispense page;
@@ -303,10 +308,7 @@ private slots:
     void permissions_data() { addDialectRows(); }
     void permissions()
     {
-        QFETCH(int, dialect);
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QVERIFY(start(db));
+        PRACTICE_START(db);
         const QString login = QStringLiteral("D'Arcy");
         QVERIFY(rights(login,
             {QStringLiteral("Goods"), QStringLiteral("Tax Controls"), QStringLiteral("Medication"),
@@ -377,10 +379,7 @@ private slots:
     void lookup_data() { addDialectRows(); }
     void lookup()
     {
-        QFETCH(int, dialect);
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QVERIFY(start(db));
+        PRACTICE_START(db);
         auto p = page();
         Dispense& page = *p;
         page.show();
@@ -496,9 +495,7 @@ private slots:
     {
         QFETCH(QString, level);
         QFETCH(QString, batch);
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::SQLite);
-        QVERIFY(start(db));
+        PRACTICE_ON(db, TestDb::SQLite);
         settings->setValue(QStringLiteral("/Global/AutoBatch"), true);
         // Receipts, oldest first: 30 of B1, 20 of B2, 10 of B3.
         QVERIFY(receipt("G3", "Goods", "30", "B1", "2025-01") && receipt("G3", "Goods", "20", "B2", "2025-06")
@@ -523,10 +520,7 @@ private slots:
     void lines_data() { addDialectRows(); }
     void lines()
     {
-        QFETCH(int, dialect);
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QVERIFY(start(db));
+        PRACTICE_START(db);
         auto* pole = new RecordingSerialPort(QStringLiteral("/dev/ttyS0"), 1200, false);
         utils->polePort = pole;
         auto p = page();
@@ -686,9 +680,7 @@ private slots:
     {
         QFETCH(QString, discount);
         QFETCH(QStringList, amounts);
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::SQLite);
-        QVERIFY(start(db));
+        PRACTICE_ON(db, TestDb::SQLite);
         auto p = page();
         Dispense& page = *p;
         choose(page, QStringLiteral("AutoProc"));
@@ -731,9 +723,7 @@ private slots:
         QFETCH(QVariantList, answers);
         QFETCH(QStringList, asked);
         QFETCH(QString, row);
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::SQLite);
-        QVERIFY(start(db));
+        PRACTICE_ON(db, TestDb::SQLite);
         QVERIFY(run(QStringLiteral("UPDATE Goods SET Remarks=? WHERE Code='G1'"), {remarks}));
         auto p = page();
         texts = answers;
@@ -756,10 +746,7 @@ private slots:
     void save_data() { addDialectRows(); }
     void save()
     {
-        QFETCH(int, dialect);
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QVERIFY(start(db));
+        PRACTICE_START(db);
         utils->setDetails(42, 420);
         auto p = page();
         Dispense& page = *p;
@@ -770,7 +757,11 @@ private slots:
         choose(page, QStringLiteral("Notes"));
         page.editor->setPlainText(QStringLiteral("Owner's note: mixed Case"));
         page.addItem();
-        QCOMPARE(page.list->topLevelItemCount(), 5);
+        line(page, QStringLiteral("Lab"), QStringLiteral("L1"), QStringLiteral("Blood Panel"), QStringLiteral("1"),
+            QStringLiteral("250.00"));
+        line(page, QStringLiteral("Proc"), QStringLiteral("P1"), QStringLiteral("Spay Surgery"), QStringLiteral("1"),
+            QStringLiteral("900.00"));
+        QCOMPARE(page.list->topLevelItemCount(), 7);
         QVERIFY(page.isBusy());
         QSignalSpy saved(&page, &Dispense::saved);
         QSignalSpy processed(&page, &Dispense::processed);
@@ -800,7 +791,8 @@ private slots:
                 "Goods BIG 1.00 12345.67 SADDLE DELUXE 0.00 2024-06-12 420",
                 "Consult C1 1.00 300.00 CONSULTATION 0.00 2024-06-12 420",
                 "Injection I1 3.00 360.00 RABIES SHOT 0.00 2024-06-12 420",
-                "Notes  0.00 0.00 Owner's note: mixed Case 0.00 2024-06-12 420"}));
+                "Notes  0.00 0.00 Owner's note: mixed Case 0.00 2024-06-12 420",
+                "Lab L1 1.00 250.00 BLOOD PANEL 0.00 2024-06-10 420", "Proc P1 1.00 900.00 SPAY SURGERY 0.00 2024-06-10 420"}));
         QCOMPARE(value(QStringLiteral("SELECT Description_A FROM InvoiceItem WHERE Code='G1'")).toString(),
             QStringLiteral("DOG FOOD 5KG (A)"));
         QCOMPARE(value(QStringLiteral("SELECT Price FROM InvoiceItem WHERE Code='BIG'")).toString().left(8),
@@ -809,7 +801,9 @@ private slots:
         QCOMPARE(stock(QStringLiteral("Goods"), QStringLiteral("G1")), 8.0);
         QCOMPARE(stock(QStringLiteral("Goods"), QStringLiteral("BIG")), 1.0);
         QCOMPARE(stock(QStringLiteral("Injection"), QStringLiteral("I1")), 47.0);
+        QCOMPARE(stock(QStringLiteral("Lab"), QStringLiteral("L1")), -1.0);
         QCOMPARE(stock(QStringLiteral("Consult"), QStringLiteral("C1")), 0.0);
+        QCOMPARE(stock(QStringLiteral("Proc"), QStringLiteral("P1")), 0.0);
         // The pending mark for the patient.
         QVERIFY(page.edit_pb->isVisibleTo(&page));
 
@@ -824,7 +818,7 @@ private slots:
         // Save with an empty list while pending: nothing written, saved() all the same.
         page.saveInvoice();
         QCOMPARE(saved.size(), 3);
-        QCOMPARE(storedLines(invoice).size(), 6);
+        QCOMPARE(storedLines(invoice).size(), 8);
         // Process with an empty list prints the pending invoice.
         page.processInvoice();
         QCOMPARE(previews, 1);
@@ -843,10 +837,7 @@ private slots:
     void returnAndCash_data() { addDialectRows(); }
     void returnAndCash()
     {
-        QFETCH(int, dialect);
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QVERIFY(start(db));
+        PRACTICE_START(db);
         utils->setDetails(42, 420);
         auto p = page();
         Dispense& page = *p;
@@ -891,9 +882,7 @@ private slots:
 
     void cashSaleClosedComesBack()
     {
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::SQLite);
-        QVERIFY(start(db));
+        PRACTICE_ON(db, TestDb::SQLite);
         utils->login = QStringLiteral("admin");
         auto p = page();
         Dispense& page = *p;
@@ -920,10 +909,7 @@ private slots:
     void failedStoreKeepsLines_data() { addDialectRows(); }
     void failedStoreKeepsLines()
     {
-        QFETCH(int, dialect);
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QVERIFY(start(db));
+        PRACTICE_START(db);
         QStringList arm, disarm;
         if (dialect == TestDb::SQLite) {
             arm << QStringLiteral("CREATE TRIGGER refuse_line BEFORE INSERT ON InvoiceItem WHEN NEW.Description='CAT FOOD' "
@@ -976,10 +962,7 @@ private slots:
     void quotes_data() { addDialectRows(); }
     void quotes()
     {
-        QFETCH(int, dialect);
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QVERIFY(start(db));
+        PRACTICE_START(db);
         utils->setDetails(42, 420);
         auto p = page();
         Dispense& page = *p;
@@ -1030,10 +1013,7 @@ private slots:
     void petlessClients_data() { addDialectRows(); }
     void petlessClients()
     {
-        QFETCH(int, dialect);
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QVERIFY(start(db));
+        PRACTICE_START(db);
         auto p = page();
         Dispense& page = *p;
         utils->setDetails(42, -1);
@@ -1071,10 +1051,7 @@ private slots:
     void editInvoice_data() { addDialectRows(); }
     void editInvoice()
     {
-        QFETCH(int, dialect);
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QVERIFY(start(db));
+        PRACTICE_START(db);
         utils->setDetails(42, 420);
         auto p = page();
         Dispense& page = *p;
@@ -1146,9 +1123,7 @@ private slots:
 
     void editReturnAndQuoteStock()
     {
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::SQLite);
-        QVERIFY(start(db));
+        PRACTICE_ON(db, TestDb::SQLite);
         utils->login = QStringLiteral("admin");
         utils->setDetails(42, 420);
         auto p = page();
@@ -1169,10 +1144,7 @@ private slots:
     void pullQuote_data() { addDialectRows(); }
     void pullQuote()
     {
-        QFETCH(int, dialect);
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QVERIFY(start(db));
+        PRACTICE_START(db);
         utils->setDetails(42, 420);
         // Quote 900, made at 100.00 for the brush (now 120.00), with a note first.
         QVERIFY(run(QStringLiteral("INSERT INTO Invoice (MyNumber,MyDate,PetNumber,AccountNumber,Status,Tax1,Tax2,Cashier) "
@@ -1220,9 +1192,7 @@ private slots:
 
     void editedNumberTaken()
     {
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::SQLite);
-        QVERIFY(start(db));
+        PRACTICE_ON(db, TestDb::SQLite);
         utils->login = QStringLiteral("admin");
         utils->setDetails(42, 420);
         auto p = page();
@@ -1255,10 +1225,7 @@ private slots:
     void failedEditChangesNothing_data() { addDialectRows(); }
     void failedEditChangesNothing()
     {
-        QFETCH(int, dialect);
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QVERIFY(start(db));
+        PRACTICE_START(db);
         utils->login = QStringLiteral("admin");
         utils->setDetails(42, 420);
         auto p = page();
@@ -1297,9 +1264,7 @@ private slots:
         QString why;
         if (!pty.start(&why))
             QFAIL(qPrintable(why));
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::SQLite);
-        QVERIFY(start(db));
+        PRACTICE_ON(db, TestDb::SQLite);
         utils->polePort = SerialPort::create(pty.writeEnd(), QStringLiteral("1200"), false);
         QVERIFY(utils->polePort->isOpen());
         auto p = page();
@@ -1319,9 +1284,7 @@ private slots:
     void rxLabels()
     {
         QFETCH(int, answer);
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::SQLite);
-        QVERIFY(start(db));
+        PRACTICE_ON(db, TestDb::SQLite);
         settings->setValue(QStringLiteral("/Global/EnableLabelPrinting"), true);
         QVERIFY(run(QStringLiteral("UPDATE Medication SET Remarks=''")));
         utils->setDetails(42, 420);
