@@ -198,18 +198,12 @@ int main(int argc, char** argv)
             const int runs = 200;
             int pet = 500000;
 
-            // The store through the page, then alone, then the bare floor; interleaved so that each
-            // sees the same state of the database.
+            // The store through the page, the store alone and the bare floor, taking turns in
+            // which comes first, each for a patient of its own without a pending invoice.
             QList<double> pageTimes, storeTimes, bareTimes;
             QElapsedTimer t;
             for (int i = 0; i < runs; ++i) {
                 const QList<QStringList> lines = tenLines(random);
-                utils->setDetails(42, ++pet);
-                fill(page, lines);
-                t.start();
-                page.saveInvoice();
-                pageTimes << t.nsecsElapsed() / 1e6;
-
                 QList<DispenseStore::Line> storeLines;
                 for (const QStringList& l : lines) {
                     DispenseStore::Line s;
@@ -227,22 +221,47 @@ int main(int argc, char** argv)
                     s.tax2 = QStringLiteral("N");
                     storeLines << s;
                 }
-                DispenseStore::Request request;
-                request.account = 42;
-                request.pet = ++pet;
-                request.tax1 = 0.14;
-                request.cashier = QStringLiteral("bench");
-                request.today = QStringLiteral("2024-06-12");
-                t.start();
-                const bool stored = DispenseStore::store(request, storeLines).committed();
-                storeTimes << t.nsecsElapsed() / 1e6;
-
-                t.start();
-                const bool bare = bareStore(++pet, lines);
-                bareTimes << t.nsecsElapsed() / 1e6;
-                if (!stored || !bare) {
-                    printf("store failed\n");
-                    return 1;
+                for (int turn = 0; turn < 3; ++turn) {
+                    switch ((i + turn) % 3) {
+                    case 0: {
+                        utils->setDetails(42, ++pet);
+                        fill(page, lines);
+                        QCoreApplication::processEvents(); // laid out, as on screen before Save is pressed
+                        t.start();
+                        page.saveInvoice();
+                        pageTimes << t.nsecsElapsed() / 1e6;
+                        if (page.list->topLevelItemCount() != 0) {
+                            printf("page store failed\n");
+                            return 1;
+                        }
+                        break;
+                    }
+                    case 1: {
+                        DispenseStore::Request request;
+                        request.account = 42;
+                        request.pet = ++pet;
+                        request.tax1 = 0.14;
+                        request.cashier = QStringLiteral("bench");
+                        request.today = QStringLiteral("2024-06-12");
+                        t.start();
+                        const bool stored = DispenseStore::store(request, storeLines).committed();
+                        storeTimes << t.nsecsElapsed() / 1e6;
+                        if (!stored) {
+                            printf("store failed\n");
+                            return 1;
+                        }
+                        break;
+                    }
+                    default: {
+                        t.start();
+                        const bool bare = bareStore(++pet, lines);
+                        bareTimes << t.nsecsElapsed() / 1e6;
+                        if (!bare) {
+                            printf("bare store failed\n");
+                            return 1;
+                        }
+                    }
+                    }
                 }
             }
 

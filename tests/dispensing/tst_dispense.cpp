@@ -834,6 +834,33 @@ private slots:
         QCOMPARE(utils->documentMode, 0);
     }
 
+    void decimalComma()
+    {
+        PRACTICE_ON(db, TestDb::SQLite);
+        utils->setLocale(QStringLiteral("de_DE"));
+        utils->setDetails(42, 420);
+        auto p = page();
+        Dispense& page = *p;
+        choose(page, QStringLiteral("Medication"));
+        enter(page, QStringLiteral("M2"));
+        QCOMPARE(page.price_tf->text(), QStringLiteral("40,00"));
+        page.quantity_tf->setText(QStringLiteral("0,5"));
+        QCOMPARE(page.itemTotal_lab->text(), QStringLiteral("20,00"));
+        page.addItem();
+        dispense(page, QStringLiteral("Goods"), QStringLiteral("BIG"), QStringLiteral("1"));
+        QCOMPARE(page.total_lab->text(), QStringLiteral("12.365,67"));
+        // A return made positive again keeps its fraction in the locale's notation.
+        answers << QStringLiteral("No");
+        utils->setDetails(-1, -1);
+        page.refundInvoice();
+        QCOMPARE(column(page, 1), QStringList({QStringLiteral("-0,5"), QStringLiteral("-1")}));
+        utils->setDetails(42, 420);
+        page.saveInvoice();
+        QCOMPARE(storedLines(pendingOf(420)), QStringList({"Medication M2 0.50 20.00 EAR DROPS 0.00 2024-06-12 420",
+                                                  "Goods BIG 1.00 12345.67 SADDLE DELUXE 0.00 2024-06-12 420"}));
+        QCOMPARE(stock(QStringLiteral("Medication"), QStringLiteral("M2")), 29.5);
+    }
+
     void returnAndCash_data() { addDialectRows(); }
     void returnAndCash()
     {
