@@ -309,6 +309,29 @@ bool DbWork::exec(QSqlQuery& query, const QString& sql, const QVariantList& valu
     Db::statementHook(sql);
     if (!query.prepare(sql))
         return failQuery(query);
+    return bindAndRun(query, values);
+}
+
+bool DbWork::prepare(QSqlQuery& query, const QString& sql)
+{
+    if (m_failed)
+        return false;
+    query = QSqlQuery(m_db);
+    if (!query.prepare(sql))
+        return failQuery(query);
+    return true;
+}
+
+bool DbWork::run(QSqlQuery& query, const QVariantList& values)
+{
+    if (m_failed)
+        return false;
+    Db::statementHook(query.lastQuery());
+    return bindAndRun(query, values);
+}
+
+bool DbWork::bindAndRun(QSqlQuery& query, const QVariantList& values)
+{
     for (const QVariant& v : values) {
         // A null QString is an empty text here (NOT NULL text columns take it); SQL NULL is
         // bound as an invalid QVariant().
@@ -347,6 +370,19 @@ QVariant DbWork::value(const QString& sql, const QVariantList& values, bool* ok,
     if (found)
         *found = true;
     return query.value(0);
+}
+
+qint64 DbWork::lastId(const QSqlQuery& insert, const QString& sequence)
+{
+    if (m_failed)
+        return -1;
+    if (isMySql() || isSqlite()) {
+        bool ok = false;
+        const qint64 id = insert.lastInsertId().toLongLong(&ok);
+        if (ok && id > 0)
+            return id;
+    }
+    return lastId(sequence);
 }
 
 qint64 DbWork::lastId(const QString& sequence)

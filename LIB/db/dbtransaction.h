@@ -72,12 +72,19 @@ public:
     bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values = QVariantList());
     // The same without a result to read; *rowsAffected gets the count of changed rows.
     bool exec(const QString& sql, const QVariantList& values = QVariantList(), int* rowsAffected = nullptr);
+    // A statement prepared once and run several times with new values (each run binds its
+    // values in order as exec does): fewer round trips to the server than exec in a loop.
+    bool prepare(QSqlQuery& query, const QString& sql);
+    bool run(QSqlQuery& query, const QVariantList& values);
     // The first column of the first row. With no row: *found false (when given) and a null
     // value, which is not a failure. False in *ok when the statement failed.
     QVariant value(const QString& sql, const QVariantList& values, bool* ok, bool* found = nullptr);
     // The key of the row just inserted (Db::lastIdStatement; sequence for PostgreSQL); -1 when
     // it could not be read (a failure is recorded).
     qint64 lastId(const QString& sequence = QString());
+    // The same for the row that `insert` just inserted: read from the driver where it knows it
+    // (MySQL, SQLite), without another statement; otherwise as lastId(sequence).
+    qint64 lastId(const QSqlQuery& insert, const QString& sequence);
     // The statement that reads a document row and locks it until the end of the transaction:
     // " FOR UPDATE" appended on MariaDB and PostgreSQL; SQLite holds its write lock already.
     QString forUpdate(const QString& select) const;
@@ -99,6 +106,8 @@ public:
     void reset();
 
 private:
+    bool bindAndRun(QSqlQuery& query, const QVariantList& values);
+
     QSqlDatabase m_db;
     QString m_driver;
     bool m_failed = false;
