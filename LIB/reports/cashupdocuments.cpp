@@ -63,6 +63,15 @@ void CashUpDocuments::head(const char* type, int document)
     m_xml.close(headCloser(document));
 }
 
+void CashUpDocuments::documentItem(int number, int account, const QString& client)
+{
+    m_xml.open("item");
+    m_xml.attr("number", QString::number(number));
+    m_xml.attr("acc", QString::number(account));
+    m_xml.attr("client", client);
+    m_xml.attr("owner", client);
+}
+
 QString CashUpDocuments::name(const QString& account, const QString& surname, bool translate) const
 {
     if (account.startsWith(QLatin1Char('-')))
@@ -108,11 +117,7 @@ QString CashUpDocuments::invoices(const QList<CashUpSource::Invoice>& rows, QStr
         const double t1 = i.base1 - i.base1 / (1.0 + i.rate1);
         const double t2 = i.base2 - i.base2 / (1.0 + i.rate2);
         const double amount = Money::nearestCents(i.amount - i.rounding);
-        m_xml.open("item");
-        m_xml.attr("number", QString::number(i.number));
-        m_xml.attr("acc", QString::number(i.account));
-        m_xml.attr("client", client);
-        m_xml.attr("owner", client);
+        documentItem(i.number, i.account, client);
         m_xml.attr("amount", ReportXml::money(amount));
         m_xml.attr("tax1", ReportXml::money(t1));
         m_xml.attr("tax2", ReportXml::money(t2));
@@ -153,11 +158,7 @@ QString CashUpDocuments::receipts(const QList<CashUpSource::Receipt>& rows, QStr
             if (kind == CashUpSource::Discount || kind == CashUpSource::BadDebt) {
                 share += v;
             } else {
-                m_xml.open("item");
-                m_xml.attr("number", QString::number(r.number));
-                m_xml.attr("acc", QString::number(r.account));
-                m_xml.attr("client", client);
-                m_xml.attr("owner", client);
+                documentItem(r.number, r.account, client);
                 m_xml.attr("type", ReportXml::text(label));
                 m_xml.attr("amount", ReportXml::money(v));
                 m_xml.close(itemCloser(3));
@@ -189,11 +190,7 @@ QString CashUpDocuments::discounts(const QList<CashUpSource::Receipt>& rows)
         for (int i = 0; i < 2; ++i) {
             if (amounts[i] == 0)
                 continue;
-            m_xml.open("item");
-            m_xml.attr("number", QString::number(r.number));
-            m_xml.attr("acc", QString::number(r.account));
-            m_xml.attr("client", client);
-            m_xml.attr("owner", client);
+            documentItem(r.number, r.account, client);
             m_xml.attr("type", types[i]);
             m_xml.attr("amount", ReportXml::money(amounts[i]));
             m_xml.close(itemCloser(4));
@@ -249,7 +246,7 @@ void CashUpDocuments::addSales(const QString& category, const QList<CashUpSource
         if (s.stock == CashUpSource::Dropped || s.stock == CashUpSource::LookupFailed)
             continue;
         m_xml.open("item");
-        m_xml.attr("bgcolor", m_blue ? m_utils->blueBg : m_utils->darkBlueBg);
+        m_xml.attr("bgcolor", ReportXml::text(m_blue ? m_utils->blueBg : m_utils->darkBlueBg));
         m_xml.attr("category", translated(category));
         m_xml.attr("description", ReportXml::text(s.description));
         m_xml.attr("qty", s.quantity);

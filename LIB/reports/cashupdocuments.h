@@ -41,6 +41,8 @@ private:
     // The client name of an account: "Cash" for a number written with "-" (translated in the
     // first document), else the plain surname.
     QString name(const QString& account, const QString& surname, bool translate) const;
+    // Opens an item of documents 2 to 4: number, acc, client and owner.
+    void documentItem(int number, int account, const QString& client);
     const char* headCloser(int document) const;
     const char* itemCloser(int document) const;
 

@@ -280,24 +280,25 @@ bool CashUpQueries::sales(const QString& category, QList<Sale>* rows)
 
     if (rows->isEmpty())
         return true;
-    // One price-list look-up a line, the statement prepared once.
+    // The price-list rows of the day's codes in one statement. The database pairs each line's
+    // code with its rows (its own comparison of codes), and the first row of a code counts.
     QSqlQuery item;
-    ReportRun::Read prepared = m_run.select(
-        item, QStringLiteral("SELECT ToQuantity, ReOrder FROM ") + category + QStringLiteral(" WHERE Code=?"),
-        {rows->first().code});
-    for (int line = 0; line < rows->size(); ++line) {
-        Sale& s = (*rows)[line];
-        const ReportRun::Read found = line == 0 ? prepared : m_run.again(item, {s.code});
-        if (found == ReportRun::Shown) {
-            s.stock = LookupFailed;
-            m_run.busy();
-            continue;
-        }
-        if (found != ReportRun::Ok || !item.next()) {
-            s.stock = NoStockRow;
-            continue;
-        }
-        s.stock = (item.value(0).toDouble() == 0 || item.value(1).toDouble() == -1) ? Dropped : Listed;
+    const ReportRun::Read found = m_run.select(
+        item,
+        QStringLiteral("SELECT DISTINCT InvoiceItem.Code, %1.ToQuantity, %1.ReOrder FROM InvoiceItem, %1 "
+                       "WHERE InvoiceItem.Category=? AND ")
+                .arg(category)
+            + DateRange::condition(QStringLiteral("InvoiceItem.MyDate")) + QStringLiteral(" AND %1.Code=InvoiceItem.Code").arg(category),
+        QVariantList() << category << values());
+    if (found == ReportRun::Shown)
+        m_run.busy(); // every line's look-up failed: each is left out
+    QHash<QString, Stock> stock;
+    while (found == ReportRun::Ok && item.next()) {
+        const QString code = Utility::storedText(item.value(0));
+        if (!stock.contains(code))
+            stock.insert(code, (item.value(1).toDouble() == 0 || item.value(2).toDouble() == -1) ? Dropped : Listed);
     }
+    for (Sale& s : *rows)
+        s.stock = found == ReportRun::Shown ? LookupFailed : stock.value(s.code, NoStockRow);
     return true;
 }

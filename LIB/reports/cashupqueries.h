@@ -2,8 +2,8 @@
 // rows and one statement each for the sums, tax bases, rates, payment amounts and client names
 // of all its rows at once, instead of one statement per account, invoice or receipt. The day is
 // a half-open range on MyDate (served by Journal(MyDate)). A failed statement ends the run as the
-// document's list statement would; the price-list look-up of a sold line stays one statement a
-// line (a failed one leaves that line out).
+// document's list statement would; a failed price-list look-up of a category's sold lines leaves
+// those lines out, as a failed look-up of each line would.
 #ifndef CASHUPQUERIES_H
 #define CASHUPQUERIES_H
 

@@ -6,7 +6,6 @@
 #include "cashupqueries.h"
 #include "clock.h"
 #include "database.h"
-#include "datedialog.h"
 #include "dialogseam.h"
 #include "hmrcfile.h"
 #include "reportrun.h"
@@ -48,13 +47,7 @@ void CashUpRun::daily(Utility* utility, bool roving)
 
 void CashUpRun::byDate(Utility* utility, bool roving)
 {
-    QDate day;
-    {
-        DateDialog dialog(nullptr, nullptr);
-        dialog.setWindowTitle(Utility::tr("Cash Date"));
-        DialogSeam::execDialog(&dialog);
-        day = dialog.selectedDate(); // however the dialog was closed
-    }
+    const QDate day = ReportRun::askDate(Utility::tr("Cash Date"));
     ReportRun run(utility);
     const Selection selection{Selection::ByDate, day, roving};
     CashUpQueries source(run, selection);

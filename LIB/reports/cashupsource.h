@@ -1,9 +1,9 @@
 // What the six cash-up documents are built from: the rows of one day's cash-up, read by a
 // source, and the figures of each row as the database gives them.
 //
-// Two runs share the documents: the daily cash-up (today, the open rows: Status neither "P" nor
-// "Y") and the cash-up by date (a chosen day, every row but "Y"). Rows of roving clinics
-// (Status "R") take part only when the run includes them.
+// Two runs share the documents: the daily cash-up (today; its "open" rows: Status neither "P" nor
+// "Y") and the cash-up by date (a chosen day; its "open" rows: every Status but "Y"). Rows of
+// roving clinics (Status "R") take part only when the run includes them.
 //
 // A read returns false when the run must end there (its error has been shown). The library's
 // source (CashUpQueries) reads each document's figures with a few grouped statements over the

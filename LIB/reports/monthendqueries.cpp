@@ -9,6 +9,23 @@
 #include "reportxml.h"
 #include "utility.h"
 
+void MonthEndSource::TaxInvoice::addLine(double price, const QString& tax1, const QString& tax2)
+{
+    lines += price;
+    if (tax1 == QLatin1String("Y"))
+        taxed1 += price;
+    if (tax2 == QLatin1String("Y"))
+        taxed2 += price;
+    if (tax2 == QLatin1String("N") && tax1 == QLatin1String("N"))
+        exempt += price;
+}
+
+void MonthEndSource::TaxInvoice::toCents()
+{
+    for (double* sum : {&rounding, &lines, &taxed1, &taxed2, &exempt})
+        *sum = Money::nearestCents(*sum);
+}
+
 MonthEndQueries::MonthEndQueries(ReportRun& run, const Selection& selection)
     : m_run(run)
     , m_selection(selection)
@@ -119,8 +136,9 @@ MonthEndSource::Outcome MonthEndQueries::income(const QDate& first, const QDate&
 MonthEndSource::Outcome MonthEndQueries::taxInvoices(QList<TaxInvoice>* invoices)
 {
     invoices->clear();
-    const QString monthInvoices = QStringLiteral("(SELECT Invoice.MyNumber FROM Invoice WHERE ")
-        + DateRange::condition(QStringLiteral("Invoice.MyDate")) + QStringLiteral(" AND Invoice.Status='C')");
+    // The month's completed invoices joined to their rows (MyNumber is Invoice's key).
+    const QString monthInvoices = QStringLiteral(" FROM Invoice, %1 WHERE ") + DateRange::condition(QStringLiteral("Invoice.MyDate"))
+        + QStringLiteral(" AND Invoice.Status='C' AND %2=Invoice.MyNumber");
     QSqlQuery q;
     if (m_run.select(q,
                      QStringLiteral("SELECT Invoice.MyNumber, Invoice.Tax1, Invoice.Tax2 FROM Invoice WHERE ")
@@ -142,10 +160,9 @@ MonthEndSource::Outcome MonthEndQueries::taxInvoices(QList<TaxInvoice>* invoices
 
     // Which invoices count: those with an "I" or "RF" row of the month, and their rounding.
     if (m_run.select(q,
-                     QStringLiteral("SELECT Journal.MyNumber, Journal.Description, Journal.Rounding FROM Journal "
-                                    "WHERE Journal.MyNumber IN ")
-                         + monthInvoices + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate"))
-                         + roving(),
+                     QStringLiteral("SELECT Journal.MyNumber, Journal.Description, Journal.Rounding")
+                         + monthInvoices.arg(QStringLiteral("Journal"), QStringLiteral("Journal.MyNumber")) + QStringLiteral(" AND ")
+                         + DateRange::condition(QStringLiteral("Journal.MyDate")) + roving(),
                      QVariantList() << m_month.values() << m_month.values())
         != ReportRun::Ok)
         return End;
@@ -158,42 +175,28 @@ MonthEndSource::Outcome MonthEndQueries::taxInvoices(QList<TaxInvoice>* invoices
     }
 
     if (m_run.select(q,
-                     QStringLiteral("SELECT InvoiceItem.InvoiceNumber, InvoiceItem.Price, InvoiceItem.Tax1, InvoiceItem.Tax2 "
-                                    "FROM InvoiceItem WHERE InvoiceItem.InvoiceNumber IN ")
-                         + monthInvoices,
+                     QStringLiteral("SELECT InvoiceItem.InvoiceNumber, InvoiceItem.Price, InvoiceItem.Tax1, InvoiceItem.Tax2")
+                         + monthInvoices.arg(QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItem.InvoiceNumber")),
                      m_month.values())
         != ReportRun::Ok)
         return End;
-    struct Sums {
-        double lines = 0, taxed1 = 0, taxed2 = 0, exempt = 0;
-    };
-    QHash<int, Sums> sums;
+    QHash<int, TaxInvoice> lines;
     while (q.next()) {
         const int number = q.value(0).toInt();
-        if (!rounding.contains(number))
-            continue;
-        const double price = q.value(1).toDouble();
-        const QString tax1 = Utility::storedText(q.value(2));
-        const QString tax2 = Utility::storedText(q.value(3));
-        Sums& s = sums[number];
-        s.lines += price;
-        if (tax1 == QLatin1String("Y"))
-            s.taxed1 += price;
-        if (tax2 == QLatin1String("Y"))
-            s.taxed2 += price;
-        if (tax2 == QLatin1String("N") && tax1 == QLatin1String("N"))
-            s.exempt += price;
+        if (rounding.contains(number))
+            lines[number].addLine(q.value(1).toDouble(), Utility::storedText(q.value(2)), Utility::storedText(q.value(3)));
     }
 
     for (TaxInvoice t : all) {
         if (!rounding.contains(t.number))
             continue; // no invoice or return row of the month: not counted
-        t.rounding = Money::nearestCents(rounding.value(t.number));
-        const Sums s = sums.value(t.number);
-        t.lines = Money::nearestCents(s.lines);
-        t.taxed1 = Money::nearestCents(s.taxed1);
-        t.taxed2 = Money::nearestCents(s.taxed2);
-        t.exempt = Money::nearestCents(s.exempt);
+        const TaxInvoice& sums = lines[t.number];
+        t.rounding = rounding.value(t.number);
+        t.lines = sums.lines;
+        t.taxed1 = sums.taxed1;
+        t.taxed2 = sums.taxed2;
+        t.exempt = sums.exempt;
+        t.toCents();
         invoices->append(t);
     }
     return Ok;

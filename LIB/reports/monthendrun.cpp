@@ -15,13 +15,7 @@
 
 void MonthEndRun::monthEnd(Utility* utility, bool roving)
 {
-    QDate chosen;
-    {
-        DateDialog dialog(nullptr, nullptr);
-        dialog.setWindowTitle(Utility::tr("Month End"));
-        DialogSeam::execDialog(&dialog);
-        chosen = dialog.selectedDate(); // however the dialog was closed
-    }
+    const QDate chosen = ReportRun::askDate(Utility::tr("Month End"));
     ReportRun run(utility);
     const MonthEndSource::Selection selection{chosen, roving};
     MonthEndQueries source(run, selection);

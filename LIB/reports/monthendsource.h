@@ -44,6 +44,11 @@ public:
         double taxed1 = 0;   // Σ Price of the lines flagged Tax1 "Y"
         double taxed2 = 0;   // the same for Tax2
         double exempt = 0;   // Σ Price of the lines flagged "N" for both
+        // Counts one line: the flags compared exactly ("Y" for a tax, "N" and "N" exempt; a line
+        // flagged otherwise counts in the lines' total only).
+        void addLine(double price, const QString& tax1, const QString& tax2);
+        // The sums taken to the cent.
+        void toCents();
     };
     enum { KindCount = 6 }; // Cash, Card, Cheque, EFT, Discount, BadDebt
     struct Receipts {

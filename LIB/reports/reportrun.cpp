@@ -6,13 +6,15 @@
 #include <QStatusBar>
 
 #include "database.h"
+#include "datedialog.h"
+#include "dialogseam.h"
 #include "docprint.h"
 #include "utility.h"
 
 namespace {
-std::function<void(const QString&)>& documentHook()
+std::function<bool(const QString&)>& documentHook()
 {
-    static std::function<void(const QString&)> hook;
+    static std::function<bool(const QString&)> hook;
     return hook;
 }
 } // namespace
@@ -50,15 +52,8 @@ ReportRun::Read ReportRun::select(QSqlQuery& query, const QString& sql, const QV
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         return failed(query);
-    return again(query, values);
-}
-
-ReportRun::Read ReportRun::again(QSqlQuery& query, const QVariantList& values)
-{
-    if (query.lastQuery().isEmpty())
-        return failed(query); // never prepared
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
     if (query.exec())
         return Ok;
     return failed(query);
@@ -75,8 +70,11 @@ ReportRun::Read ReportRun::failed(const QSqlQuery& query)
 
 void ReportRun::handOff(QString& xml, bool busyAgain)
 {
-    if (documentHook())
-        documentHook()(xml);
+    if (documentHook() && documentHook()(xml)) {
+        if (!busyAgain)
+            idle();
+        return;
+    }
     busy();
     m_utils->docPrint->parseXml(xml, false);
     idle();
@@ -97,7 +95,15 @@ void ReportRun::clearStatus()
         m_utils->statusBar->clearMessage();
 }
 
-void ReportRun::setDocumentHook(std::function<void(const QString&)> hook)
+QDate ReportRun::askDate(const QString& caption)
+{
+    DateDialog dialog(nullptr, nullptr);
+    dialog.setWindowTitle(caption);
+    DialogSeam::execDialog(&dialog);
+    return dialog.selectedDate();
+}
+
+void ReportRun::setDocumentHook(std::function<bool(const QString&)> hook)
 {
     documentHook() = std::move(hook);
 }

@@ -8,6 +8,7 @@
 #ifndef REPORTRUN_H
 #define REPORTRUN_H
 
+#include <QDate>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -41,8 +42,6 @@ public:
     void cursorTaken() { m_busy = false; }
 
     Read select(QSqlQuery& query, const QString& sql, const QVariantList& values = QVariantList());
-    // Runs a statement that select() prepared once more with other values.
-    Read again(QSqlQuery& query, const QVariantList& values);
 
     // Hands a finished document to the engine: parsed under the wait cursor, the cursor off,
     // shown (exec's result is not used), the cursor on again when busyAgain.
@@ -51,8 +50,12 @@ public:
     void showStatus(const QString& text);
     void clearStatus();
 
-    // Tests: a function that sees every document as it is handed over (before parsing).
-    static void setDocumentHook(std::function<void(const QString& xml)> hook);
+    // The date a DateDialog with this caption shows when it closes (however it was closed).
+    static QDate askDate(const QString& caption);
+
+    // Tests and the benchmark: a function that sees every document as it is handed over; when it
+    // returns true the document goes no further (the benchmark times a run up to the engine).
+    static void setDocumentHook(std::function<bool(const QString& xml)> hook);
 
 private:
     Read failed(const QSqlQuery& query);

@@ -314,20 +314,9 @@ public:
             if (!query(lines, QStringLiteral("SELECT Price, Tax1, Tax2 FROM InvoiceItem WHERE InvoiceNumber='") + QString::number(t.number)
                                   + QLatin1Char('\'')))
                 return End;
-            while (lines.next()) {
-                const double price = lines.value(0).toDouble();
-                const QString tax1 = Utility::storedText(lines.value(1));
-                const QString tax2 = Utility::storedText(lines.value(2));
-                t.lines += price;
-                if (tax1 == QLatin1String("Y"))
-                    t.taxed1 += price;
-                if (tax2 == QLatin1String("Y"))
-                    t.taxed2 += price;
-                if (tax2 == QLatin1String("N") && tax1 == QLatin1String("N"))
-                    t.exempt += price;
-            }
-            for (double* v : {&t.rounding, &t.lines, &t.taxed1, &t.taxed2, &t.exempt})
-                *v = Money::nearestCents(*v);
+            while (lines.next())
+                t.addLine(lines.value(0).toDouble(), Utility::storedText(lines.value(1)), Utility::storedText(lines.value(2)));
+            t.toCents();
             invoices->append(t);
         }
         return Ok;

@@ -26,7 +26,15 @@ public:
     QStringList dates;                          // captions of the date dialogs shown
     QStringList documents;                      // the XML of each document handed over
     QStringList shownTypes;                     // the engine's document type of each preview
-    QString printTo;                            // a PDF file: the next preview is printed there
+    int printPreview = 0;                       // the n-th preview (from 1) is printed to printFile
+    QString printFile;                          // a PDF file
+
+    // A new case: nothing recorded, no Documents folder in the home folder.
+    void reset()
+    {
+        *this = ReportHarness();
+        QDir(documentsFolder()).removeRecursively();
+    }
 
     bool start(TestDb& db, const QDateTime& now)
     {
@@ -37,7 +45,10 @@ public:
         }
         settings->setValue(QStringLiteral("/Global/InstallDir"), TestSupport::sourcePath(QString()));
         Clock::set(now);
-        ReportRun::setDocumentHook([this](const QString& xml) { documents << xml; });
+        ReportRun::setDocumentHook([this](const QString& xml) {
+            documents << xml;
+            return false; // on to the engine
+        });
         DialogSeam::setResponder([this](DialogSeam::Record& r) -> QVariant { return respond(r); });
         return true;
     }
@@ -130,10 +141,9 @@ private:
         }
         if (auto* engine = qobject_cast<DocPrint*>(r.object)) {
             shownTypes << engine->currentDocumentType();
-            if (!printTo.isEmpty()) {
+            if (shownTypes.size() == printPreview) {
                 engine->mailPrinter->setOutputFormat(QPrinter::PdfFormat);
-                engine->mailPrinter->setOutputFileName(printTo);
-                printTo.clear();
+                engine->mailPrinter->setOutputFileName(printFile);
                 return engine->printOutPage() ? 1 : 0;
             }
             return 0;

@@ -62,15 +62,11 @@ class TestCashUp : public QObject
     }
 
 private slots:
-    void init()
-    {
-        h = ReportHarness();
-        QDir(ReportHarness::documentsFolder()).removeRecursively();
-    }
+    void init() { h.reset(); }
     void cleanup()
     {
         h.stop();
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(QApplication::overrideCursor(), nullptr); // no wait cursor left
     }
 
     // ---- the mode question ----
@@ -465,19 +461,41 @@ private slots:
                  QStringLiteral("Totals for given date"));
     }
 
-    // A bad debt of 20 beside 100 cash: "Write Off's" -20.00 and a tail of 80.00.
-    void writeOff()
+    // One receipt of the day in the cash-up by date: 100 cash with 10 discount (Amount -110)
+    // counts 100.00 received; a bad debt of 20 beside 100 cash writes off 20.00.
+    void byDateReceipt_data()
     {
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("badDebt");
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<QString>("writeOff");
+        QTest::addColumn<QString>("banked");
+        QTest::newRow("discount") << 10.0 << 0.0 << "100.00" << "0.00" << "100.00";
+        QTest::newRow("bad debt") << 0.0 << 20.0 << "100.00" << "-20.00" << "80.00";
+    }
+    void byDateReceipt()
+    {
+        QFETCH(double, discount);
+        QFETCH(double, badDebt);
+        QFETCH(QString, received);
+        QFETCH(QString, writeOff);
+        QFETCH(QString, banked);
         TestDb db;
         TESTDB_OPEN(db, TestDb::SQLite);
         QVERIFY(h.start(db, monday));
         QVERIFY(practice() && owner(2, QStringLiteral("Smith")));
-        QVERIFY(receipt(201, 2, QStringLiteral("2024-03-04"), 100, 0, 0, 0, 0, 20));
+        QVERIFY(receipt(201, 2, QStringLiteral("2024-03-04"), 100, 0, 0, discount, 0, badDebt));
         utils->cashDate(false);
+        QCOMPARE(h.documents.size(), 6);
+        const QString& receipts = h.documents.at(2);
+        QCOMPARE(receipts.count(QStringLiteral("  <item")), 1);
+        QCOMPARE(ReportHarness::attribute(receipts, QStringLiteral("item"), 0, QStringLiteral("type")), QStringLiteral("Cash"));
+        QCOMPARE(ReportHarness::attribute(receipts, QStringLiteral("item"), 0, QStringLiteral("amount")), QStringLiteral("100.00"));
+        QCOMPARE(ReportHarness::attribute(receipts, QStringLiteral("tail"), 0, QStringLiteral("received")), received);
         const QString& totals = h.documents.at(4);
         QCOMPARE(ReportHarness::attribute(totals, QStringLiteral("item"), 4, QStringLiteral("type")), QStringLiteral("Write Off&apos;s"));
-        QCOMPARE(ReportHarness::attribute(totals, QStringLiteral("item"), 4, QStringLiteral("amount")), QStringLiteral("-20.00"));
-        QCOMPARE(ReportHarness::attribute(totals, QStringLiteral("tail"), 0, QStringLiteral("amount")), QStringLiteral("80.00"));
+        QCOMPARE(ReportHarness::attribute(totals, QStringLiteral("item"), 4, QStringLiteral("amount")), writeOff);
+        QCOMPARE(ReportHarness::attribute(totals, QStringLiteral("tail"), 0, QStringLiteral("amount")), banked);
     }
 
     // ---- printed ----
@@ -489,10 +507,11 @@ private slots:
         QVERIFY(h.start(db, monday));
         QVERIFY(FormsData::day());
         QTemporaryDir out;
-        h.printTo = out.filePath(QStringLiteral("cashup1.pdf"));
+        h.printPreview = 1;
+        h.printFile = out.filePath(QStringLiteral("cashup1.pdf"));
         h.answers << 0;
         utils->cashUp(false);
-        const QString text = ReportHarness::pdfText(out.filePath(QStringLiteral("cashup1.pdf")));
+        const QString text = ReportHarness::pdfText(h.printFile);
         QVERIFY2(text.contains(QLatin1String("Takings per client")), qPrintable(text));
         QVERIFY(text.contains(QLatin1String("Smith & Sons, \"Ltd\"")));
         QVERIFY(text.contains(QLatin1String("O'Brien <b>")));
@@ -500,19 +519,11 @@ private slots:
         QVERIFY(text.contains(QLatin1String("263.90")));
 
         // The cash-up by date: its fifth document printed.
-        int shownSoFar = 0;
-        DialogSeam::setResponder([&](DialogSeam::Record& r) -> QVariant {
-            if (auto* engine = qobject_cast<DocPrint*>(r.object)) {
-                if (++shownSoFar == 5) {
-                    engine->mailPrinter->setOutputFormat(QPrinter::PdfFormat);
-                    engine->mailPrinter->setOutputFileName(out.filePath(QStringLiteral("cashup5.pdf")));
-                    return engine->printOutPage() ? 1 : 0;
-                }
-            }
-            return r.kind == QLatin1String("dialog") ? 1 : 0;
-        });
+        h.shownTypes.clear();
+        h.printPreview = 5;
+        h.printFile = out.filePath(QStringLiteral("cashup5.pdf"));
         utils->cashDate(false);
-        const QString totals = ReportHarness::pdfText(out.filePath(QStringLiteral("cashup5.pdf")));
+        const QString totals = ReportHarness::pdfText(h.printFile);
         QVERIFY2(totals.contains(QLatin1String("Totals by payment kind")), qPrintable(totals));
         QVERIFY(totals.contains(QLatin1String("Write Off's")));
         QVERIFY(totals.contains(QLatin1String("Credit Card")));

@@ -33,15 +33,11 @@ class TestMonthEnd : public QObject
     ReportHarness h;
 
 private slots:
-    void init()
-    {
-        h = ReportHarness();
-        QDir(ReportHarness::documentsFolder()).removeRecursively();
-    }
+    void init() { h.reset(); }
     void cleanup()
     {
         h.stop();
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(QApplication::overrideCursor(), nullptr); // no wait cursor left
     }
 
     void emptyMonth_data() { addDialectRows(); }
@@ -318,24 +314,25 @@ private slots:
         QVERIFY(h.start(db, march20));
         QVERIFY(FormsData::month());
         QTemporaryDir out;
-        int shown = 0;
-        DialogSeam::setResponder([&](DialogSeam::Record& r) -> QVariant {
-            if (auto* engine = qobject_cast<DocPrint*>(r.object)) {
-                if (++shown == 3) {
-                    engine->mailPrinter->setOutputFormat(QPrinter::PdfFormat);
-                    engine->mailPrinter->setOutputFileName(out.filePath(QStringLiteral("summary.pdf")));
-                    return engine->printOutPage() ? 1 : 0;
-                }
-            }
-            return r.kind == QLatin1String("dialog") ? 1 : 0;
-        });
+        h.printPreview = 3;
+        h.printFile = out.filePath(QStringLiteral("summary.pdf"));
         utils->monthEnd(false);
-        const QString text = ReportHarness::pdfText(out.filePath(QStringLiteral("summary.pdf")));
+        const QString text = ReportHarness::pdfText(h.printFile);
         QVERIFY2(text.contains(QLatin1String("Month-end summary")), qPrintable(text));
         QVERIFY(text.contains(QLatin1String("March 2024")));
         QVERIFY(text.contains(QLatin1String("Bad Debit")));
         QVERIFY(text.contains(QLatin1String("Owed at the start of the month")));
         QVERIFY(text.contains(QLatin1String("19.99")));
+
+        // The period performance printed.
+        h.shownTypes.clear();
+        h.printPreview = 1;
+        h.printFile = out.filePath(QStringLiteral("period.pdf"));
+        utils->periodPerformance();
+        const QString income = ReportHarness::pdfText(h.printFile);
+        QVERIFY2(income.contains(QLatin1String("Income by category")), qPrintable(income));
+        QVERIFY(income.contains(QLatin1String("2024-03-01 - 2024-03-31")));
+        QVERIFY(income.contains(QLatin1String("Interest On Arrears")));
     }
 
     // ---- the period performance ----
