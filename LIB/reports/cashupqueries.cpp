@@ -40,10 +40,14 @@ QString CashUpQueries::openRows() const
                                                 : QStringLiteral(" AND Journal.Status<>'Y'");
 }
 
-QString CashUpQueries::rows(const QString& condition) const
+QString CashUpQueries::rovingFilter() const
 {
-    return DateRange::condition(QStringLiteral("Journal.MyDate"))
-        + (m_selection.roving ? QString() : QStringLiteral(" AND Journal.Status<>'R'")) + openRows() + condition;
+    return m_selection.roving ? QString() : QStringLiteral(" AND Journal.Status<>'R'");
+}
+
+QString CashUpQueries::documentRows(const QString& condition) const
+{
+    return DateRange::condition(QStringLiteral("Journal.MyDate")) + rovingFilter() + openRows() + condition;
 }
 
 QVariantList CashUpQueries::values(int times) const
@@ -75,7 +79,7 @@ bool CashUpQueries::accounts(QList<Account>* rows)
     const bool daily = m_selection.kind == Selection::Daily;
     // The daily cash-up's third sum counts the day's rows of any status, so its statement
     // leaves the status out of the selection and tests it per sum.
-    const QString roving = m_selection.roving ? QString() : QStringLiteral(" AND Journal.Status<>'R'");
+    const QString roving = rovingFilter();
     const QString where = DateRange::condition(QStringLiteral("Journal.MyDate")) + roving
         + (daily ? QString() : openRows()) + notQuoteOrVoid;
     const QString open = daily ? QStringLiteral("Journal.Status<>'P' AND Journal.Status<>'Y' AND ") : QString();
@@ -102,7 +106,6 @@ bool CashUpQueries::accounts(QList<Account>* rows)
         rows->append(a);
     }
 
-    QHash<qint64, QString> balances;
     if (!daily && !rows->isEmpty()) {
         // The balance up to and including the day, over every status.
         QSqlQuery b;
@@ -133,7 +136,7 @@ bool CashUpQueries::accounts(QList<Account>* rows)
 bool CashUpQueries::invoices(QList<Invoice>* rows)
 {
     rows->clear();
-    const QString where = this->rows(invoiceOrReturn + QStringLiteral(" AND Journal.Amount<>0"));
+    const QString where = documentRows(invoiceOrReturn + QStringLiteral(" AND Journal.Amount<>0"));
     QSqlQuery q;
     if (m_run.select(q,
                      QStringLiteral("SELECT Journal.AccountNumber, Journal.MyDate, Journal.Amount, Journal.MyNumber, "
@@ -198,7 +201,7 @@ bool CashUpQueries::invoices(QList<Invoice>* rows)
 bool CashUpQueries::receipts(QList<Receipt>* rows)
 {
     rows->clear();
-    const QString where = this->rows(QStringLiteral(" AND Journal.Description='R' AND Journal.Amount<>0"));
+    const QString where = documentRows(QStringLiteral(" AND Journal.Description='R' AND Journal.Amount<>0"));
     QSqlQuery q;
     if (m_run.select(q,
                      QStringLiteral("SELECT Journal.AccountNumber, Journal.MyDate, Journal.Amount, Journal.MyNumber "

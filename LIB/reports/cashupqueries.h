@@ -31,7 +31,8 @@ public:
 private:
     // The day's rows of a document: the day, the roving filter, the status condition and the
     // document's own condition; its values are the day's bounds.
-    QString rows(const QString& condition) const;
+    QString documentRows(const QString& condition) const;
+    QString rovingFilter() const;
     QVariantList values(int times = 1) const;
     QString openRows() const;
     // The stored surnames of the accounts of the rows chosen by where (false: the run ends).
