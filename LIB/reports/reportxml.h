@@ -28,7 +28,7 @@ public:
     // Money and percentages in a document: Utility::numStr with two decimals; a value that
     // shows as zero shows as "0.00", never "-0.00".
     static QString money(double value);
-    // Money in a file or where a Part writes the plain number: a point, two decimals, no
+    // Money in a file or where a report writes the plain number: a point, two decimals, no
     // grouping, whatever the locale ("-1234.50"); never "-0.00".
     static QString plain(double value);
     // Database and practice text in a document (Utility::escapeText: shows as typed).

@@ -5,7 +5,7 @@
 #include "cashupdocuments.h"
 #include "formsdata.h"
 #include "monthenddocuments.h"
-#include "partforms.h"
+#include "rowforms.h"
 #include "reportrun.h"
 
 #include "clock.h"
@@ -151,7 +151,7 @@ private slots:
                                         QDate(2024, 3, 4), roving};
         ReportRun run(utils);
         CashUpQueries grouped(run, s);
-        PartForms::CashUp perRow(s);
+        RowForms::CashUp perRow(s);
         const QStringList mine = cashUpTexts(grouped, s);
         compare(mine, cashUpTexts(perRow, s));
         sameOnEveryDialect(QStringLiteral("%1 %2").arg(daily).arg(roving), mine);
@@ -188,7 +188,7 @@ private slots:
         const MonthEndSource::Selection s{chosen, roving};
         ReportRun run(utils);
         MonthEndQueries grouped(run, s);
-        PartForms::MonthEnd perRow(s);
+        RowForms::MonthEnd perRow(s);
         const QStringList mine = monthEndTexts(grouped, s);
         compare(mine, monthEndTexts(perRow, s));
         sameOnEveryDialect(chosen.toString() + QString::number(roving), mine);

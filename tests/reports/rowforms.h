@@ -1,4 +1,4 @@
-// The period reports' figures read as their specification writes the statements: one
+// The period reports' figures read with their statements in the per-row form: one
 // statement per account, invoice, receipt, line, category, payment kind and debtor, the day and
 // month filters as LIKE on the date text. The tests build the documents from these sources and
 // from the library's grouped statements and compare them byte for byte.
@@ -6,8 +6,8 @@
 // Where a dialect reads a statement apart from MySQL, the text says what MySQL means: the date
 // filters read the date text on PostgreSQL (which refuses LIKE on a date) and the day of a SQLite
 // value with a time part ("up to and including the day").
-#ifndef PARTFORMS_H
-#define PARTFORMS_H
+#ifndef ROWFORMS_H
+#define ROWFORMS_H
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -20,7 +20,7 @@
 #include "reportxml.h"
 #include "utility.h"
 
-namespace PartForms {
+namespace RowForms {
 
 inline QString driver()
 {
@@ -394,6 +394,6 @@ private:
     QString m_start;
 };
 
-} // namespace PartForms
+} // namespace RowForms
 
 #endif
