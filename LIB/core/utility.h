@@ -218,6 +218,20 @@ public:
     // (end of accounts)
 
     // ---- defined in reports/utility_reports.cpp: period reports ----
+    // The roving-clinic question of the tools panel's "Cash Up", "Cash Date" and "Month End"
+    // (title: the slot's name): asked over parent only when the marker file exists and
+    // "/Global/Roving" is exactly "Y"; true when "&Yes" was chosen, false otherwise.
+    bool askRoving(const QString& title, QWidget* parent = nullptr,
+                   const QString& marker = QStringLiteral("/media/ROVING/rover"));
+    // The daily cash-up: the mode question, six documents, the tax-authority files and, in a
+    // processing run, the ledger update and the queue clean-up.
+    void cashUp(bool roving);
+    // The cash-up of a chosen day: six documents and the tax-authority files; writes nothing.
+    void cashDate(bool roving);
+    // The month end of a chosen month: three documents and the VAT-return file.
+    void monthEnd(bool roving);
+    // The income by category of a chosen first and last day.
+    void periodPerformance();
 
     // (end of reports)
 

@@ -1,0 +1,307 @@
+#include "cashupqueries.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+#include "reportrun.h"
+#include "reportxml.h"
+#include "utility.h"
+
+namespace {
+const QString notQuoteOrVoid = QStringLiteral(
+    " AND Journal.Description<>'Q' AND Journal.Description<>'VF' AND Journal.Description<>'VI'"
+    " AND Journal.Description<>'VR'");
+const QString invoiceOrReturn = QStringLiteral(" AND (Journal.Description='I' OR Journal.Description='RF')");
+
+qint64 key(const QVariant& value)
+{
+    return value.toLongLong();
+}
+} // namespace
+
+CashUpQueries::CashUpQueries(ReportRun& run, const Selection& selection)
+    : m_run(run)
+    , m_selection(selection)
+    , m_day(DateRange::day(selection.day))
+{
+}
+
+const QStringList& CashUpQueries::saleCategories()
+{
+    static const QStringList words{QStringLiteral("Goods"),      QStringLiteral("Hospital"), QStringLiteral("Injection"),
+                                   QStringLiteral("Lab"),        QStringLiteral("Medication"), QStringLiteral("Proc"),
+                                   QStringLiteral("Vaccination"), QStringLiteral("Consult")};
+    return words;
+}
+
+QString CashUpQueries::openRows() const
+{
+    return m_selection.kind == Selection::Daily ? QStringLiteral(" AND Journal.Status<>'P' AND Journal.Status<>'Y'")
+                                                : QStringLiteral(" AND Journal.Status<>'Y'");
+}
+
+QString CashUpQueries::rovingFilter() const
+{
+    return m_selection.roving ? QString() : QStringLiteral(" AND Journal.Status<>'R'");
+}
+
+QString CashUpQueries::documentRows(const QString& condition) const
+{
+    return DateRange::condition(QStringLiteral("Journal.MyDate")) + rovingFilter() + openRows() + condition;
+}
+
+QVariantList CashUpQueries::values(int times) const
+{
+    QVariantList list;
+    for (int i = 0; i < times; ++i)
+        list << m_day.values();
+    return list;
+}
+
+bool CashUpQueries::names(const QString& where, QHash<qint64, QString>* surnames)
+{
+    QSqlQuery q;
+    const ReportRun::Read read = m_run.select(
+        q, QStringLiteral("SELECT Owner.AccountNumber, Owner.Surname FROM Owner WHERE Owner.AccountNumber IN "
+                          "(SELECT Journal.AccountNumber FROM Journal WHERE ")
+               + where + QLatin1Char(')'),
+        values());
+    if (read == ReportRun::Shown)
+        return false;
+    while (read == ReportRun::Ok && q.next())
+        surnames->insert(key(q.value(0)), Utility::storedText(q.value(1)));
+    return true;
+}
+
+bool CashUpQueries::accounts(QList<Account>* rows)
+{
+    rows->clear();
+    const bool daily = m_selection.kind == Selection::Daily;
+    // The daily cash-up's third sum counts the day's rows of any status, so its statement
+    // leaves the status out of the selection and tests it per sum.
+    const QString roving = rovingFilter();
+    const QString where = DateRange::condition(QStringLiteral("Journal.MyDate")) + roving
+        + (daily ? QString() : openRows()) + notQuoteOrVoid;
+    const QString open = daily ? QStringLiteral("Journal.Status<>'P' AND Journal.Status<>'Y' AND ") : QString();
+    const QString openCount = daily ? QStringLiteral("SUM(CASE WHEN Journal.Status<>'P' AND Journal.Status<>'Y' THEN 1 ELSE 0 END)")
+                                    : QStringLiteral("COUNT(*)");
+    const QString sql = QStringLiteral("SELECT Journal.AccountNumber, "
+                                       "SUM(CASE WHEN %1(Journal.Description='I' OR Journal.Description='RF') "
+                                       "THEN Journal.Amount-Journal.Rounding END), "
+                                       "SUM(CASE WHEN %1Journal.Description='R' THEN Journal.Amount-Journal.Rounding END), "
+                                       "SUM(Journal.Amount-Journal.Rounding), %2 "
+                                       "FROM Journal WHERE %3 GROUP BY Journal.AccountNumber ORDER BY Journal.AccountNumber")
+                              .arg(open, openCount, where);
+    QSqlQuery q;
+    if (m_run.select(q, sql, values()) == ReportRun::Shown)
+        return false;
+    while (q.isActive() && q.next()) {
+        if (q.value(4).toLongLong() == 0)
+            continue; // no open row: not in the list
+        Account a;
+        a.acc = Utility::storedText(q.value(0));
+        a.invoiced = ReportXml::cents(q.value(1));
+        a.paid = ReportXml::cents(q.value(2));
+        a.balance = ReportXml::cents(q.value(3));
+        rows->append(a);
+    }
+
+    if (!daily && !rows->isEmpty()) {
+        // The balance up to and including the day, over every status.
+        QSqlQuery b;
+        const ReportRun::Read read = m_run.select(
+            b,
+            QStringLiteral("SELECT Journal.AccountNumber, SUM(Journal.Amount-Journal.Rounding) FROM Journal "
+                           "WHERE Journal.AccountNumber IN (SELECT Journal.AccountNumber FROM Journal WHERE ")
+                + where + QLatin1Char(')') + roving + notQuoteOrVoid
+                + QStringLiteral(" AND Journal.MyDate<? GROUP BY Journal.AccountNumber"),
+            QVariantList() << values() << m_day.to);
+        if (read == ReportRun::Shown)
+            return false;
+        QHash<qint64, double> sums;
+        while (read == ReportRun::Ok && b.next())
+            sums.insert(key(b.value(0)), ReportXml::cents(b.value(1)));
+        for (Account& a : *rows)
+            a.balance = sums.value(a.acc.toLongLong(), 0.0);
+    }
+
+    QHash<qint64, QString> surnames;
+    if (!rows->isEmpty() && !names(where, &surnames))
+        return false;
+    for (Account& a : *rows)
+        a.surname = surnames.value(a.acc.toLongLong());
+    return true;
+}
+
+bool CashUpQueries::invoices(QList<Invoice>* rows)
+{
+    rows->clear();
+    const QString where = documentRows(invoiceOrReturn + QStringLiteral(" AND Journal.Amount<>0"));
+    QSqlQuery q;
+    if (m_run.select(q,
+                     QStringLiteral("SELECT Journal.AccountNumber, Journal.MyDate, Journal.Amount, Journal.MyNumber, "
+                                    "Journal.Rounding FROM Journal WHERE ")
+                         + where + QStringLiteral(" ORDER BY Journal.MyNumber"),
+                     values())
+        == ReportRun::Shown)
+        return false;
+    while (q.isActive() && q.next()) {
+        Invoice i;
+        i.account = q.value(0).toInt();
+        i.amount = ReportXml::cents(q.value(2));
+        i.number = q.value(3).toInt();
+        i.rounding = ReportXml::cents(q.value(4));
+        rows->append(i);
+    }
+    if (rows->isEmpty())
+        return true;
+
+    const QString numbers = QStringLiteral("(SELECT Journal.MyNumber FROM Journal WHERE ") + where + QLatin1Char(')');
+    QSqlQuery b;
+    ReportRun::Read read = m_run.select(
+        b,
+        QStringLiteral("SELECT InvoiceItem.InvoiceNumber, SUM(CASE WHEN InvoiceItem.Tax1='Y' THEN InvoiceItem.Price END), "
+                       "SUM(CASE WHEN InvoiceItem.Tax2='Y' THEN InvoiceItem.Price END) FROM InvoiceItem "
+                       "WHERE InvoiceItem.InvoiceNumber IN ")
+            + numbers + QStringLiteral(" GROUP BY InvoiceItem.InvoiceNumber"),
+        values());
+    if (read == ReportRun::Shown)
+        return false;
+    QHash<qint64, QPair<double, double>> bases;
+    while (read == ReportRun::Ok && b.next())
+        bases.insert(key(b.value(0)), qMakePair(ReportXml::cents(b.value(1)), ReportXml::cents(b.value(2))));
+
+    QSqlQuery r;
+    read = m_run.select(r, QStringLiteral("SELECT Invoice.MyNumber, Invoice.Tax1, Invoice.Tax2 FROM Invoice WHERE Invoice.MyNumber IN ")
+                               + numbers,
+                        values());
+    if (read == ReportRun::Shown)
+        return false;
+    QHash<qint64, QPair<double, double>> rates;
+    while (read == ReportRun::Ok && r.next()) {
+        if (!rates.contains(key(r.value(0))))
+            rates.insert(key(r.value(0)), qMakePair(r.value(1).toDouble(), r.value(2).toDouble()));
+    }
+
+    QHash<qint64, QString> surnames;
+    if (!names(where, &surnames))
+        return false;
+    for (Invoice& i : *rows) {
+        i.surname = surnames.value(i.account);
+        const QPair<double, double> base = bases.value(i.number, qMakePair(0.0, 0.0));
+        i.base1 = base.first;
+        i.base2 = base.second;
+        const QPair<double, double> rate = rates.value(i.number, qMakePair(0.0, 0.0));
+        i.rate1 = rate.first;
+        i.rate2 = rate.second;
+    }
+    return true;
+}
+
+bool CashUpQueries::receipts(QList<Receipt>* rows)
+{
+    rows->clear();
+    const QString where = documentRows(QStringLiteral(" AND Journal.Description='R' AND Journal.Amount<>0"));
+    QSqlQuery q;
+    if (m_run.select(q,
+                     QStringLiteral("SELECT Journal.AccountNumber, Journal.MyDate, Journal.Amount, Journal.MyNumber "
+                                    "FROM Journal WHERE ")
+                         + where + QStringLiteral(" ORDER BY Journal.MyNumber"),
+                     values())
+        == ReportRun::Shown)
+        return false;
+    while (q.isActive() && q.next()) {
+        Receipt r;
+        r.account = q.value(0).toInt();
+        r.amount = ReportXml::cents(q.value(2));
+        r.number = q.value(3).toInt();
+        rows->append(r);
+    }
+    if (rows->isEmpty())
+        return true;
+
+    QSqlQuery p;
+    const ReportRun::Read read = m_run.select(
+        p,
+        QStringLiteral("SELECT Receipt.MyNumber, Receipt.CashAmount, Receipt.CardAmount, Receipt.ChequeAmount, "
+                       "Receipt.DiscountAmount, Receipt.EFTAmount, Receipt.BadDebtAmount FROM Receipt "
+                       "WHERE Receipt.MyNumber IN (SELECT Journal.MyNumber FROM Journal WHERE ")
+            + where + QLatin1Char(')'),
+        values());
+    if (read == ReportRun::Shown)
+        return false;
+    QHash<qint64, QList<double>> paid;
+    while (read == ReportRun::Ok && p.next()) {
+        QList<double> amounts;
+        for (int column = 1; column <= KindCount; ++column)
+            amounts << ReportXml::cents(p.value(column));
+        if (!paid.contains(key(p.value(0))))
+            paid.insert(key(p.value(0)), amounts);
+    }
+
+    QHash<qint64, QString> surnames;
+    if (!names(where, &surnames))
+        return false;
+    for (Receipt& r : *rows) {
+        r.surname = surnames.value(r.account);
+        const auto found = paid.constFind(r.number);
+        r.found = found != paid.constEnd();
+        if (r.found) {
+            for (int kind = 0; kind < KindCount; ++kind)
+                r.paid[kind] = found->at(kind);
+        }
+    }
+    return true;
+}
+
+bool CashUpQueries::sales(const QString& category, QList<Sale>* rows)
+{
+    rows->clear();
+    if (!saleCategories().contains(category))
+        return true; // only the fixed tables are ever named in a statement
+    QSqlQuery q;
+    const ReportRun::Read read = m_run.select(
+        q,
+        QStringLiteral("SELECT InvoiceItem.Description, SUM(InvoiceItem.Quantity), MAX(InvoiceItem.UnitOfMeasure), "
+                       "InvoiceItem.Code FROM InvoiceItem, Journal WHERE InvoiceItem.Category=? AND ")
+            + DateRange::condition(QStringLiteral("InvoiceItem.MyDate"))
+            + QStringLiteral(" AND Journal.MyNumber=InvoiceItem.InvoiceNumber"
+                             " AND (Journal.Description='I' OR Journal.Description='RF')"
+                             " GROUP BY InvoiceItem.Description, InvoiceItem.Code"
+                             " ORDER BY InvoiceItem.Description, InvoiceItem.Code"),
+        QVariantList() << category << values());
+    if (read == ReportRun::Shown)
+        return false;
+    while (read == ReportRun::Ok && q.next()) {
+        Sale s;
+        s.description = Utility::storedText(q.value(0));
+        s.quantity = ReportXml::decimalValue(q.value(1));
+        s.uom = Utility::storedText(q.value(2));
+        s.code = Utility::storedText(q.value(3));
+        rows->append(s);
+    }
+
+    if (rows->isEmpty())
+        return true;
+    // The price-list rows of the day's codes in one statement. The database pairs each line's
+    // code with its rows (its own comparison of codes), and the first row of a code counts.
+    QSqlQuery item;
+    const ReportRun::Read found = m_run.select(
+        item,
+        QStringLiteral("SELECT DISTINCT InvoiceItem.Code, %1.ToQuantity, %1.ReOrder FROM InvoiceItem, %1 "
+                       "WHERE InvoiceItem.Category=? AND ")
+                .arg(category)
+            + DateRange::condition(QStringLiteral("InvoiceItem.MyDate")) + QStringLiteral(" AND %1.Code=InvoiceItem.Code").arg(category),
+        QVariantList() << category << values());
+    if (found == ReportRun::Shown)
+        m_run.busy(); // every line's look-up failed: each is left out
+    QHash<QString, Stock> stock;
+    while (found == ReportRun::Ok && item.next()) {
+        const QString code = Utility::storedText(item.value(0));
+        if (!stock.contains(code))
+            stock.insert(code, (item.value(1).toDouble() == 0 || item.value(2).toDouble() == -1) ? Dropped : Listed);
+    }
+    for (Sale& s : *rows)
+        s.stock = found == ReportRun::Shown ? LookupFailed : stock.value(s.code, NoStockRow);
+    return true;
+}

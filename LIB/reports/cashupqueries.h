@@ -1,0 +1,46 @@
+// The cash-up's rows read with grouped statements: per document one list of the day's Journal
+// rows and one statement each for the sums, tax bases, rates, payment amounts and client names
+// of all its rows at once, instead of one statement per account, invoice or receipt. The day is
+// a half-open range on MyDate (served by Journal(MyDate)). A failed statement ends the run as the
+// document's list statement would; a failed price-list look-up of a category's sold lines leaves
+// those lines out, as a failed look-up of each line would.
+#ifndef CASHUPQUERIES_H
+#define CASHUPQUERIES_H
+
+#include <QHash>
+#include <QVariantList>
+
+#include "cashupsource.h"
+#include "daterange.h"
+
+class ReportRun;
+
+class CashUpQueries : public CashUpSource
+{
+public:
+    CashUpQueries(ReportRun& run, const Selection& selection);
+
+    bool accounts(QList<Account>* rows) override;
+    bool invoices(QList<Invoice>* rows) override;
+    bool receipts(QList<Receipt>* rows) override;
+    bool sales(const QString& category, QList<Sale>* rows) override;
+
+    // The fixed list of the category tables the quantities sold walk, in their order.
+    static const QStringList& saleCategories();
+
+private:
+    // The day's rows of a document: the day, the roving filter, the status condition and the
+    // document's own condition; its values are the day's bounds.
+    QString documentRows(const QString& condition) const;
+    QString rovingFilter() const;
+    QVariantList values(int times = 1) const;
+    QString openRows() const;
+    // The stored surnames of the accounts of the rows chosen by where (false: the run ends).
+    bool names(const QString& where, QHash<qint64, QString>* surnames);
+
+    ReportRun& m_run;
+    Selection m_selection;
+    DateRange::Bounds m_day;
+};
+
+#endif

@@ -1,0 +1,151 @@
+#include "cashuprun.h"
+
+#include <QSqlQuery>
+
+#include "cashupdocuments.h"
+#include "cashupqueries.h"
+#include "clock.h"
+#include "database.h"
+#include "dialogseam.h"
+#include "hmrcfile.h"
+#include "reportrun.h"
+#include "utility.h"
+
+namespace {
+using Selection = CashUpSource::Selection;
+
+// Shows a document whose file (when the tax-authority export is on) is written on the way.
+void showWithFile(ReportRun& run, const QString& prefix, const QDate& day, QString& xml, const QString& lines,
+                  bool fileOn)
+{
+    if (fileOn) {
+        HmrcFile file;
+        if (file.open(prefix, day))
+            file.write(lines);
+    }
+    run.handOff(xml);
+}
+} // namespace
+
+void CashUpRun::daily(Utility* utility, bool roving)
+{
+    const QString caption = Utility::tr("Clinova - Cash Up");
+    const int mode = DialogSeam::message(QMessageBox::Information, Utility::mainWidget(), caption,
+                                         Utility::tr("Please select the mode for cash up"),
+                                         {Utility::tr("&Print/Process"), Utility::tr("Pre&view"), Utility::tr("&Cancel")}, 0,
+                                         2);
+    if (mode != 0 && mode != 1) {
+        DialogSeam::information(Utility::mainWidget(), caption, Utility::tr("Operation cancelled"));
+        return;
+    }
+    ReportRun run(utility);
+    const Selection selection{Selection::Daily, Clock::today(), roving};
+    CashUpQueries source(run, selection);
+    run.busy();
+    documents(run, source, selection, mode == 0);
+}
+
+void CashUpRun::byDate(Utility* utility, bool roving)
+{
+    const QDate day = ReportRun::askDate(Utility::tr("Cash Date"));
+    ReportRun run(utility);
+    const Selection selection{Selection::ByDate, day, roving};
+    CashUpQueries source(run, selection);
+    run.showStatus(Utility::tr("Processing Cash Date"));
+    run.busy();
+    documents(run, source, selection, false);
+}
+
+void CashUpRun::documents(ReportRun& run, CashUpSource& source, const Selection& selection, bool processing)
+{
+    const bool daily = selection.kind == Selection::Daily;
+    CashUpDocuments docs(run.utility(), selection, processing);
+
+    QList<CashUpSource::Account> accounts;
+    if (!source.accounts(&accounts))
+        return;
+    QString xml = docs.accounts(accounts);
+    run.handOff(xml);
+
+    QList<CashUpSource::Invoice> invoices;
+    if (!source.invoices(&invoices))
+        return;
+    QString lines;
+    xml = docs.invoices(invoices, &lines);
+    showWithFile(run, QStringLiteral("hmrc_invoice_"), selection.day, xml, lines, HmrcFile::enabled());
+
+    QList<CashUpSource::Receipt> receipts;
+    if (!source.receipts(&receipts))
+        return;
+    xml = docs.receipts(receipts, &lines);
+    showWithFile(run, QStringLiteral("hmrc_receipt_"), selection.day, xml, lines, HmrcFile::enabled());
+
+    // The receipts again: rows stored while the earlier documents were open take part.
+    if (!source.receipts(&receipts))
+        return;
+    xml = docs.discounts(receipts);
+    run.handOff(xml);
+
+    if (processing) {
+        const TxResult updated = run.utility()->transact([](DbWork& w) { return w.exec(ledgerUpdate()); });
+        if (!updated) {
+            run.cursorTaken(); // the error report took it away
+            run.busy();
+        }
+    }
+
+    xml = docs.totals();
+    run.handOff(xml);
+
+    docs.beginSales();
+    for (const QString& category : CashUpQueries::saleCategories()) {
+        QList<CashUpSource::Sale> sold;
+        if (!source.sales(category, &sold))
+            return;
+        docs.addSales(category, sold);
+    }
+    xml = docs.endSales();
+    run.handOff(xml, daily);
+
+    if (processing)
+        cleanQueues(run.driver());
+    run.idle();
+    run.clearStatus();
+}
+
+QString CashUpRun::ledgerUpdate()
+{
+    return QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<'P' OR (Status>'P' AND Status<'R') "
+                          "OR (Status>'R' AND Status<'Y') OR Status>'Y'");
+}
+
+void CashUpRun::cleanQueues(const QString& driver)
+{
+    static const char* const queues[] = {"TheatreQ", "MiscQ", "HospitalQ", "ConsultQ", "RxQ"};
+    for (const char* queue : queues) {
+        QSqlQuery remove;
+        remove.exec(QStringLiteral("DELETE FROM %1 WHERE Status='C'").arg(QLatin1String(queue)));
+    }
+    for (const char* queue : queues) {
+        const QString table = QLatin1String(queue);
+        QSqlQuery rows;
+        if (!rows.exec(QStringLiteral("SELECT QNumber from %1").arg(table)) || rows.next())
+            continue;
+        rows.finish();
+        // The next entry of an empty queue gets number 1. SQLite and PostgreSQL test the
+        // emptiness again in the same statement, so an entry queued meanwhile keeps its number
+        // safe (MySQL never sets its counter below the highest key).
+        QString reset;
+        if (Db::isMySql(driver))
+            reset = QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = 1").arg(table);
+        else if (Db::isSqlite(driver))
+            reset = QStringLiteral("DELETE FROM sqlite_sequence WHERE name='%1' AND NOT EXISTS (SELECT 1 FROM %1)").arg(table);
+        else if (Db::isPostgres(driver))
+            reset = QStringLiteral("SELECT setval('%1_qnumber_seq', 1, false) WHERE NOT EXISTS (SELECT 1 FROM %2)")
+                        .arg(table.toLower(), table);
+        if (!reset.isEmpty()) {
+            QSqlQuery counter;
+            counter.exec(reset);
+        }
+    }
+}

@@ -1,0 +1,297 @@
+#include "monthendqueries.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include "money.h"
+#include "reportrun.h"
+#include "reportxml.h"
+#include "utility.h"
+
+void MonthEndSource::TaxInvoice::addLine(double price, const QString& tax1, const QString& tax2)
+{
+    lines += price;
+    if (tax1 == QLatin1String("Y"))
+        taxed1 += price;
+    if (tax2 == QLatin1String("Y"))
+        taxed2 += price;
+    if (tax2 == QLatin1String("N") && tax1 == QLatin1String("N"))
+        exempt += price;
+}
+
+void MonthEndSource::TaxInvoice::toCents()
+{
+    for (double* sum : {&rounding, &lines, &taxed1, &taxed2, &exempt})
+        *sum = Money::nearestCents(*sum);
+}
+
+MonthEndQueries::MonthEndQueries(ReportRun& run, const Selection& selection)
+    : m_run(run)
+    , m_selection(selection)
+    , m_month(DateRange::month(selection.chosen))
+{
+}
+
+const QStringList& MonthEndQueries::categories()
+{
+    static const QStringList words{QStringLiteral("Consult"),   QStringLiteral("Diagnosis"), QStringLiteral("Goods"),
+                                   QStringLiteral("Hospital"),  QStringLiteral("Injection"), QStringLiteral("Lab"),
+                                   QStringLiteral("Medication"), QStringLiteral("Proc"),     QStringLiteral("Vaccination")};
+    return words;
+}
+
+const QStringList& MonthEndQueries::stockTables()
+{
+    static const QStringList tables{QStringLiteral("Goods"),      QStringLiteral("Hospital"),  QStringLiteral("Lab"),
+                                    QStringLiteral("Medication"), QStringLiteral("Injection"), QStringLiteral("Vaccination")};
+    return tables;
+}
+
+QString MonthEndQueries::roving() const
+{
+    return m_selection.roving ? QString() : QStringLiteral(" AND Journal.Status<>'R'");
+}
+
+MonthEndSource::Outcome MonthEndQueries::dayRows(QList<DayRows>* rows)
+{
+    rows->clear();
+    QSqlQuery q;
+    const ReportRun::Read read = m_run.select(
+        q,
+        QStringLiteral("SELECT Journal.MyDate, Journal.Description, SUM(Journal.Amount-Journal.Rounding), COUNT(*) "
+                       "FROM Journal WHERE ")
+            + DateRange::condition(QStringLiteral("Journal.MyDate")) + roving()
+            + QStringLiteral(" GROUP BY Journal.MyDate, Journal.Description ORDER BY Journal.MyDate"),
+        m_month.values());
+    if (read == ReportRun::Shown)
+        return End;
+    while (read == ReportRun::Ok && q.next()) {
+        DayRows r;
+        r.date = ReportXml::dateValue(q.value(0));
+        r.code = ReportXml::codeValue(q.value(1));
+        r.amount = ReportXml::cents(q.value(2));
+        r.rows = q.value(3).toInt();
+        rows->append(r);
+    }
+    return Ok;
+}
+
+MonthEndSource::Outcome MonthEndQueries::income(const QDate& first, const QDate& last, bool leaveOutRoving,
+                                                Income* income)
+{
+    *income = Income();
+    const DateRange::Bounds period = DateRange::days(first, last);
+    const QString filter = leaveOutRoving ? QStringLiteral(" AND Journal.Status<>'R'") : QString();
+    QSqlQuery q;
+    if (m_run.select(q,
+                     QStringLiteral("SELECT SUM(Journal.Amount-Journal.Rounding), SUM(Journal.Rounding) FROM Journal "
+                                    "WHERE (Journal.Description='I' OR Journal.Description='RF')")
+                         + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
+                     period.values())
+        != ReportRun::Ok)
+        return End; // whatever the report said
+    while (q.next()) {
+        income->total += ReportXml::cents(q.value(0));
+        income->rounding += ReportXml::cents(q.value(1));
+    }
+
+    if (m_run.select(q,
+                     QStringLiteral("SELECT SUM(Interest.D30+Interest.D60+Interest.D90+Interest.D120) FROM Interest WHERE ")
+                         + DateRange::condition(QStringLiteral("Interest.MyDate")),
+                     period.values())
+        != ReportRun::Ok)
+        return End;
+    while (q.next())
+        income->interest += ReportXml::cents(q.value(0));
+
+    // The nine categories in one statement; each sum compares the category as the database
+    // compares words.
+    QStringList sums;
+    QVariantList values;
+    for (const QString& word : categories()) {
+        sums << QStringLiteral("SUM(CASE WHEN InvoiceItem.Category=? THEN InvoiceItem.Price END)");
+        values << word;
+    }
+    values << period.values();
+    if (m_run.select(q,
+                     QStringLiteral("SELECT ") + sums.join(QStringLiteral(", "))
+                         + QStringLiteral(" FROM InvoiceItem, Journal WHERE InvoiceItem.InvoiceNumber=Journal.MyNumber"
+                                          " AND (Journal.Description='I' OR Journal.Description='RF')")
+                         + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
+                     values)
+        != ReportRun::Ok) {
+        m_run.busy(); // no category row; the document follows
+        return Ok;
+    }
+    while (q.next()) {
+        for (int c = 0; c < CategoryCount; ++c) {
+            income->category[c] += ReportXml::cents(q.value(c));
+            income->found[c] = true;
+        }
+    }
+    return Ok;
+}
+
+MonthEndSource::Outcome MonthEndQueries::taxInvoices(QList<TaxInvoice>* invoices)
+{
+    invoices->clear();
+    // The month's completed invoices joined to their rows (MyNumber is Invoice's key).
+    const QString monthInvoices = QStringLiteral(" FROM Invoice, %1 WHERE ") + DateRange::condition(QStringLiteral("Invoice.MyDate"))
+        + QStringLiteral(" AND Invoice.Status='C' AND %2=Invoice.MyNumber");
+    QSqlQuery q;
+    if (m_run.select(q,
+                     QStringLiteral("SELECT Invoice.MyNumber, Invoice.Tax1, Invoice.Tax2 FROM Invoice WHERE ")
+                         + DateRange::condition(QStringLiteral("Invoice.MyDate"))
+                         + QStringLiteral(" AND Invoice.Status='C' ORDER BY Invoice.MyNumber"),
+                     m_month.values())
+        != ReportRun::Ok)
+        return End;
+    QList<TaxInvoice> all;
+    while (q.next()) {
+        TaxInvoice t;
+        t.number = q.value(0).toInt();
+        t.rate1 = q.value(1).toDouble();
+        t.rate2 = q.value(2).toDouble();
+        all.append(t);
+    }
+    if (all.isEmpty())
+        return Ok;
+
+    // Which invoices count: those with an "I" or "RF" row of the month, and their rounding.
+    if (m_run.select(q,
+                     QStringLiteral("SELECT Journal.MyNumber, Journal.Description, Journal.Rounding")
+                         + monthInvoices.arg(QStringLiteral("Journal"), QStringLiteral("Journal.MyNumber")) + QStringLiteral(" AND ")
+                         + DateRange::condition(QStringLiteral("Journal.MyDate")) + roving(),
+                     QVariantList() << m_month.values() << m_month.values())
+        != ReportRun::Ok)
+        return End;
+    QHash<int, double> rounding;
+    while (q.next()) {
+        const QString code = ReportXml::codeValue(q.value(1));
+        if (code != QLatin1String("I") && code != QLatin1String("RF"))
+            continue;
+        rounding[q.value(0).toInt()] += ReportXml::cents(q.value(2));
+    }
+
+    if (m_run.select(q,
+                     QStringLiteral("SELECT InvoiceItem.InvoiceNumber, InvoiceItem.Price, InvoiceItem.Tax1, InvoiceItem.Tax2")
+                         + monthInvoices.arg(QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItem.InvoiceNumber")),
+                     m_month.values())
+        != ReportRun::Ok)
+        return End;
+    QHash<int, TaxInvoice> lines;
+    while (q.next()) {
+        const int number = q.value(0).toInt();
+        if (rounding.contains(number))
+            lines[number].addLine(q.value(1).toDouble(), Utility::storedText(q.value(2)), Utility::storedText(q.value(3)));
+    }
+
+    for (TaxInvoice t : all) {
+        if (!rounding.contains(t.number))
+            continue; // no invoice or return row of the month: not counted
+        const TaxInvoice& sums = lines[t.number];
+        t.rounding = rounding.value(t.number);
+        t.lines = sums.lines;
+        t.taxed1 = sums.taxed1;
+        t.taxed2 = sums.taxed2;
+        t.exempt = sums.exempt;
+        t.toCents();
+        invoices->append(t);
+    }
+    return Ok;
+}
+
+MonthEndSource::Outcome MonthEndQueries::receipts(Receipts* receipts)
+{
+    *receipts = Receipts();
+    const QString join = QStringLiteral(" FROM Receipt, Journal WHERE Journal.MyNumber=Receipt.MyNumber AND Journal.Description='R'")
+        + roving() + QStringLiteral(" AND ");
+    QSqlQuery q;
+    if (m_run.select(q,
+                     QStringLiteral("SELECT SUM(Receipt.CashAmount+Receipt.CardAmount+Receipt.ChequeAmount+Receipt.EFTAmount"
+                                    "+Receipt.DiscountAmount+Receipt.BadDebtAmount)")
+                         + join + DateRange::condition(QStringLiteral("Journal.MyDate")),
+                     m_month.values())
+        != ReportRun::Ok)
+        return End;
+    while (q.next())
+        receipts->total += ReportXml::cents(q.value(0));
+
+    // The six kinds in one statement, by the receipts' own date.
+    if (m_run.select(q,
+                     QStringLiteral("SELECT SUM(Receipt.CashAmount), SUM(Receipt.CardAmount), SUM(Receipt.ChequeAmount), "
+                                    "SUM(Receipt.EFTAmount), SUM(Receipt.DiscountAmount), SUM(Receipt.BadDebtAmount)")
+                         + join + DateRange::condition(QStringLiteral("Receipt.MyDate")),
+                     m_month.values())
+        != ReportRun::Ok) {
+        m_run.busy(); // no kind gets an item; the summary follows
+        return Ok;
+    }
+    while (q.next()) {
+        for (int k = 0; k < KindCount; ++k) {
+            receipts->kind[k] += ReportXml::cents(q.value(k));
+            receipts->found[k] = true;
+        }
+    }
+    return Ok;
+}
+
+MonthEndSource::Outcome MonthEndQueries::debtors(QList<Debtor>* debtors)
+{
+    debtors->clear();
+    QStringList before;
+    QVariantList values;
+    for (int k = 4; k >= 1; --k) {
+        before << QStringLiteral("SUM(CASE WHEN Journal.Description='I' AND Journal.MyDate<? "
+                                 "THEN Journal.Amount-Journal.Rounding END) AS s%1")
+                      .arg(k);
+        values << DateRange::text(m_selection.chosen.addMonths(-k));
+    }
+    values << m_month.from;
+    QSqlQuery q;
+    const ReportRun::Read read = m_run.select(
+        q,
+        QStringLiteral("SELECT d.AccountNumber, d.bal, d.paid, d.inv, d.s4, d.s3, d.s2, d.s1 FROM "
+                       "(SELECT Journal.AccountNumber AS AccountNumber, SUM(Journal.Amount-Journal.Rounding) AS bal, "
+                       "SUM(CASE WHEN Journal.Description='R' OR Journal.Description='RF' "
+                       "THEN Journal.Amount-Journal.Rounding END) AS paid, "
+                       "SUM(CASE WHEN Journal.Description='I' THEN Journal.Amount-Journal.Rounding END) AS inv, ")
+            + before.join(QStringLiteral(", "))
+            + QStringLiteral(" FROM Journal WHERE Journal.Description<>'Q' AND Journal.Description<>'VF'"
+                             " AND Journal.Description<>'VR' AND Journal.Description<>'VI' AND Journal.MyDate<?"
+                             " GROUP BY Journal.AccountNumber) d, Owner WHERE d.AccountNumber=Owner.AccountNumber"
+                             " ORDER BY d.AccountNumber"),
+        values);
+    if (read == ReportRun::Shown)
+        return End;
+    while (read == ReportRun::Ok && q.next()) {
+        Debtor d;
+        d.balance = ReportXml::cents(q.value(1));
+        if (d.balance <= 0)
+            continue;
+        d.account = q.value(0).toInt();
+        d.payments = ReportXml::cents(q.value(2));
+        d.invoices = ReportXml::cents(q.value(3));
+        for (int k = 4; k >= 1; --k)
+            d.before[k - 1] = ReportXml::cents(q.value(8 - k));
+        debtors->append(d);
+    }
+    return Ok;
+}
+
+MonthEndSource::Outcome MonthEndQueries::stock(Stock* stock)
+{
+    *stock = Stock();
+    for (int t = 0; t < StockCount; ++t) {
+        QSqlQuery q;
+        const ReportRun::Read read = m_run.select(
+            q, QStringLiteral("SELECT SUM(Cost*Quantity) FROM %1 WHERE Active='Y'").arg(stockTables().at(t)));
+        if (read == ReportRun::Shown)
+            return End;
+        // Cost has three decimals: the value is rounded to the cent, half a cent up.
+        if (read == ReportRun::Ok && q.next())
+            stock->value[t] = q.value(0).isNull() ? 0.0 : Money::roundCents(q.value(0).toDouble());
+    }
+    return Ok;
+}
