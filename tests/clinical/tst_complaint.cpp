@@ -48,6 +48,11 @@ QString statusOf(const QString& table, int number)
 }
 } // namespace
 
+// A fresh database of the dialect with the rows start() writes.
+#define START_ON(db, dialect)                                                                                         \
+    CLIENTDOC_START(db, TestDb::Dialect(dialect));                                                                     \
+    QVERIFY(start())
+
 class TestComplaint : public QObject {
     Q_OBJECT
 
@@ -88,8 +93,7 @@ private slots:
     void construction()
     {
         TestDb db;
-        CLIENTDOC_START(db, TestDb::SQLite);
-        QVERIFY(start());
+        START_ON(db, TestDb::SQLite);
         settings->setValue(QStringLiteral("/Admin/ComplaintSurnameWidth"), 155);
         settings->setValue(QStringLiteral("/Global/Weight"), QStringLiteral("lb"));
         Complaint page(nullptr, "complaint");
@@ -143,8 +147,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        CLIENTDOC_START(db, TestDb::Dialect(dialect));
-        QVERIFY(start());
+        START_ON(db, dialect);
         const int owes = addClient(QStringLiteral("Owes"));
         const int settled = addClient(QStringLiteral("Settled"));
         QVERIFY(addJournal(owes, 9001, 1.00));
@@ -224,8 +227,7 @@ private slots:
     void order()
     {
         TestDb db;
-        CLIENTDOC_START(db, TestDb::SQLite);
-        QVERIFY(start());
+        START_ON(db, TestDb::SQLite);
         const QSqlDatabase other = db.database();
         for (const char* vet : { "zz", "aa", "mm" })
             QVERIFY(addEntry(other, QStringLiteral("ConsultQ"), QLatin1String(vet), QStringLiteral("O"), account, pet));
@@ -248,8 +250,7 @@ private slots:
     void timer()
     {
         TestDb db;
-        CLIENTDOC_START(db, TestDb::SQLite);
-        QVERIFY(start());
+        START_ON(db, TestDb::SQLite);
         QVERIFY(addEntry(
             db.database(), QStringLiteral("ConsultQ"), QStringLiteral("ad"), QStringLiteral("O"), account, pet));
         Complaint page(nullptr, nullptr);
@@ -280,8 +281,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        CLIENTDOC_START(db, TestDb::Dialect(dialect));
-        QVERIFY(start());
+        START_ON(db, dialect);
         Complaint page(nullptr, nullptr);
         still(page);
         QSignalSpy done(&page, &Complaint::queueDone);
@@ -369,8 +369,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        CLIENTDOC_START(db, TestDb::Dialect(dialect));
-        QVERIFY(start());
+        START_ON(db, dialect);
         Complaint page(nullptr, nullptr);
         still(page);
         QSignalSpy done(&page, &Complaint::queueDone);
@@ -402,8 +401,7 @@ private slots:
     void queueWeightInLocale()
     {
         TestDb db;
-        CLIENTDOC_START(db, TestDb::SQLite);
-        QVERIFY(start());
+        START_ON(db, TestDb::SQLite);
         utils->setLocale(QStringLiteral("de_DE"));
         Complaint page(nullptr, nullptr);
         still(page);
@@ -419,8 +417,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        CLIENTDOC_START(db, TestDb::Dialect(dialect));
-        QVERIFY(start());
+        START_ON(db, dialect);
         const int other = addPet(account, QStringLiteral("Bella"));
         QVERIFY(
             run(QStringLiteral("INSERT INTO WeightHistory (PetNumber, Weight, DateDone) VALUES (?, 7, '2024-03-05'), "
@@ -529,8 +526,7 @@ private slots:
         QFETCH(QString, after);
         QFETCH(QStringList, shown);
         TestDb db;
-        CLIENTDOC_START(db, TestDb::Dialect(dialect));
-        QVERIFY(start());
+        START_ON(db, dialect);
         utils->login = login;
         const QStringList tables = { "ConsultQ", "HospitalQ", "TheatreQ", "RxQ", "MiscQ" };
         const QString table = tables.at(kind);
@@ -567,8 +563,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        CLIENTDOC_START(db, TestDb::Dialect(dialect));
-        QVERIFY(start());
+        START_ON(db, dialect);
         const QSqlDatabase other = db.database();
         int n[4];
         for (int& number : n)
@@ -624,8 +619,7 @@ private slots:
     void tableFromPosition()
     {
         TestDb db;
-        CLIENTDOC_START(db, TestDb::SQLite);
-        QVERIFY(start());
+        START_ON(db, TestDb::SQLite);
         Complaint page(nullptr, nullptr);
         still(page);
         page.queueCombo->setItemText(3, QStringLiteral("Apotheek"));
@@ -642,8 +636,7 @@ private slots:
     void colourStates()
     {
         TestDb db;
-        CLIENTDOC_START(db, TestDb::SQLite);
-        QVERIFY(start());
+        START_ON(db, TestDb::SQLite);
         const int owes = addClient(QStringLiteral("Owes"));
         QVERIFY(addJournal(owes, 9001, 250));
         const QSqlDatabase other = db.database();
@@ -686,8 +679,7 @@ private slots:
     void keys()
     {
         TestDb db;
-        CLIENTDOC_START(db, TestDb::SQLite);
-        QVERIFY(start());
+        START_ON(db, TestDb::SQLite);
         const int number = addEntry(
             db.database(), QStringLiteral("ConsultQ"), QStringLiteral("AD"), QStringLiteral("O"), account, pet);
         Complaint page(nullptr, nullptr);

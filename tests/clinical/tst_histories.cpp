@@ -87,6 +87,11 @@ const char* const dark = "#e0deff";
 const char* const light = "#ebedff";
 } // namespace
 
+// A fresh database of the dialect with the rows start() writes.
+#define START_ON(db, dialect)                                                                                         \
+    CLIENTDOC_START(db, TestDb::Dialect(dialect));                                                                     \
+    QVERIFY(start())
+
 class TestHistories : public QObject {
     Q_OBJECT
 
@@ -157,8 +162,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        CLIENTDOC_START(db, TestDb::Dialect(dialect));
-        QVERIFY(start());
+        START_ON(db, dialect);
 
         QString type;
         const QList<QDomElement> full = items(utils->buildHistory(QStringLiteral("History")), &type);
@@ -254,8 +258,7 @@ private slots:
     void splitGroups()
     {
         TestDb db;
-        CLIENTDOC_START(db, TestDb::SQLite);
-        QVERIFY(start());
+        START_ON(db, TestDb::SQLite);
         QVERIFY(line(103, "2024-01-20", "Procedure", "Recheck", 0));
         QVERIFY(label(103, "Rest"));
         QCOMPARE(sequence(items(utils->buildHistory(QStringLiteral("MedHistory")))),
@@ -278,8 +281,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        CLIENTDOC_START(db, TestDb::Dialect(dialect));
-        QVERIFY(start());
+        START_ON(db, dialect);
         QCOMPARE(items(utils->buildHistory(QStringLiteral("WeightHistory"))).size(), 0);
         QVERIFY(run(
             QStringLiteral("INSERT INTO WeightHistory (PetNumber, Weight, DateDone) VALUES (?, 12.5, '2024-01-02'), "
@@ -324,8 +326,7 @@ private slots:
         QFETCH(QString, dropped);
         QFETCH(QString, type);
         TestDb db;
-        CLIENTDOC_START(db, TestDb::Dialect(dialect));
-        QVERIFY(start());
+        START_ON(db, dialect);
         QVERIFY(run(QStringLiteral("DROP TABLE ") + dropped));
         if (type == QLatin1String("History"))
             utils->processFullHistory();
@@ -359,8 +360,7 @@ private slots:
         QFETCH(int, which);
         QFETCH(QString, title);
         TestDb db;
-        CLIENTDOC_START(db, TestDb::SQLite);
-        QVERIFY(start());
+        START_ON(db, TestDb::SQLite);
         utils->setDetails(-1, pet);
         void (Utility::*const operations[])() = { &Utility::processFullHistory, &Utility::processVaccHistory,
             &Utility::processMedHistory, &Utility::processWeightHistory };
@@ -377,8 +377,7 @@ private slots:
     void printedToPdf()
     {
         TestDb db;
-        CLIENTDOC_START(db, TestDb::MySQL);
-        QVERIFY(start());
+        START_ON(db, TestDb::MySQL);
         settings->setValue(QStringLiteral("/MailPrinter/Mode"), QStringLiteral("page"));
         QTemporaryDir out;
         const QString pdf = out.filePath(QStringLiteral("medical.pdf"));
@@ -428,8 +427,7 @@ private slots:
         QFETCH(QString, status);
         QFETCH(int, shownPreviews);
         TestDb db;
-        CLIENTDOC_START(db, TestDb::Dialect(dialect));
-        QVERIFY(start());
+        START_ON(db, dialect);
         QVERIFY(run(
             QStringLiteral("INSERT INTO Patient (PetNumber, AccountNumber, Name, IDno, Breed, Species, Sex, Colour, "
                            "BirthDay, Danger, Status, Weight) VALUES (42, ?, 'Tigger', '', '', 'Feline', 'Male', "
@@ -472,8 +470,7 @@ private slots:
     void purgeWithEnter()
     {
         TestDb db;
-        CLIENTDOC_START(db, TestDb::SQLite);
-        QVERIFY(start());
+        START_ON(db, TestDb::SQLite);
         QStringList seen;
         QStringList actions;
         QTimer answer;
