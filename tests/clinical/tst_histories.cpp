@@ -5,6 +5,7 @@
 // history printed to PDF by the mail printer, and the purge's questions (also answered with
 // Enter on the real boxes).
 #include <QDomDocument>
+#include <QFile>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
@@ -396,6 +397,9 @@ private slots:
         DialogSeam::setResponder(nullptr);
         QVERIFY(mailGroup);
         const QString text = pdfText(pdf);
+        const QString folder = qEnvironmentVariable("CLINOVA_SHOT_DIR");
+        if (!folder.isEmpty())
+            QFile::copy(pdf, folder + QStringLiteral("/medical-history.pdf"));
         QVERIFY2(text.contains(QLatin1String("Medical history")), qPrintable(text));
         QVERIFY(text.contains(QLatin1String("Amoxicillin")));
         QVERIFY(text.contains(QLatin1String("A & B <i>")));
