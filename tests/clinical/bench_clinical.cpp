@@ -248,7 +248,9 @@ private slots:
         const double buildFull = medianMs(21, [&] { utils->buildHistory(QStringLiteral("History")); });
         const double shownHistory = medianMs(11, [&] { utils->processMedHistory(); });
         const QString scratch = utils->tempTableName();
-        const double historyFloor = medianMs(21, [&] {
+        // Its statements: the scratch table made, filled and dropped (the engine's), and the
+        // lines and labels read from it.
+        auto makeScratch = [&] {
             QSqlQuery q;
             q.exec(QStringLiteral(
                 "CREATE TABLE %1 (MyNumber INT4,MyDate date, InvoiceNumber INT4, PetNumber INT4, Vet TEXT, "
@@ -265,6 +267,9 @@ private slots:
                     .arg(scratch));
             q.addBindValue(historyPet);
             q.exec();
+        };
+        auto readScratch = [&] {
+            QSqlQuery q;
             q.setForwardOnly(true);
             q.prepare(
                 QStringLiteral("SELECT t.MyDate, t.Vet, t.Category, t.Description, t.Quantity, t.UnitOfMeasure, "
@@ -277,11 +282,26 @@ private slots:
                                      "(SELECT DISTINCT InvoiceNumber FROM %1)")
                           .arg(scratch));
             readAll(q);
-            q.finish();
+        };
+        auto dropScratch = [&] {
+            QSqlQuery q;
             q.exec(QStringLiteral("DROP TABLE %1").arg(scratch));
+        };
+        const double historyFloor = medianMs(21, [&] {
+            makeScratch();
+            readScratch();
+            dropScratch();
         });
-        qInfo("  Utility::buildHistory(\"MedHistory\") (160 lines, 20 labels)   median %.3f ms; floor %.3f ms", build,
-            historyFloor);
+        const double scratchOnly = medianMs(21, [&] {
+            makeScratch();
+            dropScratch();
+        });
+        makeScratch();
+        const double readsOnly = medianMs(21, readScratch);
+        dropScratch();
+        qInfo("  Utility::buildHistory(\"MedHistory\") (160 lines, 20 labels)   median %.3f ms; floor %.3f ms "
+              "(scratch table made and dropped %.3f ms, lines and labels read %.3f ms)",
+            build, historyFloor, scratchOnly, readsOnly);
         qInfo("  Utility::buildHistory(\"History\") (200 lines, 20 labels)      median %.3f ms", buildFull);
         qInfo("  Utility::processMedHistory (with DocPrint::parseXml)        median %.3f ms", shownHistory);
     }
