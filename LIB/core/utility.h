@@ -55,6 +55,7 @@ class QProcess;
 class QSettings;
 class QSqlQuery;
 class QStatusBar;
+class QTextStream;
 class QWidget;
 class SerialPort;
 class StartStock;
@@ -179,6 +180,24 @@ public:
     // (end of clients)
 
     // ---- defined in clinical/utility_clinical.cpp: histories and patient purge ----
+    // The complete, medical, vaccination and weight histories of the current patient, shown in
+    // the engine's preview; a history is shown whole or not at all (a failed statement is
+    // shown instead). Without a client selected: a warning and nothing else.
+    void processFullHistory();
+    void processMedHistory();
+    void processVaccHistory();
+    void processWeightHistory();
+    // The document of a history type ("History", "MedHistory", "VacHistory", "WeightHistory")
+    // for the current patient, ready for DocPrint::parseXml; empty when a statement failed
+    // (the error was shown). The operator's scratch table is gone afterwards in every case.
+    QString buildHistory(const QString& type);
+    // Appends the items of the scratch invoice-item table's lines and the closing root tag to
+    // the document; drops the scratch table. False when a statement failed (shown); the text
+    // is then unfinished and is not to be shown.
+    bool processHistory(QTextStream& out);
+    // Marks the current patient purged (status "X") after the questions, optionally printing
+    // the complete history first.
+    void purgePatient();
 
     // (end of clinical)
 
