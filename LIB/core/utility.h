@@ -202,6 +202,19 @@ public:
     // (end of clinical)
 
     // ---- defined in clinical/utility_sheets.cpp: clinical sheets and the specimen form ----
+    // The tools panel's "Forms" buttons. Each works on the current client and patient (a
+    // warning when none is selected), shows its document in the engine's preview and, when it
+    // was printed, processed or mailed there, files it among the patient's documents.
+    void printHospitalSheet();    // "Hosptial" or "HosptialIndemnity", filed as "Hospital"
+    void printAnaestheticSheet(); // "Anaesthetic"
+    void printEuthanasiaSheet();  // "Euthanasia"
+    void printPostCareSheet();    // "Postcare" from the PostOp dialog, filed as "PostCare"
+    void printCustomSheet();      // a practice's sheet of the custom forms folder
+    // A custom prompt's default: "<!--$cell-->", "<!--$telh-->" and "<!--$telw-->" give the
+    // current client's numbers, any other "<!--$...-->" an empty text, other text itself.
+    QString specialCustomValue(QString text);
+    // The tools panel's "Specimen": runs the specimen wizard and, on Finish, prints its sheet.
+    void printSpecimenForm();
 
     // (end of clinical sheets)
 
