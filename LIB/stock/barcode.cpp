@@ -102,7 +102,8 @@ const int* BarCode::stopWidths()
     return stopElements;
 }
 
-void BarCode::draw(QPainter* painter, const QRect& rect, const QString& code, const QString& top, const QString& bottom)
+void BarCode::draw(QPainter* painter, const QRect& rect, const QString& code, const QString& top, const QString& bottom,
+                   QRect* painted)
 {
     painter->save();
     const int h = rect.height();
@@ -132,6 +133,7 @@ void BarCode::draw(QPainter* painter, const QRect& rect, const QString& code, co
     if (margin < minimumMargin)
         margin = minimumMargin;
     int x = bars.left() + margin;
+    const int barsLeft = x;
     const int y = bars.top();
     const int barHeight = bars.height() - 10;
     const QPen pen(Qt::black, 1, Qt::SolidLine);
@@ -149,6 +151,7 @@ void BarCode::draw(QPainter* painter, const QRect& rect, const QString& code, co
     }
     for (int i = 0; i < 7; ++i)
         element(stopElements[i], i % 2 == 0);
+    QRect covered(QPoint(barsLeft, y), QPoint(x - barShrink, y + barHeight));
 
     // The code under the bars, in a clear band one asterisk wider on each side.
     normal = arial(QFont::Normal, h / 8);
@@ -157,6 +160,7 @@ void BarCode::draw(QPainter* painter, const QRect& rect, const QString& code, co
                                              QLatin1Char('*') + code + QLatin1Char('*'));
     painter->fillRect(band, painter->background());
     painter->drawText(bars, Qt::AlignHCenter | Qt::AlignBottom, code);
+    covered |= band;
 
     // The description, shrunk until it fits the top box.
     const QString topText = top.isEmpty() ? QStringLiteral(" ") : top;
@@ -168,10 +172,15 @@ void BarCode::draw(QPainter* painter, const QRect& rect, const QString& code, co
             break;
     }
     painter->setFont(normal);
-    painter->drawText(topBox, Qt::AlignCenter, topText);
+    QRect drawn;
+    painter->drawText(topBox, Qt::AlignCenter, topText, &drawn);
+    covered |= drawn;
 
     // The price, bold, in the grown bottom box.
     painter->setFont(arial(QFont::Bold, h / 5));
-    painter->drawText(bottomBox, Qt::AlignCenter, bottom.isEmpty() ? QStringLiteral(" ") : bottom);
+    painter->drawText(bottomBox, Qt::AlignCenter, bottom.isEmpty() ? QStringLiteral(" ") : bottom, &drawn);
+    covered |= drawn;
+    if (painted)
+        *painted = covered;
     painter->restore();
 }

@@ -21,7 +21,10 @@ class BarCode
 public:
     // The Code 128 value (0 to 105) whose key is the character, or -1.
     int getIndex(QChar c);
-    void draw(QPainter* painter, const QRect& rect, const QString& code, const QString& top, const QString& bottom);
+    // painted, when given, receives the area the label covers, texts included (a QPicture's own
+    // bounding rectangle leaves the texts out).
+    void draw(QPainter* painter, const QRect& rect, const QString& code, const QString& top, const QString& bottom,
+              QRect* painted = nullptr);
 
     // The symbol's values: START B (104), one per character that has a value, the check value.
     static QList<int> symbolValues(const QString& code);

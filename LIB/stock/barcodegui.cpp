@@ -63,7 +63,6 @@ BarCodeGui::BarCodeGui(QWidget* parent, const char* name, bool modal, Qt::Window
     line2 = ui->line2;
     buttonCancel = ui->buttonCancel;
     buttonOk = ui->buttonOk;
-    comboBox1->setCompleter(nullptr);
     languageChange();
     resize(QSize(601, 712).expandedTo(minimumSizeHint()));
 
@@ -164,6 +163,11 @@ void BarCodeGui::setPageSize(int index)
     productSearch();
 }
 
+QRect BarCodeGui::labelBounds(int horizontal, int vertical) const
+{
+    return labelPicture.boundingRect().united(labelArea).adjusted(-horizontal, -vertical, horizontal, vertical);
+}
+
 QRect BarCodeGui::labelRect() const
 {
     return QRect(0, 0, int(spinBox3->value() / 25.4 * 600), int(spinBox4->value() / 25.4 * 600));
@@ -176,17 +180,26 @@ QRect BarCodeGui::labelCell(int index, int width, int height) const
     return QRect(column * width / labelColumns, row * height / labelRows, width / labelColumns, height / labelRows);
 }
 
+void BarCodeGui::replayLabel(QPainter* painter, const QRect& target, const QRect& bounds) const
+{
+    // A picture plays back scaled by the device's resolution over its own (a 1200 dpi printer
+    // would get the label 12.5 times too large); the window takes that scale out, so the bounds
+    // fill the target on every device.
+    const double fx = double(painter->device()->logicalDpiX()) / labelPicture.logicalDpiX();
+    const double fy = double(painter->device()->logicalDpiY()) / labelPicture.logicalDpiY();
+    painter->save();
+    painter->setViewport(target);
+    painter->setWindow(QRectF(bounds.x() * fx, bounds.y() * fy, bounds.width() * fx, bounds.height() * fy).toRect());
+    painter->drawPicture(0, 0, labelPicture);
+    painter->restore();
+}
+
 void BarCodeGui::paintRun(QPainter* painter, int width, int height, const QRect& bounds)
 {
     const int first = spinBox1->value() - 1;
     const int end = first + spinBox2->value();
-    for (int i = first; i < end && i < labelColumns * labelRows; ++i) {
-        painter->save();
-        painter->setViewport(labelCell(i, width, height));
-        painter->setWindow(bounds);
-        painter->drawPicture(0, 0, labelPicture);
-        painter->restore();
-    }
+    for (int i = first; i < end && i < labelColumns * labelRows; ++i)
+        replayLabel(painter, labelCell(i, width, height), bounds);
 }
 
 void BarCodeGui::productSearch()
@@ -214,16 +227,15 @@ void BarCodeGui::productSearch()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     labelPicture = QPicture();
     QPainter recorder(&labelPicture);
-    BarCode().draw(&recorder, rect, code, description, price);
+    BarCode().draw(&recorder, rect, code, description, price, &labelArea);
     recorder.end();
 
-    const QRect bounds = labelPicture.boundingRect().adjusted(-10, -10, 10, 10);
+    const QRect bounds = labelBounds(10, 10);
     QPixmap label(pixmapLabel1->size());
     label.fill(Qt::white);
     {
         QPainter painter(&label);
-        painter.setWindow(bounds);
-        painter.drawPicture(0, 0, labelPicture);
+        replayLabel(&painter, label.rect(), bounds);
     }
     pixmapLabel1->setPixmap(label);
 
@@ -254,7 +266,7 @@ void BarCodeGui::printLabels()
     QPainter painter;
     if (!painter.begin(&printer))
         return;
-    const QRect bounds = labelPicture.boundingRect().adjusted(-15, -150, 15, 150);
+    const QRect bounds = labelBounds(15, 150);
     paintRun(&painter, printer.width(), printer.height(), bounds);
     painter.end();
 }

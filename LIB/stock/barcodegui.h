@@ -36,9 +36,14 @@ public:
 
     // The label cell of position index (from 0) on a surface of the given size.
     QRect labelCell(int index, int width, int height) const;
+    // The label's bounds: the picture's bounding rectangle with the texts, widened by the
+    // margins given.
+    QRect labelBounds(int horizontal, int vertical) const;
     // Replays the label into each cell of the run from spinBox1 on, spinBox2 of them, the
     // bounds mapped onto each cell.
     void paintRun(QPainter* painter, int width, int height, const QRect& bounds);
+    // Replays the label with the bounds mapped onto the target rectangle of the device.
+    void replayLabel(QPainter* painter, const QRect& target, const QRect& bounds) const;
     // The label rectangle in 1/600 inch for the chosen size.
     QRect labelRect() const;
 
@@ -66,6 +71,7 @@ public:
     QPushButton* buttonOk;
 
     QPicture labelPicture;
+    QRect labelArea; // what the label covers, texts included, in the picture's units
     int labelColumns = 5;
     int labelRows = 10;
 

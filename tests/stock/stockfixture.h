@@ -98,7 +98,7 @@ inline bool addTrace(int number, const QString& date, bool adjustment, const QSt
 {
     return run(QStringLiteral("INSERT INTO StockTrace (MyNumber, MyDate, SP, Notes, Supplier, InvoiceNumber, InvoiceTotal, Adjustment) "
                               "VALUES (?,?,?,?,?,?,?,?)"),
-               {number, date, sp, notes, supplier, invoice, total, adjustment ? QStringLiteral("Y") : QStringLiteral("N")});
+               {number, date, sp, Utility::notNull(notes), supplier, invoice, total, adjustment ? QStringLiteral("Y") : QStringLiteral("N")});
 }
 
 inline bool addTraceLine(int trace, const QString& category, const QString& code, const QString& description, double quantity,
@@ -107,7 +107,7 @@ inline bool addTraceLine(int trace, const QString& category, const QString& code
 {
     return run(QStringLiteral("INSERT INTO StockTraceItem (TraceNumber, Category, Code, Description, Quantity, Schedule, Batch, Expiry, "
                               "Cost, UnitOfMeasure, Price, MarkUp) VALUES (?,?,?,?,?,?,?,?,?,?,'0.00','1.000000')"),
-               {trace, category, code, description, QString::number(quantity, 'f', 2), schedule, batch, expiry,
+               {trace, category, code, description, QString::number(quantity, 'f', 2), schedule, Utility::notNull(batch), Utility::notNull(expiry),
                 QString::number(cost, 'f', 3), uom});
 }
 
@@ -135,8 +135,9 @@ inline bool addSale(int invoice, int pet, const QString& date, const QString& ca
                     const QString& batch = QString(), const QString& expiry = QString())
 {
     return run(QStringLiteral("INSERT INTO InvoiceItem (MyDate, InvoiceNumber, PetNumber, Vet, Quantity, Category, Code, Description, "
-                              "Price, Batch, Expiry) VALUES (?,?,?,?,?,?,?,?,'1.00',?,?)"),
-               {date, invoice, pet, vet, QString::number(quantity, 'f', 2), category, code, description, batch, expiry});
+                              "Price, Batch, Expiry, UnitOfMeasure, UnitOfMeasure_A, Description_A) VALUES (?,?,?,?,?,?,?,?,'1.00',?,?,'','','')"),
+               {date, invoice, pet, vet, QString::number(quantity, 'f', 2), category, code, description, Utility::notNull(batch),
+                Utility::notNull(expiry)});
 }
 
 // A trigger that refuses StockTraceItem rows of one code (and the statements that remove it).
