@@ -50,6 +50,8 @@ void StartStock::supplierChanged(int index)
 
 void StartStock::ok()
 {
+    if (SupplierComboBox->count() == 0)
+        return; // the supplier list could not be read: nothing to proceed with
     double total = utils ? utils->strNum(lineEdit8->text()) : 0;
     if (SupplierComboBox->currentIndex() <= 0) {
         lineEdit7->setText(QString());

@@ -61,7 +61,8 @@ Stock::Stock(QString notes_, QString supplier_, QString invoiceNumber_, double i
 
     lineEdit7->setText(invoiceNumber);
     lineEdit8->setText(utils ? utils->numStr(invoiceValue, 2) : QString::number(invoiceValue, 'f', 2));
-    showReceived();
+    lineEdit9->setText(utils ? utils->numStr(0, 2) : QStringLiteral("0.00"));
+    lineEdit9->setPalette(mismatchPalette);
 
     addPushButton->setShortcut(QKeySequence(tr("Ctrl+I")));
     remPushButton->setShortcut(QKeySequence(tr("Ctrl+R")));

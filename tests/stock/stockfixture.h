@@ -5,15 +5,14 @@
 #define STOCKFIXTURE_H
 
 #include <QApplication>
-#include <QDomDocument>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 #include <functional>
 
 #include "clientdocfixture.h"
 #include "clock.h"
 #include "docprint.h"
+#include "docxml.h"
 #include "stock.h"
 
 namespace StockFixture {
@@ -181,39 +180,9 @@ inline bool templateMissing()
     return false;
 }
 
-// The document XML parsed back.
-struct Parsed {
-    QDomElement head;
-    QList<QDomElement> items;
-    QDomElement tail;
-    bool ok = false;
-};
-
-inline Parsed parse(const QString& xml)
-{
-    Parsed p;
-    QDomDocument doc;
-    if (!doc.setContent(xml))
-        return p;
-    const QDomElement root = doc.documentElement();
-    p.ok = root.tagName() == QLatin1String("orlenda");
-    p.head = root.firstChildElement(QStringLiteral("head"));
-    for (QDomElement e = root.firstChildElement(QStringLiteral("item")); !e.isNull(); e = e.nextSiblingElement(QStringLiteral("item")))
-        p.items << e;
-    p.tail = root.firstChildElement(QStringLiteral("tail"));
-    return p;
-}
-
-// The attribute names of the head, in the order written.
-inline QStringList headOrder(const QString& xml)
-{
-    const QString head = xml.section(QStringLiteral("  <head\n"), 1).section(QStringLiteral("  />"), 0, 0);
-    QStringList names;
-    static const QRegularExpression line(QStringLiteral("^\\s+(\\w+)=\""), QRegularExpression::MultilineOption);
-    for (auto it = line.globalMatch(head); it.hasNext();)
-        names << it.next().captured(1);
-    return names;
-}
+using DocXml::headOrder;
+using DocXml::parse;
+using DocXml::Parsed;
 
 // Answers the seam: the engine's previews through onPreview (then escaped: closed without
 // printing), message boxes from answers in order, inputs from inputs in order; records the
