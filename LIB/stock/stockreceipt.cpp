@@ -57,14 +57,7 @@ TxResult StockReceipt::store(int* number) const
         if (!isNumber || receipt <= 0)
             return w.fail(QLatin1String(receiveCaption), Utility::tr("The number of the new stock receipt could not be read."));
 
-        for (const StockChange& change : changes) {
-            const QString quantity = StockXml::sqlNumber(change.quantity, 2);
-            if (!w.exec(QStringLiteral("UPDATE %1 SET Quantity=Quantity+CAST(? AS DECIMAL(10,2)), "
-                                       "OnOrder=OnOrder-CAST(? AS DECIMAL(10,2)) WHERE Code=?").arg(change.category),
-                        {quantity, quantity, change.code}))
-                return false;
-        }
-
+        // The receipt's lines, in the order of the list.
         for (const StockReceiptLine& line : lines) {
             if (!w.exec(QStringLiteral("INSERT INTO StockTraceItem (TraceNumber, Category, Quantity, UnitOfMeasure, Description, "
                                        "Cost, Schedule, Batch, Expiry, Price, MarkUp, Code) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -72,8 +65,18 @@ TxResult StockReceipt::store(int* number) const
                          StockXml::sqlNumber(line.cost, 3), line.schedule, line.batch, line.expiry.left(12),
                          StockXml::sqlNumber(line.price, 2), StockXml::sqlNumber(line.markup, 6), line.code}))
                 return false;
+        }
+
+        // The items' rows, in the stock order: the stock figures, then the prices when asked.
+        for (const StockChange& change : changes) {
+            const QString quantity = StockXml::sqlNumber(change.quantity, 2);
+            if (!w.exec(QStringLiteral("UPDATE %1 SET Quantity=Quantity+CAST(? AS DECIMAL(10,2)), "
+                                       "OnOrder=OnOrder-CAST(? AS DECIMAL(10,2)) WHERE Code=?").arg(change.category),
+                        {quantity, quantity, change.code}))
+                return false;
             if (!adjustPrices)
                 continue;
+            const StockReceiptLine& line = lines.at(change.line);
             QSqlQuery current;
             if (!w.exec(current, QStringLiteral("SELECT Price, MarkUp, Cost FROM %1 WHERE Code=?").arg(line.category), {line.code}))
                 return false;

@@ -1,9 +1,9 @@
-// Storing one stock receipt or stock level adjustment: the StockTrace row, each line's change of
-// its item's stock figures, its StockTraceItem row and, on request, the item's new prices, in one
-// transaction (all or nothing: the trace rows are the register's legal record, so no stock change
-// commits without its row). Category rows are changed in the suite's stock order (StockOrder);
-// the trace rows are written in the order of the lines. After the commit every negative OnOrder
-// of the tables concerned is set to 0, once per table.
+// Storing one stock receipt or stock level adjustment: the StockTrace row, each line's
+// StockTraceItem row, its change of the item's stock figures and, on request, the item's new
+// prices, in one transaction (all or nothing: the trace rows are the register's legal record, so
+// no stock change commits without its row). The locks follow the suite's order: the receipt row,
+// its lines (in the order of the list), then the category rows in the stock order (StockOrder).
+// After the commit every negative OnOrder of the tables concerned is set to 0, once per table.
 //
 // Plain class without widgets: the receipt window hands its list over, the benchmark calls it
 // directly.

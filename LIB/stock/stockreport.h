@@ -17,7 +17,7 @@ public:
 
 public slots:
     void details() override;
-    bool close();
+    bool close(); // ends the list's modal run, as its "Close" button does
 };
 
 #endif

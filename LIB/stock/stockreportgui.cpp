@@ -17,8 +17,7 @@ StockReportGui::StockReportGui(QWidget* parent, const char* name, bool modal, Qt
     resize(QSize(572, 480).expandedTo(minimumSizeHint()));
     connect(listView1, &QTreeWidget::itemDoubleClicked, this, [this] { details(); });
     connect(pushButton2, &QAbstractButton::clicked, this, [this] { details(); });
-    // "Close" reaches the subclass's close() slot by name.
-    connect(pushButton1, SIGNAL(clicked()), this, SLOT(close()));
+    connect(pushButton1, &QAbstractButton::clicked, this, &QWidget::close);
 }
 
 StockReportGui::~StockReportGui()

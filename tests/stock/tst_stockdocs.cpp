@@ -36,7 +36,8 @@ bool traceSqlite(bool on)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return false;
     sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
-    traced.clear();
+    if (on)
+        traced.clear();
     return sqlite3_trace_v2(h, on ? SQLITE_TRACE_STMT : 0, on ? traceStatement : nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -459,17 +460,22 @@ private slots:
         QCOMPARE(utils->getStockLevelFromTrace(QStringLiteral("X1"), QStringLiteral("Goods"), &ok), -2.0);
         QVERIFY(!QApplication::overrideCursor());
 
-        // The first statement fails: 0, not ok, the error shown once, no cursor left.
-        QVERIFY(run(QStringLiteral("DROP TABLE StockTraceItem")));
+        // The first statement fails: 0, not ok, the error shown once, no cursor left, and the
+        // other two statements do not run (on SQLite the trace counts what runs).
         const bool tracing = traceSqlite(true);
+        utils->getStockLevelFromTrace(QStringLiteral("S'1"), QStringLiteral("Goods"), &ok);
+        traceSqlite(false);
+        const qsizetype statements = traced.size();
+        QVERIFY(run(QStringLiteral("DROP TABLE StockTraceItem")));
+        traceSqlite(true);
         QCOMPARE(utils->getStockLevelFromTrace(QStringLiteral("S'1"), QStringLiteral("Goods"), &ok), 0.0);
         traceSqlite(false);
         QVERIFY(!ok);
         QCOMPARE(messages().size(), 1);
         QVERIFY(!QApplication::overrideCursor());
         if (tracing) {
-            for (const QString& sql : traced)
-                QVERIFY2(!sql.contains(QLatin1String("InvoiceItem")), qPrintable(sql)); // nothing further ran
+            QCOMPARE(statements, qsizetype(3));
+            QVERIFY2(traced.isEmpty(), qPrintable(traced.join(QLatin1Char('\n'))));
         }
     }
 

@@ -10,7 +10,11 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <QSqlDriver>
+#include <sqlite3.h>
+
 #include "startstock.h"
+#include "stockorder.h"
 #include "stockfixture.h"
 #include "stockxml.h"
 
@@ -69,6 +73,28 @@ QStringList traceCodes()
     while (q.next())
         codes << Utility::storedText(q.value(0));
     return codes;
+}
+
+// The statements SQLite runs, with their values.
+QStringList executed;
+int traceExpanded(unsigned type, void*, void* statement, void*)
+{
+    if (type == SQLITE_TRACE_STMT) {
+        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql)
+            executed << QString::fromUtf8(sql);
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+void traceSqlite(bool on)
+{
+    const QVariant handle = QSqlDatabase::database().driver()->handle();
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
+    if (on)
+        executed.clear();
+    sqlite3_trace_v2(h, on ? SQLITE_TRACE_STMT : 0, on ? traceExpanded : nullptr, nullptr);
 }
 
 QColor baseOf(const QLineEdit* edit)
@@ -158,6 +184,55 @@ private slots:
         QVERIFY(messages().isEmpty());
         QCOMPARE(stockOf(QStringLiteral("Goods"), QStringLiteral("G3")), QStringLiteral("13.00/0.00"));
         QCOMPARE(count(QStringLiteral("StockTrace")), 2);
+    }
+
+    // The one stock order: by Code, then category word; changes of one row keep their order.
+    void stockOrder()
+    {
+        QList<StockChange> changes{{"Hospital", "X", 1, 0}, {"Goods", "G3", 2, 1}, {"Goods", "X", 3, 2},
+                                   {"Goods", "G1", 4, 3}, {"Goods", "G3", 5, 4}, {"Lab", "A9", 6, 5}};
+        StockOrder::sort(changes);
+        QStringList order;
+        for (const StockChange& c : changes)
+            order << c.category + QLatin1Char('/') + c.code + QLatin1Char('/') + QString::number(c.line);
+        QCOMPARE(order, QStringList({"Lab/A9/5", "Goods/G1/3", "Goods/G3/1", "Goods/G3/4", "Goods/X/2", "Hospital/X/0"}));
+    }
+
+    // The receipt takes its locks in the suite's order: the receipt row, its lines in list
+    // order, then the category rows by Code and category word.
+    void lockOrder()
+    {
+        TestDb db;
+        STOCK_START(db, TestDb::SQLite);
+        QVERIFY(items());
+        QVERIFY(addItem(item(QStringLiteral("Goods"), QStringLiteral("H1"), QStringLiteral("Same code"), 0, 0, 1, 1)));
+        StockReceipt receipt;
+        receipt.date = QDate(2026, 12, 20);
+        receipt.login = QStringLiteral("sue");
+        receipt.adjustPrices = true;
+        for (const auto& [table, code] : {std::pair{"Hospital", "H1"}, {"Goods", "G3"}, {"Goods", "H1"}, {"Goods", "G1"}}) {
+            StockReceiptLine line;
+            line.category = QLatin1String(table);
+            line.code = QLatin1String(code);
+            line.description = QStringLiteral("x");
+            line.quantity = 1;
+            line.price = 99;
+            receipt.lines << line;
+        }
+        traceSqlite(true);
+        QVERIFY(receipt.store().committed());
+        traceSqlite(false);
+        QStringList writes;
+        for (const QString& sql : executed) {
+            if (sql.startsWith(QLatin1String("INSERT INTO StockTrace ")))
+                writes << QStringLiteral("trace");
+            else if (sql.startsWith(QLatin1String("INSERT INTO StockTraceItem")))
+                writes << QStringLiteral("line ") + sql.section(QLatin1Char('\''), -2, -2);
+            else if (sql.startsWith(QLatin1String("UPDATE")) && sql.contains(QLatin1String("Quantity=Quantity")))
+                writes << sql.section(QLatin1Char(' '), 1, 1) + QLatin1Char(' ') + sql.section(QLatin1Char('\''), -2, -2);
+        }
+        QCOMPARE(writes, QStringList({"trace", "line H1", "line G3", "line H1", "line G1", "Goods G1", "Goods G3", "Goods H1", "Hospital H1"}));
+        QCOMPARE(figure(QStringLiteral("SELECT Price FROM Hospital WHERE Code='H1'")), QStringLiteral("99.00"));
     }
 
     // A stock level adjustment of -5: (20, 0) becomes (15, 5) and the trace row holds -5;
