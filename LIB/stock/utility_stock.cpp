@@ -116,6 +116,15 @@ void supplierBlock(QString& xml, const QStringList& supplier)
     StockXml::attr(xml, "email", Utility::escapeText(supplier.at(6)));
 }
 
+// The register documents' tail: the closing figure and the unit, then the end of the document.
+QString drugTail(const char* name, double value, const QString& unit)
+{
+    QString xml = QStringLiteral("  <tail\n");
+    StockXml::attr(xml, name, StockXml::fixed(value));
+    StockXml::attr(xml, "uom", unit);
+    return xml + QStringLiteral("  />\n</orlenda>\n");
+}
+
 const char* const logoValue = "&lt;img src=PrintLogo&gt;";
 const char* const centreLogoValue = "&lt;img src=PrintCenterLogo&gt;";
 } // namespace
@@ -317,10 +326,7 @@ QString Utility::drugReceivedDocument(const QString& drug, const QString& uom, c
     line(tr("Less dispensed after %1").arg(fromText), -since, redBg);
     balance -= since;
 
-    xml += QStringLiteral("  <tail\n");
-    StockXml::attr(xml, "onhand", StockXml::fixed(balance));
-    StockXml::attr(xml, "uom", unit);
-    xml += QStringLiteral("  />\n</orlenda>\n");
+    xml += drugTail("onhand", balance, unit);
     *ok = true;
     return xml;
 }
@@ -371,10 +377,7 @@ QString Utility::drugDispensedDocument(const QString& drug, const QString& uom, 
         StockXml::attr(xml, "weightsym", Utility::escapeText(weightUnit));
         xml += QStringLiteral("    />\n");
     }
-    xml += QStringLiteral("  <tail\n");
-    StockXml::attr(xml, "total", StockXml::fixed(total));
-    StockXml::attr(xml, "uom", unit);
-    xml += QStringLiteral("  />\n</orlenda>\n");
+    xml += drugTail("total", total, unit);
     *ok = true;
     return xml;
 }
