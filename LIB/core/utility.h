@@ -223,6 +223,41 @@ public:
     // (end of dispensing)
 
     // ---- defined in stock/utility_stock.cpp: stock ----
+    // Receiving stock: the opening dialog held in startStock, run modally; the Stock window it
+    // opens lives on by itself.
+    void inputStock();
+    // The receipt history from a chosen day, and the document of one receipt (StockTrace
+    // MyNumber). stockTraceDocument builds that document's XML: empty when there is no such
+    // receipt; *ok false when a failed statement was reported.
+    void stockTraceAudit();
+    void stockTraceAudit(int number);
+    QString stockTraceDocument(int number, bool* ok);
+    // The scheduled-drug register: for each medicine of a schedule the received document
+    // ("drugRec") and the dispensed document ("drugDis") from a start date. The two builders
+    // return one document each (*ok false when a failed statement was reported).
+    void drugTraceAudit();
+    QString buildDrugHeader(QString type, QString printer, QString supplier, QString drug, int schedule,
+                            QString fromDate);
+    QString drugReceivedDocument(const QString& drug, const QString& uom, const QString& supplier, int schedule,
+                                 const QDate& from, bool* ok);
+    QString drugDispensedDocument(const QString& drug, const QString& uom, const QString& supplier, int schedule,
+                                  const QDate& from, bool* ok);
+    // One item's stock movements ("StockItemTrace"); the category must be one of the nine
+    // category tables, else nothing is shown (stockItemTraceDocument: empty, *ok false).
+    void stockItemTraceAudit(QString code, QString category);
+    QString buildStockItemTraceHeader(QString type, QString printer, QString supplier, QString code,
+                                      QString category);
+    QString stockItemTraceDocument(const QString& code, const QString& category, bool* ok);
+    // The stock level from the records: received minus invoiced, returned and pending.
+    double getStockLevelFromTrace(QString code, QString category, bool* ok);
+    // Price lists ("PriceList"): the dialogue, the list of one category table (schedule -1: no
+    // filter; analyse: compare with the level from the records) and of the automatic procedures.
+    void priceLists();
+    QString priceListDocument(const QString& table, int schedule, bool analyse, bool* ok);
+    QString autoProcPriceListDocument(bool* ok);
+    // Supplier order forms ("order"): one document per supplier with due items; a completed
+    // one is filed and its printed items booked on order.
+    void printOrderForms();
 
     // (end of stock)
 
