@@ -1,8 +1,8 @@
 // Outside programs for the tests of the SMS sender and the e-mail command: small shell
 // scripts in a temporary folder. "record" appends its working folder, its argument count and
 // each argument (one a line) to the file named by $CLINOVA_RECORD and exits with
-// $CLINOVA_EXIT (default 0); "hang" sleeps far past any test's limit; "crash" kills itself;
-// "missing" names no file.
+// $CLINOVA_EXIT (default 0), or 1 when its first argument is $CLINOVA_FAIL_FOR; "hang"
+// sleeps far past any test's limit; "crash" kills itself; "missing" names no file.
 #ifndef PROGRAMSCRIPTS_H
 #define PROGRAMSCRIPTS_H
 
@@ -19,10 +19,12 @@ public:
               "#!/bin/sh\n"
               "{ echo \"cwd=$(pwd)\"; echo \"argc=$#\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done; echo end; }"
               " >> \"$CLINOVA_RECORD\"\n"
+              "[ -n \"$CLINOVA_FAIL_FOR\" ] && [ \"$1\" = \"$CLINOVA_FAIL_FOR\" ] && exit 1\n"
               "exit \"${CLINOVA_EXIT:-0}\"\n");
         write(QStringLiteral("hang"), "#!/bin/sh\nexec sleep 60\n");
         write(QStringLiteral("crash"), "#!/bin/sh\nkill -9 $$\n");
         setExit(0);
+        failFor(QString());
         qputenv("CLINOVA_RECORD", recordFile().toLocal8Bit());
         QFile::remove(recordFile());
     }
@@ -31,6 +33,7 @@ public:
     QString folder() const { return m_dir.path(); }
     QString recordFile() const { return path(QStringLiteral("calls.txt")); }
     static void setExit(int status) { qputenv("CLINOVA_EXIT", QByteArray::number(status)); }
+    static void failFor(const QString& firstArgument) { qputenv("CLINOVA_FAIL_FOR", firstArgument.toUtf8()); }
 
     // Every recorded call: the working folder first, then the arguments.
     struct Call {
