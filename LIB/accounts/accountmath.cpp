@@ -1,6 +1,7 @@
 #include "accountmath.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "money.h"
 
@@ -58,7 +59,10 @@ AccountMath::Interest AccountMath::interest(double rate, const double debtsBefor
 
 double AccountMath::cents(double amount)
 {
-    const double rounded = amount < 0 ? Money::roundCents(amount, true) : Money::roundCents(amount, false);
+    // Binary noise is taken off at a millionth of a unit first, then the half cent goes away
+    // from zero. Numbers only: a report rounds several figures of every account.
+    const double hundredths = std::round(amount * 1e6) / 1e4;
+    const double rounded = double(std::llround(hundredths)) / 100.0;
     return rounded == 0 ? 0.0 : rounded;
 }
 

@@ -33,7 +33,8 @@ OutsideProgram::Result OutsideProgram::run(const QString& program, const QString
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start();
-    if (!process.waitForStarted(limitMs))
+    // A program that cannot start says so at once; a slow start is not a hang.
+    if (!process.waitForStarted(qMax(limitMs, 10000)))
         return result;
     if (!process.waitForFinished(limitMs)) {
         process.kill();

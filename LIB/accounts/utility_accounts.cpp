@@ -11,15 +11,14 @@
 #include "utility.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QHash>
+#include <QLabel>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QVariant>
-
-#include <QLabel>
 
 #include "accountmath.h"
 #include "accountxml.h"
@@ -908,6 +907,44 @@ void Utility::debtors()
     clearStatus();
 }
 
+namespace {
+// One account's figures for the debtors report, summed by the database.
+struct DebtorSums {
+    double total = 0;    // every row but quotes and voided ones, interest included
+    double paid = 0;     // receipts and returns
+    double invoiced = 0; // invoices
+    double older[4] = {0, 0, 0, 0}; // invoices older than four, three, two and one months
+};
+
+// The grouped statement of every account's figures: one pass over the ledger. MariaDB groups
+// the rows by account, code and age band first (cheap per row) and sums the bands after;
+// SQLite and PostgreSQL sum the bands in the one grouping by account.
+QString debtorSumsStatement(const QString& driver)
+{
+    const QString money = QStringLiteral("Amount-Rounding");
+    const QString notVoid = QStringLiteral("Description NOT IN ('Q','VF','VR','VI')");
+    if (Db::isMySql(driver)) {
+        const QString band = QStringLiteral("CASE WHEN Description='I' AND MyDate<? THEN 4 WHEN Description='I' AND MyDate<? THEN 3 "
+                                            "WHEN Description='I' AND MyDate<? THEN 2 WHEN Description='I' AND MyDate<? THEN 1 "
+                                            "ELSE 0 END");
+        return QStringLiteral("SELECT AccountNumber,SUM(Money),"
+                              "SUM(CASE WHEN Description IN ('R','RF') THEN Money ELSE 0 END),"
+                              "SUM(CASE WHEN Description='I' THEN Money ELSE 0 END),"
+                              "SUM(CASE WHEN Band>=4 THEN Money ELSE 0 END),SUM(CASE WHEN Band>=3 THEN Money ELSE 0 END),"
+                              "SUM(CASE WHEN Band>=2 THEN Money ELSE 0 END),SUM(CASE WHEN Band>=1 THEN Money ELSE 0 END) "
+                              "FROM (SELECT AccountNumber,Description,%1 AS Band,SUM(%2) AS Money FROM Journal WHERE %3 "
+                              "GROUP BY AccountNumber,Description,Band) Bands GROUP BY AccountNumber HAVING SUM(Money)>0.005")
+            .arg(band, money, notVoid);
+    }
+    QString sql = QStringLiteral("SELECT AccountNumber,SUM(%1),SUM(CASE WHEN Description IN ('R','RF') THEN %1 ELSE 0 END),"
+                                 "SUM(CASE WHEN Description='I' THEN %1 ELSE 0 END)")
+                      .arg(money);
+    for (int k = 4; k >= 1; --k)
+        sql += QStringLiteral(",SUM(CASE WHEN Description='I' AND MyDate<? THEN %1 ELSE 0 END)").arg(money);
+    return sql + QStringLiteral(" FROM Journal WHERE %1 GROUP BY AccountNumber HAVING SUM(%2)>0.005").arg(notVoid, money);
+}
+} // namespace
+
 QString Utility::buildDebtors(int filter)
 {
     const QDate today = Clock::today();
@@ -916,50 +953,53 @@ QString Utility::buildDebtors(int filter)
         return QString();
     AccountXml xml(head);
 
-    // One grouped pass over the ledger gives each account's figures: the selection sum (all
-    // rows but quotes and voided ones, interest included), the payments (receipts and
-    // returns), the invoices, and the invoices older than four, three, two and one months.
-    QString sql = QStringLiteral(
-        "SELECT Owner.AccountNumber,Owner.Surname,Owner.Title,Owner.Initials,Owner.TelHome,Owner.TelWork,Owner.Cell,"
-        "Ledger.Total,Ledger.Paid,Ledger.Invoiced,Ledger.Before4,Ledger.Before3,Ledger.Before2,Ledger.Before1 "
-        "FROM Owner,(SELECT AccountNumber,SUM(Amount-Rounding) AS Total,"
-        "SUM(CASE WHEN Description IN ('R','RF') THEN Amount-Rounding ELSE 0 END) AS Paid,"
-        "SUM(CASE WHEN Description='I' THEN Amount-Rounding ELSE 0 END) AS Invoiced");
-    QVariantList values;
-    for (int k = 4; k >= 1; --k) {
-        sql += QStringLiteral(",SUM(CASE WHEN Description='I' AND MyDate<? THEN Amount-Rounding ELSE 0 END) AS Before%1").arg(k);
-        values << day(AccountMath::monthsBack(today, k));
-    }
-    sql += QStringLiteral(" FROM Journal WHERE Description!='Q' AND Description!='VF' AND Description!='VR' "
-                          "AND Description!='VI' GROUP BY AccountNumber) Ledger "
-                          "WHERE Ledger.AccountNumber=Owner.AccountNumber AND Ledger.Total>0.005");
-    if (filter == 0)
-        sql += QStringLiteral(" AND Owner.HandOver!='Y'");
-    else if (filter == 1)
-        sql += QStringLiteral(" AND Owner.HandOver='Y'");
-    sql += QStringLiteral(" ORDER BY Owner.Surname");
-
-    QSqlQuery accounts;
-    if (!exec(accounts, sql, values) && showDBError(accounts))
+    // Every account's figures in one grouped pass over the ledger; then the clients in the
+    // order of their surnames, each listed when it owes.
+    QVariantList cutOffs;
+    for (int k = 4; k >= 1; --k)
+        cutOffs << day(AccountMath::monthsBack(today, k));
+    QSqlQuery sums;
+    if (!exec(sums, debtorSumsStatement(Db::currentDriver(store())), cutOffs) && showDBError(sums))
         return QString();
-    while (accounts.isActive() && accounts.next()) {
-        if (sum(accounts.value(7)) <= 0)
+    QHash<int, DebtorSums> owing;
+    while (sums.isActive() && sums.next()) {
+        DebtorSums s;
+        s.total = sum(sums.value(1));
+        if (s.total <= 0)
             continue;
-        const double paid = sum(accounts.value(8));
-        const double invoiced = sum(accounts.value(9));
-        double older[4];
+        s.paid = sum(sums.value(2));
+        s.invoiced = sum(sums.value(3));
         for (int i = 0; i < 4; ++i)
-            older[i] = sum(accounts.value(10 + i));
-        const double balance = Money::nearestCents(invoiced + paid);
-        const AccountMath::Ageing ageing = AccountMath::age(older, paid, balance);
+            s.older[i] = sum(sums.value(4 + i));
+        owing.insert(sums.value(0).toInt(), s);
+    }
+    sums.finish();
+
+    QString sql = QStringLiteral("SELECT AccountNumber,Surname,Title,Initials,TelHome,TelWork,Cell FROM Owner");
+    if (filter == 0)
+        sql += QStringLiteral(" WHERE HandOver!='Y'");
+    else if (filter == 1)
+        sql += QStringLiteral(" WHERE HandOver='Y'");
+    sql += QStringLiteral(" ORDER BY Surname");
+    QSqlQuery clients;
+    if (!clients.exec(sql) && showDBError(clients))
+        return QString();
+    while (clients.isActive() && clients.next()) {
+        const int account = clients.value(0).toInt();
+        const auto found = owing.constFind(account);
+        if (found == owing.constEnd())
+            continue;
+        const DebtorSums& s = found.value();
+        const double balance = Money::nearestCents(s.invoiced + s.paid);
+        const AccountMath::Ageing ageing = AccountMath::age(s.older, s.paid, balance);
         xml.item();
-        xml.attr("name", Utility::escapeText(rot13(Utility::storedText(accounts.value(1))) + QStringLiteral("  ")
-                                             + Utility::storedText(accounts.value(2)) + QLatin1Char(' ')
-                                             + Utility::storedText(accounts.value(3))));
-        xml.attr("account", QString::number(accounts.value(0).toInt()));
-        xml.attr("telhome", Utility::escapeText(Utility::storedText(accounts.value(4))));
-        xml.attr("telwork", Utility::escapeText(Utility::storedText(accounts.value(5))));
-        xml.attr("cell", Utility::escapeText(Utility::storedText(accounts.value(6))));
+        xml.attr("name", Utility::escapeText(rot13(Utility::storedText(clients.value(1))) + QStringLiteral("  ")
+                                             + Utility::storedText(clients.value(2)) + QLatin1Char(' ')
+                                             + Utility::storedText(clients.value(3))));
+        xml.attr("account", QString::number(account));
+        xml.attr("telhome", Utility::escapeText(Utility::storedText(clients.value(4))));
+        xml.attr("telwork", Utility::escapeText(Utility::storedText(clients.value(5))));
+        xml.attr("cell", Utility::escapeText(Utility::storedText(clients.value(6))));
         xml.attr("day120", AccountMath::plain(ageing.day120));
         xml.attr("day90", AccountMath::plain(ageing.day90));
         xml.attr("day60", AccountMath::plain(ageing.day60));
