@@ -918,10 +918,9 @@ struct DebtorSums {
 
 // The grouped statement of every account's figures: one pass over the ledger. MariaDB groups
 // the rows by account, code and age band first (cheap per row) and sums the bands after;
-// SQLite and PostgreSQL sum the bands in the one grouping by account.
+// SQLite and PostgreSQL sum each figure with its own filter in the one grouping by account.
 QString debtorSumsStatement(const QString& driver)
 {
-    const QString money = QStringLiteral("Amount-Rounding");
     const QString notVoid = QStringLiteral("Description NOT IN ('Q','VF','VR','VI')");
     if (Db::isMySql(driver)) {
         const QString band = QStringLiteral("CASE WHEN Description='I' AND MyDate<? THEN 4 WHEN Description='I' AND MyDate<? THEN 3 "
@@ -932,16 +931,17 @@ QString debtorSumsStatement(const QString& driver)
                               "SUM(CASE WHEN Description='I' THEN Money ELSE 0 END),"
                               "SUM(CASE WHEN Band>=4 THEN Money ELSE 0 END),SUM(CASE WHEN Band>=3 THEN Money ELSE 0 END),"
                               "SUM(CASE WHEN Band>=2 THEN Money ELSE 0 END),SUM(CASE WHEN Band>=1 THEN Money ELSE 0 END) "
-                              "FROM (SELECT AccountNumber,Description,%1 AS Band,SUM(%2) AS Money FROM Journal WHERE %3 "
-                              "GROUP BY AccountNumber,Description,Band) Bands GROUP BY AccountNumber HAVING SUM(Money)>0.005")
-            .arg(band, money, notVoid);
+                              "FROM (SELECT AccountNumber,Description,%1 AS Band,SUM(Amount-Rounding) AS Money FROM Journal "
+                              "WHERE %2 GROUP BY AccountNumber,Description,Band) Bands GROUP BY AccountNumber "
+                              "HAVING SUM(Money)>0.005")
+            .arg(band, notVoid);
     }
-    QString sql = QStringLiteral("SELECT AccountNumber,SUM(%1),SUM(CASE WHEN Description IN ('R','RF') THEN %1 ELSE 0 END),"
-                                 "SUM(CASE WHEN Description='I' THEN %1 ELSE 0 END)")
-                      .arg(money);
+    QString sql = QStringLiteral("SELECT AccountNumber,SUM(Amount-Rounding),"
+                                 "SUM(Amount-Rounding) FILTER (WHERE Description IN ('R','RF')),"
+                                 "SUM(Amount-Rounding) FILTER (WHERE Description='I')");
     for (int k = 4; k >= 1; --k)
-        sql += QStringLiteral(",SUM(CASE WHEN Description='I' AND MyDate<? THEN %1 ELSE 0 END)").arg(money);
-    return sql + QStringLiteral(" FROM Journal WHERE %1 GROUP BY AccountNumber HAVING SUM(%2)>0.005").arg(notVoid, money);
+        sql += QStringLiteral(",SUM(Amount-Rounding) FILTER (WHERE Description='I' AND MyDate<?)");
+    return sql + QStringLiteral(" FROM Journal WHERE %1 GROUP BY AccountNumber HAVING SUM(Amount-Rounding)>0.005").arg(notVoid);
 }
 } // namespace
 
@@ -959,6 +959,7 @@ QString Utility::buildDebtors(int filter)
     for (int k = 4; k >= 1; --k)
         cutOffs << day(AccountMath::monthsBack(today, k));
     QSqlQuery sums;
+    sums.setForwardOnly(true);
     if (!exec(sums, debtorSumsStatement(Db::currentDriver(store())), cutOffs) && showDBError(sums))
         return QString();
     QHash<int, DebtorSums> owing;
@@ -982,6 +983,7 @@ QString Utility::buildDebtors(int filter)
         sql += QStringLiteral(" WHERE HandOver='Y'");
     sql += QStringLiteral(" ORDER BY Surname");
     QSqlQuery clients;
+    clients.setForwardOnly(true);
     if (!clients.exec(sql) && showDBError(clients))
         return QString();
     while (clients.isActive() && clients.next()) {
