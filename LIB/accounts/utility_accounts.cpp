@@ -440,15 +440,12 @@ bool StatementRun::detail(AccountXml& xml, const StatementLine& line, double* ba
             d.uomAlt = Utility::storedText(scratch.value(9));
             items << d;
         }
-        if (!read) {
-            const bool stop = stopped(scratch, cursor);
-            scratch.finish();
-            u->dropTempInvoiceItemTable();
-            if (stop)
-                return false;
-        }
+        const bool stop = !read && stopped(scratch, cursor);
+        scratch.finish(); // read in full: the table can go
+        u->dropTempInvoiceItemTable();
+        if (stop)
+            return false;
     }
-    u->dropTempInvoiceItemTable();
 
     for (const DetailLine& d : items) {
         if (d.category == QLatin1String("Notes"))
