@@ -92,7 +92,7 @@ int StationStartup::start()
         return -1;
     m_window->show();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 9000);
-    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, qApp, &QCoreApplication::quit, Qt::UniqueConnection);
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, qApp, &QCoreApplication::quit);
     if (m_options.traceEveryStep)
         trace("Destroy splash\n");
     removeSplash();

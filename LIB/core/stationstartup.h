@@ -45,6 +45,8 @@ public:
         bool requirePractice = true;   // initClass(true): the practice details must exist
         bool openErrorNamesDriver = false; // admin: "Driver: %1\n", driver text, " ", database text
         // Runs after initClass, before the window (admin's log-on); false ends start-up with -1.
+        // A step that deletes `utils` there clears `settings` too: the Utility destructor
+        // deletes the store.
         std::function<bool()> beforeWindow;
         // Creates the main window (no parent); start() shows it.
         std::function<QWidget*()> createWindow;
