@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QSqlDatabase>
+#include <QSettings>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QStatusBar>
 
@@ -318,7 +320,8 @@ void Admin::setUpBreeds()
 {
     breeds = new QSqlTableModel(this, QSqlDatabase::database());
     breeds->setTable(QStringLiteral("breeds"));
-    breeds->setEditStrategy(QSqlTableModel::OnFieldChange);
+    // Every edit is stored as soon as its editor closes, a new row with it.
+    breeds->setEditStrategy(QSqlTableModel::OnManualSubmit);
     const int description = breeds->record().indexOf(QStringLiteral("Description"));
     const int alternative = breeds->record().indexOf(QStringLiteral("Description_A"));
     const int id = breeds->record().indexOf(QStringLiteral("id"));
@@ -353,10 +356,10 @@ void Admin::setUpBreeds()
         const QModelIndex current = table->currentIndex();
         if (!current.isValid())
             return;
-        if (!breeds->removeRow(current.row()) && breeds->lastError().isValid())
-            utils->showDBError(breeds->lastError(), breeds->query().lastQuery());
-        breeds->select();
+        breeds->removeRow(current.row());
+        storeBreeds();
     });
+    connect(table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { storeBreeds(); });
     table->addAction(insert);
     table->addAction(remove);
     table->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -370,6 +373,15 @@ void Admin::setUpBreeds()
             }
         }
     });
+}
+
+void Admin::storeBreeds()
+{
+    if (breeds->submitAll())
+        return;
+    const QSqlError error = breeds->lastError();
+    breeds->revertAll();
+    utils->showDBError(error, breeds->query().lastQuery());
 }
 
 void Admin::setPalettes()

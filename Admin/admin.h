@@ -119,6 +119,8 @@ public:
 private:
     void makeConnections();
     void setUpBreeds();
+    // Stores the breeds table's pending edits (an error is shown and the edits dropped).
+    void storeBreeds();
     // Price list helpers (admin_pricelist.cpp).
     QTreeWidgetItem* currentListItem() const;
     void selectListRow(const QString& code);

@@ -165,25 +165,35 @@ void Admin::categorySelected(const QString&)
         utils->showDBError(query);
         return;
     }
+    // Read the whole result first: the stock checks run statements of their own on the same
+    // connection (a PostgreSQL connection would drop the rest of an unread result).
+    QList<QVariantList> found;
+    while (query.next()) {
+        QVariantList values;
+        for (int i = 0; i < 11; ++i)
+            values << query.value(i);
+        found << values;
+    }
+    query.finish();
     list->clear();
     list->header()->setSortIndicator(-1, Qt::AscendingOrder);
 
     const bool highlight = checkBox9->isChecked();
     QList<QTreeWidgetItem*> rows;
-    while (query.next()) {
+    for (const QVariantList& values : found) {
         auto* row = new OvListItem(nullptr, nullptr);
-        if (Utility::storedText(query.value(9)).trimmed() == QLatin1String("N")) {
+        if (Utility::storedText(values.at(9)).trimmed() == QLatin1String("N")) {
             row->setAltVisual(1);
         } else {
-            code_tf->setText(Utility::storedText(query.value(0)));
-            description_tf->setText(Utility::storedText(query.value(1)));
-            schedule_combo->setCurrentIndex(query.value(2).toInt());
-            quantity_tf->setText(utils->numStr(query.value(6).toDouble(), 2));
-            if (highlight && query.value(10).toDouble() != -1 && checkLevelTrace())
+            code_tf->setText(Utility::storedText(values.at(0)));
+            description_tf->setText(Utility::storedText(values.at(1)));
+            schedule_combo->setCurrentIndex(values.at(2).toInt());
+            quantity_tf->setText(utils->numStr(values.at(6).toDouble(), 2));
+            if (highlight && values.at(10).toDouble() != -1 && checkLevelTrace())
                 row->setAltVisual(2);
         }
         for (int i = 0; i < 10; ++i) {
-            const QVariant v = query.value(i);
+            const QVariant& v = values.at(i);
             row->setText(i, v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy-MM-dd"))
                                                            : Utility::storedText(v));
         }

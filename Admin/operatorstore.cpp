@@ -13,7 +13,7 @@ bool OperatorStore::codeInUse(const QString& code, const QString& except, bool* 
     *ok = query.exec(QStringLiteral("SELECT id FROM Operators"));
     if (!*ok) {
         if (failed)
-            *failed = query;
+            *failed = std::move(query);
         return false;
     }
     while (query.next()) {

@@ -58,7 +58,7 @@ QString PriceListStore::nextCode(const QString& table, bool* ok, QSqlQuery* fail
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT Code FROM %1").arg(table))) {
         if (failed)
-            *failed = query;
+            *failed = std::move(query);
         return QString();
     }
     *ok = true;
@@ -87,7 +87,7 @@ QString PriceListStore::holderOf(const QString& table, const QString& code, bool
     QSqlQuery query;
     if (!DispenseStore::select(query, QStringLiteral("SELECT Description FROM %1 WHERE Code=?").arg(table), {code})) {
         if (failed)
-            *failed = query;
+            *failed = std::move(query);
         return QString();
     }
     *ok = true;

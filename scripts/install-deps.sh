@@ -20,6 +20,7 @@ PACKAGES=(
   cups-daemon cups-client
   fonts-dejavu-core
   xdg-utils
+  xdotool
   libsane-dev
   libsane1
   libsane-common

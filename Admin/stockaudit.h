@@ -1,0 +1,27 @@
+// The detailed stock trace of one price-list item, without widgets: what its records say was
+// received (StockTraceItem) and dispensed (its invoice lines: a pending invoice's lines once,
+// the others' once for every journal row "I" or "RF" of their invoice), and the adjustment that
+// sets the stored level to what is on hand.
+#ifndef STOCKAUDIT_H
+#define STOCKAUDIT_H
+
+#include <QString>
+
+class QSqlQuery;
+
+class StockAudit
+{
+public:
+    struct Figures {
+        double received = 0;
+        double dispensed = 0;
+        double onHand() const { return received - dispensed; }
+    };
+    // The figures of the item (code, category word). False when a statement failed (its query
+    // in *failed) or the category is not one of the nine tables.
+    static bool trace(const QString& code, const QString& category, Figures* figures, QSqlQuery* failed);
+    // Stores the on-hand figure as the item's stock level.
+    static bool adjust(const QString& category, const QString& code, double onHand, QSqlQuery* failed);
+};
+
+#endif
