@@ -19,6 +19,7 @@ PACKAGES=(
   libssl-dev
   cups-daemon cups-client
   fonts-dejavu-core
+  fonts-liberation
   xdg-utils
   xdotool
   libsane-dev

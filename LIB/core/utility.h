@@ -281,6 +281,35 @@ public:
     // (end of imaging)
 
     // ---- defined in accounts/utility_accounts.cpp: statements, interest, messaging ----
+    // The Tools page's "Statement": a settled account asks for a historic statement first.
+    void accountStatement();
+    // The current account's statement to the engine (interest charged first when the practice
+    // has a rate); autoRun prints at once and applies the hand-over limit, ask asks months and
+    // detail.
+    void processStatement(bool autoRun, bool ask);
+    // The same statement's document up to the engine's hand-off (empty when the run stopped).
+    QString buildStatement(bool autoRun, bool ask);
+    // Interest on arrears of the current account for the month that ended.
+    void processInterest();
+    void mailStatements();
+    void mailReminders();
+    void processNewsLetter(bool mail);
+    void mailNewsLetter();
+    void emailMessage();
+    void bulkEmail();
+    void debtors();
+    // The debtors report's document; filter 0 current debtors, 1 handed over, 2 both.
+    QString buildDebtors(int filter);
+    void smsReminders();
+    void addSmsDocumentRecord(QString text);
+    void bulkSMS();
+    void clientSMS();
+    void processJournalTrail();
+    void processAuditTrail();
+    // The trails' documents (empty when refused or failed).
+    QString buildJournalTrail();
+    QString buildAuditTrail();
+    void purgeClient();
 
     // (end of accounts)
 
