@@ -1,30 +1,18 @@
-// The start-up of the administration program: settings, library path, style, splash, the two
-// translators, the default database connection, the application object "Admin", the log-on
-// (only the operator "admin" is admitted; asked again until then, or cancelled) and the main
-// window "Clinova - Admin". The program has no debug switch.
+// The administration program's choices for the stations' shared start-up (StationStartup):
+// program "Admin", translation "admin", the reception station's style key, no debug switch, the
+// practice details read but not demanded, the open error naming the driver, a log-on that admits
+// only the operator "admin" (asked again until then; a cancel ends the start), and the window
+// "Clinova - Admin".
 #ifndef ADMINSTARTUP_H
 #define ADMINSTARTUP_H
 
-#include <memory>
+#include "stationstartup.h"
 
-class OvTranslator;
-
-class AdminStartup
-{
-public:
-    AdminStartup();
-    ~AdminStartup(); // releases the translators
-
-    // Everything up to the shown main window (in `adm`): 0, or -1 when the start stopped (the
-    // driver did not load, the database did not open, the practice details could not be read,
-    // the log-on was cancelled); what stopped it has been shown.
-    int start();
-    // After the event loop: deletes the window and the settings object.
-    void finish();
-
-private:
-    std::unique_ptr<OvTranslator> libraryTranslator;
-    std::unique_ptr<OvTranslator> programTranslator;
-};
+namespace AdminStartup {
+StationStartup::Options options();
+// The log-on: true once "admin" has logged on; false when the code dialog was cancelled (the
+// application object is deleted then, and with it the settings object).
+bool logOn();
+}
 
 #endif

@@ -6,10 +6,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    AdminStartup startup;
+    StationStartup startup(AdminStartup::options());
     if (startup.start() != 0)
         return -1;
-    app.exec();
-    startup.finish();
-    return 0;
+    return startup.exec();
 }

@@ -2,25 +2,21 @@
 // does not load, a database that does not open, a cancelled log-on, an operator other than
 // "admin" asked again, and the window of "admin".
 #include <QSettings>
+#include <QTimer>
 #include <QtTest>
 
 #include "admin.h"
 #include "adminstartup.h"
 #include "codehash.h"
-#include "dialogseam.h"
-#include "settingsfile.h"
-#include "testsupport.h"
-#include "utility.h"
+#include "stationstartupfixture.h"
+
+using namespace StationStartupFixture;
 
 namespace {
 // Writes the connection and the install folder into the suite's store.
 void writeStore(const Db::ConnectionSettings& connection)
 {
-    QSettings* store = TestSupport::freshSettings();
-    Db::writeSettings(store, connection);
-    store->setValue(QStringLiteral("/Global/InstallDir"), TestSupport::sourcePath(QString()));
-    store->sync();
-    delete store;
+    writeSettings(connection, {{QStringLiteral("/Global/InstallDir"), TestSupport::sourcePath(QString())}});
 }
 
 QList<DialogSeam::Record> shown(const QString& kind)
@@ -50,17 +46,6 @@ class TestAdminStartup : public QObject {
         });
     }
 
-    void cleanUp(AdminStartup& startup)
-    {
-        startup.finish();
-        delete utils; // deletes the settings object when it is still set
-        utils = nullptr;
-        if (SettingsFile::shared() == settings)
-            SettingsFile::setShared(nullptr);
-        delete settings;
-        settings = nullptr;
-        DialogSeam::reset();
-    }
 
     // A schema database with the operators "admin" (code "admin-1") and "Admin" (code "Admin-2").
     bool practice(TestDb& db)
@@ -80,13 +65,16 @@ class TestAdminStartup : public QObject {
     }
 
 private slots:
+    void initTestCase() { keepTestHandler(); }
+
     void badDriver()
     {
+        Finish finish;
         Db::ConnectionSettings c;
         c.driver = QStringLiteral("QNOSUCH");
         writeStore(c);
         script({});
-        AdminStartup startup;
+        StationStartup startup(AdminStartup::options());
         QCOMPARE(startup.start(), -1);
         QVERIFY(!adm);
         const QList<DialogSeam::Record> boxes = shown(QStringLiteral("message"));
@@ -94,7 +82,6 @@ private slots:
         QCOMPARE(boxes.first().icon, QMessageBox::Critical);
         QCOMPARE(boxes.first().caption, QStringLiteral("Clinova"));
         QCOMPARE(boxes.first().text, QStringLiteral("Could not load the database driver QNOSUCH"));
-        cleanUp(startup);
     }
 
     void databaseDoesNotOpen_data()
@@ -109,6 +96,7 @@ private slots:
         QFETCH(int, dialect);
         TestDb db;
         TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        Finish finish;
         Db::ConnectionSettings c = db.connectionSettings();
         const QString secret = QStringLiteral("not-the-Secret-4711");
         if (dialect == TestDb::SQLite)
@@ -119,7 +107,7 @@ private slots:
         }
         writeStore(c);
         script({});
-        AdminStartup startup;
+        StationStartup startup(AdminStartup::options());
         QCOMPARE(startup.start(), -1);
         QVERIFY(!adm);
         QVERIFY(!utils);
@@ -130,23 +118,22 @@ private slots:
         QVERIFY(boxes.first().text.size() > QStringLiteral("Driver: %1\n").arg(db.driver()).size());
         QVERIFY(!boxes.first().text.contains(secret));
         QVERIFY(shown(QStringLiteral("getText")).isEmpty());
-        cleanUp(startup);
     }
 
     void cancelledLogOn()
     {
         TestDb db;
         TESTDB_OPEN(db, TestDb::SQLite);
+        Finish finish;
         QVERIFY(practice(db));
         writeStore(db.connectionSettings());
         script({QStringLiteral("wrong"), QVariant()});
-        AdminStartup startup;
+        StationStartup startup(AdminStartup::options());
         QCOMPARE(startup.start(), -1);
         QVERIFY(!adm);
         QVERIFY(!utils);
         QCOMPARE(shown(QStringLiteral("getText")).size(), 2);
         QVERIFY(shown(QStringLiteral("message")).isEmpty());
-        cleanUp(startup);
     }
 
     // Only "admin" is admitted: "Admin" and an unknown code bring the log-on back, silently.
@@ -162,10 +149,11 @@ private slots:
         QFETCH(int, dialect);
         TestDb db;
         TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        Finish finish;
         QVERIFY(practice(db));
         writeStore(db.connectionSettings());
         script({QStringLiteral("Admin-2"), QStringLiteral(""), QStringLiteral("nobody"), QStringLiteral("admin-1")});
-        AdminStartup startup;
+        StationStartup startup(AdminStartup::options());
         QCOMPARE(startup.start(), 0);
         QVERIFY(adm);
         QCOMPARE(shown(QStringLiteral("getText")).size(), 4);
@@ -183,8 +171,12 @@ private slots:
         // The splash has gone once the window shows.
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY(w->objectName() != QLatin1String("Clinova") || !w->isVisible());
-        cleanUp(startup);
+        // "EXIT" ends the event loop; the window and the settings go, the application object stays.
+        QTimer::singleShot(0, adm->buttonOk, &QPushButton::click);
+        QCOMPARE(startup.exec(), 0);
         QVERIFY(!adm);
+        QVERIFY(!settings);
+        QVERIFY(utils);
     }
 };
 
