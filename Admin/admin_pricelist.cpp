@@ -15,6 +15,7 @@
 #include "ovlistitem.h"
 #include "pricecategory.h"
 #include "priceliststore.h"
+#include "stockaudit.h"
 #include "utility.h"
 
 namespace {
@@ -178,19 +179,37 @@ void Admin::categorySelected(const QString&)
     list->clear();
     list->header()->setSortIndicator(-1, Qt::AscendingOrder);
 
+    // The highlighting compares each active item's stored level with the level its records give
+    // (the quiet check of every row), the levels read for the whole category at once.
     const bool highlight = checkBox9->isChecked();
+    QHash<QString, double> levels;
+    bool levelsRead = false;
+    if (highlight) {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        QSqlQuery failed;
+        levelsRead = StockAudit::levels(table, &levels, &failed);
+        if (!levelsRead && !utils->showDBError(failed))
+            QApplication::restoreOverrideCursor();
+        else if (levelsRead)
+            QApplication::restoreOverrideCursor();
+    }
     QList<QTreeWidgetItem*> rows;
     for (const QVariantList& values : found) {
         auto* row = new OvListItem(nullptr, nullptr);
         if (Utility::storedText(values.at(9)).trimmed() == QLatin1String("N")) {
             row->setAltVisual(1);
         } else {
-            code_tf->setText(Utility::storedText(values.at(0)));
+            const QString code = Utility::storedText(values.at(0));
+            code_tf->setText(code);
             description_tf->setText(Utility::storedText(values.at(1)));
             schedule_combo->setCurrentIndex(values.at(2).toInt());
             quantity_tf->setText(utils->numStr(values.at(6).toDouble(), 2));
-            if (highlight && values.at(10).toDouble() != -1 && checkLevelTrace())
-                row->setAltVisual(2);
+            if (levelsRead && values.at(10).toDouble() != -1) {
+                const bool differs = utils->numStr(levels.value(StockAudit::levelKey(code), 0), 2) != quantity_tf->text();
+                setStockColour(differs ? QColor(255, 0, 0) : QColor(0, 0, 255));
+                if (differs)
+                    row->setAltVisual(2);
+            }
         }
         for (int i = 0; i < 10; ++i) {
             const QVariant& v = values.at(i);

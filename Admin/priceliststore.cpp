@@ -30,6 +30,28 @@ double leadingNumber(const QString& text)
     return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0;
 }
 
+// Rewrites the rows that match `where`: their keys are read first (a plain read, which takes no
+// lock), then the rows are changed by key. On MariaDB a range update would also lock the next
+// entry of the index, the first row of the neighbouring item; by key only the item's own rows
+// are locked.
+bool updateRows(DbWork& w, const QString& table, const QString& key, const QString& where, const QVariantList& values,
+                const QString& set, const QVariantList& setValues)
+{
+    QSqlQuery rows;
+    if (!w.exec(rows, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(key, table, where), values))
+        return false;
+    QStringList keys;
+    while (rows.next())
+        keys << QString::number(rows.value(0).toLongLong());
+    const int perStatement = 500;
+    for (int first = 0; first < keys.size(); first += perStatement) {
+        const QString list = keys.mid(first, perStatement).join(QLatin1Char(','));
+        if (!w.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (%4)").arg(table, set, key, list), setValues))
+            return false;
+    }
+    return true;
+}
+
 bool holder(DbWork& w, const QString& table, const QString& code, const QString& except, QString* description)
 {
     bool ok = false;
@@ -157,32 +179,21 @@ TxResult PriceListStore::change(const QString& table, const Identity& old, const
         }
 
         if (rename) {
-            // The copies first: procedure lines (found by a plain read, changed by key), stock
-            // lines and invoice lines (through their item indexes).
-            QSqlQuery lines;
-            if (!w.exec(lines, QStringLiteral("SELECT id FROM AutoProcContents WHERE Code=? AND Category=?"), {old.code, table}))
+            // The copies first: procedure lines, stock lines and invoice lines of the item.
+            if (!updateRows(w, QStringLiteral("AutoProcContents"), QStringLiteral("id"), QStringLiteral("Code=? AND Category=?"),
+                    {old.code, table}, QStringLiteral("Code=?"), {item.code}))
                 return false;
-            QVariantList ids;
-            while (lines.next())
-                ids << lines.value(0);
-            if (!ids.isEmpty()) {
-                QSqlQuery update;
-                if (!w.prepare(update, QStringLiteral("UPDATE AutoProcContents SET Code=? WHERE id=?")))
-                    return false;
-                for (const QVariant& id : ids)
-                    if (!w.run(update, {item.code, id}))
-                        return false;
-            }
-            if (!w.exec(QStringLiteral("UPDATE StockTraceItem SET Code=?,Description=?,Schedule=?,UnitOfMeasure=? "
-                                       "WHERE Category=? AND Code=? AND %1 AND Schedule=? AND %2")
-                            .arg(sameText(w, "Description"), sameText(w, "UnitOfMeasure")),
-                    {item.code, item.description, item.schedule, item.unit, table, old.code, old.description,
-                        old.schedule.toInt(), old.unit}))
+            if (!updateRows(w, QStringLiteral("StockTraceItem"), QStringLiteral("id"),
+                    QStringLiteral("Category=? AND Code=? AND %1 AND Schedule=? AND %2")
+                        .arg(sameText(w, "Description"), sameText(w, "UnitOfMeasure")),
+                    {table, old.code, old.description, old.schedule.toInt(), old.unit},
+                    QStringLiteral("Code=?,Description=?,Schedule=?,UnitOfMeasure=?"),
+                    {item.code, item.description, item.schedule, item.unit}))
                 return false;
-            if (!w.exec(QStringLiteral("UPDATE InvoiceItem SET Code=?,Description=?,UnitOfMeasure=? "
-                                       "WHERE Category=? AND Code=? AND %1 AND %2")
-                            .arg(sameText(w, "Description"), sameText(w, "UnitOfMeasure")),
-                    {item.code, item.description, item.unit, table, old.code, old.description, old.unit}))
+            if (!updateRows(w, QStringLiteral("InvoiceItem"), QStringLiteral("MyNumber"),
+                    QStringLiteral("Category=? AND Code=? AND %1 AND %2").arg(sameText(w, "Description"), sameText(w, "UnitOfMeasure")),
+                    {table, old.code, old.description, old.unit}, QStringLiteral("Code=?,Description=?,UnitOfMeasure=?"),
+                    {item.code, item.description, item.unit}))
                 return false;
         }
 

@@ -4,9 +4,9 @@
 // a failure with Utility::showTxError). Values are bound; numbers go in as C-locale text.
 //
 // Lock order (as every stock writer of the suite): the lines that copy an item (AutoProcContents,
-// StockTraceItem, InvoiceItem) before the item's own row, which is the stock row. On MariaDB each
-// statement finds its rows through an index (InvoiceItem and StockTraceItem by Category and
-// Code, AutoProcContents by its key after a plain read), so a rename locks only that item's rows.
+// StockTraceItem, InvoiceItem) before the item's own row, which is the stock row. The lines are
+// found by a plain read (InvoiceItem and StockTraceItem through their Category, Code indexes)
+// and changed by their keys, so on MariaDB a rename locks only that item's rows.
 #ifndef PRICELISTSTORE_H
 #define PRICELISTSTORE_H
 

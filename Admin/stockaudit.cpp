@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "database.h"
 #include "dispensestore.h"
 #include "pricecategory.h"
 #include "utility.h"
@@ -31,6 +32,44 @@ bool StockAudit::trace(const QString& code, const QString& category, Figures* fi
     }
     if (query.next())
         figures->dispensed = query.value(0).toDouble();
+    return true;
+}
+
+QString StockAudit::levelKey(const QString& code)
+{
+    if (!Db::isMySql(Db::currentDriver()))
+        return code;
+    QString key = code.toUpper();
+    while (key.endsWith(QLatin1Char(' ')))
+        key.chop(1);
+    return key;
+}
+
+bool StockAudit::levels(const QString& category, QHash<QString, double>* levels, QSqlQuery* failed)
+{
+    levels->clear();
+    // The three sums of the single-item level, grouped by code.
+    const QString statements[] = {
+        QStringLiteral("SELECT Code, SUM(Quantity) FROM StockTraceItem WHERE Category=? GROUP BY Code"),
+        QStringLiteral("SELECT InvoiceItem.Code, SUM(InvoiceItem.Quantity) FROM InvoiceItem "
+                       "JOIN Invoice ON Invoice.MyNumber = InvoiceItem.InvoiceNumber "
+                       "JOIN Journal ON Journal.MyNumber = Invoice.MyNumber "
+                       "WHERE Journal.Description IN ('I', 'RF') AND InvoiceItem.Category = ? GROUP BY InvoiceItem.Code"),
+        QStringLiteral("SELECT InvoiceItem.Code, SUM(InvoiceItem.Quantity) FROM InvoiceItem,Invoice WHERE InvoiceItem.Category=? "
+                       "AND Invoice.MyNumber=InvoiceItem.InvoiceNumber AND Invoice.Status='P' GROUP BY InvoiceItem.Code"),
+    };
+    double sign = 1;
+    for (const QString& sql : statements) {
+        QSqlQuery query;
+        query.setForwardOnly(true);
+        if (!DispenseStore::select(query, sql, {Utility::notNull(category)})) {
+            *failed = std::move(query);
+            return false;
+        }
+        while (query.next())
+            (*levels)[levelKey(Utility::notNull(Utility::storedText(query.value(0))))] += sign * query.value(1).toDouble();
+        sign = -1;
+    }
     return true;
 }
 

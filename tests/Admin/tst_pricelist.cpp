@@ -1,11 +1,13 @@
 // The price-list page on each dialect: the computed sales price, the next-code proposal, a
 // change with its renames, refused codes, deletions with and without a stock adjustment, a new
 // item with its flag, failures forced mid-way, remarks and the description search.
+#include <QSqlError>
 #include <QtTest>
 
 #include "adminfixture.h"
 #include "noteed.h"
 #include "ovlistitem.h"
+#include "priceliststore.h"
 
 using namespace AdminFixture;
 
@@ -191,6 +193,63 @@ private slots:
         QCOMPARE(countWhere(QStringLiteral("InvoiceItem"), QStringLiteral("Code='G1X' AND Description='Dog Food Premium'")), 2);
         QCOMPARE(countWhere(QStringLiteral("InvoiceItem"), QStringLiteral("Code='G1'")), 2);
         QCOMPARE(w->list->currentItem()->text(0), QStringLiteral("G1X"));
+    }
+
+    // On MariaDB a rename takes only the item's own rows: another station holding the rows of
+    // another item in every table the rename writes does not hold it up.
+    void renameLocksOnlyItsRows()
+    {
+        ADMIN_START(db);
+        if (db.dialect() != TestDb::MySQL)
+            QSKIP("row locks are MariaDB's");
+        const QString line = QStringLiteral("INSERT INTO InvoiceItem (InvoiceNumber,Category,Code,Description,UnitOfMeasure,Quantity,"
+                                            "Price,Vet,Description_A,UnitOfMeasure_A,Batch) VALUES (1,'Goods',?,?,'each',1,0,'','','','')");
+        const QString trace = QStringLiteral("INSERT INTO StockTraceItem (TraceNumber,Category,Code,Description,UnitOfMeasure,Quantity,"
+                                             "Batch) VALUES (1,'Goods',?,?,'each',1,'')");
+        for (const char* code : {"G1", "G2"}) {
+            const QString description = QStringLiteral("Item ") + QLatin1String(code);
+            QVERIFY(item(QStringLiteral("Goods"), QLatin1String(code), description));
+            for (int i = 0; i < 20; ++i)
+                QVERIFY(run(line, {QLatin1String(code), description}));
+            QVERIFY(run(trace, {QLatin1String(code), description}));
+            QVERIFY(run(QStringLiteral("INSERT INTO AutoProcContents (Quantity,Category,Code,ProcId) VALUES (1,'Goods',?,1)"),
+                {QLatin1String(code)}));
+        }
+        // Other items' lines, so the statements go by their indexes as on a real price list.
+        QStringList lines, traces;
+        for (int i = 0; i < 600; ++i) {
+            lines << QStringLiteral("(1,'Goods','F%1','Filler','each',1,0,'','','','')").arg(i % 60);
+            traces << QStringLiteral("(1,'Goods','F%1','Filler','each',1,'')").arg(i % 60);
+        }
+        QVERIFY(run(line.left(line.indexOf(QLatin1String("VALUES")) + 7) + lines.join(QLatin1Char(','))));
+        QVERIFY(run(trace.left(trace.indexOf(QLatin1String("VALUES")) + 7) + traces.join(QLatin1Char(','))));
+        QVERIFY(run(QStringLiteral("ANALYZE TABLE InvoiceItem, StockTraceItem")));
+        QSqlDatabase other = db.database();
+        QVERIFY(other.transaction());
+        QSqlQuery hold(other);
+        // Another station in the middle of dispensing and receiving "G2": new lines of it, its
+        // stock row, and a procedure line of it rewritten by key.
+        for (const QString& sql : {line.left(line.indexOf(QLatin1String("VALUES")) + 7) + QStringLiteral("(1,'Goods','G2','Item G2','each',1,0,'','','','')"),
+                 trace.left(trace.indexOf(QLatin1String("VALUES")) + 7) + QStringLiteral("(1,'Goods','G2','Item G2','each',1,'')"),
+                 QStringLiteral("UPDATE Goods SET Quantity=Quantity-1 WHERE Code='G2'"),
+                 QStringLiteral("UPDATE AutoProcContents SET Quantity=2 WHERE id=%1")
+                     .arg(value(QStringLiteral("SELECT id FROM AutoProcContents WHERE Code='G2'")).toInt())})
+            QVERIFY2(hold.exec(sql), qPrintable(hold.lastError().text()));
+        QVERIFY(run(QStringLiteral("SET SESSION innodb_lock_wait_timeout=1")));
+
+        PriceListStore::Item renamed;
+        renamed.code = QStringLiteral("G1X");
+        renamed.description = QStringLiteral("Item G1 Renamed");
+        renamed.unit = QStringLiteral("each");
+        const TxResult result = PriceListStore::change(QStringLiteral("Goods"),
+            {QStringLiteral("G1"), QStringLiteral("Item G1"), QStringLiteral("0"), QStringLiteral("each")}, renamed,
+            QStringLiteral("Modify Entry"));
+        QVERIFY2(result.committed(), qPrintable(result.statement + QStringLiteral(": ") + result.error.text()));
+        QCOMPARE(result.tries, 1);
+        QVERIFY(other.rollback());
+        QCOMPARE(count(QStringLiteral("InvoiceItem"), QStringLiteral("Code='G1X' AND Description='Item G1 Renamed'")), 20);
+        QCOMPARE(count(QStringLiteral("StockTraceItem"), QStringLiteral("Code='G1X'")), 1);
+        QCOMPARE(count(QStringLiteral("AutoProcContents"), QStringLiteral("Code='G1X'")), 1);
     }
 
     void codeHeldByAnotherRow()
