@@ -13,6 +13,16 @@
 #include "dispense.h"
 #include "ovlistitem.h"
 
+// The test's practice on a dialect (on the dialect of the test row) through the test class's own
+// start(db), the default connection of the Utility object.
+#define PRACTICE_ON(db, dialect)                                                                                                \
+    TestDb db;                                                                                                                   \
+    TESTDB_OPEN(db, dialect);                                                                                                    \
+    QVERIFY(start(db))
+#define PRACTICE_START(db)                                                                                                      \
+    QFETCH(int, dialect);                                                                                                        \
+    PRACTICE_ON(db, TestDb::Dialect(dialect))
+
 namespace DispenseFixture {
 using ClientDocFixture::run;
 

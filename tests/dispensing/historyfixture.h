@@ -1,5 +1,5 @@
 // Posted documents for the account history and void tests: ledger rows, invoices with their
-// lines, receipts, an administrator code, and a trigger that refuses the updates of a table.
+// lines, receipts and an administrator code.
 #ifndef HISTORYFIXTURE_H
 #define HISTORYFIXTURE_H
 
@@ -58,22 +58,6 @@ inline bool receipt(int number, int account, const char* date, const char* cash)
         {number, QLatin1String(date), account, QLatin1String(cash)});
 }
 
-// Every update of the table fails with "refused by test" (on each dialect) from now on.
-inline bool refuseUpdates(TestDb::Dialect dialect, const QString& table)
-{
-    const QString name = QStringLiteral("refuse_") + table.toLower();
-    if (dialect == TestDb::SQLite)
-        return run(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 BEGIN SELECT RAISE(ABORT, 'refused by test'); END")
-                       .arg(name, table));
-    if (dialect == TestDb::MySQL)
-        return run(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 FOR EACH ROW "
-                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by test'")
-                       .arg(name, table));
-    return run(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused by test'; END $$ "
-                              "LANGUAGE plpgsql")
-                   .arg(name))
-        && run(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 FOR EACH ROW EXECUTE FUNCTION %1()").arg(name, table));
-}
 } // namespace HistoryFixture
 
 #endif

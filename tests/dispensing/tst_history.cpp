@@ -29,14 +29,6 @@ using ClientDocFixture::run;
 using ClientDocFixture::value;
 using namespace HistoryFixture;
 
-#define HISTORY_ON(db, dialect)                                                                                                 \
-    TestDb db;                                                                                                                   \
-    TESTDB_OPEN(db, dialect);                                                                                                    \
-    QVERIFY(start(db))
-#define HISTORY_START(db)                                                                                                       \
-    QFETCH(int, dialect);                                                                                                        \
-    HISTORY_ON(db, TestDb::Dialect(dialect))
-
 class TestHistory : public QObject {
     Q_OBJECT
 
@@ -235,7 +227,7 @@ private slots:
 
     void form()
     {
-        HISTORY_ON(db, TestDb::SQLite);
+        PRACTICE_ON(db, TestDb::SQLite);
         Invoice page;
         QCOMPARE(page.objectName(), QStringLiteral("InvoiceGui"));
         QCOMPARE(Invoice(nullptr, "History").objectName(), QStringLiteral("History"));
@@ -340,7 +332,7 @@ private slots:
     }
     void periods()
     {
-        HISTORY_START(db);
+        PRACTICE_START(db);
         QFETCH(QDate, today);
         QFETCH(int, period);
         QFETCH(QString, invoices);
@@ -388,7 +380,7 @@ private slots:
     void paidInvoiceLeavesToday_data() { addDialectRows(); }
     void paidInvoiceLeavesToday()
     {
-        HISTORY_START(db);
+        PRACTICE_START(db);
         QVERIFY(journal(42, "I", 77, "2019-07-01", "50.00"));
         Invoice page;
         page.fillInDetails(42);
@@ -412,7 +404,7 @@ private slots:
     void sameRowsAsDateTexts_data() { addDialectRows(); }
     void sameRowsAsDateTexts()
     {
-        HISTORY_START(db);
+        PRACTICE_START(db);
         QRandomGenerator random(20240515);
         const char* codes[] = {"I", "VI", "R", "VR", "Q", "RF", "VF", "IA", "CR"};
         const char* statuses[] = {"", "P", "R"};
@@ -464,7 +456,7 @@ private slots:
 
     void views()
     {
-        HISTORY_ON(db, TestDb::SQLite);
+        PRACTICE_ON(db, TestDb::SQLite);
         struct Doc {
             int number;
             const char* code;
@@ -579,7 +571,7 @@ private slots:
     // Pull Quote: the current quote's number to the station, which pulls it into its dispense page.
     void pullQuote()
     {
-        HISTORY_ON(db, TestDb::SQLite);
+        PRACTICE_ON(db, TestDb::SQLite);
         QVERIFY(invoice(200, 42, 420, "2024-04-02") && line(200, "Goods", "G1", "3", "67.50", "DOG FOOD 5KG"));
         QVERIFY(journal(42, "Q", 200, "2024-04-02", "67.50"));
         Invoice page;
@@ -605,7 +597,7 @@ private slots:
     void voidInvoiceAndReturn_data() { addDialectRows(); }
     void voidInvoiceAndReturn()
     {
-        HISTORY_START(db);
+        PRACTICE_START(db);
         QVERIFY(postedDocuments());
         utils->login = QStringLiteral("admin");
         QStringList statements;
@@ -696,10 +688,10 @@ private slots:
     }
     void failedVoidChangesNothing()
     {
-        HISTORY_START(db);
+        PRACTICE_START(db);
         QFETCH(QString, refused);
         QVERIFY(postedDocuments());
-        QVERIFY(refuseUpdates(TestDb::Dialect(dialect), refused));
+        QVERIFY(ClientDocFixture::refuse(TestDb::Dialect(dialect), QStringLiteral("UPDATE"), refused));
         utils->login = QStringLiteral("admin");
         QVERIFY(utils->voidRight());
         texts << QStringLiteral("Wrong item");
@@ -716,7 +708,7 @@ private slots:
     void voidReceipt_data() { addDialectRows(); }
     void voidReceipt()
     {
-        HISTORY_START(db);
+        PRACTICE_START(db);
         // Receipt 55 paid invoices 120 and 121 and an interest row of account 42; receipt 54 paid
         // 119; an old fault linked a row of account 43 to 55 as well.
         QVERIFY(receipt(55, 42, "2024-05-14", "400.00") && journal(42, "R", 55, "2024-05-14", "-400.00"));
@@ -766,7 +758,7 @@ private slots:
 
     void pageVoids()
     {
-        HISTORY_ON(db, TestDb::SQLite);
+        PRACTICE_ON(db, TestDb::SQLite);
         QVERIFY(postedDocuments());
         QVERIFY(invoice(121, 42, 420, "2024-05-12") && journal(42, "I", 121, "2024-05-12", "22.50"));
         QVERIFY(receipt(55, 42, "2024-05-14", "345.00") && journal(42, "R", 55, "2024-05-14", "-345.00"));
@@ -852,7 +844,7 @@ private slots:
     void invoiceSearch_data() { addDialectRows(); }
     void invoiceSearch()
     {
-        HISTORY_START(db);
+        PRACTICE_START(db);
         QVERIFY(invoice(120, 42, 420, "2024-05-10"));
         int account = 7, pet = 8, number = 0;
         ints << 120;
@@ -894,7 +886,7 @@ private slots:
     // The filled page, shown (and saved as a picture when CLINOVA_HISTORY_SHOT names a file).
     void filledPage()
     {
-        HISTORY_ON(db, TestDb::SQLite);
+        PRACTICE_ON(db, TestDb::SQLite);
         QVERIFY(ledger());
         Invoice page;
         page.HistoryComboBox->setCurrentIndex(AccountHistory::ThisYear);
