@@ -78,9 +78,13 @@ void Invoice::doHistoryPeriod(int account)
             item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
         }
     }
-    // Each list in its sort order at once (the view would sort the new rows only later).
-    for (QTreeWidget* list : lists)
+    // Each list in its sort order at once (the view would sort the new rows only later), its
+    // columns as wide as their texts.
+    for (QTreeWidget* list : lists) {
         list->sortItems(list->sortColumn(), list->header()->sortIndicatorOrder());
+        for (int c = 0; c < list->columnCount(); ++c)
+            list->resizeColumnToContents(c);
+    }
 }
 
 void Invoice::historyPeriod(int)

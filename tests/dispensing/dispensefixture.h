@@ -143,6 +143,16 @@ inline bool practice()
         && rights(QStringLiteral("admin"), allRights(), {QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3")});
 }
 
+// The message boxes shown so far: "caption|text".
+inline QStringList messages()
+{
+    QStringList shown;
+    for (const DialogSeam::Record& r : DialogSeam::history())
+        if (r.kind == QLatin1String("message"))
+            shown << r.caption + QLatin1Char('|') + r.text;
+    return shown;
+}
+
 // The stock on hand of an item.
 inline double stock(const QString& table, const QString& code)
 {

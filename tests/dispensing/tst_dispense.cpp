@@ -71,16 +71,6 @@ class TestDispense : public QObject {
         });
     }
 
-    // The message boxes shown so far: "caption|text".
-    static QStringList messages()
-    {
-        QStringList shown;
-        for (const DialogSeam::Record& r : DialogSeam::history())
-            if (r.kind == QLatin1String("message"))
-                shown << r.caption + QLatin1Char('|') + r.text;
-        return shown;
-    }
-
     bool start(TestDb& db)
     {
         QString why;

@@ -28,6 +28,7 @@ using ClientDocFixture::count;
 using ClientDocFixture::run;
 using ClientDocFixture::value;
 using namespace HistoryFixture;
+using DispenseFixture::messages;
 
 class TestHistory : public QObject {
     Q_OBJECT
@@ -57,16 +58,6 @@ class TestHistory : public QObject {
                                                                      : nullptr;
             return queue && !queue->isEmpty() ? queue->takeFirst() : QVariant();
         });
-    }
-
-    // The message boxes shown so far: "caption|text".
-    static QStringList messages()
-    {
-        QStringList shown;
-        for (const DialogSeam::Record& r : DialogSeam::history())
-            if (r.kind == QLatin1String("message"))
-                shown << r.caption + QLatin1Char('|') + r.text;
-        return shown;
     }
 
     // The input dialogs shown so far: "caption|label".
