@@ -395,11 +395,13 @@ int main(int argc, char** argv)
                     return 1;
                 receiptBare << t.nsecsElapsed() / 1e6;
             }
-            const int voided = ClientDocFixture::count(QStringLiteral("Journal"), QStringLiteral("Description='VI' AND MyDate=?"),
-                {QDate(firstDay).addDays(days - 5).toString(Qt::ISODate)});
-            const int reopened = ClientDocFixture::count(QStringLiteral("Journal"), QStringLiteral("CrossRef>0 AND MyNumber>5000000 "
-                                                                                                   "AND MyDate=?"),
-                {QDate(firstDay).addDays(days - 5).toString(Qt::ISODate)});
+            // The documents voided, and the rows their receipts paid that are still linked (the
+            // receipts to void were numbered last, in one run).
+            QVariantList voidNumbers{data.voidInvoices.first(), data.voidInvoices.last()};
+            const int voided = ClientDocFixture::count(QStringLiteral("Journal"),
+                QStringLiteral("Description='VI' AND MyNumber>=? AND MyNumber<=?"), voidNumbers);
+            const int reopened = ClientDocFixture::count(QStringLiteral("Journal"), QStringLiteral("CrossRef>=?"),
+                {data.voidReceipts.first()});
             printf("  void 10-line invoice  %.3f  bare %.3f   void receipt (3 rows)  %.3f  bare %.3f  (%d voided, %d left "
                    "linked)\n",
                 median(invoiceVoid), median(invoiceBare), median(receiptVoid), median(receiptBare), voided, reopened);
