@@ -219,6 +219,22 @@ public:
     // (end of clinical sheets)
 
     // ---- defined in dispensing/utility_dispensing.cpp: voids and invoice search ----
+    // The right to void a posted document: granted to the login "admin", else asked once
+    // through adminOverride(). A grant holds for the one void that follows it at once, which
+    // uses it up; dropVoidRight() withdraws a grant that no void used. A void reached without a
+    // grant shows "operation aborted" under its caption and changes nothing.
+    bool voidRight();
+    void dropVoidRight();
+    // Voids the posted invoice, return or receipt `number` after the reason (invoice, return) or
+    // the confirmation (receipt) was given: one transaction (LedgerVoid); a document no longer
+    // live changes nothing; a failure rolls all of it back and is shown.
+    void voidInvoice(int number);
+    void voidReturn(int number);
+    void voidReceipt(int number);
+    // Asks for an invoice number; *invoice gets it and *account, *pet the invoice's client and
+    // patient, or *invoice is -1 (cancelled, not found, failed) and the others keep their values.
+    void invSearch(int* account, int* pet, int* invoice);
+    bool voidGranted = false;
 
     // (end of dispensing)
 
