@@ -1,0 +1,323 @@
+#include "tools.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+#include "clock.h"
+#include "dialogseam.h"
+#include "ovlistdialog.h"
+#include "utility.h"
+
+Tools::Tools(QWidget* parent, const char* name)
+    : QWidget(parent)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    setFont(OvListDialog::titleFont());
+
+    struct Entry {
+        QPushButton* Tools::*button;
+        const char* label;
+        const char* objectName;
+    };
+    struct Group {
+        const char* title;
+        QList<Entry> entries;
+    };
+    const QList<Group> groups{
+        {QT_TR_NOOP("Relocate"),
+         {{&Tools::transferPatientButton, QT_TR_NOOP("Transfer Patient"), "transferPatientButton"},
+          {&Tools::mergeClientButton, QT_TR_NOOP("Merge Client"), "mergeClientButton"},
+          {&Tools::mergePatientsButton, QT_TR_NOOP("Merge Patients"), "mergePatientsButton"},
+          {&Tools::purgeClientButton, QT_TR_NOOP("Purge Client"), "purgeClientButton"},
+          {&Tools::purgePatientButton, QT_TR_NOOP("Purge Patient"), "purgePatientButton"}}},
+        {QT_TR_NOOP("Forms"),
+         {{&Tools::hospitalButton, QT_TR_NOOP("Hospital"), "hospitalButton"},
+          {&Tools::orderFormsButton, QT_TR_NOOP("Order Forms"), "orderFormsButton"},
+          {&Tools::specimenButton, QT_TR_NOOP("Specimen"), "specimenButton"},
+          {&Tools::labelButton, QT_TR_NOOP("Label"), "labelButton"},
+          {&Tools::anaestheticButton, QT_TR_NOOP("Anaesthetic"), "anaestheticButton"},
+          {&Tools::euthanasiaButton, QT_TR_NOOP("Euthanasia"), "euthanasiaButton"},
+          {&Tools::postCareButton, QT_TR_NOOP("Post Care"), "postCareButton"},
+          {&Tools::otherButton, QT_TR_NOOP("Other"), "otherButton"}}},
+        {QT_TR_NOOP("History"),
+         {{&Tools::completeButton, QT_TR_NOOP("Complete"), "completeButton"},
+          {&Tools::vaccinationButton, QT_TR_NOOP("Vaccination"), "vaccinationButton"},
+          {&Tools::medicalButton, QT_TR_NOOP("F12 Medical"), "medicalButton"},
+          {&Tools::weightButton, QT_TR_NOOP("Weight"), "weightButton"},
+          {&Tools::documentButton, QT_TR_NOOP("Document"), "documentButton"},
+          {&Tools::attachmentsButton, QT_TR_NOOP("Attachments"), "attachmentsButton"},
+          {&Tools::searchInvoiceButton, QT_TR_NOOP("Search Invoice #"), "searchInvoiceButton"}}},
+        {QT_TR_NOOP("Trails"),
+         {{&Tools::statementButton, QT_TR_NOOP("Statement"), "statementButton"},
+          {&Tools::journalButton, QT_TR_NOOP("Journal"), "journalButton"},
+          {&Tools::auditButton, QT_TR_NOOP("Audit"), "auditButton"},
+          {&Tools::recStockButton, QT_TR_NOOP("Rec. Stock"), "recStockButton"},
+          {&Tools::drugReportButton, QT_TR_NOOP("Drug Report"), "drugReportButton"},
+          {&Tools::periodPerformanceButton, QT_TR_NOOP("Period Performance"), "periodPerformanceButton"}}},
+        {QT_TR_NOOP("Mail/Misc"),
+         {{&Tools::statementsButton, QT_TR_NOOP("Statements"), "statementsButton"},
+          {&Tools::remindersButton, QT_TR_NOOP("Reminders"), "remindersButton"},
+          {&Tools::smsRemindersButton, QT_TR_NOOP("SMS Reminders"), "smsRemindersButton"},
+          {&Tools::newsLetterButton, QT_TR_NOOP("News Letter"), "newsLetterButton"},
+          {&Tools::bulkSmsButton, QT_TR_NOOP("Bulk SMS"), "bulkSmsButton"},
+          {&Tools::emailButton, QT_TR_NOOP("Email"), "emailButton"},
+          {&Tools::priceListsButton, QT_TR_NOOP("Price Lists"), "priceListsButton"},
+          {&Tools::barCodeLabelsButton, QT_TR_NOOP("BarCode Labels"), "barCodeLabelsButton"},
+          {&Tools::clientSmsButton, QT_TR_NOOP("Client SMS"), "clientSmsButton"}}},
+        {QT_TR_NOOP("Admin"),
+         {{&Tools::backupButton, QT_TR_NOOP("Backup"), "backupButton"},
+          {&Tools::cashUpButton, QT_TR_NOOP("Cash Up"), "cashUpButton"},
+          {&Tools::monthEndButton, QT_TR_NOOP("Month End"), "monthEndButton"},
+          {&Tools::cashDateButton, QT_TR_NOOP("Cash Date"), "cashDateButton"},
+          {&Tools::debtorsButton, QT_TR_NOOP("Debtors"), "debtorsButton"},
+          {&Tools::inputStockButton, QT_TR_NOOP("Input Stock"), "inputStockButton"},
+          {&Tools::logOffButton, QT_TR_NOOP("Log Off"), "logOffButton"}}},
+    };
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(-1);
+    for (const Group& group : groups) {
+        auto* box = new QGroupBox(tr(group.title), this);
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(3, 3, 3, 3);
+        column->setSpacing(2);
+        for (const Entry& entry : group.entries) {
+            auto* button = new QPushButton(box);
+            button->setObjectName(QString::fromLatin1(entry.objectName));
+            button->setText(tr(entry.label));
+            column->addWidget(button);
+            this->*entry.button = button;
+            buttons << button;
+        }
+        row->addWidget(box, 0);
+    }
+    purgeClientButton->setPalette(utils->redPalette);
+    purgePatientButton->setPalette(utils->redPalette);
+    logOffButton->setPalette(utils->redPalette);
+    inputStockButton->setPalette(utils->greenPalette);
+    medicalButton->setShortcut(QKeySequence(QStringLiteral("F12")));
+
+    // Each button to its operation, in this order.
+    wire(transferPatientButton, &Tools::transferPatient);
+    wire(mergeClientButton, &Tools::mergeClients);
+    wire(mergePatientsButton, &Tools::mergePatients);
+    wire(labelButton, &Tools::printLabel);
+    wire(completeButton, &Tools::history);
+    wire(vaccinationButton, &Tools::vaccHistory);
+    wire(medicalButton, &Tools::medHistory);
+    wire(weightButton, &Tools::weightHistory);
+    wire(documentButton, &Tools::docHistory);
+    wire(attachmentsButton, &Tools::attachments);
+    wire(searchInvoiceButton, &Tools::invSearch);
+    wire(backupButton, &Tools::backup);
+    wire(cashUpButton, &Tools::cashUp);
+    wire(cashDateButton, &Tools::cashDate);
+    wire(monthEndButton, &Tools::monthEnd);
+    wire(periodPerformanceButton, &Tools::periodPerformance);
+    wire(purgePatientButton, &Tools::purgePatient);
+    wire(logOffButton, &Tools::logoff);
+    // A button whose operation is not part of the suite yet shows, but cannot be pressed.
+    for (QPushButton* button : std::as_const(buttons))
+        if (!connected.contains(button))
+            button->setEnabled(false);
+
+    setFocusProxy(completeButton);
+
+    // The rights of class "Utility": a row's description enables the buttons of the first test
+    // whose text it contains (case-sensitive), so "Statements" is tested before "Statement" and
+    // "Barcode Labels" before "Label".
+    rights = {
+        {QStringLiteral("Transfer Patient"), {transferPatientButton}},
+        {QStringLiteral("Merge Client"), {mergeClientButton}},
+        {QStringLiteral("Purge Client"), {purgeClientButton}},
+        {QStringLiteral("Purge Patient"), {purgePatientButton}},
+        {QStringLiteral("Backup"), {backupButton}},
+        {QStringLiteral("Full History"), {completeButton}},
+        {QStringLiteral("Vaccination"), {vaccinationButton}},
+        {QStringLiteral("Hospital"), {hospitalButton, postCareButton}},
+        {QStringLiteral("Medical"), {medicalButton}},
+        {QStringLiteral("Statements"), {statementsButton}},
+        {QStringLiteral("Audit"), {auditButton}},
+        {QStringLiteral("Journal"), {journalButton}},
+        {QStringLiteral("Order Forms"), {orderFormsButton}},
+        {QStringLiteral("Input Stock"), {inputStockButton}},
+        {QStringLiteral("Stock Trace"), {recStockButton}},
+        {QStringLiteral("Drug Report"), {drugReportButton}},
+        {QStringLiteral("Month End"), {monthEndButton}},
+        {QStringLiteral("Period Performance"), {periodPerformanceButton}},
+        {QStringLiteral("Cash Up"), {cashUpButton}},
+        {QStringLiteral("Cash Date"), {cashDateButton}},
+        {QStringLiteral("Debtors"), {debtorsButton}},
+        {QStringLiteral("Statement"), {statementButton}},
+        {QStringLiteral("Reminders"), {remindersButton, smsRemindersButton}},
+        {QStringLiteral("News Letter"), {newsLetterButton}},
+        {QStringLiteral("Merge Patients"), {mergePatientsButton}},
+        {QStringLiteral("Email Msg"), {emailButton}},
+        {QStringLiteral("Price Lists"), {priceListsButton}},
+        {QStringLiteral("Barcode Labels"), {barCodeLabelsButton}},
+        {QStringLiteral("Specimen"), {specimenButton}},
+        {QStringLiteral("Label"), {labelButton}},
+        {QStringLiteral("Document"), {documentButton}},
+        {QStringLiteral("Attachments"), {attachmentsButton}},
+        {QStringLiteral("Search Invoice"), {searchInvoiceButton}},
+        {QStringLiteral("Bulk SMS"), {bulkSmsButton}},
+        {QStringLiteral("Client SMS"), {clientSmsButton}},
+        {QStringLiteral("Anaesthetic"), {anaestheticButton}},
+        {QStringLiteral("Euthanasia"), {euthanasiaButton}},
+    };
+}
+
+Tools::~Tools() = default;
+
+void Tools::wire(QPushButton* button, void (Tools::*slot)())
+{
+    connect(button, &QPushButton::clicked, this, slot);
+    connected.insert(button);
+}
+
+void Tools::clearPermissions()
+{
+    for (QPushButton* button : std::as_const(buttons))
+        if (button != otherButton && button != weightButton && button != logOffButton)
+            button->setEnabled(false);
+    emailButton->hide();
+}
+
+void Tools::checkPermissions()
+{
+    clearPermissions();
+    // Only the operator's own rows count: the name is compared exactly here as well, since
+    // MariaDB compares text without regard to case (and trailing blanks), so "Admin" would
+    // otherwise read the rows of "admin". A failed statement yields no rows.
+    const QString login = utils->getLogin();
+    const QString utility = QStringLiteral("Utility");
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT Operator, Class, Description FROM Permissions WHERE Class=? AND Operator=? ORDER BY keynum"));
+    query.addBindValue(utility);
+    query.addBindValue(login);
+    if (!query.exec())
+        return;
+    while (query.next()) {
+        if (Utility::storedText(query.value(0)) != login || Utility::storedText(query.value(1)) != utility)
+            continue;
+        const QString description = Utility::storedText(query.value(2));
+        for (const Right& right : std::as_const(rights)) {
+            if (!description.contains(right.description))
+                continue;
+            for (QPushButton* button : right.buttons)
+                if (connected.contains(button))
+                    button->setEnabled(true);
+            break;
+        }
+    }
+}
+
+void Tools::medHistory()
+{
+    // Also the host's F12: without the "Medical" right it does nothing.
+    if (!medicalButton->isEnabled())
+        return;
+    utils->processMedHistory();
+}
+
+void Tools::transferPatient()
+{
+    utils->transferPatient();
+    emit updateDB();
+}
+
+void Tools::mergeClients()
+{
+    utils->mergeClients();
+    emit updateDB();
+}
+
+void Tools::mergePatients()
+{
+    utils->mergePatients();
+    emit updateDB();
+}
+
+void Tools::logoff()
+{
+    // "&No" is the default; these texts are not translated.
+    if (DialogSeam::message(QMessageBox::Information, this, QStringLiteral("Clinova Log Off"),
+                            QStringLiteral("Are you sure you wish to log off ?"),
+                            {QStringLiteral("&Yes"), QStringLiteral("&No")}, 1, -1)
+        == 0)
+        emit logOff();
+}
+
+void Tools::printLabel()
+{
+    utils->printLabel(QString(), Clock::today(), 0, false);
+}
+
+void Tools::history()
+{
+    utils->processFullHistory();
+}
+
+void Tools::vaccHistory()
+{
+    utils->processVaccHistory();
+}
+
+void Tools::docHistory()
+{
+    utils->docHistory();
+}
+
+void Tools::invSearch()
+{
+    emit doInvSearch();
+}
+
+void Tools::backup()
+{
+    utils->backUp();
+}
+
+void Tools::cashUp()
+{
+    utils->cashUp(utils->askRoving(QStringLiteral("Cash Up"), this));
+}
+
+void Tools::cashDate()
+{
+    utils->cashDate(utils->askRoving(QStringLiteral("Cash Date"), this));
+}
+
+void Tools::monthEnd()
+{
+    utils->monthEnd(utils->askRoving(QStringLiteral("Month End"), this));
+}
+
+void Tools::periodPerformance()
+{
+    utils->periodPerformance();
+}
+
+void Tools::purgePatient()
+{
+    utils->purgePatient();
+    emit updateDB();
+}
+
+void Tools::weightHistory()
+{
+    utils->processWeightHistory();
+}
+
+void Tools::attachments()
+{
+    utils->attachments();
+}
