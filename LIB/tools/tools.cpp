@@ -1,5 +1,6 @@
 #include "tools.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -95,12 +96,21 @@ Tools::Tools(QWidget* parent, const char* name)
             this->*entry.button = button;
             buttons << button;
         }
+        column->addStretch(1); // the buttons keep their spacing; the rest of the height stays below
         row->addWidget(box, 0);
     }
-    purgeClientButton->setPalette(utils->redPalette);
-    purgePatientButton->setPalette(utils->redPalette);
-    logOffButton->setPalette(utils->redPalette);
-    inputStockButton->setPalette(utils->greenPalette);
+    // The coloured buttons keep the toolkit's greyed text while disabled: without the right a red
+    // "Purge Client" must not look ready to press.
+    const auto coloured = [](const QPalette& colour) {
+        QPalette palette = colour;
+        const QPalette plain = QApplication::palette();
+        for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Button})
+            palette.setColor(QPalette::Disabled, role, plain.color(QPalette::Disabled, role));
+        return palette;
+    };
+    for (QPushButton* button : {purgeClientButton, purgePatientButton, logOffButton})
+        button->setPalette(coloured(utils->redPalette));
+    inputStockButton->setPalette(coloured(utils->greenPalette));
     medicalButton->setShortcut(QKeySequence(QStringLiteral("F12")));
 
     // Each button to its operation, in this order.
