@@ -213,6 +213,19 @@ public:
     // (end of clinical)
 
     // ---- defined in clinical/utility_sheets.cpp: clinical sheets and the specimen form ----
+    // The tools panel's "Forms" buttons. Each works on the current client and patient (a
+    // warning when none is selected), shows its document in the engine's preview and, when it
+    // was printed, processed or mailed there, files it among the patient's documents.
+    void printHospitalSheet();    // "Hosptial" or "HosptialIndemnity", filed as "Hospital"
+    void printAnaestheticSheet(); // "Anaesthetic"
+    void printEuthanasiaSheet();  // "Euthanasia"
+    void printPostCareSheet();    // "Postcare" from the PostOp dialog, filed as "PostCare"
+    void printCustomSheet();      // a practice's sheet of the custom forms folder
+    // A custom prompt's default: "<!--$cell-->", "<!--$telh-->" and "<!--$telw-->" give the
+    // current client's numbers, any other "<!--$...-->" an empty text, other text itself.
+    QString specialCustomValue(QString text);
+    // The tools panel's "Specimen": runs the specimen wizard and, on Finish, prints its sheet.
+    void printSpecimenForm();
 
     // (end of clinical sheets)
 
@@ -221,6 +234,41 @@ public:
     // (end of dispensing)
 
     // ---- defined in stock/utility_stock.cpp: stock ----
+    // Receiving stock: the opening dialog held in startStock, run modally; the Stock window it
+    // opens lives on by itself.
+    void inputStock();
+    // The receipt history from a chosen day, and the document of one receipt (StockTrace
+    // MyNumber). stockTraceDocument builds that document's XML: empty when there is no such
+    // receipt; *ok false when a failed statement was reported.
+    void stockTraceAudit();
+    void stockTraceAudit(int number);
+    QString stockTraceDocument(int number, bool* ok);
+    // The scheduled-drug register: for each medicine of a schedule the received document
+    // ("drugRec") and the dispensed document ("drugDis") from a start date. The two builders
+    // return one document each (*ok false when a failed statement was reported).
+    void drugTraceAudit();
+    QString buildDrugHeader(QString type, QString printer, QString supplier, QString drug, int schedule,
+                            QString fromDate);
+    QString drugReceivedDocument(const QString& drug, const QString& uom, const QString& supplier, int schedule,
+                                 const QDate& from, bool* ok);
+    QString drugDispensedDocument(const QString& drug, const QString& uom, const QString& supplier, int schedule,
+                                  const QDate& from, bool* ok);
+    // One item's stock movements ("StockItemTrace"); the category must be one of the nine
+    // category tables, else nothing is shown (stockItemTraceDocument: empty, *ok false).
+    void stockItemTraceAudit(QString code, QString category);
+    QString buildStockItemTraceHeader(QString type, QString printer, QString supplier, QString code,
+                                      QString category);
+    QString stockItemTraceDocument(const QString& code, const QString& category, bool* ok);
+    // The stock level from the records: received minus invoiced, returned and pending.
+    double getStockLevelFromTrace(QString code, QString category, bool* ok);
+    // Price lists ("PriceList"): the dialogue, the list of one category table (schedule -1: no
+    // filter; analyse: compare with the level from the records) and of the automatic procedures.
+    void priceLists();
+    QString priceListDocument(const QString& table, int schedule, bool analyse, bool* ok);
+    QString autoProcPriceListDocument(bool* ok);
+    // Supplier order forms ("order"): one document per supplier with due items; a completed
+    // one is filed and its printed items booked on order.
+    void printOrderForms();
 
     // (end of stock)
 
@@ -244,6 +292,35 @@ public:
     // (end of imaging)
 
     // ---- defined in accounts/utility_accounts.cpp: statements, interest, messaging ----
+    // The Tools page's "Statement": a settled account asks for a historic statement first.
+    void accountStatement();
+    // The current account's statement to the engine (interest charged first when the practice
+    // has a rate); autoRun prints at once and applies the hand-over limit, ask asks months and
+    // detail.
+    void processStatement(bool autoRun, bool ask);
+    // The same statement's document up to the engine's hand-off (empty when the run stopped).
+    QString buildStatement(bool autoRun, bool ask);
+    // Interest on arrears of the current account for the month that ended.
+    void processInterest();
+    void mailStatements();
+    void mailReminders();
+    void processNewsLetter(bool mail);
+    void mailNewsLetter();
+    void emailMessage();
+    void bulkEmail();
+    void debtors();
+    // The debtors report's document; filter 0 current debtors, 1 handed over, 2 both.
+    QString buildDebtors(int filter);
+    void smsReminders();
+    void addSmsDocumentRecord(QString text);
+    void bulkSMS();
+    void clientSMS();
+    void processJournalTrail();
+    void processAuditTrail();
+    // The trails' documents (empty when refused or failed).
+    QString buildJournalTrail();
+    QString buildAuditTrail();
+    void purgeClient();
 
     // (end of accounts)
 

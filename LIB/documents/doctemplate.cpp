@@ -48,6 +48,22 @@ QString DocTemplate::customFormsFolder(const QString& productFolder)
     return installCustomFolder(productFolder);
 }
 
+namespace {
+// The engine names a document type with a capital first letter; on a case-sensitive file system
+// a practice's own "dischargeHead.html" is then only found under its own spelling.
+QString withFileCase(const QString& prefix, const QString& head)
+{
+    if (QFileInfo::exists(prefix + head))
+        return prefix;
+    const qsizetype name = prefix.lastIndexOf(QLatin1Char('/')) + 1;
+    if (name >= prefix.size() || !prefix.at(name).isUpper())
+        return prefix;
+    QString other = prefix;
+    other[name] = other.at(name).toLower();
+    return QFileInfo::exists(other + head) ? other : prefix;
+}
+} // namespace
+
 QString DocTemplate::lookupPrefix(const QString& type, const QString& productFolder, bool customForm,
                                   const QString& ext, QString* typeAfter, bool honourCustomForm)
 {
@@ -65,7 +81,7 @@ QString DocTemplate::lookupPrefix(const QString& type, const QString& productFol
         prefix = share + t;
     }
     if (!QFileInfo::exists(prefix + head) || (honourCustomForm && customForm))
-        prefix = custom + t;
+        prefix = withFileCase(custom + t, head);
     if (typeAfter)
         *typeAfter = t;
     return prefix;
@@ -87,7 +103,7 @@ QString DocTemplate::lookupSlipPrefix(const QString& type, const QString& produc
         base = share + t;
     }
     if (!QFileInfo::exists(base + head) || customForm)
-        base = installCustomFolder(productFolder) + t;
+        base = withFileCase(installCustomFolder(productFolder) + t, head);
     if (typeAfter)
         *typeAfter = t;
     return base;

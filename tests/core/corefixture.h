@@ -1,5 +1,5 @@
 // A database with the few tables the application object reads (Owner, Patient, Operators,
-// SysInfo), the settings store in `settings`, and the Utility object made over them.
+// SysInfo, Supply), the settings store in `settings`, and the Utility object made over them.
 #ifndef COREFIXTURE_H
 #define COREFIXTURE_H
 
@@ -31,6 +31,8 @@ inline QStringList tableStatements()
         QStringLiteral("CREATE TABLE Operators (Operator VARCHAR(40), Initials VARCHAR(3), "
                        "id VARCHAR(128) NOT NULL PRIMARY KEY)"),
         QStringLiteral("CREATE TABLE SysInfo (%1, Tax1 DECIMAL(10,4), Tax2 DECIMAL(10,4))").arg(sysInfo.join(", ")),
+        // initClass makes the receive-stock dialog, which reads the supplier list.
+        QStringLiteral("CREATE TABLE Supply (Company TEXT)"),
     };
 }
 

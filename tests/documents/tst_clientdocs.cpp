@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include "clientdocdata.h"
+#include "docxml.h"
 #include "clock.h"
 #include "docprint.h"
 #include "money.h"
@@ -25,38 +26,9 @@ using ClientDocFixture::count;
 using ClientDocFixture::value;
 
 namespace {
-struct Parsed {
-    QDomElement head;
-    QList<QDomElement> items;
-    QDomElement tail;
-    bool ok = false;
-};
-
-Parsed parse(const QString& xml)
-{
-    Parsed p;
-    QDomDocument doc;
-    if (!doc.setContent(xml))
-        return p;
-    const QDomElement root = doc.documentElement();
-    p.ok = root.tagName() == QLatin1String("orlenda");
-    p.head = root.firstChildElement(QStringLiteral("head"));
-    for (QDomElement e = root.firstChildElement(QStringLiteral("item")); !e.isNull(); e = e.nextSiblingElement(QStringLiteral("item")))
-        p.items << e;
-    p.tail = root.firstChildElement(QStringLiteral("tail"));
-    return p;
-}
-
-// The attribute names of the head, in the order written.
-QStringList headOrder(const QString& xml)
-{
-    const QString head = xml.section(QStringLiteral("  <head\n"), 1).section(QStringLiteral("  />"), 0, 0);
-    QStringList names;
-    static const QRegularExpression line(QStringLiteral("^    (\\w+)=\""), QRegularExpression::MultilineOption);
-    for (auto it = line.globalMatch(head); it.hasNext();)
-        names << it.next().captured(1);
-    return names;
-}
+using DocXml::headOrder;
+using DocXml::parse;
+using DocXml::Parsed;
 
 QString text(const QVariant& v)
 {

@@ -458,6 +458,16 @@ private slots:
                  custom + QStringLiteral("alt/Invoice"));
         QCOMPARE(DocTemplate::lookupPrefix(QStringLiteral("alt/Own"), QStringLiteral("Clinova"), false, QStringLiteral(".html")),
                  custom + QStringLiteral("Own"));
+        // A practice's own sheet spelled with a small first letter is found although the
+        // engine names the type with a capital one.
+        touch(custom + QStringLiteral("dischargeHead.html"));
+        touch(custom + QStringLiteral("dischargeHead.slip"));
+        QCOMPARE(DocTemplate::lookupPrefix(QStringLiteral("Discharge"), QStringLiteral("Clinova"), true, QStringLiteral(".html")),
+                 custom + QStringLiteral("discharge"));
+        QCOMPARE(DocTemplate::lookupSlipPrefix(QStringLiteral("Discharge"), QStringLiteral("Clinova"), true),
+                 custom + QStringLiteral("discharge"));
+        QCOMPARE(DocTemplate::lookupPrefix(QStringLiteral("Nosuch"), QStringLiteral("Clinova"), true, QStringLiteral(".html")),
+                 custom + QStringLiteral("Nosuch"));
         // The forms folder of the attachment folder wins when it exists.
         QTemporaryDir attachments;
         QDir().mkpath(attachments.path() + QStringLiteral("/Forms"));

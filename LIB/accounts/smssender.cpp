@@ -1,0 +1,91 @@
+#include "smssender.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QUrl>
+
+#include "clock.h"
+#include "database.h"
+#include "outsideprogram.h"
+#include "paths.h"
+#include "utility.h"
+
+namespace {
+std::function<void()>& beeper()
+{
+    static std::function<void()> b;
+    return b;
+}
+
+QString setting(const QString& key, const QString& fallback)
+{
+    QSettings* s = Utility::store();
+    return s ? s->value(key, fallback).toString() : fallback;
+}
+} // namespace
+
+QString SmsSender::numberColumn(const QString& driver)
+{
+    if (Db::isPostgres(driver))
+        return QStringLiteral("REGEXP_REPLACE(Cell,'[a-zA-Z.,() ]+', '', 'g')");
+    return QStringLiteral("REGEXP_REPLACE(Cell,'[a-zA-Z.,() ]+', '')");
+}
+
+QString SmsSender::numberColumn()
+{
+    return numberColumn(Db::currentDriver(Utility::store()));
+}
+
+QString SmsSender::cleanNumber(const QString& fromDatabase, const QString& prefix)
+{
+    QString number = fromDatabase;
+    if (number.size() < shortestNumber)
+        return QString();
+    if (number.startsWith(QLatin1Char('0')))
+        number = prefix + number.mid(1);
+    number.remove(QLatin1Char(' '));
+    number.remove(QLatin1Char('-'));
+    return number;
+}
+
+QString SmsSender::cleanNumber(const QString& fromDatabase)
+{
+    return cleanNumber(fromDatabase, setting(QStringLiteral("/Global/smsPrefix"), QStringLiteral("+27")));
+}
+
+QByteArray SmsSender::encode(const QString& text)
+{
+    return QUrl::toPercentEncoding(text);
+}
+
+QString SmsSender::messageId(const QDateTime& when, int key)
+{
+    return QString::number(when.toSecsSinceEpoch()) + QString::number(key);
+}
+
+QString SmsSender::program()
+{
+    const QString install = Paths::installDir(Utility::store());
+    return setting(QStringLiteral("/Global/smsApp"), Paths::join(install, QStringLiteral("android_pelmo.bat")));
+}
+
+bool SmsSender::send(const QString& number, const QString& text, int key)
+{
+    const QString install = Paths::installDir(Utility::store());
+    const QString sender = program();
+    const QStringList arguments{number, QString::fromLatin1(encode(text)), messageId(Clock::now(), key)};
+    return OutsideProgram::run(sender, arguments, install, OutsideProgram::timeLimit()).ok();
+}
+
+void SmsSender::beep()
+{
+    if (beeper())
+        beeper()();
+    else
+        QApplication::beep();
+}
+
+void SmsSender::setBeeper(std::function<void()> b)
+{
+    beeper() = std::move(b);
+}

@@ -1,0 +1,1411 @@
+// Utility operations of accounts and messaging: the statement of account with interest on
+// arrears, the statement mail run, reminder letters, newsletters, e-mail to all clients, the
+// debtors age analysis, SMS reminders, bulk and client SMS, the journal and audit trails and
+// the client purge.
+//
+// Every money sum the database returns is taken to the cent before it is compared, shown or
+// written, so a dialect that adds binary doubles (SQLite) never leaves a settled account
+// owing a fraction. Writes that span several statements (interest, purge) run in one
+// transaction. Outside programs run through OutsideProgram: an argument list, no shell, a
+// time limit.
+#include "utility.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QLabel>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QVariant>
+
+#include "accountmath.h"
+#include "accountxml.h"
+#include "clock.h"
+#include "database.h"
+#include "datedialog.h"
+#include "dbtransaction.h"
+#include "dialogseam.h"
+#include "docprint.h"
+#include "emailcommand.h"
+#include "money.h"
+#include "outsideprogram.h"
+#include "reminderwindow.h"
+#include "runcursor.h"
+#include "smseditor.h"
+#include "smssender.h"
+
+namespace {
+
+// ---- small helpers ----------------------------------------------------------------------
+
+QVariant setting(const QString& key, const QVariant& fallback)
+{
+    QSettings* s = Utility::store();
+    return s ? s->value(key, fallback) : fallback;
+}
+
+QString day(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// A date column: a date on MariaDB and PostgreSQL, "yyyy-MM-dd" text on SQLite (a text that
+// carries a time after the date counts by its date).
+QDate dateOf(const QVariant& value)
+{
+    if (value.isNull())
+        return QDate();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    return QDate::fromString(Utility::storedText(value).trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QString dateText(const QVariant& value)
+{
+    const QDate date = dateOf(value);
+    return date.isValid() ? day(date) : QString();
+}
+
+// A code column (CHAR(2) keeps its padding on PostgreSQL).
+QString code(const QVariant& value)
+{
+    return Utility::storedText(value).trimmed();
+}
+
+// A money sum of the database, to the cent.
+double sum(const QVariant& value)
+{
+    return Money::nearestCents(value.toDouble());
+}
+
+// A decimal column as the working dialect writes it: two decimals and a point.
+QString decimalText(const QVariant& value)
+{
+    return value.isNull() ? QString() : AccountMath::plain(value.toDouble());
+}
+
+bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values = QVariantList())
+{
+    query.prepare(sql);
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    return query.exec();
+}
+
+// After a failed statement: the error report; true when the run must stop (the report took
+// the run's wait cursor).
+bool stopped(const QSqlQuery& query, RunCursor& cursor)
+{
+    if (!utils->showDBError(query))
+        return false;
+    cursor.lost();
+    return true;
+}
+
+void status(const QString& text)
+{
+    if (utils->statusBar)
+        utils->statusBar->showMessage(text);
+}
+
+void clearStatus()
+{
+    if (utils->statusBar)
+        utils->statusBar->clearMessage();
+}
+
+QWidget* mainWidget()
+{
+    return Utility::mainWidget();
+}
+
+int information(const QString& caption, const QString& text)
+{
+    return DialogSeam::message(QMessageBox::Information, mainWidget(), caption, text);
+}
+
+// A question with "&Yes" and "&No"; true for "&Yes".
+bool yes(QMessageBox::Icon icon, const QString& caption, const QString& text, int defaultButton)
+{
+    return DialogSeam::message(icon, mainWidget(), caption, text, {Utility::tr("&Yes"), Utility::tr("&No")},
+                               defaultButton, -1)
+        == 0;
+}
+
+// The PostgreSQL lock that keeps the interest runs of stations apart until they commit.
+constexpr qint64 interestLockKey = 0x436c496e74; // "ClInt"
+
+// A failed write that another station's clash caused: the transaction is run again.
+bool isKeyClash(const QSqlError& error)
+{
+    const QString native = error.nativeErrorCode();
+    return native == QLatin1String("1062") || native == QLatin1String("23505") || native == QLatin1String("2067")
+        || native == QLatin1String("1555");
+}
+
+// ---- statement of account ---------------------------------------------------------------
+
+struct StatementLine {
+    QDate date;
+    QString code;
+    int number = 0;
+    double money = 0;
+    double rounding = 0;
+    QString patient;
+};
+
+struct DetailLine {
+    QString vet, description, descriptionAlt, category, date, uom, uomAlt;
+    QVariant quantity, discount;
+    double price = 0;
+};
+
+class StatementRun
+{
+public:
+    StatementRun(Utility* u, bool autoRun, bool ask)
+        : u(u)
+        , autoRun(autoRun)
+        , ask(ask)
+    {
+    }
+    // The statement's document, or an empty text when the run stopped or was cancelled. The
+    // wait cursor is still on when a document comes back.
+    QString build();
+    RunCursor cursor;
+
+private:
+    QString amount(double value) const { return u->numStr(value == 0 ? 0.0 : value, 2); }
+    bool detail(AccountXml& xml, const StatementLine& line, double* balance);
+
+    Utility* u;
+    bool autoRun;
+    bool ask;
+};
+
+QString StatementRun::build()
+{
+    const int account = u->getAccountNumber();
+    if (account == -1) {
+        DialogSeam::warning(mainWidget(), Utility::tr("Clinova Error"), Utility::tr("You have not selected a valid client."));
+        return QString();
+    }
+    cursor.on();
+    status(Utility::tr("Processing statement"));
+
+    if (setting(QStringLiteral("/Global/ArrearsInterest"), 0).toDouble() != 0)
+        u->processInterest(); // reports its own failures; the statement goes on
+
+    QSqlQuery owner;
+    if (!exec(owner, QStringLiteral("SELECT Statement,HandOver FROM Owner WHERE AccountNumber=?"), {account})
+        && stopped(owner, cursor))
+        return QString();
+    QString cycle, handedOver;
+    if (owner.isActive() && owner.next()) {
+        cycle = code(owner.value(0));
+        handedOver = code(owner.value(1));
+    }
+    owner.finish();
+    const int cycleDay = cycle == QLatin1String("M") ? 15 : 1;
+    if (autoRun && handedOver == QLatin1String("Y")) {
+        clearStatus();
+        return QString();
+    }
+
+    const QDate today = Clock::today();
+    QSqlQuery totals;
+    if (!exec(totals,
+              QStringLiteral("SELECT SUM(CASE WHEN Description IN ('R','RF') THEN Amount-Rounding ELSE 0 END),"
+                             "SUM(CASE WHEN Description IN ('I','IA') THEN Amount-Rounding ELSE 0 END) "
+                             "FROM Journal WHERE AccountNumber=? AND Description IN ('I','IA','R','RF')"),
+              {account})
+        && stopped(totals, cursor))
+        return QString();
+    double credits = 0, debits = 0;
+    if (totals.isActive() && totals.next()) {
+        credits = sum(totals.value(0));
+        debits = sum(totals.value(1));
+    }
+    totals.finish();
+
+    const int months = setting(QStringLiteral("/Global/StatementDetail"), 1).toInt();
+    QDate start;
+    bool withDetail = true;
+    if (ask) {
+        cursor.off();
+        bool ok = false;
+        const int chosen = DialogSeam::getInt(mainWidget(), Utility::tr("Historic Months on Statement"),
+                                              Utility::tr("Enter Months."), months, 1, 72, 1, &ok);
+        if (!ok) {
+            clearStatus();
+            return QString();
+        }
+        start = AccountMath::monthsBack(today, qBound(1, chosen, 72));
+        start.setDate(start.year(), start.month(), cycleDay);
+        withDetail = yes(QMessageBox::Question, Utility::tr("Statement"), Utility::tr("Include invoice detail in statement ?"), 0);
+        cursor.on();
+    } else {
+        start = AccountMath::monthsBack(today, months);
+    }
+
+    const int limitDays = setting(QStringLiteral("/Global/MaxStatementDays"), 150).toInt();
+    const QDate limit = today.addDays(-limitDays);
+    QSqlQuery aged;
+    QVariantList values{day(start), day(limit)};
+    QString sql = QStringLiteral("SELECT SUM(CASE WHEN MyDate<? THEN Amount-Rounding ELSE 0 END),"
+                                 "SUM(CASE WHEN Description IN ('I','IA') AND MyDate<? THEN Amount-Rounding ELSE 0 END)");
+    for (int k = 4; k >= 1; --k) {
+        sql += QStringLiteral(",SUM(CASE WHEN Description IN ('I','IA') AND MyDate<? THEN Amount-Rounding ELSE 0 END)");
+        values << day(AccountMath::monthsBack(today, k));
+    }
+    sql += QStringLiteral(" FROM Journal WHERE AccountNumber=? AND Description IN ('I','IA','R','RF')");
+    values << account;
+    if (!exec(aged, sql, values) && stopped(aged, cursor))
+        return QString();
+    double opening = 0, oldDebts = 0;
+    double older[4] = {0, 0, 0, 0};
+    if (aged.isActive() && aged.next()) {
+        opening = sum(aged.value(0));
+        oldDebts = sum(aged.value(1));
+        for (int i = 0; i < 4; ++i)
+            older[i] = sum(aged.value(2 + i));
+    }
+    aged.finish();
+
+    bool handOver = false;
+    if (autoRun && Money::nearestCents(oldDebts + credits) > 0) {
+        QSqlQuery mark;
+        exec(mark, QStringLiteral("UPDATE Owner SET BadDebt='Y' WHERE AccountNumber=?"), {account});
+        handOver = true;
+        cursor.off();
+        const bool skip = yes(QMessageBox::Information, Utility::tr("Mail Statements"),
+                              Utility::tr("Account #%1 is past the %2 day limit\nThis account should have been handed over\n"
+                                          "Would you like to skip the printing of its statement ?")
+                                  .arg(account)
+                                  .arg(setting(QStringLiteral("/Global/MaxStatementDays"), 150).toInt()),
+                              1);
+        if (skip) {
+            clearStatus();
+            return QString();
+        }
+    }
+
+    const AccountMath::Ageing ageing = AccountMath::age(older, credits, Money::nearestCents(debits + credits));
+
+    const QString head = u->buildHeader(handOver ? QStringLiteral("StatementHandOver") : QStringLiteral("Statement"),
+                                        QStringLiteral("Mail"), 0, day(today), autoRun, false);
+    if (head.isEmpty()) {
+        cursor.lost(); // buildHeader stops only after an error report
+        return QString();
+    }
+    AccountXml xml(head);
+    double balance = opening;
+    if (opening > 0.01) {
+        xml.item();
+        xml.attr("bgcolor", u->darkBlueBg);
+        xml.attr("description", Utility::escapeText(Utility::tr("Opening balance")));
+        xml.attr("date", day(start));
+        xml.attr("amount", QString());
+        xml.attr("balance", amount(opening));
+        xml.close();
+    }
+
+    // Invoices before interest before receipts before returns on one day. The patient of an
+    // invoice or return comes with its row.
+    QSqlQuery rows;
+    if (!exec(rows,
+              QStringLiteral("SELECT Journal.MyDate,Journal.Description,Journal.MyNumber,Journal.Amount-Journal.Rounding,"
+                             "Journal.Rounding,Patient.Name FROM Journal "
+                             "LEFT JOIN Invoice ON Invoice.MyNumber=Journal.MyNumber "
+                             "LEFT JOIN Patient ON Patient.PetNumber=Invoice.PetNumber "
+                             "WHERE Journal.AccountNumber=? AND Journal.MyDate>=? "
+                             "AND Journal.Description IN ('I','IA','RF','R') "
+                             "ORDER BY Journal.MyDate,Journal.Description,Journal.MyNumber"),
+              {account, day(start)})
+        && stopped(rows, cursor))
+        return QString();
+    QList<StatementLine> lines;
+    while (rows.isActive() && rows.next()) {
+        StatementLine line;
+        line.date = dateOf(rows.value(0));
+        line.code = code(rows.value(1));
+        line.number = rows.value(2).toInt();
+        line.money = sum(rows.value(3));
+        line.rounding = sum(rows.value(4));
+        line.patient = u->rot13(Utility::storedText(rows.value(5)));
+        lines << line;
+    }
+    rows.finish();
+
+    for (const StatementLine& line : lines) {
+        if (line.code == QLatin1String("IA")) {
+            balance = Money::nearestCents(balance + line.money);
+            xml.item();
+            xml.attr("bgcolor", u->redBg);
+            xml.attr("description", Utility::escapeText(Utility::tr("INTEREST ON ARREARS")));
+            xml.attr("date", day(line.date));
+            xml.attr("debit", amount(line.money));
+            xml.attr("balance", amount(balance));
+            xml.close();
+            continue;
+        }
+        if (line.code == QLatin1String("R")) {
+            balance = Money::nearestCents(balance + line.money);
+            xml.item();
+            xml.attr("bgcolor", u->darkBlueBg);
+            xml.attr("description", Utility::escapeText(Utility::tr("Receipt") + QStringLiteral("  #") + QString::number(line.number)));
+            xml.attr("date", day(line.date));
+            xml.attr("amount", amount(line.money));
+            xml.attr("credit", amount(-line.money));
+            xml.attr("balance", amount(balance));
+            xml.close();
+            continue;
+        }
+        const QString description = (line.code == QLatin1String("I") ? Utility::tr("Invoice") : Utility::tr("Return"))
+            + QStringLiteral("  #") + QString::number(line.number) + QStringLiteral("  ") + Utility::tr("Patient: ")
+            + line.patient;
+        if (!withDetail) {
+            QSqlQuery document;
+            if (!exec(document,
+                      QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE MyNumber=? AND Description IN ('I','RF')"),
+                      {line.number})
+                && stopped(document, cursor))
+                return QString();
+            const double documentAmount = document.isActive() && document.next() ? sum(document.value(0)) : 0;
+            document.finish();
+            balance = Money::nearestCents(balance + documentAmount);
+            xml.item();
+            xml.attr("bgcolor", u->redBg);
+            xml.attr("description", Utility::escapeText(description));
+            xml.attr("date", day(line.date));
+            xml.attr("balance", amount(balance));
+            xml.attr("debit", AccountMath::plain(documentAmount));
+            xml.close();
+            continue;
+        }
+        xml.item();
+        xml.attr("bgcolor", u->redBg);
+        xml.attr("description", Utility::escapeText(description));
+        xml.attr("date", day(line.date));
+        xml.close();
+        if (!detail(xml, line, &balance))
+            return QString();
+    }
+
+    xml.tail();
+    xml.attr("total", amount(Money::nearestCents(debits + credits)));
+    xml.attr("current", amount(ageing.current));
+    xml.attr("day120", amount(ageing.day120));
+    xml.attr("day90", amount(ageing.day90));
+    xml.attr("day60", amount(ageing.day60));
+    xml.attr("day30", amount(ageing.day30));
+    xml.attr("statefoot1", Utility::escapeText(u->statementFooter1));
+    xml.attr("statefoot2", Utility::escapeText(u->statementFooter2));
+    xml.attr("statefoot3", Utility::escapeText(u->statementFooter3));
+    xml.attr("handed", handOver ? Utility::escapeText(u->handOverFooter) : QString());
+    xml.close();
+    return xml.finish();
+}
+
+// The lines of one invoice or return through the operator's scratch copy of its items; the
+// scratch table is dropped on every way out.
+bool StatementRun::detail(AccountXml& xml, const StatementLine& line, double* balance)
+{
+    if (!u->makeTempInvoiceItemTable("WHERE InvoiceNumber=? ORDER BY MyNumber", true, false, {line.number}))
+        return false; // reported; nothing was left behind
+    QList<DetailLine> items;
+    {
+        QSqlQuery scratch;
+        const bool read = exec(scratch,
+                               QStringLiteral("SELECT UPPER(Vet),Quantity,Description,Price,Category,MyDate,Description_A,"
+                                              "Discount,UnitOfMeasure,UnitOfMeasure_A FROM %1 WHERE InvoiceNumber=? "
+                                              "ORDER BY MyNumber")
+                                   .arg(u->tempTableName()),
+                               {line.number});
+        while (read && scratch.next()) {
+            DetailLine d;
+            d.vet = Utility::storedText(scratch.value(0));
+            d.quantity = scratch.value(1);
+            d.description = Utility::storedText(scratch.value(2));
+            d.price = Money::nearestCents(scratch.value(3).toDouble());
+            d.category = Utility::storedText(scratch.value(4));
+            d.date = dateText(scratch.value(5));
+            d.descriptionAlt = Utility::storedText(scratch.value(6));
+            d.discount = scratch.value(7);
+            d.uom = Utility::storedText(scratch.value(8));
+            d.uomAlt = Utility::storedText(scratch.value(9));
+            items << d;
+        }
+        const bool stop = !read && stopped(scratch, cursor);
+        scratch.finish(); // read in full: the table can go
+        u->dropTempInvoiceItemTable();
+        if (stop)
+            return false;
+    }
+
+    for (const DetailLine& d : items) {
+        if (d.category == QLatin1String("Notes"))
+            continue;
+        const bool remarks = d.category == QLatin1String("Remarks");
+        const bool noQuantity = remarks || d.category == QLatin1String("Diagnosis");
+        if (!remarks)
+            *balance = Money::nearestCents(*balance + d.price);
+        xml.item();
+        xml.attr("bgcolor", u->blueBg);
+        xml.attr("vet", Utility::escapeText(d.vet));
+        xml.attr("description", Utility::escapeText(d.description));
+        xml.attr("description_a", Utility::escapeText(d.descriptionAlt.isEmpty() ? d.description : d.descriptionAlt));
+        xml.attr("uom", Utility::escapeText(d.uom));
+        xml.attr("uom_a", Utility::escapeText(d.descriptionAlt.isEmpty() ? d.uom : d.uomAlt));
+        xml.attr("quantity", noQuantity ? QString() : decimalText(d.quantity));
+        xml.attr("debit", remarks ? QString() : amount(d.price));
+        if (!remarks)
+            xml.attr("balance", amount(*balance));
+        xml.attr("amount", remarks ? QString() : amount(d.price));
+        xml.attr("category", Utility::escapeText(d.category));
+        xml.attr("date", d.date);
+        xml.attr("discount", !remarks && d.discount.toDouble() != 0 ? decimalText(d.discount) + QLatin1Char('%') : QString());
+        xml.close();
+    }
+    if (line.rounding != 0) {
+        *balance = Money::nearestCents(*balance - line.rounding);
+        xml.item();
+        xml.attr("bgcolor", u->blueBg);
+        xml.attr("description", Utility::escapeText(Utility::tr("Rounding")));
+        xml.attr("date", day(line.date));
+        xml.attr("debit", amount(-line.rounding));
+        xml.attr("balance", amount(*balance));
+        xml.close();
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Statement of account
+
+void Utility::accountStatement()
+{
+    const double balance = getBalBF(getAccountNumber(), true);
+    if (balance < 0.01
+        && !yes(QMessageBox::Question, tr("Statement"), tr("Account settled, do you want a historic statement ?"), 0))
+        return;
+    processStatement(false, true);
+}
+
+void Utility::processStatement(bool autoRun, bool ask)
+{
+    StatementRun run(this, autoRun, ask);
+    const QString xml = run.build();
+    if (xml.isEmpty())
+        return;
+    AccountXml::hand(xml, &run.cursor);
+    clearStatus();
+}
+
+QString Utility::buildStatement(bool autoRun, bool ask)
+{
+    StatementRun run(this, autoRun, ask);
+    const QString xml = run.build();
+    clearStatus();
+    return xml;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interest on arrears
+
+void Utility::processInterest()
+{
+    RunCursor cursor;
+    cursor.on();
+    const int account = accountNumber;
+    const QDate today = Clock::today();
+    const QDate monthEnd = AccountMath::lastDayOfMonth(AccountMath::monthsBack(today, 1));
+
+    QSqlQuery owner;
+    if (!exec(owner, QStringLiteral("SELECT Interest FROM Owner WHERE AccountNumber=?"), {account}) && stopped(owner, cursor))
+        return;
+    const bool bears = owner.isActive() && owner.next() && code(owner.value(0)) == QLatin1String("Y");
+    owner.finish();
+    if (!bears)
+        return;
+
+    QString sql = QStringLiteral("SELECT SUM(CASE WHEN Description='R' THEN Amount-Rounding ELSE 0 END)");
+    QVariantList values;
+    for (int k = 4; k >= 1; --k) {
+        sql += QStringLiteral(",SUM(CASE WHEN Description IN ('I','RF') AND MyDate<? THEN Amount-Rounding ELSE 0 END)");
+        values << day(AccountMath::lastDayOfMonth(AccountMath::monthsBack(monthEnd, k)));
+    }
+    sql += QStringLiteral(" FROM Journal WHERE AccountNumber=? AND Description IN ('I','RF','R')");
+    values << account;
+    QSqlQuery sums;
+    if (!exec(sums, sql, values) && stopped(sums, cursor))
+        return;
+    double payments = 0;
+    double before[4] = {0, 0, 0, 0};
+    if (sums.isActive() && sums.next()) {
+        payments = sum(sums.value(0));
+        for (int i = 0; i < 4; ++i)
+            before[i] = sum(sums.value(1 + i));
+    }
+    sums.finish();
+
+    const double rate = setting(QStringLiteral("/Global/ArrearsInterest"), 0).toDouble();
+    const AccountMath::Interest charge = AccountMath::interest(rate, before, payments);
+    if (!charge.anyDue())
+        return;
+
+    // The month's rows replace those of an earlier statement of the month in one transaction.
+    // The "IA" row keeps the number it had; a new one takes the next negative number below
+    // every other interest row (never an invoice number). Stations are kept apart by SQLite's
+    // write lock, a transaction lock on PostgreSQL and the key (MyNumber, Description) on MariaDB,
+    // where a clash runs the transaction again with a fresh number.
+    const QString end = day(monthEnd);
+    const QString satellite = dbSatellite ? QStringLiteral("Y") : QStringLiteral("N");
+    auto body = [&](DbWork& w) {
+        if (w.isPostgres()) {
+            bool locked = false;
+            w.value(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {interestLockKey}, &locked);
+            if (!locked)
+                return false;
+        }
+        bool ok = false, found = false;
+        const QVariant kept = w.value(QStringLiteral("SELECT MIN(MyNumber) FROM Journal WHERE AccountNumber=? AND MyDate=? "
+                                                     "AND Description='IA' AND MyNumber<0"),
+                                      {account, end}, &ok);
+        if (!ok)
+            return false;
+        int number = kept.isNull() ? 0 : kept.toInt();
+        if (number == 0) {
+            const QVariant lowest = w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE Description='IA' AND MyNumber<0 "
+                                                           "ORDER BY MyNumber LIMIT 1"),
+                                            {}, &ok, &found);
+            if (!ok)
+                return false;
+            number = found ? lowest.toInt() - 1 : -1;
+        }
+        return w.exec(QStringLiteral("DELETE FROM Interest WHERE AccountNumber=? AND MyDate=?"), {account, end})
+            && w.exec(QStringLiteral("INSERT INTO Interest (AccountNumber,MyDate,D30,D60,D90,D120) VALUES (?,?,?,?,?,?)"),
+                      {account, end, AccountMath::plain(charge.i30), AccountMath::plain(charge.i60),
+                       AccountMath::plain(charge.i90), AccountMath::plain(charge.i120)})
+            && w.exec(QStringLiteral("DELETE FROM Journal WHERE AccountNumber=? AND MyDate=? AND Description='IA'"),
+                      {account, end})
+            && w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Satellite,MyNumber,Status) "
+                                     "VALUES (?,'IA',?,?,?,?,'C')"),
+                      {account, end, AccountMath::plain(charge.total()), satellite, number});
+    };
+    TxResult result;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        result = Db::transact(body);
+        if (result || !isKeyClash(result.error))
+            break;
+    }
+    if (result.outcome == TxResult::Failed) {
+        showTxError(result);
+        cursor.lost();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statement mail run
+
+void Utility::mailStatements()
+{
+    const QDate start = Clock::today();
+    const bool midMonth = start.day() <= 19;
+    const QString kind = midMonth ? tr("Mid Month") : tr("Month End");
+    if (!yes(QMessageBox::Information, tr("Mail Statements %1").arg(kind),
+             tr("Confirm that you wish to print statements for mailing\nThis may take a few minutes"), 1)) {
+        information(tr("Mail Statements"), tr("Operation cancelled"));
+        return;
+    }
+    const int mode = DialogSeam::message(QMessageBox::Information, mainWidget(), tr("Clinova - Mail Statements"),
+                                         tr("Please select the mode for statements"),
+                                         {tr("&Print"), tr("Pre&view"), tr("&Cancel")}, 0, 2);
+    if (mode != 0 && mode != 1) {
+        information(tr("Clinova - Mail Statements"), tr("Operation cancelled"));
+        return;
+    }
+    const bool print = mode == 0;
+    RunCursor cursor;
+    if (print)
+        cursor.on();
+
+    QSqlQuery accounts;
+    if (!accounts.exec(QStringLiteral("SELECT AccountNumber,Statement FROM Owner WHERE HandOver != 'Y' ORDER BY Surname"))
+        && stopped(accounts, cursor))
+        return;
+    QList<QPair<int, QString>> rows;
+    while (accounts.isActive() && accounts.next())
+        rows << qMakePair(accounts.value(0).toInt(), code(accounts.value(1)));
+    accounts.finish();
+
+    for (const auto& row : rows) {
+        if ((midMonth && row.second == QLatin1String("E")) || (!midMonth && row.second == QLatin1String("M")))
+            continue;
+        if (getBalBF(row.first, true) <= 1.00)
+            continue;
+        setDetails(row.first, 0);
+        processStatement(print, false);
+    }
+    cursor.off();
+    information(tr("Mail Statements"), tr("Operation completed"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reminder letters and SMS reminders: one window, one pair of counters, one sweep
+
+namespace {
+struct DueVaccination {
+    int account = 0;
+    int pet = 0;
+    int id = 0;
+    int noSent = 0;
+    QDate done, due, lastSent;
+    QString dueText;
+    QString patientName; // stored form (SMS reminders)
+};
+
+// The open vaccination rows of living patients that may still be reminded, in the database's
+// order; false when the run must stop.
+bool dueVaccinations(bool withName, QList<DueVaccination>* rows, RunCursor& cursor)
+{
+    const int count = setting(QStringLiteral("/Global/ReminderCount"), 3).toInt();
+    QSqlQuery query;
+    const QString columns = withName ? QStringLiteral("Patient.Name,") : QString();
+    if (!exec(query,
+              QStringLiteral("SELECT %1Patient.AccountNumber,VacHistory.PetNumber,DateDue,LastSent,DateDone,NoSent,"
+                             "VacHistory.id FROM VacHistory,Patient WHERE VacHistory.PetNumber=Patient.PetNumber "
+                             "AND VacHistory.Status != 'I' AND Patient.Status != 'Y' AND Patient.Status != 'X' "
+                             "AND VacHistory.Info != 'C' AND VacHistory.NoSent < ?")
+                  .arg(columns),
+              {count})
+        && stopped(query, cursor))
+        return false;
+    const int o = withName ? 1 : 0;
+    while (query.isActive() && query.next()) {
+        DueVaccination row;
+        if (withName)
+            row.patientName = Utility::storedText(query.value(0));
+        row.account = query.value(o).toInt();
+        row.pet = query.value(o + 1).toInt();
+        row.due = dateOf(query.value(o + 2));
+        row.dueText = dateText(query.value(o + 2));
+        row.lastSent = dateOf(query.value(o + 3));
+        row.done = dateOf(query.value(o + 4));
+        row.noSent = query.value(o + 5).toInt();
+        row.id = query.value(o + 6).toInt();
+        rows->append(row);
+    }
+    return true;
+}
+
+// One more reminder on the row: the run's today (never the server's clock, which leaves a
+// time in SQLite's text dates) and the count.
+bool countReminder(int id, const QDate& today, RunCursor& cursor)
+{
+    QSqlQuery update;
+    return exec(update, QStringLiteral("UPDATE VacHistory SET LastSent=?, NoSent=NoSent+1 WHERE id=?"), {day(today), id})
+        || !stopped(update, cursor);
+}
+
+// Overdue rows become "O", rows reminded more often than allowed "I".
+bool reminderSweep(const QDate& today, RunCursor& cursor)
+{
+    QSqlQuery overdue;
+    if (!exec(overdue, QStringLiteral("UPDATE VacHistory SET Status='O' WHERE Info != 'C' AND DateDue < ?"), {day(today)})
+        && stopped(overdue, cursor))
+        return false;
+    const int count = setting(QStringLiteral("/Global/ReminderCount"), 3).toInt();
+    QSqlQuery ignored;
+    return exec(ignored, QStringLiteral("UPDATE VacHistory SET Status='I' WHERE Info != 'C' AND NoSent > ?"), {count})
+        || !stopped(ignored, cursor);
+}
+} // namespace
+
+void Utility::mailReminders()
+{
+    if (!yes(QMessageBox::Information, tr("Mail Reminders"),
+             tr("Confirm that you wish to print reminders for mailing\nThis may take a few minutes"), 1)) {
+        information(tr("Mail Reminders"), tr("Operation cancelled"));
+        return;
+    }
+    const int mode = DialogSeam::message(QMessageBox::Information, mainWidget(), tr("Clinova - Mail Reminders"),
+                                         tr("Please select the mode for reminders"),
+                                         {tr("&Print"), tr("Pre&view"), tr("&Cancel")}, 0, 2);
+    if (mode != 0 && mode != 1) {
+        information(tr("Clinova - Reminders"), tr("Operation cancelled"));
+        return;
+    }
+    RunCursor cursor;
+    cursor.on();
+    status(tr("Processing reminders"));
+    QList<DueVaccination> rows;
+    if (!dueVaccinations(false, &rows, cursor))
+        return;
+    const QDate today = Clock::today();
+    for (const DueVaccination& row : rows) {
+        if (!ReminderWindow::isDue(row.done, row.due, row.noSent, row.lastSent, today))
+            continue;
+        setDetails(row.account, row.pet);
+        const QString head = buildHeader(QStringLiteral("Reminder"), QStringLiteral("Mail"), 0, row.dueText, mode == 0, false);
+        if (head.isEmpty()) {
+            cursor.lost();
+            return;
+        }
+        if (AccountXml::hand(AccountXml(head).finish(), &cursor) == 1) {
+            if (!countReminder(row.id, today, cursor))
+                return;
+            addDocumentRecord(tr("Reminder"), QStringLiteral("Patient"));
+        }
+        cursor.on();
+    }
+    if (!reminderSweep(today, cursor))
+        return;
+    cursor.off();
+    information(tr("Mail Reminders"), tr("Operation completed"));
+    clearStatus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Newsletters
+
+void Utility::processNewsLetter(bool mail)
+{
+    const QString head = buildHeader(QStringLiteral("News"), QStringLiteral("Mail"), 0, day(Clock::today()), mail, false);
+    if (head.isEmpty())
+        return;
+    QString xml = AccountXml(head).finish();
+    xml.replace(QStringLiteral("auto=\"print\""), QStringLiteral("auto=\"email\""));
+    AccountXml::hand(xml);
+}
+
+void Utility::mailNewsLetter()
+{
+    const int mode = DialogSeam::message(QMessageBox::Information, mainWidget(), tr("Email News Letter"),
+                                         tr("Choose mode to email\n"), {tr("&Bulk"), tr("&Selected Client")}, 1, -1);
+    if (mode == 0) {
+        if (!yes(QMessageBox::Information, tr("Email News Letter"),
+                 tr("Confirm that you wish to email the newsletter to all clients\nwho have a valid email address, "
+                    "this might take a while."),
+                 1)) {
+            information(tr("News letter"), tr("Operation cancelled"));
+            return;
+        }
+        status(tr("Processing news letter"));
+        QSqlQuery clients;
+        if (!clients.exec(QStringLiteral("SELECT AccountNumber,Email FROM Owner WHERE Popia='Y' ORDER BY Surname"))) {
+            showDBError(clients);
+            return;
+        }
+        QList<int> accounts;
+        while (clients.next())
+            if (Utility::storedText(clients.value(1)).contains(QLatin1Char('@')))
+                accounts << clients.value(0).toInt();
+        clients.finish();
+        for (int account : accounts) {
+            setDetails(account, 0);
+            processNewsLetter(true);
+        }
+        setDetails(-1, 0);
+    } else {
+        processNewsLetter(false);
+    }
+    information(tr("Email News Letter"), tr("Operation completed"));
+    clearStatus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// E-mail to all clients
+
+void Utility::emailMessage()
+{
+    if (!yes(QMessageBox::Information, tr("Email Message"),
+             tr("Confirm that you wish to Email a message\nto all clients, this may take a few minutes"), 1)) {
+        information(tr("Email Message"), tr("Operation cancelled"));
+        return;
+    }
+    const QString file = DialogSeam::getOpenFileName(mainWidget(), tr("Choose the message file/document/image"));
+    if (file.isEmpty())
+        return;
+    bool ok = false;
+    const QString subject = DialogSeam::getText(mainWidget(), QStringLiteral("Clinova"), tr("Enter the subject"),
+                                                QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return;
+    QSqlQuery clients;
+    if (!clients.exec(QStringLiteral("SELECT Email FROM Owner"))) {
+        showDBError(clients);
+        return;
+    }
+    QStringList addresses;
+    while (clients.next()) {
+        const QString address = Utility::storedText(clients.value(0)).trimmed();
+        if (!address.isEmpty())
+            addresses << address;
+    }
+    clients.finish();
+
+    int failed = 0;
+    for (const QString& address : addresses) {
+        // Only a plain mailbox reaches the command: never an option, never a second word.
+        if (!EmailCommand::isUsableAddress(address)) {
+            ++failed;
+            continue;
+        }
+        const QString commandTemplate = setting(QStringLiteral("/Global/EmailCmd"), EmailCommand::defaultTemplate()).toString();
+        QStringList line = EmailCommand::commandLine(commandTemplate, file, subject, address);
+        if (line.isEmpty()) {
+            ++failed;
+            continue;
+        }
+        const QString program = line.takeFirst();
+        if (!OutsideProgram::run(program, line, QString(), OutsideProgram::timeLimit()).ok())
+            ++failed;
+    }
+    if (failed == 0)
+        information(tr("Email Message"), tr("Operation completed"));
+    else
+        DialogSeam::warning(mainWidget(), tr("Email Message"),
+                            tr("Operation completed\n%1 of %2 addresses failed").arg(failed).arg(addresses.size()));
+}
+
+void Utility::bulkEmail()
+{
+    DialogSeam::information(mainWidget(), tr("Bulk Email"), tr("Functionality not supported under windows"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Debtors age analysis
+
+void Utility::debtors()
+{
+    const QStringList modes{tr("Current Debtors"), tr("Handed Over"), tr("Both Current & Handed")};
+    bool ok = false;
+    const QString chosen = DialogSeam::getItem(mainWidget(), tr("Clinova Reports"), tr("Select mode for Report"), modes, 0,
+                                               false, &ok);
+    if (!ok)
+        return;
+    const int filter = modes.indexOf(chosen);
+    RunCursor cursor;
+    cursor.on();
+    status(tr("Processing debtors"));
+    const QString xml = buildDebtors(filter < 0 ? 2 : filter);
+    if (xml.isEmpty()) {
+        cursor.lost(); // only an error report gives no document
+        return;
+    }
+    AccountXml::hand(xml, &cursor);
+    clearStatus();
+}
+
+namespace {
+// One account's figures for the debtors report, summed by the database.
+struct DebtorSums {
+    double total = 0;    // every row but quotes and voided ones, interest included
+    double paid = 0;     // receipts and returns
+    double invoiced = 0; // invoices
+    double older[4] = {0, 0, 0, 0}; // invoices older than four, three, two and one months
+};
+
+// The grouped statement of every account's figures: one pass over the ledger. MariaDB groups
+// the rows by account, code and age band first (cheap per row) and sums the bands after;
+// SQLite and PostgreSQL sum each figure with its own filter in the one grouping by account.
+QString debtorSumsStatement(const QString& driver)
+{
+    const QString notVoid = QStringLiteral("Description NOT IN ('Q','VF','VR','VI')");
+    if (Db::isMySql(driver)) {
+        const QString band = QStringLiteral("CASE WHEN Description='I' AND MyDate<? THEN 4 WHEN Description='I' AND MyDate<? THEN 3 "
+                                            "WHEN Description='I' AND MyDate<? THEN 2 WHEN Description='I' AND MyDate<? THEN 1 "
+                                            "ELSE 0 END");
+        return QStringLiteral("SELECT AccountNumber,SUM(Money),"
+                              "SUM(CASE WHEN Description IN ('R','RF') THEN Money ELSE 0 END),"
+                              "SUM(CASE WHEN Description='I' THEN Money ELSE 0 END),"
+                              "SUM(CASE WHEN Band>=4 THEN Money ELSE 0 END),SUM(CASE WHEN Band>=3 THEN Money ELSE 0 END),"
+                              "SUM(CASE WHEN Band>=2 THEN Money ELSE 0 END),SUM(CASE WHEN Band>=1 THEN Money ELSE 0 END) "
+                              "FROM (SELECT AccountNumber,Description,%1 AS Band,SUM(Amount-Rounding) AS Money FROM Journal "
+                              "WHERE %2 GROUP BY AccountNumber,Description,Band) Bands GROUP BY AccountNumber "
+                              "HAVING SUM(Money)>0.005")
+            .arg(band, notVoid);
+    }
+    QString sql = QStringLiteral("SELECT AccountNumber,SUM(Amount-Rounding),"
+                                 "SUM(Amount-Rounding) FILTER (WHERE Description IN ('R','RF')),"
+                                 "SUM(Amount-Rounding) FILTER (WHERE Description='I')");
+    for (int k = 4; k >= 1; --k)
+        sql += QStringLiteral(",SUM(Amount-Rounding) FILTER (WHERE Description='I' AND MyDate<?)");
+    return sql + QStringLiteral(" FROM Journal WHERE %1 GROUP BY AccountNumber HAVING SUM(Amount-Rounding)>0.005").arg(notVoid);
+}
+} // namespace
+
+QString Utility::buildDebtors(int filter)
+{
+    const QDate today = Clock::today();
+    const QString head = buildHeader(QStringLiteral("debtors"), QStringLiteral("Mail"), 0, day(today), false, false);
+    if (head.isEmpty())
+        return QString();
+    AccountXml xml(head);
+
+    // Every account's figures in one grouped pass over the ledger; then the clients in the
+    // order of their surnames, each listed when it owes.
+    QVariantList cutOffs;
+    for (int k = 4; k >= 1; --k)
+        cutOffs << day(AccountMath::monthsBack(today, k));
+    QSqlQuery sums;
+    sums.setForwardOnly(true);
+    if (!exec(sums, debtorSumsStatement(Db::currentDriver(store())), cutOffs) && showDBError(sums))
+        return QString();
+    QHash<int, DebtorSums> owing;
+    while (sums.isActive() && sums.next()) {
+        DebtorSums s;
+        s.total = sum(sums.value(1));
+        if (s.total <= 0)
+            continue;
+        s.paid = sum(sums.value(2));
+        s.invoiced = sum(sums.value(3));
+        for (int i = 0; i < 4; ++i)
+            s.older[i] = sum(sums.value(4 + i));
+        owing.insert(sums.value(0).toInt(), s);
+    }
+    sums.finish();
+
+    QString sql = QStringLiteral("SELECT AccountNumber,Surname,Title,Initials,TelHome,TelWork,Cell FROM Owner");
+    if (filter == 0)
+        sql += QStringLiteral(" WHERE HandOver!='Y'");
+    else if (filter == 1)
+        sql += QStringLiteral(" WHERE HandOver='Y'");
+    sql += QStringLiteral(" ORDER BY Surname");
+    QSqlQuery clients;
+    clients.setForwardOnly(true);
+    if (!clients.exec(sql) && showDBError(clients))
+        return QString();
+    while (clients.isActive() && clients.next()) {
+        const int account = clients.value(0).toInt();
+        const auto found = owing.constFind(account);
+        if (found == owing.constEnd())
+            continue;
+        const DebtorSums& s = found.value();
+        const double balance = Money::nearestCents(s.invoiced + s.paid);
+        const AccountMath::Ageing ageing = AccountMath::age(s.older, s.paid, balance);
+        xml.item();
+        xml.attr("name", Utility::escapeText(rot13(Utility::storedText(clients.value(1))) + QStringLiteral("  ")
+                                             + Utility::storedText(clients.value(2)) + QLatin1Char(' ')
+                                             + Utility::storedText(clients.value(3))));
+        xml.attr("account", QString::number(account));
+        xml.attr("telhome", Utility::escapeText(Utility::storedText(clients.value(4))));
+        xml.attr("telwork", Utility::escapeText(Utility::storedText(clients.value(5))));
+        xml.attr("cell", Utility::escapeText(Utility::storedText(clients.value(6))));
+        xml.attr("day120", AccountMath::plain(ageing.day120));
+        xml.attr("day90", AccountMath::plain(ageing.day90));
+        xml.attr("day60", AccountMath::plain(ageing.day60));
+        xml.attr("day30", AccountMath::plain(ageing.day30));
+        xml.attr("current", numStr(ageing.current == 0 ? 0.0 : ageing.current, 2));
+        xml.attr("balance", numStr(balance == 0 ? 0.0 : balance, 2));
+        xml.close();
+    }
+    return xml.finish();
+}
+
+// ---------------------------------------------------------------------------------------------
+// SMS: reminders, bulk and client messages
+
+namespace {
+// A message the sender did not take: the warning under the run's caption, a beep, and the
+// run goes on with its next message.
+void smsFailed(const QString& caption, const QString& text, RunCursor& cursor)
+{
+    cursor.off();
+    DialogSeam::warning(mainWidget(), caption, text);
+    SmsSender::beep();
+    cursor.on();
+}
+
+QString practicePhone()
+{
+    return setting(QStringLiteral("/Global/smsPhone"), QString()).toString();
+}
+} // namespace
+
+void Utility::smsReminders()
+{
+    if (!yes(QMessageBox::Information, tr("SMS Reminders"),
+             tr("Confirm that you wish to SMS reminders for clients with Mobile numbers\nThis may take a few minutes"), 1)) {
+        information(tr("SMS Reminders"), tr("Operation cancelled"));
+        return;
+    }
+    RunCursor cursor;
+    cursor.on();
+    status(tr("Processing reminders"));
+    QList<DueVaccination> rows;
+    if (!dueVaccinations(true, &rows, cursor))
+        return;
+    const QDate today = Clock::today();
+    int skipped = 0;
+    for (const DueVaccination& row : rows) {
+        if (!ReminderWindow::isDue(row.done, row.due, row.noSent, row.lastSent, today))
+            continue;
+        const QString patient = rot13(row.patientName);
+        setDetails(row.account, row.pet);
+        QSqlQuery client;
+        if (!exec(client,
+                  QStringLiteral("SELECT Title,Initials,Surname,%1 FROM Owner WHERE AccountNumber=?").arg(SmsSender::numberColumn()),
+                  {getAccountNumber()})
+            && stopped(client, cursor))
+            return;
+        QString title, initials, surname, cell;
+        if (client.isActive() && client.next()) {
+            title = Utility::storedText(client.value(0));
+            initials = Utility::storedText(client.value(1));
+            surname = rot13(Utility::storedText(client.value(2)));
+            cell = Utility::storedText(client.value(3));
+        }
+        client.finish();
+        const QString nameLine = title + QLatin1Char(' ') + initials + QLatin1Char(' ') + surname;
+        const QString number = SmsSender::cleanNumber(cell);
+        if (number.isEmpty()) {
+            ++skipped;
+            continue;
+        }
+        const QString text = tr("Dear %1 %2 is due for booster vaccinations on %3 your friends @ %4. Please call %5 for an "
+                                "appointment")
+                                 .arg(nameLine, patient, row.dueText, aline1, practicePhone());
+        // Filed as rich text: only the paragraph mark is markup.
+        const QString record = tr("Sent SMS To: %1<p>%2").arg(number.toHtmlEscaped(), text.toHtmlEscaped());
+        if (!SmsSender::send(number, text, row.pet)) {
+            smsFailed(tr("Clinova SMS Reminder"),
+                      tr("%4 Failed to send %1 @ %2 reminder for %3.").arg(nameLine, number, patient, SmsSender::program()),
+                      cursor);
+            continue;
+        }
+        cursor.off();
+        if (!countReminder(row.id, today, cursor))
+            return;
+        addSmsDocumentRecord(record);
+        cursor.on();
+    }
+    if (!reminderSweep(today, cursor))
+        return;
+    cursor.off();
+    information(tr("SMS Reminders"), tr("Operation completed %1 clients without cell numbers ignored").arg(skipped));
+    clearStatus();
+}
+
+void Utility::addSmsDocumentRecord(QString text)
+{
+    QSqlQuery insert;
+    if (!exec(insert, QStringLiteral("INSERT INTO Documents (Title,Category,Vet,PetNumber,Contents) VALUES (?,?,?,?,?)"),
+              {documentTitle(tr("SMS Reminder"), Clock::today()), QStringLiteral("PATIENT"), notNull(getInitials().trimmed()),
+               getPatientNumber(), notNull(text)}))
+        showDBError(insert);
+}
+
+namespace {
+QString signature()
+{
+    return Utility::tr("Your Friends @ %1 %2").arg(utils->aline1, practicePhone());
+}
+
+// The editor with the signature line; the typed text, or a null text when it was cancelled.
+QString typedMessage()
+{
+    SmsEditor editor(nullptr, nullptr, false);
+    editor.textLabel2->setText(signature());
+    if (DialogSeam::execDialog(&editor) != QDialog::Accepted)
+        return QString();
+    return Utility::notNull(editor.textEdit1->toPlainText());
+}
+
+QString message(const QString& typed)
+{
+    return Utility::tr("%1\nYour Friends @ %2 %3").arg(typed, utils->aline1, practicePhone());
+}
+} // namespace
+
+void Utility::bulkSMS()
+{
+    if (!yes(QMessageBox::Information, tr("Bulk SMS"),
+             tr("Confirm that you wish to SMS a message to clients with Mobile numbers\nThis may take a few minutes"), 1)) {
+        information(tr("Bulk SMS"), tr("Operation cancelled"));
+        return;
+    }
+    QDate since;
+    {
+        DateDialog dates(nullptr, nullptr);
+        dates.setWindowTitle(tr("Clients frequented Since ..."));
+        DialogSeam::execDialog(&dates);
+        since = dates.selectedDate();
+    }
+    const QString start = day(QDate(since.year(), since.month(), 1));
+    const QString typed = typedMessage();
+    if (typed.isNull())
+        return;
+    RunCursor cursor;
+    cursor.on();
+    status(tr("Processing Batch SMS for clients frequented since %1").arg(start));
+    QSqlQuery clients;
+    if (!exec(clients,
+              QStringLiteral("SELECT %1,AccountNumber,Popia FROM Owner WHERE AccountNumber IN "
+                             "(SELECT AccountNumber FROM Journal WHERE MyDate>=?)")
+                  .arg(SmsSender::numberColumn()),
+              {start})
+        && stopped(clients, cursor))
+        return;
+    QList<QPair<int, QString>> rows;
+    while (clients.isActive() && clients.next()) {
+        if (!Utility::storedText(clients.value(2)).startsWith(QLatin1Char('Y')))
+            continue;
+        rows << qMakePair(clients.value(1).toInt(), Utility::storedText(clients.value(0)));
+    }
+    clients.finish();
+    int skipped = 0;
+    for (const auto& row : rows) {
+        const QString number = SmsSender::cleanNumber(row.second);
+        if (number.isEmpty()) {
+            ++skipped;
+            continue;
+        }
+        if (!SmsSender::send(number, message(typed), row.first))
+            smsFailed(tr("Clinova Bulk SMS"), tr("Failed sending to Acc %1 Cell %2").arg(QString::number(row.first), number),
+                      cursor);
+    }
+    cursor.off();
+    information(tr("Bulk SMS"), tr("Operation completed %1 clients without cell numbers ignored").arg(skipped));
+    clearStatus();
+}
+
+void Utility::clientSMS()
+{
+    const int account = getAccountNumber();
+    if (account == -1) {
+        DialogSeam::warning(mainWidget(), tr("Client SMS"), tr("You have not selected a valid new client. Try again."));
+        clearStatus();
+        return;
+    }
+    const QString typed = typedMessage();
+    if (typed.isNull())
+        return;
+    RunCursor cursor;
+    cursor.on();
+    status(tr("Processing SMS to client"));
+    QSqlQuery client;
+    if (!exec(client, QStringLiteral("SELECT %1,AccountNumber FROM Owner WHERE AccountNumber=?").arg(SmsSender::numberColumn()),
+              {account})
+        && stopped(client, cursor))
+        return;
+    if (client.isActive() && client.next()) {
+        const QString number = SmsSender::cleanNumber(Utility::storedText(client.value(0)));
+        client.finish();
+        if (number.isEmpty()) {
+            cursor.off();
+            DialogSeam::warning(mainWidget(), tr("Client SMS"), tr("Client does not have a valid Cell number"));
+            clearStatus();
+            return;
+        }
+        if (!SmsSender::send(number, message(typed), account))
+            smsFailed(tr("Clinova Client SMS"), tr("Failed sending to Acc %1 Cell %2").arg(QString::number(account), number),
+                      cursor);
+    }
+    cursor.off();
+    information(tr("Client SMS"), tr("Operation completed."));
+    clearStatus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Journal and audit trails
+
+namespace {
+// Row colours: the rows of one date share a colour; the colour changes with the date.
+class DateColours
+{
+public:
+    QString colour(const QString& date)
+    {
+        if (date != m_last) {
+            m_flag = !m_flag;
+            m_last = date;
+        }
+        return m_flag ? utils->blueBg : utils->darkBlueBg;
+    }
+
+private:
+    bool m_flag = true;
+    QString m_last;
+};
+} // namespace
+
+void Utility::processJournalTrail()
+{
+    const QString xml = buildJournalTrail();
+    if (xml.isEmpty())
+        return;
+    AccountXml::hand(xml);
+    clearStatus();
+}
+
+QString Utility::buildJournalTrail()
+{
+    const int account = getAccountNumber();
+    if (account == -1) {
+        DialogSeam::warning(mainWidget(), tr("Clinova Error"), tr("You have not selected a valid client."));
+        return QString();
+    }
+    status(tr("Processing Journal trail"));
+    const QString head = buildHeader(QStringLiteral("journal"), QStringLiteral("Mail"), 0, day(Clock::today()), false, false);
+    if (head.isEmpty())
+        return QString();
+    AccountXml xml(head);
+    QSqlQuery rows;
+    if (!exec(rows,
+              QStringLiteral("SELECT MyDate,MyNumber,Description,Amount,Rounding,CrossRef FROM Journal WHERE AccountNumber=? "
+                             "ORDER BY MyDate"),
+              {account})
+        && showDBError(rows))
+        return QString();
+    static const QStringList skipped{QStringLiteral("VR"), QStringLiteral("VF"), QStringLiteral("VI"), QStringLiteral("CR"),
+                                     QStringLiteral("Q")};
+    DateColours colours;
+    while (rows.isActive() && rows.next()) {
+        const QString entry = code(rows.value(2));
+        if (skipped.contains(entry))
+            continue;
+        const QString date = dateText(rows.value(0));
+        const QString bgcolor = colours.colour(date);
+        const int crossRef = rows.value(5).toInt();
+        xml.item();
+        xml.attr("date", Utility::escapeText(date));
+        // Interest rows are numbered apart from the documents; their number is not shown.
+        xml.attr("ref", entry == QLatin1String("IA") ? QStringLiteral("0") : QString::number(rows.value(1).toInt()));
+        xml.attr("description", Utility::escapeText(entry == QLatin1String("I")   ? tr("Invoice")
+                                                    : entry == QLatin1String("R") ? tr("Receipt")
+                                                                                  : entry));
+        const double money = Money::nearestCents(rows.value(3).toDouble() - rows.value(4).toDouble());
+        xml.attr("amount", numStr(money == 0 ? 0.0 : money, 2));
+        xml.attr("crossref", crossRef > 0 ? QString::number(crossRef) : QString());
+        xml.attr("bgcolor", bgcolor);
+        xml.close();
+    }
+    return xml.finish();
+}
+
+void Utility::processAuditTrail()
+{
+    const QString xml = buildAuditTrail();
+    if (xml.isEmpty())
+        return;
+    AccountXml::hand(xml);
+    clearStatus();
+}
+
+QString Utility::buildAuditTrail()
+{
+    const int account = getAccountNumber();
+    if (account < 2) {
+        DialogSeam::warning(mainWidget(), tr("Clinova Error"), tr("You have not selected a valid client."));
+        return QString();
+    }
+    status(tr("Processing audit trail"));
+    const QString head = buildHeader(QStringLiteral("audit"), QStringLiteral("Mail"), 0, day(Clock::today()), false, false);
+    if (head.isEmpty())
+        return QString();
+    AccountXml xml(head);
+    QSqlQuery rows;
+    if (!exec(rows,
+              QStringLiteral("SELECT DATE(MyDate),Vet,PetNumber,Description,Quantity,Price,Category FROM InvoiceItem "
+                             "WHERE InvoiceNumber IN (SELECT MyNumber FROM Journal WHERE AccountNumber=? AND Description='I') "
+                             "ORDER BY MyDate"),
+              {account})
+        && showDBError(rows))
+        return QString();
+    DateColours colours;
+    while (rows.isActive() && rows.next()) {
+        const QString date = dateText(rows.value(0));
+        const QString bgcolor = colours.colour(date);
+        double price = Money::nearestCents(rows.value(5).toDouble());
+        if (price <= 0.01)
+            price = 0;
+        xml.item();
+        xml.attr("date", Utility::escapeText(date));
+        xml.attr("vet", Utility::escapeText(Utility::storedText(rows.value(1))));
+        xml.attr("petno", Utility::escapeText(QString::number(rows.value(2).toInt())));
+        xml.attr("description", Utility::escapeText(Utility::storedText(rows.value(3))));
+        xml.attr("quantity", decimalText(rows.value(4)));
+        xml.attr("amount", numStr(price, 2));
+        xml.attr("bgcolor", bgcolor);
+        xml.close();
+    }
+    return xml.finish();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Client purge
+
+void Utility::purgeClient()
+{
+    const int account = getAccountNumber();
+    if (account == -1) {
+        DialogSeam::warning(mainWidget(), tr("Clinova - Purge Client"), tr("There is no Client selected, purge impossible !"));
+        return;
+    }
+    if (!yes(QMessageBox::Warning, tr("Purge Client"),
+             tr("<font color=\"red\">Confirm that you will purge Client number %1</font>").arg(account), 1)) {
+        information(tr("Purge Client"), tr("Operation cancelled"));
+        return;
+    }
+    // A patient whose status is unknown (NULL) has not been purged either.
+    QSqlQuery patients;
+    if (!exec(patients, QStringLiteral("SELECT COUNT(PetNumber) FROM Patient WHERE AccountNumber=? AND "
+                                       "(Status IS NULL OR Status != 'X')"),
+              {account})) {
+        showDBError(patients);
+        return;
+    }
+    const int left = patients.next() ? patients.value(0).toInt() : 0;
+    patients.finish();
+    if (left > 0) {
+        DialogSeam::warning(mainWidget(), tr("Clinova - Purge Client"),
+                            tr("There are still Patients associated with this client.\nAll patients must be purged before "
+                               "the client can be purged"));
+        return;
+    }
+    // The balance must be read: a failed read refuses the purge rather than passing as 0.
+    QSqlQuery balance;
+    if (!exec(balance, Money::balanceStatement(true), {account})) {
+        showDBError(balance);
+        return;
+    }
+    const double owed = balance.next() ? sum(balance.value(0)) : 0;
+    balance.finish();
+    if (owed != 0) {
+        DialogSeam::warning(mainWidget(), tr("Clinova - Purge Client"),
+                            tr("This client has a non zero account balance. Purging not possible unless balance is 0.00"));
+        return;
+    }
+    if (yes(QMessageBox::Information, tr("Purge Client"), tr("Do you wish to print a statement first ?"), 1))
+        processStatement(false, false);
+
+    // Everything of the client goes in one transaction: a failure deletes nothing.
+    static const char* const petTables[] = {"ConsultQ", "HospitalQ", "Invoice", "InvoiceItem", "MiscQ",
+                                            "TheatreQ", "RxQ", "Patient", "VacHistory", "Images", ""};
+    static const char* const accountTables[] = {"Receipt", "Journal", "Owner", ""};
+    transact([&](DbWork& w) {
+        QSqlQuery pets;
+        if (!w.exec(pets, QStringLiteral("SELECT PetNumber FROM Patient WHERE AccountNumber=?"), {account}))
+            return false;
+        QList<int> numbers;
+        while (pets.next())
+            numbers << pets.value(0).toInt();
+        pets.finish();
+        for (int pet : numbers)
+            for (int i = 0; *petTables[i]; ++i)
+                if (!w.exec(QStringLiteral("DELETE FROM %1 WHERE PetNumber=?").arg(QLatin1String(petTables[i])), {pet}))
+                    return false;
+        for (int i = 0; *accountTables[i]; ++i)
+            if (!w.exec(QStringLiteral("DELETE FROM %1 WHERE AccountNumber=?").arg(QLatin1String(accountTables[i])), {account}))
+                return false;
+        return true;
+    });
+}

@@ -1,0 +1,62 @@
+#include "stockxml.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+
+#include "utility.h"
+
+void StockXml::attr(QString& xml, const char* name, const QString& value, const char* indent)
+{
+    xml += QLatin1String(indent) + QLatin1String(name) + QStringLiteral("=\"") + value + QStringLiteral("\"\n");
+}
+
+void StockXml::postal(QString& xml, const QString& escapedPostal)
+{
+    QStringList lines = escapedPostal.split(QStringLiteral("\\n"), Qt::SkipEmptyParts);
+    for (int i = 0; i < 6; ++i)
+        lines << QString();
+    attr(xml, "postal", escapedPostal);
+    attr(xml, "postal1", lines.at(4));
+    attr(xml, "postal2", lines.at(3));
+    attr(xml, "postal3", lines.at(2));
+    attr(xml, "postal4", lines.at(1));
+    attr(xml, "postal5", lines.at(0));
+}
+
+QString StockXml::dateText(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    return Utility::storedText(value).left(10);
+}
+
+QString StockXml::decimalText(const QVariant& value, int decimals)
+{
+    if (value.isNull())
+        return QString();
+    return fixed(value.toDouble(), decimals);
+}
+
+QString StockXml::fixed(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals);
+    // A value that rounds to zero is written without its sign.
+    bool allZero = true;
+    for (const QChar c : text) {
+        if (c.isDigit() && c != QLatin1Char('0'))
+            allZero = false;
+    }
+    if (allZero && text.startsWith(QLatin1Char('-')))
+        text.remove(0, 1);
+    return text;
+}
+
+QString StockXml::sqlNumber(double value, int decimals)
+{
+    return fixed(value, decimals);
+}
