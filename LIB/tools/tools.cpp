@@ -1,17 +1,61 @@
 #include "tools.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
+#include "barcodegui.h"
 #include "clock.h"
 #include "dialogseam.h"
 #include "ovlistdialog.h"
 #include "utility.h"
+
+namespace {
+// True when the panel's window has an F12 of its own: an action or shortcut outside the panel.
+bool windowTakesF12(QWidget* panel)
+{
+    QWidget* window = panel->window();
+    if (window == panel)
+        return false;
+    const QKeySequence key(Qt::Key_F12);
+    for (const QAction* action : window->findChildren<QAction*>())
+        if (action->shortcuts().contains(key))
+            return true;
+    for (const QShortcut* shortcut : window->findChildren<QShortcut*>())
+        if (shortcut->keys().contains(key))
+            return true;
+    return false;
+}
+
+// Two shortcuts for one key in one window are ambiguous, and Qt then runs neither. So each time
+// the panel shows, the button keeps its accelerator F12 only when the window has no F12 action or
+// shortcut; otherwise the window's F12 alone calls medHistory().
+class F12Watch : public QObject
+{
+public:
+    F12Watch(QWidget* panel, QPushButton* button)
+        : QObject(panel), panel(panel), button(button)
+    {
+        panel->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == panel && event->type() == QEvent::Show)
+            button->setShortcut(windowTakesF12(panel) ? QKeySequence() : QKeySequence(Qt::Key_F12));
+        return false;
+    }
+
+private:
+    QWidget* panel;
+    QPushButton* button;
+};
+} // namespace
 
 Tools::Tools(QWidget* parent, const char* name)
     : QWidget(parent)
@@ -112,12 +156,20 @@ Tools::Tools(QWidget* parent, const char* name)
         button->setPalette(coloured(utils->redPalette));
     inputStockButton->setPalette(coloured(utils->greenPalette));
     medicalButton->setShortcut(QKeySequence(QStringLiteral("F12")));
+    new F12Watch(this, medicalButton);
 
     // Each button to its operation, in this order.
     wire(transferPatientButton, &Tools::transferPatient);
     wire(mergeClientButton, &Tools::mergeClients);
     wire(mergePatientsButton, &Tools::mergePatients);
+    wire(hospitalButton, &Tools::printHospitalSheet);
+    wire(orderFormsButton, &Tools::printOrderForms);
+    wire(specimenButton, &Tools::printSpecimenForm);
     wire(labelButton, &Tools::printLabel);
+    wire(anaestheticButton, &Tools::printAnaestheticSheet);
+    wire(euthanasiaButton, &Tools::printEuthanasiaSheet);
+    wire(postCareButton, &Tools::printPostCareSheet);
+    wire(otherButton, &Tools::printCustomSheet);
     wire(completeButton, &Tools::history);
     wire(vaccinationButton, &Tools::vaccHistory);
     wire(medicalButton, &Tools::medHistory);
@@ -125,17 +177,30 @@ Tools::Tools(QWidget* parent, const char* name)
     wire(documentButton, &Tools::docHistory);
     wire(attachmentsButton, &Tools::attachments);
     wire(searchInvoiceButton, &Tools::invSearch);
+    wire(statementButton, &Tools::statement);
+    wire(auditButton, &Tools::auditTrail);
+    wire(journalButton, &Tools::journalTrail);
+    wire(statementsButton, &Tools::mailStatements);
+    wire(remindersButton, &Tools::mailReminders);
+    wire(smsRemindersButton, &Tools::smsReminders);
+    wire(newsLetterButton, &Tools::mailNewsLetter);
+    wire(emailButton, &Tools::emailLetter);
+    wire(bulkSmsButton, &Tools::bulkSMS);
+    wire(clientSmsButton, &Tools::clientSMS);
+    wire(priceListsButton, &Tools::priceLists);
+    wire(barCodeLabelsButton, &Tools::barCodes);
     wire(backupButton, &Tools::backup);
     wire(cashUpButton, &Tools::cashUp);
     wire(cashDateButton, &Tools::cashDate);
+    wire(debtorsButton, &Tools::debtors);
     wire(monthEndButton, &Tools::monthEnd);
     wire(periodPerformanceButton, &Tools::periodPerformance);
+    wire(purgeClientButton, &Tools::purgeClient);
     wire(purgePatientButton, &Tools::purgePatient);
+    wire(inputStockButton, &Tools::inputStock);
+    wire(recStockButton, &Tools::stockTrace);
+    wire(drugReportButton, &Tools::drugTrace);
     wire(logOffButton, &Tools::logoff);
-    // A button whose operation is not part of the suite yet shows, but cannot be pressed.
-    for (QPushButton* button : std::as_const(buttons))
-        if (!connected.contains(button))
-            button->setEnabled(false);
 
     setFocusProxy(completeButton);
 
@@ -188,7 +253,6 @@ Tools::~Tools() = default;
 void Tools::wire(QPushButton* button, void (Tools::*slot)())
 {
     connect(button, &QPushButton::clicked, this, slot);
-    connected.insert(button);
 }
 
 void Tools::clearPermissions()
@@ -223,8 +287,7 @@ void Tools::checkPermissions()
             if (!description.contains(right.description))
                 continue;
             for (QPushButton* button : right.buttons)
-                if (connected.contains(button))
-                    button->setEnabled(true);
+                button->setEnabled(true);
             break;
         }
     }
@@ -256,6 +319,21 @@ void Tools::mergePatients()
     emit updateDB();
 }
 
+void Tools::inputStock()
+{
+    utils->inputStock();
+}
+
+void Tools::stockTrace()
+{
+    utils->stockTraceAudit();
+}
+
+void Tools::drugTrace()
+{
+    utils->drugTraceAudit();
+}
+
 void Tools::logoff()
 {
     // "&No" is the default; these texts are not translated.
@@ -266,9 +344,44 @@ void Tools::logoff()
         emit logOff();
 }
 
+void Tools::printHospitalSheet()
+{
+    utils->printHospitalSheet();
+}
+
+void Tools::printOrderForms()
+{
+    utils->printOrderForms();
+}
+
+void Tools::printSpecimenForm()
+{
+    utils->printSpecimenForm();
+}
+
 void Tools::printLabel()
 {
     utils->printLabel(QString(), Clock::today(), 0, false);
+}
+
+void Tools::printAnaestheticSheet()
+{
+    utils->printAnaestheticSheet();
+}
+
+void Tools::printEuthanasiaSheet()
+{
+    utils->printEuthanasiaSheet();
+}
+
+void Tools::printPostCareSheet()
+{
+    utils->printPostCareSheet();
+}
+
+void Tools::printCustomSheet()
+{
+    utils->printCustomSheet();
 }
 
 void Tools::history()
@@ -289,6 +402,61 @@ void Tools::docHistory()
 void Tools::invSearch()
 {
     emit doInvSearch();
+}
+
+void Tools::statement()
+{
+    utils->accountStatement();
+}
+
+void Tools::auditTrail()
+{
+    utils->processAuditTrail();
+}
+
+void Tools::journalTrail()
+{
+    utils->processJournalTrail();
+}
+
+void Tools::mailStatements()
+{
+    utils->mailStatements();
+}
+
+void Tools::mailReminders()
+{
+    utils->mailReminders();
+}
+
+void Tools::smsReminders()
+{
+    utils->smsReminders();
+}
+
+void Tools::mailNewsLetter()
+{
+    utils->mailNewsLetter();
+}
+
+void Tools::emailLetter()
+{
+    utils->emailMessage();
+}
+
+void Tools::priceLists()
+{
+    utils->priceLists();
+}
+
+void Tools::barCodes()
+{
+    BarCodeGui::run(this);
+}
+
+void Tools::debtors()
+{
+    utils->debtors();
 }
 
 void Tools::backup()
@@ -316,10 +484,34 @@ void Tools::periodPerformance()
     utils->periodPerformance();
 }
 
+void Tools::purgeClient()
+{
+    utils->purgeClient();
+    emit updateDB();
+}
+
 void Tools::purgePatient()
 {
     utils->purgePatient();
     emit updateDB();
+}
+
+void Tools::bulkEmail()
+{
+    qDebug("Tools: Bulk Email");
+    utils->bulkEmail();
+}
+
+void Tools::bulkSMS()
+{
+    qDebug("Tools: Bulk SMS");
+    utils->bulkSMS();
+}
+
+void Tools::clientSMS()
+{
+    qDebug("Tools: Client SMS");
+    utils->clientSMS();
 }
 
 void Tools::weightHistory()

@@ -12,17 +12,16 @@
 //     search;
 //   - calls clearPermissions() before asking for a log-on and checkPermissions() after a
 //     successful one;
-//   - calls medHistory() from its F12 key. The "F12 Medical" button has the accelerator F12 too:
-//     while the page shows and the button is enabled, Qt's shortcut clicks it and the key press
-//     never reaches the window; otherwise the key press reaches the window. So the host takes
-//     F12 in its window's keyPressEvent, never as a second QShortcut or QAction for F12 (two
-//     shortcuts for one key in one window are ambiguous, and Qt then runs neither).
-//     medHistory() does nothing while "F12 Medical" is disabled, i.e. without the "Medical" right.
+//   - calls medHistory() from its F12 key (a key handler, an action or a shortcut). The
+//     "F12 Medical" button has the accelerator F12 too, and two shortcuts for one key in one
+//     window are ambiguous (Qt then runs neither): each time the panel shows in a window with an
+//     F12 action or shortcut of its own, the button gives its accelerator up, so one press runs
+//     the medical history once, whichever page shows. medHistory() does nothing while
+//     "F12 Medical" is disabled, i.e. without the "Medical" right.
 #ifndef TOOLS_H
 #define TOOLS_H
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -52,18 +51,43 @@ public slots:
     void transferPatient();
     void mergeClients();
     void mergePatients();
+    void inputStock();
+    void stockTrace();
+    void drugTrace();
     void logoff();
+    void printHospitalSheet();
+    void printOrderForms();
+    void printSpecimenForm();
     void printLabel();
+    void printAnaestheticSheet();
+    void printEuthanasiaSheet();
+    void printPostCareSheet();
+    void printCustomSheet();
     void history();
     void vaccHistory();
     void docHistory();
     void invSearch();
+    void statement();
+    void auditTrail();
+    void journalTrail();
+    void mailStatements();
+    void mailReminders();
+    void smsReminders();
+    void mailNewsLetter();
+    void emailLetter();
+    void priceLists();
+    void barCodes();
+    void debtors();
     void backup();
     void cashUp();
     void cashDate();
     void monthEnd();
     void periodPerformance();
+    void purgeClient();
     void purgePatient();
+    void bulkEmail(); // no button: nothing in the suite connects it
+    void bulkSMS();
+    void clientSMS();
     void weightHistory();
     void attachments();
 
@@ -119,7 +143,6 @@ private:
 
     QList<QPushButton*> buttons;  // all 42, in creation order
     QList<Right> rights;          // the rights table, in the order of its tests
-    QSet<QPushButton*> connected; // buttons wired to an operation
 };
 
 #endif

@@ -3,12 +3,14 @@
 // order, exact operator names, two log-ons in a row); the log-off box, scripted and real; the
 // database-change signal after every relocation and purge; each button reaching its operation;
 // F12 in a small host window, with and without the "Medical" right.
+#include <QAction>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMetaMethod>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -32,11 +34,6 @@ const QList<QStringList> groupLabels{
      "Client SMS"},
     {"Backup", "Cash Up", "Month End", "Cash Date", "Debtors", "Input Stock", "Log Off"},
 };
-// Buttons whose operation is not part of the suite yet: shown, never enabled.
-const QStringList waiting{"Purge Client", "Hospital", "Order Forms", "Specimen", "Anaesthetic", "Euthanasia",
-                          "Post Care", "Other", "Statement", "Journal", "Audit", "Rec. Stock", "Drug Report",
-                          "Statements", "Reminders", "SMS Reminders", "News Letter", "Bulk SMS", "Email", "Price Lists",
-                          "BarCode Labels", "Client SMS", "Debtors", "Input Stock"};
 const QStringList freeButtons{"Other", "Weight", "Log Off"};
 // The "Utility" descriptions the administration program grants.
 const QStringList vocabulary{
@@ -71,14 +68,13 @@ QStringList enabledLabels(const Tools& tools)
     return list;
 }
 
-// The buttons a set of labels leaves enabled: the free ones and those, of the operations the
-// suite has, that were granted.
+// The buttons a set of granted labels leaves enabled, with the free ones, in panel order.
 QStringList expectedEnabled(QStringList granted)
 {
     granted << freeButtons;
     QStringList list;
     for (const QString& label : allLabels())
-        if (granted.contains(label) && !waiting.contains(label))
+        if (granted.contains(label))
             list << label;
     return list;
 }
@@ -120,17 +116,19 @@ int medicalHistories()
 }
 
 // A station window as the hosts build it: the panel as the page "&Utility" after "Docu&ments",
-// F12 taken in the window's key handler.
+// F12 taken by the window's key handler, an action, a shortcut, or not at all.
 class Host : public QMainWindow
 {
 public:
+    enum F12 { KeyHandler, Action, Shortcut, None };
     QTabWidget* tabs = new QTabWidget(this);
     QWidget* documents = new QWidget;
     QLineEdit* field = new QLineEdit(documents);
     Tools* tools = new Tools(tabs, nullptr);
-    bool hostKey = true; // false: a window without its own F12
+    F12 f12;
 
-    Host()
+    explicit Host(F12 kind = KeyHandler)
+        : f12(kind)
     {
         auto* column = new QVBoxLayout(documents);
         column->addWidget(field);
@@ -139,12 +137,20 @@ public:
         tabs->addTab(tools, QStringLiteral("&Utility"));
         setCentralWidget(tabs);
         resize(900, 420);
+        if (kind == Action) {
+            auto* action = new QAction(QStringLiteral("F12"), this);
+            action->setShortcut(QKeySequence(Qt::Key_F12));
+            addAction(action);
+            connect(action, &QAction::triggered, tools, &Tools::medHistory);
+        } else if (kind == Shortcut) {
+            new QShortcut(QKeySequence(Qt::Key_F12), this, tools, &Tools::medHistory);
+        }
     }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (hostKey && event->key() == Qt::Key_F12 && event->modifiers() == Qt::NoModifier) {
+        if (f12 == KeyHandler && event->key() == Qt::Key_F12 && event->modifiers() == Qt::NoModifier) {
             tools->medHistory();
             return;
         }
@@ -205,11 +211,10 @@ private slots:
             QCOMPARE(labels, groupLabels.at(g));
         }
         QCOMPARE(tools.findChildren<QPushButton*>().size(), 42);
-        // Right after construction every button shows; those of the operations the suite has
-        // are enabled.
+        // Right after construction every button shows and is enabled.
         for (const QString& label : allLabels()) {
             QVERIFY2(!button(tools, label)->isHidden(), qPrintable(label));
-            QCOMPARE(button(tools, label)->isEnabled(), !waiting.contains(label));
+            QVERIFY2(button(tools, label)->isEnabled(), qPrintable(label));
         }
         // Coloured while enabled, greyed as any other button while disabled.
         const auto text = [&](const char* label, QPalette::ColorGroup group) {
@@ -251,11 +256,7 @@ private slots:
                                 "backup()", "cashUp()", "cashDate()", "monthEnd()", "periodPerformance()",
                                 "purgeClient()", "purgePatient()", "bulkEmail()", "bulkSMS()", "clientSMS()",
                                 "weightHistory()", "attachments()"};
-        QStringList expectedSlots;
-        for (const QString& s : order)
-            if (slotNames.contains(s))
-                expectedSlots << s;
-        QCOMPARE(slotNames, expectedSlots);
+        QCOMPARE(slotNames, order);
     }
 
     void titleFont()
@@ -432,6 +433,8 @@ private slots:
         QTest::newRow("Merge Client, cancelled") << "Merge Client" << true << "Merge Clients";
         QTest::newRow("Merge Patients, nothing selected") << "Merge Patients" << false << "Merge Patients";
         QTest::newRow("Merge Patients, cancelled") << "Merge Patients" << true << "Merge Patients";
+        QTest::newRow("Purge Client, nothing selected") << "Purge Client" << false << "Clinova - Purge Client";
+        QTest::newRow("Purge Client, declined") << "Purge Client" << true << "Purge Client";
         QTest::newRow("Purge Patient, nothing selected") << "Purge Patient" << false << "Clinova - Purge Patient";
         QTest::newRow("Purge Patient, declined") << "Purge Patient" << true << "Purge Patient";
     }
@@ -459,41 +462,81 @@ private slots:
         QCOMPARE(utils->pendingMergePet, -1);
     }
 
-    // Each button reaches its operation: the first dialog it shows.
+    // Each button reaches its operation: the dialog or document it shows (every button but
+    // "Search Invoice #", which only signals the host).
     void buttonsReachTheirOperations_data()
     {
         QTest::addColumn<QString>("label");
-        QTest::addColumn<QString>("first");
-        QTest::newRow("Transfer Patient") << "Transfer Patient" << "message:Transfer Patient";
-        QTest::newRow("Merge Client") << "Merge Client" << "message:Merge Clients";
-        QTest::newRow("Merge Patients") << "Merge Patients" << "message:Merge Patients";
-        QTest::newRow("Purge Patient") << "Purge Patient" << "message:Purge Patient";
-        QTest::newRow("Label") << "Label" << "dialog:Label Label Printing";
-        QTest::newRow("Complete") << "Complete" << "dialog:DocPrint History";
-        QTest::newRow("Vaccination") << "Vaccination" << "dialog:DocPrint VacHistory";
-        QTest::newRow("F12 Medical") << "F12 Medical" << "dialog:DocPrint MedHistory";
-        QTest::newRow("Weight") << "Weight" << "dialog:DocPrint WeightHistory";
-        QTest::newRow("Document") << "Document" << "dialog:DocumentManager Document manager for Rex Patient # %1";
-        QTest::newRow("Attachments") << "Attachments" << "message:Clinova Error";
-        QTest::newRow("Period Performance") << "Period Performance" << "dialog:DateDialog Perfomance Start";
-        QTest::newRow("Backup") << "Backup" << "save:Choose a destination backup";
-        QTest::newRow("Cash Up") << "Cash Up" << "message:Clinova - Cash Up";
-        QTest::newRow("Month End") << "Month End" << "dialog:DateDialog Month End";
-        QTest::newRow("Cash Date") << "Cash Date" << "dialog:DateDialog Cash Date";
-        QTest::newRow("Log Off") << "Log Off" << "message:Clinova Log Off";
+        QTest::addColumn<QString>("shows");
+        const QList<QPair<const char*, const char*>> rows{
+            {"Transfer Patient", "message:Transfer Patient"},
+            {"Merge Client", "message:Merge Clients"},
+            {"Merge Patients", "message:Merge Patients"},
+            {"Purge Client", "message:Purge Client"},
+            {"Purge Patient", "message:Purge Patient"},
+            {"Hospital", "dialog:DocPrint Hosptial"},
+            {"Order Forms", "message:Order Management"},
+            {"Specimen", "dialog:Specimen Specimen Submission"},
+            {"Label", "dialog:Label Label Printing"},
+            {"Anaesthetic", "dialog:DocPrint Anaesthetic"},
+            {"Euthanasia", "dialog:DocPrint Euthanasia"},
+            {"Post Care", "dialog:PostOp Clinova - Post Operative Instructions"},
+            {"Other", "message:Print Custom Sheet"},
+            {"Complete", "dialog:DocPrint History"},
+            {"Vaccination", "dialog:DocPrint VacHistory"},
+            {"F12 Medical", "dialog:DocPrint MedHistory"},
+            {"Weight", "dialog:DocPrint WeightHistory"},
+            {"Document", "dialog:DocumentManager Document manager for Rex Patient # %1"},
+            {"Attachments", "message:Clinova Error"},
+            {"Statement", "message:Statement"},
+            {"Journal", "dialog:DocPrint Journal"},
+            {"Audit", "dialog:DocPrint Audit"},
+            {"Rec. Stock", "dialog:StockReport Received Stock Events"},
+            {"Drug Report", "getInt:Clinova Drug Trace"},
+            {"Period Performance", "dialog:DocPrint Monthend2"},
+            {"Statements", "message:Mail Statements"},
+            {"Reminders", "message:Mail Reminders"},
+            {"SMS Reminders", "message:SMS Reminders"},
+            {"News Letter", "dialog:DocPrint News"},
+            {"Bulk SMS", "message:Bulk SMS"},
+            {"Email", "message:Email Message"},
+            {"Price Lists", "getItem:Clinova"},
+            {"BarCode Labels", "dialog:BarCodeGui Clinova Label Printer"},
+            {"Client SMS", "dialog:SmsEditor Clinova"},
+            {"Backup", "save:Choose a destination backup"},
+            {"Cash Up", "message:Clinova - Cash Up"},
+            {"Month End", "dialog:DocPrint Monthend1"},
+            {"Cash Date", "dialog:DocPrint Cashup1"},
+            {"Debtors", "getItem:Clinova Reports"},
+            {"Input Stock", "dialog:StartStock Receive Stock"},
+            {"Log Off", "message:Clinova Log Off"},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row.first) << row.first << row.second;
     }
     void buttonsReachTheirOperations()
     {
         QFETCH(QString, label);
-        QFETCH(QString, first);
+        QFETCH(QString, shows);
         TestDb db;
         CLIENTDOC_START(db, TestDb::SQLite);
         QVERIFY(selectPatient());
         Tools tools;
         recordDialogs();
         QTest::mouseClick(button(tools, label), Qt::LeftButton);
+        const QString expected = shows.contains(QLatin1String("%1")) ? shows.arg(utils->getPatientNumber()) : shows;
+        QVERIFY2(journal().contains(expected), qPrintable(journal().join(QLatin1String(", "))));
+    }
+
+    void bulkEmailSlot()
+    {
+        TestDb db;
+        CLIENTDOC_START(db, TestDb::SQLite);
+        Tools tools;
+        recordDialogs();
+        QTest::ignoreMessage(QtDebugMsg, "Tools: Bulk Email");
+        tools.bulkEmail();
         QVERIFY(!journal().isEmpty());
-        QCOMPARE(journal().first(), first.contains(QLatin1String("%1")) ? first.arg(utils->getPatientNumber()) : first);
     }
 
     void searchInvoice()
@@ -511,31 +554,35 @@ private slots:
     // on either page; without it none, also when medHistory() is called directly.
     void f12InHost_data()
     {
+        QTest::addColumn<int>("hostKey");
         QTest::addColumn<bool>("medical");
         QTest::addColumn<bool>("utilityPage");
-        QTest::addColumn<bool>("hostKey");
         QTest::addColumn<int>("perPress");
-        QTest::newRow("right, documents page") << true << false << true << 1;
-        QTest::newRow("right, utility page") << true << true << true << 1;
-        QTest::newRow("no right, documents page") << false << false << true << 0;
-        QTest::newRow("no right, utility page") << false << true << true << 0;
-        // Without the host's key: the button's accelerator alone, live only on its page.
-        QTest::newRow("accelerator, utility page") << true << true << false << 1;
-        QTest::newRow("accelerator, documents page") << true << false << false << 0;
+        const QList<QPair<const char*, int>> hosts{
+            {"key handler", Host::KeyHandler}, {"action", Host::Action}, {"shortcut", Host::Shortcut}};
+        for (const auto& host : hosts) {
+            const QString name = QString::fromLatin1(host.first);
+            QTest::newRow(qPrintable(name + ", right, documents page")) << host.second << true << false << 1;
+            QTest::newRow(qPrintable(name + ", right, utility page")) << host.second << true << true << 1;
+            QTest::newRow(qPrintable(name + ", no right, documents page")) << host.second << false << false << 0;
+            QTest::newRow(qPrintable(name + ", no right, utility page")) << host.second << false << true << 0;
+        }
+        // A window without an F12 of its own: the button's accelerator alone, live on its page.
+        QTest::newRow("accelerator, utility page") << int(Host::None) << true << true << 1;
+        QTest::newRow("accelerator, documents page") << int(Host::None) << true << false << 0;
     }
     void f12InHost()
     {
+        QFETCH(int, hostKey);
         QFETCH(bool, medical);
         QFETCH(bool, utilityPage);
-        QFETCH(bool, hostKey);
         QFETCH(int, perPress);
         TestDb db;
         CLIENTDOC_START(db, TestDb::SQLite);
         QVERIFY(selectPatient());
         utils->login = QStringLiteral("vet");
         QVERIFY(grant("vet", medical ? "Medical" : "Full History"));
-        Host host;
-        host.hostKey = hostKey;
+        Host host{Host::F12(hostKey)};
         host.tools->clearPermissions();
         host.tools->checkPermissions();
         host.show();
