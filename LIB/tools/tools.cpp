@@ -24,7 +24,9 @@ bool windowTakesF12(QWidget* panel)
     if (window == panel)
         return false;
     const QKeySequence key(Qt::Key_F12);
-    for (const QAction* action : window->findChildren<QAction*>())
+    QList<QAction*> actions = window->findChildren<QAction*>();
+    actions << window->actions();
+    for (const QAction* action : std::as_const(actions))
         if (action->shortcuts().contains(key))
             return true;
     for (const QShortcut* shortcut : window->findChildren<QShortcut*>())

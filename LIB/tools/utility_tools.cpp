@@ -31,30 +31,17 @@ QString defaultBackupCommand(QSettings* store)
 #endif
 }
 
-// The boxes of the two-click relocations, all over the main window under the operation's title.
+// The two-click relocations: the boxes, all over the main window under the operation's title,
+// the status-bar text and the pending value of one operation.
 struct Relocation {
     Utility* u;
     QString title;
+    int& pending;
 
     QWidget* parent() const { return Utility::mainWidget(); }
     void tell(QMessageBox::Icon icon, const QString& text) const
     {
         DialogSeam::message(icon, parent(), title, text, {Utility::tr("Ok")}, 0, 0);
-    }
-    void cancelled() const { tell(QMessageBox::Information, Utility::tr("Operation cancelled")); }
-    // The first click's box: "Ok" (the default) goes on, "Cancel" (also Escape) gives up.
-    bool firstClickOk(const QString& text) const
-    {
-        return DialogSeam::message(QMessageBox::Information, parent(), title, text,
-                                   {Utility::tr("Ok"), Utility::tr("Cancel")}, 0, 1)
-            == 0;
-    }
-    // The confirmation: "&No" is the default and answers Escape; only "&Yes" goes on.
-    bool confirmed(const QString& text) const
-    {
-        return DialogSeam::message(QMessageBox::Warning, parent(), title, text,
-                                   {Utility::tr("&Yes"), Utility::tr("&No")}, 1, 1)
-            == 0;
     }
     void status(const QString& text) const
     {
@@ -65,6 +52,44 @@ struct Relocation {
     {
         if (u->statusBar)
             u->statusBar->clearMessage();
+    }
+    // Ends the operation: nothing pending, the status bar cleared.
+    void end() const
+    {
+        pending = -1;
+        clearStatus();
+    }
+    // The first click, when nothing is pending: remembers `current` (-1: the warning `none`),
+    // then asks to select the target, "Ok" (the default) going on and "Cancel" (also Escape)
+    // giving up. False when this click is a second one.
+    bool firstClick(int current, const QString& none, const QString& next, const QString& pendingText) const
+    {
+        if (pending != -1)
+            return false;
+        pending = current;
+        if (pending == -1) {
+            tell(QMessageBox::Warning, none);
+        } else if (DialogSeam::message(QMessageBox::Information, parent(), title, next,
+                                       {Utility::tr("Ok"), Utility::tr("Cancel")}, 0, 1)
+                   != 0) {
+            pending = -1;
+            tell(QMessageBox::Information, Utility::tr("Operation cancelled"));
+        } else {
+            status(pendingText);
+        }
+        return true;
+    }
+    // The confirmation: "&No" is the default and answers Escape; any answer but "&Yes" ends the
+    // operation as cancelled.
+    bool confirmed(const QString& text) const
+    {
+        if (DialogSeam::message(QMessageBox::Warning, parent(), title, text, {Utility::tr("&Yes"), Utility::tr("&No")},
+                                1, 1)
+            == 0)
+            return true;
+        tell(QMessageBox::Information, Utility::tr("Operation cancelled"));
+        end();
+        return false;
     }
 };
 
@@ -187,58 +212,32 @@ void Utility::backUp()
 
 void Utility::transferPatient()
 {
-    const Relocation box{this, tr("Transfer Patient")};
-    if (pendingTransferPet == -1) {
-        pendingTransferPet = selectedPet(this);
-        if (pendingTransferPet == -1) {
-            box.tell(QMessageBox::Warning, tr("You must first select the patient you are going to transfer"));
-            return;
-        }
-        if (!box.firstClickOk(tr("Now select the new client for the patient\nthen click Transfer Patient again"))) {
-            pendingTransferPet = -1;
-            box.cancelled();
-            return;
-        }
-        box.status(tr("Transfer Patient: pending"));
+    const Relocation box{this, tr("Transfer Patient"), pendingTransferPet};
+    if (box.firstClick(selectedPet(this), tr("You must first select the patient you are going to transfer"),
+                       tr("Now select the new client for the patient\nthen click Transfer Patient again"),
+                       tr("Transfer Patient: pending")))
         return;
-    }
+    const int pet = pendingTransferPet;
     const int account = getAccountNumber();
     if (account == -1) {
         box.tell(QMessageBox::Warning, tr("You have not selected a valid new client. Try again."));
         box.clearStatus();
         return;
     }
-    const int pet = pendingTransferPet;
     if (!box.confirmed(tr("<font color=\"red\">Confirm that you will transfer patient number %1\nto these new "
                           "clients ?</font>")
-                           .arg(pet))) {
-        box.cancelled();
-        pendingTransferPet = -1;
-        box.clearStatus();
+                           .arg(pet)))
         return;
-    }
     transact([pet, account](DbWork& work) { return RecordMerge::transferPatient(work, pet, account); });
-    pendingTransferPet = -1;
-    box.clearStatus();
+    box.end();
 }
 
 void Utility::mergeClients()
 {
-    const Relocation box{this, tr("Merge Clients")};
-    if (pendingMergeAccount == -1) {
-        pendingMergeAccount = getAccountNumber();
-        if (pendingMergeAccount == -1) {
-            box.tell(QMessageBox::Warning, tr("You must first select the old client you are going to merge from"));
-            return;
-        }
-        if (!box.firstClickOk(tr("Now select the new client\nthen click Merge Clients again"))) {
-            pendingMergeAccount = -1;
-            box.cancelled();
-            return;
-        }
-        box.status(tr("Merge Clients: pending"));
+    const Relocation box{this, tr("Merge Clients"), pendingMergeAccount};
+    if (box.firstClick(getAccountNumber(), tr("You must first select the old client you are going to merge from"),
+                       tr("Now select the new client\nthen click Merge Clients again"), tr("Merge Clients: pending")))
         return;
-    }
     const int from = pendingMergeAccount;
     const int to = getAccountNumber();
     if (to == -1 || to == from) {
@@ -247,42 +246,25 @@ void Utility::mergeClients()
                                 tr("You have not selected a valid new client. Try again."), {tr("Ok"), tr("Cancel")},
                                 0, 1)
             != 0) {
-            pendingMergeAccount = -1;
-            box.cancelled();
-            box.clearStatus();
+            box.tell(QMessageBox::Information, tr("Operation cancelled"));
+            box.end();
         }
         return;
     }
     if (!box.confirmed(
             tr("<font color=\"red\">Confirm that you will merge Account number %1\nto these new clients ?</font>")
-                .arg(from))) {
-        box.cancelled();
-        pendingMergeAccount = -1;
-        box.clearStatus();
+                .arg(from)))
         return;
-    }
     transact([from, to](DbWork& work) { return RecordMerge::mergeClients(work, from, to); });
-    pendingMergeAccount = -1;
-    box.clearStatus();
+    box.end();
 }
 
 void Utility::mergePatients()
 {
-    const Relocation box{this, tr("Merge Patients")};
-    if (pendingMergePet == -1) {
-        pendingMergePet = selectedPet(this);
-        if (pendingMergePet == -1) {
-            box.tell(QMessageBox::Warning, tr("You must first select the old patient you are going to merge from"));
-            return;
-        }
-        if (!box.firstClickOk(tr("Now select the new patient\nthen click Merge Patients again"))) {
-            pendingMergePet = -1;
-            box.cancelled();
-            return;
-        }
-        box.status(tr("Merge Patients: pending"));
+    const Relocation box{this, tr("Merge Patients"), pendingMergePet};
+    if (box.firstClick(selectedPet(this), tr("You must first select the old patient you are going to merge from"),
+                       tr("Now select the new patient\nthen click Merge Patients again"), tr("Merge Patients: pending")))
         return;
-    }
     const int from = pendingMergePet;
     const int to = selectedPet(this);
     if (to == -1 || to == from) {
@@ -294,13 +276,8 @@ void Utility::mergePatients()
                             "%2)<br>into<br><b>%3</b> (Pat. # %4)</font></center>")
                              .arg(petNameHtml(this, from), QString::number(from), petNameHtml(this, to),
                                   QString::number(to)); // in one pass: a "%2" in a name stays text
-    if (!box.confirmed(text)) {
-        box.cancelled();
-        pendingMergePet = -1;
-        box.clearStatus();
+    if (!box.confirmed(text))
         return;
-    }
     transact([from, to](DbWork& work) { return RecordMerge::mergePatients(work, from, to); });
-    pendingMergePet = -1;
-    box.clearStatus();
+    box.end();
 }

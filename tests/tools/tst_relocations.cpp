@@ -129,10 +129,19 @@ class TestRelocations : public QObject
             list << r.caption + QLatin1Char('|') + r.text + QLatin1Char('|') + r.buttons.join(QLatin1Char(','));
         return list;
     }
-    void answer(const QVariantList& answers)
+    using Operation = void (Utility::*)();
+    // One click of the operation with the boxes' answers queued (the history cleared first),
+    // after publishing a selection.
+    void click(Operation operation, const QVariantList& answers)
     {
         DialogSeam::clearHistory();
         DialogSeam::queue(answers);
+        (utils->*operation)();
+    }
+    void click(Operation operation, int account, int pet, const QVariantList& answers)
+    {
+        utils->setDetails(account, pet);
+        click(operation, answers);
     }
 
 private slots:
@@ -153,71 +162,50 @@ private slots:
         const QString title = QStringLiteral("Transfer Patient");
         // Nothing selected yet (0 until the first selection, and the cash sale's 0, name no patient).
         for (int pet : {0, -1}) {
-            utils->setDetails(-1, pet);
-            answer({});
-            utils->transferPatient();
+            click(&Utility::transferPatient, -1, pet, {});
             QCOMPARE(boxes(), QStringList{title + "|You must first select the patient you are going to transfer|Ok"});
             QCOMPARE(utils->pendingTransferPet, -1);
         }
-        utils->setDetails(a.account, a.pet);
-        answer({QStringLiteral("Cancel")});
-        utils->transferPatient();
+        click(&Utility::transferPatient, a.account, a.pet, {QStringLiteral("Cancel")});
         QCOMPARE(boxes(), QStringList({title + "|Now select the new client for the patient\nthen click Transfer Patient "
                                                "again|Ok,Cancel",
                                        title + "|Operation cancelled|Ok"}));
         QCOMPARE(utils->pendingTransferPet, -1);
         // Escape in the first box is "Cancel" too.
-        answer({});
-        utils->transferPatient();
+        click(&Utility::transferPatient, {});
         QCOMPARE(utils->pendingTransferPet, -1);
 
-        answer({QStringLiteral("Ok")});
-        utils->transferPatient();
+        click(&Utility::transferPatient, {QStringLiteral("Ok")});
         QCOMPARE(utils->pendingTransferPet, a.pet);
         QCOMPARE(status(), QStringLiteral("Transfer Patient: pending"));
         // No client: refused, the status bar cleared, still pending.
-        utils->setDetails(-1, -1);
-        answer({});
-        utils->transferPatient();
+        click(&Utility::transferPatient, -1, -1, {});
         QCOMPARE(boxes(), QStringList{title + "|You have not selected a valid new client. Try again.|Ok"});
         QCOMPARE(status(), QString());
         QCOMPARE(utils->pendingTransferPet, a.pet);
         // A client: the confirmation; "&No" (and Escape) cancel.
-        utils->setDetails(b.account, b.pet);
-        answer({QStringLiteral("&No")});
-        utils->transferPatient();
+        click(&Utility::transferPatient, b.account, b.pet, {QStringLiteral("&No")});
         const QString confirm = title + "|<font color=\"red\">Confirm that you will transfer patient number "
             + QString::number(a.pet) + "\nto these new clients ?</font>|&Yes,&No";
         QCOMPARE(boxes(), QStringList({confirm, title + "|Operation cancelled|Ok"}));
         QCOMPARE(utils->pendingTransferPet, -1);
         QCOMPARE(value("SELECT AccountNumber FROM Patient WHERE PetNumber=?", {a.pet}).toInt(), a.account);
-        utils->setDetails(a.account, a.pet);
-        answer({QStringLiteral("Ok")});
-        utils->transferPatient();
-        utils->setDetails(b.account, b.pet);
-        answer({});
-        utils->transferPatient();
+        click(&Utility::transferPatient, a.account, a.pet, {QStringLiteral("Ok")});
+        click(&Utility::transferPatient, b.account, b.pet, {});
         QCOMPARE(value("SELECT AccountNumber FROM Patient WHERE PetNumber=?", {a.pet}).toInt(), a.account);
         QCOMPARE(utils->pendingTransferPet, -1);
 
         // "&Yes" moves the patient alone; its invoices keep their client.
-        utils->setDetails(a.account, a.pet);
-        answer({QStringLiteral("Ok")});
-        utils->transferPatient();
-        utils->setDetails(b.account, -1);
-        answer({QStringLiteral("&Yes")});
-        utils->transferPatient();
+        click(&Utility::transferPatient, a.account, a.pet, {QStringLiteral("Ok")});
+        click(&Utility::transferPatient, b.account, -1, {QStringLiteral("&Yes")});
         QCOMPARE(boxes(), QStringList{confirm});
         QCOMPARE(value("SELECT AccountNumber FROM Patient WHERE PetNumber=?", {a.pet}).toInt(), b.account);
         QCOMPARE(count("Invoice", "AccountNumber=? AND PetNumber=?", {a.account, a.pet}), 3);
         QCOMPARE(utils->pendingTransferPet, -1);
         QCOMPARE(status(), QString());
         // To the patient's own client: runs, changes nothing.
-        utils->setDetails(b.account, a.pet);
-        answer({QStringLiteral("Ok")});
-        utils->transferPatient();
-        answer({QStringLiteral("&Yes")});
-        utils->transferPatient();
+        click(&Utility::transferPatient, b.account, a.pet, {QStringLiteral("Ok")});
+        click(&Utility::transferPatient, {QStringLiteral("&Yes")});
         QCOMPARE(value("SELECT AccountNumber FROM Patient WHERE PetNumber=?", {a.pet}).toInt(), b.account);
     }
 
@@ -227,35 +215,26 @@ private slots:
         CLIENTDOC_START(db, TestDb::SQLite);
         QVERIFY(start());
         const QString title = QStringLiteral("Merge Clients");
-        utils->setDetails(-1, -1);
-        answer({});
-        utils->mergeClients();
+        click(&Utility::mergeClients, -1, -1, {});
         QCOMPARE(boxes(), QStringList{title + "|You must first select the old client you are going to merge from|Ok"});
         QCOMPARE(utils->pendingMergeAccount, -1);
-        utils->setDetails(a.account, a.pet);
-        answer({QStringLiteral("Cancel")});
-        utils->mergeClients();
+        click(&Utility::mergeClients, a.account, a.pet, {QStringLiteral("Cancel")});
         QCOMPARE(boxes(), QStringList({title + "|Now select the new client\nthen click Merge Clients again|Ok,Cancel",
                                        title + "|Operation cancelled|Ok"}));
         QCOMPARE(utils->pendingMergeAccount, -1);
 
-        answer({QStringLiteral("Ok")});
-        utils->mergeClients();
+        click(&Utility::mergeClients, {QStringLiteral("Ok")});
         QCOMPARE(status(), QStringLiteral("Merge Clients: pending"));
         // The same client again, or none: "Ok" keeps the merge pending with its status text.
         const QString refusal = title + "|You have not selected a valid new client. Try again.|Ok,Cancel";
         for (int account : {a.account, -1}) {
-            utils->setDetails(account, -1);
-            answer({QStringLiteral("Ok")});
-            utils->mergeClients();
+            click(&Utility::mergeClients, account, -1, {QStringLiteral("Ok")});
             QCOMPARE(boxes(), QStringList{refusal});
             QCOMPARE(utils->pendingMergeAccount, a.account);
             QCOMPARE(status(), QStringLiteral("Merge Clients: pending"));
         }
         // A later click with a valid target reaches the confirmation.
-        utils->setDetails(b.account, b.pet);
-        answer({QStringLiteral("&No")});
-        utils->mergeClients();
+        click(&Utility::mergeClients, b.account, b.pet, {QStringLiteral("&No")});
         QCOMPARE(boxes(), QStringList({title + "|<font color=\"red\">Confirm that you will merge Account number "
                                            + QString::number(a.account) + "\nto these new clients ?</font>|&Yes,&No",
                                        title + "|Operation cancelled|Ok"}));
@@ -263,11 +242,8 @@ private slots:
         QCOMPARE(status(), QString());
         QCOMPARE(count("Owner", "AccountNumber=?", {a.account}), 1);
         // "Cancel" in the refusal (Escape too) ends it.
-        utils->setDetails(a.account, -1);
-        answer({QStringLiteral("Ok")});
-        utils->mergeClients();
-        answer({});
-        utils->mergeClients();
+        click(&Utility::mergeClients, a.account, -1, {QStringLiteral("Ok")});
+        click(&Utility::mergeClients, {});
         QCOMPARE(boxes(), QStringList({refusal, title + "|Operation cancelled|Ok"}));
         QCOMPARE(utils->pendingMergeAccount, -1);
         QCOMPARE(status(), QString());
@@ -283,29 +259,21 @@ private slots:
         QVERIFY(run("UPDATE Patient SET Name=? WHERE PetNumber=?", {marked(QStringLiteral("Tom %2 <i>")), b.pet}));
         const QString title = QStringLiteral("Merge Patients");
         for (int pet : {-1, 0}) {
-            utils->setDetails(1, pet);
-            answer({});
-            utils->mergePatients();
+            click(&Utility::mergePatients, 1, pet, {});
             QCOMPARE(boxes(), QStringList{title + "|You must first select the old patient you are going to merge from|Ok"});
             QCOMPARE(utils->pendingMergePet, -1);
         }
-        utils->setDetails(a.account, a.pet);
-        answer({QStringLiteral("Cancel")});
-        utils->mergePatients();
+        click(&Utility::mergePatients, a.account, a.pet, {QStringLiteral("Cancel")});
         QCOMPARE(boxes(), QStringList({title + "|Now select the new patient\nthen click Merge Patients again|Ok,Cancel",
                                        title + "|Operation cancelled|Ok"}));
-        answer({QStringLiteral("Ok")});
-        utils->mergePatients();
+        click(&Utility::mergePatients, {QStringLiteral("Ok")});
         QCOMPARE(status(), QStringLiteral("Merge Patients: pending"));
         // The same patient again: the single-button refusal, status cleared, still pending.
-        answer({});
-        utils->mergePatients();
+        click(&Utility::mergePatients, {});
         QCOMPARE(boxes(), QStringList{title + "|You have not selected a valid new patient.\nTry again.|Ok"});
         QCOMPARE(status(), QString());
         QCOMPARE(utils->pendingMergePet, a.pet);
-        utils->setDetails(b.account, b.pet);
-        answer({QStringLiteral("&No")});
-        utils->mergePatients();
+        click(&Utility::mergePatients, b.account, b.pet, {QStringLiteral("&No")});
         const QString text = QStringLiteral("<center><font color=\"red\">Please confirm that you will merge<br><b>"
                                             "&lt;b&gt;Rex&lt;/b&gt; &amp; Co</b> (Pat. # %1)<br>into<br><b>Tom %2 "
                                             "&lt;i&gt;</b> (Pat. # %3)</font></center>")
@@ -327,12 +295,8 @@ private slots:
         const qint64 balance = cents(utils->getBalBF(a.account, true)) + cents(utils->getBalBF(b.account, true));
         const qint64 balanceNoInterest = cents(utils->getBalBF(a.account, false)) + cents(utils->getBalBF(b.account, false));
         QVERIFY(balance != 0);
-        utils->setDetails(a.account, a.pet);
-        answer({QStringLiteral("Ok")});
-        utils->mergeClients();
-        utils->setDetails(b.account, b.pet);
-        answer({QStringLiteral("&Yes")});
-        utils->mergeClients();
+        click(&Utility::mergeClients, a.account, a.pet, {QStringLiteral("Ok")});
+        click(&Utility::mergeClients, b.account, b.pet, {QStringLiteral("&Yes")});
         QCOMPARE(shown().size(), 1); // the confirmation only
         QCOMPARE(counts(tables, "AccountNumber", b.account), expected);
         QCOMPARE(counts(tables, "AccountNumber", a.account), QList<int>(tables.size(), 0));
@@ -359,12 +323,8 @@ private slots:
         QVERIFY(start());
         const QStringList& tables = RecordMerge::patientTables();
         const QList<int> expected = sum(counts(tables, "PetNumber", a.pet), counts(tables, "PetNumber", b.pet));
-        utils->setDetails(a.account, a.pet);
-        answer({QStringLiteral("Ok")});
-        utils->mergePatients();
-        utils->setDetails(b.account, b.pet);
-        answer({QStringLiteral("&Yes")});
-        utils->mergePatients();
+        click(&Utility::mergePatients, a.account, a.pet, {QStringLiteral("Ok")});
+        click(&Utility::mergePatients, b.account, b.pet, {QStringLiteral("&Yes")});
         QCOMPARE(shown().size(), 1);
         QCOMPARE(counts(tables, "PetNumber", b.pet), expected);
         QCOMPARE(counts(tables, "PetNumber", a.pet), QList<int>(tables.size(), 0));
@@ -408,12 +368,9 @@ private slots:
         const QList<int> before = sum(counts(tables, column, from), counts(tables, column, to));
         const QList<int> fromBefore = counts(tables, column, from);
         QVERIFY(run(QStringLiteral("ALTER TABLE %1 RENAME TO %1_gone").arg(table)));
-        utils->setDetails(a.account, a.pet);
-        answer({QStringLiteral("Ok")});
-        clients ? utils->mergeClients() : utils->mergePatients();
-        utils->setDetails(b.account, b.pet);
-        answer({QStringLiteral("&Yes")});
-        clients ? utils->mergeClients() : utils->mergePatients();
+        const Operation merge = clients ? &Utility::mergeClients : &Utility::mergePatients;
+        click(merge, a.account, a.pet, {QStringLiteral("Ok")});
+        click(merge, b.account, b.pet, {QStringLiteral("&Yes")});
         const QList<DialogSeam::Record> list = shown();
         QCOMPARE(list.size(), 2); // the confirmation, then the error
         QVERIFY(list.at(1).icon == QMessageBox::Warning);
@@ -443,12 +400,8 @@ private slots:
             QVERIFY(run("SET SESSION innodb_lock_wait_timeout=1"));
             const QStringList& tables = RecordMerge::clientTables();
             const QList<int> before = counts(tables, "AccountNumber", a.account);
-            utils->setDetails(a.account, a.pet);
-            answer({QStringLiteral("Ok")});
-            utils->mergeClients();
-            utils->setDetails(b.account, b.pet);
-            answer({QStringLiteral("&Yes")});
-            utils->mergeClients();
+            click(&Utility::mergeClients, a.account, a.pet, {QStringLiteral("Ok")});
+            click(&Utility::mergeClients, b.account, b.pet, {QStringLiteral("&Yes")});
             const QList<DialogSeam::Record> list = shown();
             QCOMPARE(list.size(), 2);
             QVERIFY2(list.at(1).text.contains(QStringLiteral("Lock wait timeout")), qPrintable(list.at(1).text));
