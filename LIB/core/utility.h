@@ -172,8 +172,19 @@ public:
     double getBalBF(int account, bool withInterest);
     double getBalBF(int account, int invoice);
 
-    // ---- defined in tools/utility_tools.cpp: backup of the whole database ----
+    // ---- defined in tools/utility_tools.cpp: backup, transfers and merges ----
     void backUp();
+    // The tools panel's relocations, each in two clicks: the first remembers the current patient
+    // or client (pending), the second takes the current selection as the target, asks for
+    // confirmation and runs the statements of RecordMerge in one transaction. A patient number
+    // below 1 counts as no patient selected.
+    void transferPatient();
+    void mergeClients();
+    void mergePatients();
+    // The remembered first party of each; -1 when none is pending.
+    int pendingTransferPet = -1;
+    int pendingMergeAccount = -1;
+    int pendingMergePet = -1;
 
     // ---- defined in clients/utility_clients.cpp: clients and patients ----
 
