@@ -30,6 +30,7 @@
 #include "ovedit.h"
 #include "ovlistdialog.h"
 #include "ovlistitem.h"
+#include "pageshortcuts.h"
 #include "patient.h"
 #include "utility.h"
 #include "vaccination.h"
@@ -208,6 +209,10 @@ Consult::Consult(QWidget* parent, const char* name, Qt::WindowFlags f)
 
     move(readNumber(QStringLiteral("/Consult/left"), 2), readNumber(QStringLiteral("/Consult/top"), 26));
     resize(readNumber(QStringLiteral("/Consult/width"), 796), readNumber(QStringLiteral("/Consult/height"), 574));
+
+    // A key that a page shares with a tab caption or a box of the queue area ("&colour" and
+    // "&Client", "F3 &Type" and "Move to &Theatre") belongs to the page while it is shown.
+    new PageShortcuts(stack, this);
 }
 
 Consult::~Consult()

@@ -155,6 +155,7 @@ private slots:
     void functionKeys();
     void searchFillsTheComplaintPage();
     void pullQuote();
+    void sharedKeysGoToTheShownPage();
 };
 
 void TestConsultPages::logOnShowsTheDispensingPage()
@@ -503,6 +504,48 @@ void TestConsultPages::pullQuote()
              QStringList{QStringLiteral("Grooming Brush")});
     QVERIFY(controlsEnabled(window, false)); // unsaved lines
     QCOMPARE(shown(), QStringList());
+}
+
+void TestConsultPages::sharedKeysGoToTheShownPage()
+{
+    PRACTICE(db, TestDb::SQLite);
+    Consult window;
+    logOn(window);
+    window.dispensePage->setEnabled(true); // as when an entry is claimed
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QLineEdit* colour = window.patientPage->colour_tf;
+
+    // Alt+C: the colour while the patient page is shown (every press), the client tab elsewhere.
+    window.stack->setCurrentWidget(window.patientPage);
+    for (int press = 0; press < 3; ++press) {
+        window.patientPage->name_tf->setFocus();
+        QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(window.stack->currentWidget(), qobject_cast<QWidget*>(window.patientPage));
+        QCOMPARE(QApplication::focusWidget(), qobject_cast<QWidget*>(colour));
+    }
+    window.stack->setCurrentWidget(window.vaccinationPage);
+    QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
+    QCOMPARE(window.stack->currentWidget(), qobject_cast<QWidget*>(window.clientPage));
+
+    // Alt+T: the line type on the dispensing page, the theatre box elsewhere.
+    window.stack->setCurrentWidget(window.dispensePage);
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyClick(&window, Qt::Key_T, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), qobject_cast<QWidget*>(window.dispensePage->category_combo));
+    }
+    QTest::qWait(200); // an animated click would have landed by now
+    QVERIFY(!window.theatre_tb->isChecked());
+    window.stack->setCurrentWidget(window.clientPage);
+    QTest::keyClick(&window, Qt::Key_T, Qt::AltModifier);
+    QTRY_VERIFY(window.theatre_tb->isChecked());
+    // Keys that are not shared keep their one meaning.
+    window.stack->setCurrentWidget(window.patientPage);
+    QTest::keyClick(&window, Qt::Key_V, Qt::AltModifier);
+    QCOMPARE(window.stack->currentWidget(), qobject_cast<QWidget*>(window.vaccinationPage));
+    QTest::keyClick(&window, Qt::Key_H, Qt::AltModifier);
+    QTRY_VERIFY(window.hospital_tb->isChecked());
+    QVERIFY(!window.theatre_tb->isChecked());
 }
 
 CLINOVA_TEST_MAIN(TestConsultPages)
