@@ -5,7 +5,8 @@
 // of the whole practice. Prints one table and writes it as CSV (see benchsupport.h); afterwards
 // the invariants are checked on every engine.
 //
-// CLINOVA_BENCH_RESTORE=0 leaves the backup and restore out (they take minutes at scale 1).
+// CLINOVA_BENCH_RESTORE=0 leaves the backup and restore out (they take minutes at scale 1);
+// CLINOVA_BENCH_RESTORE=only runs just them.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include "backuprestore.h"
 #include "backupwriter.h"
 #include "benchsupport.h"
+#include "clientdocfixture.h"
 #include "codehash.h"
 #include "dbschema.h"
 #include "dialogseam.h"
@@ -152,17 +154,6 @@ bool twoOpenInvoices(const Sale& sale, int* first, int* second, double* total)
     return true;
 }
 
-QVariant single(const QString& sql, const QVariantList& values = QVariantList())
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
 } // namespace
 
 class BenchCore : public QObject
@@ -197,11 +188,42 @@ private slots:
                     opened.elapsed() / 1000.0);
         std::fflush(stdout);
         const int runs = Bench::runs();
+        const QByteArray restoreMode = qgetenv("CLINOVA_BENCH_RESTORE");
+        if (restoreMode != "only")
+            quickOperations(session, engine, runs);
+        if (restoreMode != "0")
+            backupAndRestore(session, engine);
 
+        QElapsedTimer checked;
+        checked.start();
+        const QStringList violations = Invariants::check();
+        std::printf("%s: invariants %s after the runs (checked in %.1f s)\n", qPrintable(engine),
+                    violations.isEmpty() ? "all hold" : "VIOLATED", checked.elapsed() / 1000.0);
+        for (const QString& v : violations)
+            std::printf("  %s\n", qPrintable(v));
+        std::fflush(stdout);
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+        done << d;
+    }
+
+    void cleanupTestCase()
+    {
+        table.print();
+        QString why;
+        const QString path = Bench::csvPath(QStringLiteral("bench_core"));
+        if (table.writeCsv(path, &why))
+            std::printf("table written to %s\n", qPrintable(path));
+        else
+            std::printf("table not written to %s: %s\n", qPrintable(path), qPrintable(why));
+    }
+
+private:
+    void quickOperations(Bench::Session& session, const QString& engine, int runs)
+    {
         // The sale: a client with an animal, ten stock items of five tables.
         Sale sale;
-        sale.account = single(QStringLiteral("SELECT MIN(AccountNumber) FROM Patient WHERE Name<>'Merchandise' AND AccountNumber>2")).toInt();
-        sale.pet = single(QStringLiteral("SELECT MIN(PetNumber) FROM Patient WHERE AccountNumber=? AND Name<>'Merchandise'"), {sale.account}).toInt();
+        sale.account = ClientDocFixture::value(QStringLiteral("SELECT MIN(AccountNumber) FROM Patient WHERE Name<>'Merchandise' AND AccountNumber>2")).toInt();
+        sale.pet = ClientDocFixture::value(QStringLiteral("SELECT MIN(PetNumber) FROM Patient WHERE AccountNumber=? AND Name<>'Merchandise'"), {sale.account}).toInt();
         for (const char* category : {"Goods", "Medication", "Injection", "Lab", "Hospital"}) {
             QSqlQuery q;
             QVERIFY(q.exec(QStringLiteral("SELECT Code FROM %1 ORDER BY Code").arg(QLatin1String(category))));
@@ -233,7 +255,7 @@ private slots:
             },
             &ok));
         QVERIFY(ok);
-        QCOMPARE(single(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=? AND Description='I'"), {toComplete}).toInt(), 1);
+        QCOMPARE(ClientDocFixture::value(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=? AND Description='I'"), {toComplete}).toInt(), 1);
 
         // A receipt that pays two open invoices: the payment page's row, the receipt document
         // with its posting, the two links.
@@ -269,8 +291,8 @@ private slots:
         QVERIFY(ok);
 
         // The balance of the account with the most ledger rows.
-        const int largest = single(QStringLiteral("SELECT AccountNumber FROM Journal GROUP BY AccountNumber ORDER BY COUNT(*) DESC")).toInt();
-        const int largestRows = single(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE AccountNumber=?"), {largest}).toInt();
+        const int largest = ClientDocFixture::value(QStringLiteral("SELECT AccountNumber FROM Journal GROUP BY AccountNumber ORDER BY COUNT(*) DESC")).toInt();
+        const int largestRows = ClientDocFixture::value(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE AccountNumber=?"), {largest}).toInt();
         Bench::Result balance = Bench::measure(QStringLiteral("balance of the largest account"), engine, runs,
                                                [&] {
                                                    utils->getBalBF(largest, true);
@@ -309,34 +331,9 @@ private slots:
         utils->login = QStringLiteral("mary");
         utils->loginKey = QStringLiteral("mary");
 
-        // One backup and one restore of the whole practice.
-        if (qgetenv("CLINOVA_BENCH_RESTORE") != "0")
-            backupAndRestore(session, engine);
-
-        QElapsedTimer checked;
-        checked.start();
-        const QStringList violations = Invariants::check();
-        std::printf("%s: invariants %s after the runs (checked in %.1f s)\n", qPrintable(engine),
-                    violations.isEmpty() ? "all hold" : "VIOLATED", checked.elapsed() / 1000.0);
-        for (const QString& v : violations)
-            std::printf("  %s\n", qPrintable(v));
-        std::fflush(stdout);
-        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
-        done << d;
     }
 
-    void cleanupTestCase()
-    {
-        table.print();
-        QString why;
-        const QString path = Bench::csvPath(QStringLiteral("bench_core"));
-        if (table.writeCsv(path, &why))
-            std::printf("table written to %s\n", qPrintable(path));
-        else
-            std::printf("table not written to %s: %s\n", qPrintable(path), qPrintable(why));
-    }
-
-private:
+    // One backup and one restore of the whole practice.
     void backupAndRestore(Bench::Session& session, const QString& engine)
     {
         const TestDb::Dialect d = session.dialect();
@@ -374,45 +371,29 @@ private:
         // The restore into a fresh database of the engine, as the installer makes it; the floor
         // is the generator's load of the practice's rows (multi-row statements, indexes after).
         const QString target = QStringLiteral("clinova_bench_restore_%1").arg(QCoreApplication::applicationPid());
-        const QString targetName = d == TestDb::SQLite ? Bench::cacheDir() + QLatin1Char('/') + target + QStringLiteral(".sqlite") : target;
-        auto fresh = [&](const QString& name, QString* error) {
-            Db::ConnectionSettings c;
-            TestSupport::serverConnection(d, name, &c);
-            if (d == TestDb::SQLite) {
-                QFile::remove(name);
-            } else {
-                const QString quote = d == TestDb::MySQL ? QStringLiteral("`") : QStringLiteral("\"");
-                TestSupport::serverExec(d, QStringLiteral("DROP DATABASE IF EXISTS %1%2%1").arg(quote, name));
-                const QString create = d == TestDb::MySQL
-                    ? QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
-                    : QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0");
-                if (!TestSupport::serverExec(d, create.arg(name), error))
-                    return false;
-            }
-            return Db::open(c, error, QStringLiteral("restore"));
-        };
         auto drop = [&](const QString& name) {
-            {
-                QSqlDatabase db = QSqlDatabase::database(QStringLiteral("restore"), false);
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("restore"));
-            if (d == TestDb::SQLite) {
-                for (const char* suffix : {"", "-wal", "-shm"})
-                    QFile::remove(name + QLatin1String(suffix));
-            } else {
-                const QString quote = d == TestDb::MySQL ? QStringLiteral("`") : QStringLiteral("\"");
-                TestSupport::serverExec(d, QStringLiteral("DROP DATABASE IF EXISTS %1%2%1").arg(quote, name));
-            }
+            Bench::closeConnection(QStringLiteral("restore"));
+            Bench::dropPractice(d, name);
+        };
+        auto fresh = [&](const QString& name, QString* error) {
+            drop(name);
+            if (d != TestDb::SQLite && !Bench::createServerDatabase(d, name, error))
+                return false;
+            Db::ConnectionSettings c;
+            TestSupport::serverConnection(d, d == TestDb::SQLite ? Bench::cacheDir() + QLatin1Char('/') + name + QStringLiteral(".sqlite")
+                                                                 : name,
+                                          &c);
+            return Db::open(c, error, QStringLiteral("restore"));
         };
         DialogSeam::reset();
         DialogSeam::setScripted(true);
         int restored = 0;
         QString error;
+        session.cache().generator().simulate(); // the floor's rows, made before it is timed
         Bench::Result restore = Bench::once(
             QStringLiteral("restore (BackupRestore)"), engine,
             [&] {
-                if (!fresh(targetName, &error))
+                if (!fresh(target, &error))
                     return false;
                 QSqlDatabase db = QSqlDatabase::database(QStringLiteral("restore"));
                 if (!DbSchema::createTables(db, session.driver(), &error))
@@ -423,15 +404,14 @@ private:
                 return good;
             },
             [&] {
-                drop(targetName);
-                if (!fresh(targetName + QStringLiteral("_load"), &error))
+                drop(target);
+                if (!fresh(target + QStringLiteral("_load"), &error))
                     return false;
-                session.cache().generator().simulate();
                 return session.cache().generator().write(QSqlDatabase::database(QStringLiteral("restore")), session.driver(), &error);
             },
             &ok);
-        drop(targetName + QStringLiteral("_load"));
-        drop(targetName);
+        drop(target + QStringLiteral("_load"));
+        drop(target);
         restore.note = QStringLiteral("one run, %1 rows; floor: the generator's bulk load").arg(restored);
         if (!ok)
             restore.note += QStringLiteral(" FAILED: ") + error;
@@ -441,5 +421,5 @@ private:
     }
 };
 
-CLINOVA_BENCH_MAIN(BenchCore)
+CLINOVA_TEST_MAIN(BenchCore)
 #include "bench_core.moc"

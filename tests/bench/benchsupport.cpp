@@ -31,17 +31,30 @@ QString env(const char* name)
     return QString::fromLocal8Bit(qgetenv(name)).trimmed();
 }
 
-bool dropServerDatabase(TestDb::Dialect dialect, const QString& name, QString* why)
+// The real cache folder is taken before main() runs, so before TestSupport::isolate() moves HOME.
+const bool environmentCaptured = (Bench::captureEnvironment(), true);
+} // namespace
+
+bool Bench::dropPractice(TestDb::Dialect dialect, const QString& name, QString* why)
 {
-    // Only the benchmarks' own databases.
-    if (!name.startsWith(QLatin1String("clinova_bench_")))
+    // Only the benchmarks' own databases and files.
+    if (!name.startsWith(QLatin1String("clinova_bench_")) || name.contains(QLatin1Char('/'))) {
+        if (why)
+            *why = QStringLiteral("%1 is not a benchmark practice").arg(name);
         return false;
+    }
+    if (dialect == TestDb::SQLite) {
+        const QString file = cacheDir() + QLatin1Char('/') + name + QStringLiteral(".sqlite");
+        for (const char* suffix : {"-wal", "-shm", ""})
+            QFile::remove(file + QLatin1String(suffix));
+        return !QFileInfo::exists(file);
+    }
     const QString drop = dialect == TestDb::MySQL ? QStringLiteral("DROP DATABASE IF EXISTS `%1`")
                                                   : QStringLiteral("DROP DATABASE IF EXISTS \"%1\"");
     return TestSupport::serverExec(dialect, drop.arg(name), why);
 }
 
-bool createServerDatabase(TestDb::Dialect dialect, const QString& name, QString* why)
+bool Bench::createServerDatabase(TestDb::Dialect dialect, const QString& name, QString* why)
 {
     const QString create = dialect == TestDb::MySQL
         ? QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
@@ -49,7 +62,7 @@ bool createServerDatabase(TestDb::Dialect dialect, const QString& name, QString*
     return TestSupport::serverExec(dialect, create.arg(name), why);
 }
 
-void closeConnection(const QString& name)
+void Bench::closeConnection(const QString& name)
 {
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -58,7 +71,6 @@ void closeConnection(const QString& name)
     }
     QSqlDatabase::removeDatabase(name);
 }
-} // namespace
 
 void Bench::captureEnvironment()
 {
@@ -164,7 +176,7 @@ bool Bench::Cache::open(TestDb::Dialect dialect, const QString& connectionName, 
         QFile::remove(target.database + QStringLiteral("-shm"));
     } else {
         closeConnection(connectionName);
-        dropServerDatabase(dialect, where, nullptr);
+        dropPractice(dialect, where, nullptr);
         if (!createServerDatabase(dialect, where, &error)) {
             *why = QStringLiteral("cannot create %1: %2").arg(where, error);
             return false;

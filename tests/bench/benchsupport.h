@@ -28,8 +28,8 @@
 
 namespace Bench {
 
-// Remembers the real cache folder before TestSupport::isolate() moves HOME (CLINOVA_BENCH_MAIN
-// calls it first).
+// Remembers the real cache folder; runs by itself before main(), so before TestSupport::isolate()
+// moves HOME.
 void captureEnvironment();
 QString cacheDir();
 PracticeGen::Options options();
@@ -37,6 +37,12 @@ QList<TestDb::Dialect> engines();
 int runs();
 QString csvPath(const QString& program);
 QString engineName(TestDb::Dialect dialect);
+// A benchmark database on an engine's server (SQLite: a file of the cache folder named so).
+bool createServerDatabase(TestDb::Dialect dialect, const QString& name, QString* why = nullptr);
+// Removes one; only names that begin with "clinova_bench_" are touched.
+bool dropPractice(TestDb::Dialect dialect, const QString& name, QString* why = nullptr);
+// Closes and removes a connection.
+void closeConnection(const QString& name);
 
 // The cached practice of an engine: found, or generated when missing (or when forced).
 class Cache
@@ -123,18 +129,5 @@ private:
 bool readAll(const QString& sql, const QVariantList& values = QVariantList());
 
 } // namespace Bench
-
-// main() of a benchmark program.
-#define CLINOVA_BENCH_MAIN(TestObject)                                                        \
-    int main(int argc, char** argv)                                                           \
-    {                                                                                         \
-        Bench::captureEnvironment();                                                          \
-        TestSupport::isolate();                                                               \
-        QApplication app(argc, argv);                                                         \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                              \
-        TestObject tc;                                                                        \
-        QTEST_SET_MAIN_SOURCE_PATH                                                            \
-        return QTest::qExec(&tc, argc, argv);                                                 \
-    }
 
 #endif

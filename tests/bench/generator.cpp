@@ -3,6 +3,7 @@
 // its size, and with --check runs the invariant checker on it.
 //
 //   generator [--scale 0.01] [--seed 26] [--engines sqlite,mariadb,postgres] [--force] [--check]
+//   generator --drop clinova_bench_v1_s26_x1 [--engines ...]   (removes an old practice)
 //
 // The SQLite file goes into $CLINOVA_BENCH_CACHE (default ~/.cache/clinova-bench); the servers
 // are the private test servers of scripts/dev-servers.sh (or scripts/test.sh), the databases
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 
@@ -40,7 +42,6 @@ qint64 databaseBytes(TestDb::Dialect dialect, const QString& location)
 
 int main(int argc, char** argv)
 {
-    Bench::captureEnvironment();
     TestSupport::isolate();
     QApplication app(argc, argv);
     QCommandLineParser parser;
@@ -53,7 +54,9 @@ int main(int argc, char** argv)
                                      QStringLiteral("list"));
     const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Generate again even when a complete practice exists."));
     const QCommandLineOption check(QStringLiteral("check"), QStringLiteral("Run the invariant checker afterwards."));
-    parser.addOptions({scale, seed, engines, force, check});
+    const QCommandLineOption drop(QStringLiteral("drop"), QStringLiteral("Remove the practice of that name (clinova_bench_...)."),
+                                  QStringLiteral("name"));
+    parser.addOptions({scale, seed, engines, force, check, drop});
     parser.process(app);
     if (parser.isSet(scale))
         qputenv("CLINOVA_BENCH_SCALE", parser.value(scale).toLocal8Bit());
@@ -61,6 +64,16 @@ int main(int argc, char** argv)
         qputenv("CLINOVA_BENCH_SEED", parser.value(seed).toLocal8Bit());
     if (parser.isSet(engines))
         qputenv("CLINOVA_BENCH_ENGINES", parser.value(engines).toLocal8Bit());
+
+    if (parser.isSet(drop)) {
+        const QString name = parser.value(drop);
+        for (TestDb::Dialect dialect : Bench::engines()) {
+            QString why;
+            const bool ok = Bench::dropPractice(dialect, name, &why);
+            std::printf("%s: %s %s\n", qPrintable(TestDb::dialectName(dialect)), ok ? "removed" : "not removed:", qPrintable(why));
+        }
+        return 0;
+    }
 
     const PracticeGen::Options options = Bench::options();
     Bench::Cache cache(options);

@@ -786,7 +786,9 @@ void Simulation::monthEnd(int d)
         if (total <= 0)
             continue;
         p.interest << row;
-        const int j = journalAdd(account, "IA", d, total, 0, nextInterest++, 'C');
+        // Interest rows are numbered -1, -2 ...: never an invoice's number, which the payment
+        // page's links select by (with the code "I" or "IA"), and unique beside the code.
+        const int j = journalAdd(account, "IA", d, total, 0, -(nextInterest++), 'C');
         payable.resize(p.journal.size(), 0);
         open[account].push_back(j);
     }

@@ -32,7 +32,7 @@
 namespace PracticeGen {
 
 // Bumped whenever the rows made for a seed and scale change (cached databases carry it).
-constexpr int version = 1;
+constexpr int version = 2;
 
 struct Options {
     double scale = 1.0;
