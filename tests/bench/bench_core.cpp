@@ -6,7 +6,8 @@
 // the invariants are checked on every engine.
 //
 // CLINOVA_BENCH_RESTORE=0 leaves the backup and restore out (they take minutes at scale 1);
-// CLINOVA_BENCH_RESTORE=only runs just them.
+// CLINOVA_BENCH_RESTORE=only runs just them; CLINOVA_BENCH_CHECK=0 leaves out the invariant check
+// at the end.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -161,7 +162,6 @@ class BenchCore : public QObject
     Q_OBJECT
 
     Bench::Table table;
-    QList<TestDb::Dialect> done;
 
 private slots:
     void operations_data()
@@ -194,6 +194,8 @@ private slots:
         if (restoreMode != "0")
             backupAndRestore(session, engine);
 
+        if (qgetenv("CLINOVA_BENCH_CHECK") == "0")
+            return;
         QElapsedTimer checked;
         checked.start();
         const QStringList violations = Invariants::check();
@@ -203,7 +205,6 @@ private slots:
             std::printf("  %s\n", qPrintable(v));
         std::fflush(stdout);
         QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
-        done << d;
     }
 
     void cleanupTestCase()

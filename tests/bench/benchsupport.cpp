@@ -31,8 +31,16 @@ QString env(const char* name)
     return QString::fromLocal8Bit(qgetenv(name)).trimmed();
 }
 
-// The real cache folder is taken before main() runs, so before TestSupport::isolate() moves HOME.
-const bool environmentCaptured = (Bench::captureEnvironment(), true);
+// Before main() runs: the real cache folder (TestSupport::isolate() moves HOME later), and no
+// QtTest watchdog for operations that take minutes (a backup, a restore, a generation).
+bool prepare()
+{
+    Bench::captureEnvironment();
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "86400000");
+    return true;
+}
+const bool prepared = prepare();
 } // namespace
 
 bool Bench::dropPractice(TestDb::Dialect dialect, const QString& name, QString* why)

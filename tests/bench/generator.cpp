@@ -107,12 +107,16 @@ int main(int argc, char** argv)
         if (parser.isSet(check)) {
             QElapsedTimer checked;
             checked.start();
-            const QStringList violations = Invariants::check();
+            QList<QPair<QString, double>> timings;
+            const QStringList violations = Invariants::check(QSqlDatabase::database(), 5, &timings);
             std::printf("  invariants: %s (%.1f s)\n",
                         violations.isEmpty() ? "all hold" : qPrintable(QStringLiteral("%1 violation lines").arg(violations.size())),
                         checked.elapsed() / 1000.0);
             for (const QString& v : violations)
                 std::printf("    %s\n", qPrintable(v));
+            for (const auto& t : timings)
+                if (t.second > 1000)
+                    std::printf("    %s took %.1f s\n", qPrintable(t.first), t.second / 1000);
             if (!violations.isEmpty())
                 ++failures;
         }

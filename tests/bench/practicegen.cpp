@@ -226,6 +226,12 @@ qint64 scaled(double base, double scale, qint64 least)
     return std::max<qint64>(least, std::llround(base * scale));
 }
 
+// The weighings of a practice: the table written last, so its count tells a complete one.
+qint64 weighings(const PracticeGen::Options& options)
+{
+    return scaled(500000, options.scale, 50);
+}
+
 } // namespace
 
 namespace PracticeGen {
@@ -889,7 +895,7 @@ void Simulation::finish()
     const Options& opt = o;
     p.diaryRows = scaled(300000, opt.scale, 30);
     p.vaccinations = scaled(300000, opt.scale, 30);
-    p.weighings = scaled(500000, opt.scale, 50);
+    p.weighings = weighings(opt);
     p.documents = scaled(200000, opt.scale, 20);
     p.images = scaled(100000, opt.scale, 10);
     for (const auto& entry : balance)
@@ -1509,13 +1515,8 @@ QStringList missingIndexes(QSqlDatabase db, const QString& settingsDriver)
 
 bool Generator::complete(QSqlDatabase db, const QString& settingsDriver, const Options& options)
 {
-    Generator sizes(options);
-    qint64 weighings = 0;
-    for (const auto& entry : sizes.counts())
-        if (entry.first == QLatin1String("WeightHistory"))
-            weighings = entry.second;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM WeightHistory")) || !q.next() || q.value(0).toLongLong() != weighings)
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM WeightHistory")) || !q.next() || q.value(0).toLongLong() != weighings(options))
         return false;
     return missingIndexes(db, settingsDriver).isEmpty();
 }

@@ -136,7 +136,10 @@ private slots:
         QTest::newRow("stock drifted") << QStringList{QStringLiteral("UPDATE Goods SET Quantity=Quantity+1 WHERE Code='G0001'")}
                                        << QStringLiteral("stock of Goods");
         QTest::newRow("interest without its row") << QStringList{QStringLiteral("DELETE FROM Interest")}
-                                                  << QStringLiteral("interest row without its interest");
+                                                  << QStringLiteral("interest without its ledger row");
+        QTest::newRow("opening row with an amount") << QStringList{QStringLiteral(
+            "UPDATE Journal SET Amount=5 WHERE Description='CR' AND AccountNumber=2")}
+                                                    << QStringLiteral("account balance");
         QTest::newRow("unknown code") << QStringList{QStringLiteral(
             "UPDATE Journal SET Description='ZZ' WHERE Description='CR' AND AccountNumber=2")}
                                       << QStringLiteral("unknown ledger code");

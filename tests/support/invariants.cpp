@@ -1,5 +1,6 @@
 #include "invariants.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -51,11 +52,12 @@ QList<Check> checks()
                                  "WHERE j.Description IN ('R','VR') AND (r.MyNumber IS NULL OR r.AccountNumber <> j.AccountNumber "
                                  "OR ABS(j.Amount + %1) > 0.005)")
                       .arg(sum)};
-    list << Check{QStringLiteral("interest row without its interest"),
-                  QStringLiteral("SELECT j.AccountNumber, j.MyDate, j.Amount, t.Total FROM Journal j "
-                                 "LEFT JOIN (SELECT AccountNumber, MyDate, SUM(D30+D60+D90+D120) AS Total FROM Interest "
-                                 "GROUP BY AccountNumber, MyDate) t ON t.AccountNumber = j.AccountNumber AND t.MyDate = j.MyDate "
-                                 "WHERE j.Description = 'IA' AND (t.Total IS NULL OR ABS(j.Amount - t.Total) > 0.025)")};
+    // The interest rows of an account and month end against their ledger row, in one pass.
+    list << Check{QStringLiteral("interest without its ledger row"),
+                  QStringLiteral("SELECT AccountNumber, MyDate, SUM(Part) AS LedgerLessInterest FROM ("
+                                 "SELECT AccountNumber, MyDate, Amount AS Part FROM Journal WHERE Description = 'IA' "
+                                 "UNION ALL SELECT AccountNumber, MyDate, -(D30+D60+D90+D120) FROM Interest"
+                                 ") parts GROUP BY AccountNumber, MyDate HAVING ABS(SUM(Part)) > 0.025")};
     list << Check{QStringLiteral("unknown ledger code"),
                   QStringLiteral("SELECT AccountNumber, Description, MyNumber FROM Journal WHERE Description NOT IN %1").arg(all)};
     list << Check{QStringLiteral("link"),
@@ -69,21 +71,21 @@ QList<Check> checks()
                                  "WHERE COALESCE(CrossRef, 0) <> 0 AND Description IN ('I','IA') GROUP BY CrossRef) l "
                                  "JOIN Journal r ON r.MyNumber = l.CrossRef AND r.Description = 'R' "
                                  "WHERE l.Linked > -r.Amount + 0.005")};
+    // One pass over the parts of every account (the ledger less its documents), so that no
+    // engine joins two derived tables row by row.
     list << Check{QStringLiteral("account balance"),
-                  QStringLiteral("SELECT a.AccountNumber, a.Ledger, COALESCE(d.Documents, 0) AS Documents FROM "
-                                 "(SELECT AccountNumber, SUM(Amount-Rounding) AS Ledger FROM Journal "
-                                 "WHERE Description NOT IN ('Q','VI','VR','VF') GROUP BY AccountNumber) a LEFT JOIN "
-                                 "(SELECT AccountNumber, SUM(Part) AS Documents FROM ("
-                                 "SELECT i.AccountNumber, SUM(it.Price) AS Part FROM Invoice i "
+                  QStringLiteral("SELECT AccountNumber, SUM(Part) AS LedgerLessDocuments FROM ("
+                                 "SELECT AccountNumber, SUM(Amount-Rounding) AS Part FROM Journal "
+                                 "WHERE Description NOT IN ('Q','VI','VR','VF') GROUP BY AccountNumber "
+                                 "UNION ALL SELECT i.AccountNumber, -SUM(it.Price) FROM Invoice i "
                                  "JOIN Journal j ON j.MyNumber = i.MyNumber AND j.Description IN ('I','RF') "
                                  "JOIN InvoiceItem it ON it.InvoiceNumber = i.MyNumber GROUP BY i.AccountNumber "
-                                 "UNION ALL SELECT i.AccountNumber, -SUM(j.Rounding) FROM Invoice i "
+                                 "UNION ALL SELECT i.AccountNumber, SUM(j.Rounding) FROM Invoice i "
                                  "JOIN Journal j ON j.MyNumber = i.MyNumber AND j.Description IN ('I','RF') GROUP BY i.AccountNumber "
-                                 "UNION ALL SELECT AccountNumber, SUM(D30+D60+D90+D120) FROM Interest GROUP BY AccountNumber "
-                                 "UNION ALL SELECT r.AccountNumber, -SUM(%1) FROM Receipt r "
+                                 "UNION ALL SELECT AccountNumber, -SUM(D30+D60+D90+D120) FROM Interest GROUP BY AccountNumber "
+                                 "UNION ALL SELECT r.AccountNumber, SUM(%1) FROM Receipt r "
                                  "JOIN Journal j ON j.MyNumber = r.MyNumber AND j.Description = 'R' GROUP BY r.AccountNumber"
-                                 ") parts GROUP BY AccountNumber) d ON d.AccountNumber = a.AccountNumber "
-                                 "WHERE ABS(a.Ledger - COALESCE(d.Documents, 0)) > 0.01")
+                                 ") parts GROUP BY AccountNumber HAVING ABS(SUM(Part)) > 0.01")
                       .arg(sum)};
     list << Check{QStringLiteral("line without its invoice"),
                   QStringLiteral("SELECT it.MyNumber, it.InvoiceNumber FROM InvoiceItem it "
@@ -139,10 +141,12 @@ QStringList Invariants::names()
     return list;
 }
 
-QStringList Invariants::check(QSqlDatabase db, int examples)
+QStringList Invariants::check(QSqlDatabase db, int examples, QList<QPair<QString, double>>* timings)
 {
     QStringList violations;
     for (const Check& c : checks()) {
+        QElapsedTimer timer;
+        timer.start();
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.exec(c.sql)) {
@@ -157,6 +161,8 @@ QStringList Invariants::check(QSqlDatabase db, int examples)
         }
         if (found > examples)
             violations << QStringLiteral("%1: %2 more").arg(c.name).arg(found - examples);
+        if (timings)
+            timings->append(qMakePair(c.name, timer.nsecsElapsed() / 1e6));
     }
     return violations;
 }

@@ -7,7 +7,7 @@
 //     own account;
 //   - every receipt has exactly one Journal row ("R" or "VR") of its account whose Amount is
 //     the negated sum of the receipt's six amounts;
-//   - every interest row ("IA") has its Interest row of the same account and date;
+//   - every interest row ("IA") and the Interest row of the same account and month end agree;
 //   - no Journal row names a document that does not exist, and no row carries an unknown code;
 //   - a link (CrossRef) sits only on an "I" or "IA" row and names a live receipt ("R") of the
 //     same account that paid at least what it links;
@@ -21,6 +21,8 @@
 #ifndef INVARIANTS_H
 #define INVARIANTS_H
 
+#include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -29,7 +31,9 @@ namespace Invariants {
 // The violations found (empty: every invariant holds). Each line names the invariant and one
 // offending row; at most `examples` rows per invariant are listed, then a line with the count
 // of the rest. A check whose statement fails gives a line saying so.
-QStringList check(QSqlDatabase db = QSqlDatabase::database(), int examples = 5);
+// With timings, each invariant's name and the milliseconds its check took are appended.
+QStringList check(QSqlDatabase db = QSqlDatabase::database(), int examples = 5,
+                  QList<QPair<QString, double>>* timings = nullptr);
 
 // The names of the invariants, in the order check() runs them.
 QStringList names();
