@@ -128,14 +128,12 @@ int insertReceipt(int account, double amount)
     return number;
 }
 
+// The payment page's link of one open row to the receipt that paid it.
 bool link(int receipt, int account, int invoice)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("UPDATE Journal SET CrossRef=? WHERE AccountNumber=? AND (Description='I' OR Description='IA') AND MyNumber=?"));
-    q.addBindValue(receipt);
-    q.addBindValue(account);
-    q.addBindValue(invoice);
-    return q.exec();
+    return ClientDocFixture::run(
+        QStringLiteral("UPDATE Journal SET CrossRef=? WHERE AccountNumber=? AND (Description='I' OR Description='IA') AND MyNumber=?"),
+        {receipt, account, invoice});
 }
 
 // Two completed invoices of the account, open in the ledger: their numbers and total.
