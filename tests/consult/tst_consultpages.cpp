@@ -184,7 +184,6 @@ private slots:
     void accountHistoryFollowsTheClient();
     void pullQuoteFromTheHistoryPage();
     void logOnAndLogOffThroughTheToolsPanel();
-    void f12GivesTheMedicalHistory();
     void toolsDatabaseChangeReadsTheQueueAgain_data() { addDialectRows(); }
     void toolsDatabaseChangeReadsTheQueueAgain();
 };
@@ -453,6 +452,7 @@ void TestConsultPages::busyPageAtARefreshAndAQueueChange()
 void TestConsultPages::functionKeys()
 {
     PRACTICE(db, TestDb::SQLite);
+    QVERIFY(DispenseFixture::right(DispenseFixture::vet(), QStringLiteral("Utility"), QStringLiteral("Medical")));
     QVERIFY(queue(consultQ, rex, 12) > 0);
     Consult window;
     logOn(window);
@@ -474,6 +474,23 @@ void TestConsultPages::functionKeys()
     QTest::keyClick(&window, Qt::Key_F10);
     QCOMPARE(window.stack->currentWidget(), qobject_cast<QWidget*>(window.complaintPage));
     QCOMPARE(window.stack->indexOf(window.complaintPage), window.stack->indexOf(window.clientPage) + 1);
+
+    // F12: one medical history of the loaded patient for each press, whichever page shows (the
+    // panel's own "F12 Medical" button gives its key up to the window's).
+    int expected = 0;
+    for (QWidget* shownPage : QList<QWidget*>{window.dispensePage, window.toolsPage, window.clientPage}) {
+        window.stack->setCurrentWidget(shownPage);
+        QTest::keyClick(&window, Qt::Key_F12);
+        QCOMPARE(previews, ++expected);
+    }
+    QCOMPARE(utils->docPrint->currentDocumentType(), QStringLiteral("MedHistory"));
+    QCOMPARE(shown(), QStringList());
+    // Without the right: nothing at all.
+    QVERIFY(ClientDocFixture::run(QStringLiteral("DELETE FROM Permissions WHERE Class='Utility'")));
+    window.toolsPage->checkPermissions();
+    QTest::keyClick(&window, Qt::Key_F12);
+    QCOMPARE(previews, expected);
+    QCOMPARE(shown(), QStringList());
 }
 
 void TestConsultPages::searchFillsTheComplaintPage()
@@ -736,37 +753,6 @@ void TestConsultPages::logOnAndLogOffThroughTheToolsPanel()
     logOffButton->click();
     QCOMPARE(window.windowTitle(), QStringLiteral("Consult - Sue"));
     QCOMPARE(pageAsked.size(), 2);
-}
-
-void TestConsultPages::f12GivesTheMedicalHistory()
-{
-    PRACTICE(db, TestDb::SQLite);
-    QVERIFY(DispenseFixture::right(DispenseFixture::vet(), QStringLiteral("Utility"), QStringLiteral("Medical")));
-    QVERIFY(queue(consultQ, rex, 12) > 0);
-    Consult window;
-    logOn(window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    window.refreshQueue();
-    QVERIFY(select(window, 12));
-
-    // One medical history of the loaded patient for each press, whichever page shows (the
-    // panel's own "F12 Medical" button gives its key up to the window's).
-    int expected = 0;
-    for (QWidget* shownPage : QList<QWidget*>{window.dispensePage, window.toolsPage, window.clientPage}) {
-        window.stack->setCurrentWidget(shownPage);
-        QTest::keyClick(&window, Qt::Key_F12);
-        QCOMPARE(previews, ++expected);
-    }
-    QCOMPARE(utils->docPrint->currentDocumentType(), QStringLiteral("MedHistory"));
-    QCOMPARE(shown(), QStringList());
-
-    // Without the right: nothing at all.
-    QVERIFY(ClientDocFixture::run(QStringLiteral("DELETE FROM Permissions WHERE Class='Utility'")));
-    window.toolsPage->checkPermissions();
-    QTest::keyClick(&window, Qt::Key_F12);
-    QCOMPARE(previews, expected);
-    QCOMPARE(shown(), QStringList());
 }
 
 void TestConsultPages::toolsDatabaseChangeReadsTheQueueAgain()
