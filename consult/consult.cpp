@@ -267,13 +267,13 @@ QList<Consult::Column> Consult::columns()
 
 void Consult::checkQueuesTimeout()
 {
+    // Shown on every tick: a tick seldom falls on second 0, and a busy refresh shifts them, so
+    // showing the time only then left the clock minutes behind (and the date a day, after
+    // midnight's hour).
     const QDateTime now = Clock::now();
-    if (now.time().second() == 0)
-        time_lcd->display(now.toString(QStringLiteral("hh:mm")));
-    if (now.time().hour() == 0) {
-        const QDate d = now.date();
-        date_lcd->display(QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day()));
-    }
+    time_lcd->display(now.toString(QStringLiteral("hh:mm")));
+    const QDate d = now.date();
+    date_lcd->display(QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day()));
     if (firstTick) {
         firstTick = false;
         logOff();

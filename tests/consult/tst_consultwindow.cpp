@@ -235,6 +235,21 @@ void TestConsultWindow::tickLogsOnThenRefreshesEveryThird()
     QCOMPARE(window.queue_list->topLevelItemCount(), 1);
     window.checkQueuesTimeout();
     QCOMPARE(window.queue_list->topLevelItemCount(), 2);
+
+    // The clock follows a tick that does not fall on second 0.
+    window.show();
+    const auto shown = [&window](const QString& text) {
+        const QImage now = window.time_lcd->grab().toImage();
+        window.time_lcd->display(text);
+        return now == window.time_lcd->grab().toImage();
+    };
+    Clock::set(QDateTime(QDate(2024, 6, 12), QTime(23, 58, 30)));
+    window.checkQueuesTimeout();
+    Clock::set(QDateTime(QDate(2024, 6, 13), QTime(0, 1, 17)));
+    window.checkQueuesTimeout();
+    QVERIFY(shown(QStringLiteral("00:01")));
+    QVERIFY(!shown(QStringLiteral("23:58")));
+    Clock::reset();
 }
 
 void TestConsultWindow::lockGui()
