@@ -1,0 +1,5 @@
+#include <QtTest>
+#include "reportfixture.h"
+class Tst : public QObject { Q_OBJECT private slots: void none() {} };
+CLINOVA_TEST_MAIN(Tst)
+#include "tst_reportpage.moc"
