@@ -141,6 +141,19 @@ void Plot::setTitle(const QString& text)
     title = text;
 }
 
+QString Plot::dateLabel(int i) const
+{
+    const QLocale locale;
+    if (daily) {
+        const QDate d = date.addDays(i);
+        return QStringLiteral("<center>") + locale.toString(d, QStringLiteral("ddd")) + QStringLiteral("<br>")
+            + locale.toString(d, QStringLiteral("d MMM")) + QStringLiteral("</center>");
+    }
+    const QDate d = date.addMonths(i);
+    return QStringLiteral("<center>") + locale.toString(d, QStringLiteral("MMM")) + QStringLiteral("<br>")
+        + locale.toString(d, QStringLiteral("yyyy")) + QStringLiteral("</center>");
+}
+
 void Plot::redraw(QPainter* p)
 {
     p->save();
@@ -178,19 +191,9 @@ void Plot::redraw(QPainter* p)
     // Date axis.
     const double s = area.width() / 5.0;
     const int y0 = area.bottom() + 10;
-    const QLocale locale;
     for (int i = 0; i <= 5; ++i) {
         const int x = area.left() + int(i * s);
-        QString label;
-        if (daily) {
-            const QDate d = date.addDays(i);
-            label = QStringLiteral("<center>") + locale.toString(d, QStringLiteral("ddd")) + QStringLiteral("<br>")
-                + locale.toString(d, QStringLiteral("d MMM")) + QStringLiteral("</center>");
-        } else {
-            const QDate d = date.addMonths(i);
-            label = QStringLiteral("<center>") + locale.toString(d, QStringLiteral("MMM")) + QStringLiteral("<br>")
-                + locale.toString(d, QStringLiteral("yyyy")) + QStringLiteral("</center>");
-        }
+        const QString label = dateLabel(i);
         p->setPen(i == 0 ? Qt::black : Qt::gray);
         p->drawLine(x, area.top(), x, area.bottom());
         p->setPen(Qt::black);

@@ -32,6 +32,10 @@ public:
     // monthly from March 2024, "2024-03-30" daily from 30 March 2024.
     static void startFromHeader(const QString& header, QDate* date, bool* daily);
 
+    // The date axis label of point i (0 to 5) as rich text: weekday over day and month (daily),
+    // month over year (monthly).
+    QString dateLabel(int i) const;
+
     QList<double> values; // six per legend, series after series
     QStringList legends;  // rich text, one per series
     QDate date;
