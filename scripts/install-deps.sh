@@ -19,7 +19,9 @@ PACKAGES=(
   libssl-dev
   cups-daemon cups-client
   fonts-dejavu-core
+  fonts-liberation
   xdg-utils
+  xdotool
   libsane-dev
   libsane1
   libsane-common

@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QQueue>
+#include <QTextDocument>
 
 namespace {
 struct SeamState {
@@ -106,6 +107,11 @@ int DialogSeam::question(QWidget* parent, const QString& caption, const QString&
 bool DialogSeam::confirm(QWidget* parent, const QString& caption, const QString& text)
 {
     return question(parent, caption, text) == 0;
+}
+
+QString DialogSeam::plainText(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 QString DialogSeam::getText(QWidget* parent, const QString& caption, const QString& label, QLineEdit::EchoMode mode,

@@ -59,6 +59,9 @@ public:
                         QMessageBox::Icon icon = QMessageBox::Question);
     // True when the first button ("&Yes") was chosen.
     static bool confirm(QWidget* parent, const QString& caption, const QString& text);
+    // A message text that shows exactly as written, even when names or other data in it look
+    // like markup (a message box would otherwise show such text as rich text).
+    static QString plainText(const QString& text);
 
     // Input dialogs.
     static QString getText(QWidget* parent, const QString& caption, const QString& label,

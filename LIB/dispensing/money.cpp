@@ -1,5 +1,7 @@
 #include "money.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 qint64 Money::truncate6(double value)
@@ -74,16 +76,33 @@ double Money::cashRounding(double* amount, double step, bool returnMode)
     return std::round(remainder * 1e6) / 1e8; // cents to units, free of noise
 }
 
-QString Money::balanceStatement(bool withInterest)
+namespace {
+// The rows a balance counts.
+QString balanceCondition(bool withInterest)
 {
     // Codes are compared with != rather than LIKE: Description is CHAR(2), and PostgreSQL keeps
     // the blank that pads "Q" to two characters when it matches a pattern.
-    QString sql = QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=?");
+    QString sql;
     if (!withInterest)
         sql += QStringLiteral(" AND Description != 'IA'");
     sql += QStringLiteral(" AND Description != 'Q' AND Description != 'VF' AND Description != 'VR'"
                           " AND Description != 'VI'");
     return sql;
+}
+} // namespace
+
+QString Money::balanceStatement(bool withInterest)
+{
+    return QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=?") + balanceCondition(withInterest);
+}
+
+QString Money::balancesStatement(bool withInterest, int accounts)
+{
+    QStringList marks;
+    for (int i = 0; i < accounts; ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("SELECT AccountNumber,SUM(Amount-Rounding) FROM Journal WHERE AccountNumber IN (") + marks.join(QLatin1Char(','))
+        + QLatin1Char(')') + balanceCondition(withInterest) + QStringLiteral(" GROUP BY AccountNumber");
 }
 
 QString Money::sqlAmount(double amount)

@@ -46,6 +46,9 @@ public:
     // The balance statement of an account: one bound value, the account number. Quotes and
     // voided rows never count; interest rows ("IA") only when withInterest is true.
     static QString balanceStatement(bool withInterest);
+    // The same balances of several accounts in one statement: as many bound values as accounts,
+    // the account numbers; one row (AccountNumber, sum) per account that has a counted row.
+    static QString balancesStatement(bool withInterest, int accounts);
 
     // An amount as SQL value text: C locale, plain decimal notation, two decimals ("-150.00").
     static QString sqlAmount(double amount);

@@ -1,0 +1,117 @@
+// The consultation window: the queues of the practice over the tab stack of the library's pages.
+//
+// The window ticks once a second (clock, log-on at the first tick, the queue list and the
+// appointment page refreshed on every third tick), keeps its geometry, splitter and column
+// widths in the settings, and asks before it closes.
+//
+// Queue protocol: the station holds at most one queue entry (heldQueue, heldNumber). Selecting
+// an entry releases the held one ("P" while its pet has a pending invoice, else "O"; a closed
+// entry stays "C") and claims the new one with one conditional update to "B" from "O" or "P";
+// when no row changed, another station holds it and the vet is asked whether to take it anyway.
+// Closing the held entry ("De-Queue", or the dispensing page's processed()/saved()) sets it "P"
+// or "C" in place, or moves it to the hospital or theatre queue in one transaction. Choosing
+// another queue or closing the window releases the entry.
+//
+// Pages hosted, in tab order: Vaccination, Patient, Client, Image, Diary. The dispensing,
+// complaint, account-history and tools pages take their places in that order when they are
+// built (see the constructor); the calls the window makes to them are marked where they go.
+#ifndef CONSULT_H
+#define CONSULT_H
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include "consultgui.h"
+
+class Client;
+class Diary;
+class Image;
+class Patient;
+class QCloseEvent;
+class QTimer;
+class QTreeWidgetItem;
+class Vaccination;
+
+class Consult : public ConsultGui
+{
+    Q_OBJECT
+
+public:
+    explicit Consult(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags f = Qt::WindowFlags());
+    ~Consult() override;
+
+    // The queue kinds in the chooser's order ("Consult", "Hospital", "Theatre", "Rx", "Misc");
+    // a queue's table is its kind followed by "Q". The chooser's texts are translated; the
+    // kinds never are.
+    static QStringList queueKinds();
+    static QString queueTable(const QString& kind); // empty for a text that is no kind
+    QString currentKind() const;                    // the kind the chooser shows
+
+    // The list's columns: title, width key, default width (columns 7 and 8 are hidden).
+    struct Column {
+        const char* title;
+        const char* key;
+        int width;
+    };
+    static QList<Column> columns();
+
+    // The queue operations, also run by the benchmark.
+    void refreshQueue();
+    // True when the pet (or the number -1) has a pending invoice. With ok, a failed test is
+    // shown and *ok is false; without it the failure counts as no pending invoice.
+    static bool pendingInvoice(int pet, bool* ok = nullptr);
+    // Releases the held entry (see the header comment); nothing when none is held.
+    void releaseHeld();
+    // The conditional claim: the count of rows changed, -1 when the statement failed (reported).
+    static int claimEntry(const QString& kind, int number);
+    // Balances (Utility::getBalBF with interest) of the accounts, in as few statements as the
+    // list allows; an account without counted rows is missing (balance 0).
+    static QHash<int, double> balances(const QList<int>& accounts, bool* ok = nullptr);
+
+    // The pages hosted so far.
+    Vaccination* vaccinationPage = nullptr;
+    Patient* patientPage = nullptr;
+    Client* clientPage = nullptr;
+    Image* imagePage = nullptr;
+    Diary* diaryPage = nullptr;
+
+    QTimer* tickTimer = nullptr;
+    QString heldQueue;    // kind of the held entry
+    int heldNumber = -1;  // its QNumber, -1 when none
+    int heldPet = -1;     // its PetNumber (the pending-invoice test of the release and the close)
+    bool heldShownOnly = false; // a processed entry shown without a claim: its release changes nothing
+    int lastNumber = -1;
+    int rowCount = 0;
+    bool firstTick = true;
+    int tickCountdown = 3;
+
+public slots:
+    virtual void logOff();
+    void F1() override;
+    void F11() override;
+    virtual void patientSelected(QTreeWidgetItem* item);
+    virtual void queueChanged(int);
+    virtual void viewChanged();
+    virtual void closeQueueEntry();
+    virtual void checkQueuesTimeout();
+    virtual void tabChanged(QWidget* page);
+    virtual void showHelp();
+    virtual void searchFromQueue(int account, int pet, QString vet);
+    virtual void doSizeChanges(int, int, int);
+    virtual void lockGui(bool lock);
+    virtual void hospitalToggle(bool on);
+    virtual void theatreToggle(bool on);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void writeGeometry();
+    void clearPages();
+    void fillPages();
+    void loadEntry(QTreeWidgetItem* item);
+    void refreshRows();
+};
+
+#endif
