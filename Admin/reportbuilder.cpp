@@ -48,6 +48,17 @@ QString ReportBuilder::joined(const QStringList& parts) const
     return parts.join(QStringLiteral("||"));
 }
 
+QString ReportBuilder::nameRest() const
+{
+    return joined({QStringLiteral("'  '"), QStringLiteral("Owner.Title"), QStringLiteral("' '"), QStringLiteral("Owner.Initials")});
+}
+
+QString ReportBuilder::titleFirst(const char* gap) const
+{
+    return joined({QStringLiteral("Owner.Title"), QLatin1Char('\'') + QLatin1String(gap) + QLatin1Char('\''), QStringLiteral("Owner.Initials"),
+                   QStringLiteral("' '")});
+}
+
 QString ReportBuilder::nameCell(const QVariant& surname, const QVariant& rest) const
 {
     return m_utils->rot13(Utility::storedText(surname)) + Utility::storedText(rest);

@@ -94,10 +94,17 @@ private:
     // The texts joined by the database in the dialect of "/Global/DBDriver": CONCAT for MySQL,
     // "||" for every other driver.
     QString joined(const QStringList& parts) const;
+    // The client name forms of the statements: the second value of the surname-first form (two
+    // blanks, title, a blank, initials), and the title-first value (title, gap, initials, a
+    // blank) that the surname follows.
+    QString nameRest() const;
+    QString titleFirst(const char* gap) const;
     // Surname (rot13) and the joined second value, as one cell.
     QString nameCell(const QVariant& surname, const QVariant& rest) const;
     // The title-first name form: the joined first value and the surname (rot13).
     QString titleFirstCell(const QVariant& first, const QVariant& surname) const;
+    // The two expenditure reports: the month's (full false) or all time's with month and year.
+    bool expenditure(ReportSheet& sheet, const QDate& date, bool full);
     // Status text, and the pending events handled so that it shows.
     void progress(const QString& text);
 

@@ -27,7 +27,7 @@ bool ReportBuilder::dailyActivity(ReportSheet& sheet, const QDate& start, const 
     // in another (in place of three statements per invoice).
     const QVariantList period = DateRange::days(start, end).values();
     const QString sql = QStringLiteral("SELECT Invoice.MyNumber,Owner.Surname,")
-        + joined({QStringLiteral("'  '"), QStringLiteral("Owner.Title"), QStringLiteral("' '"), QStringLiteral("Owner.Initials")})
+        + nameRest()
         + QStringLiteral(",Patient.Name,Patient.Weight,Patient.Sex,Patient.Breed FROM Invoice "
                          "LEFT JOIN Owner ON Owner.AccountNumber=Invoice.AccountNumber "
                          "LEFT JOIN Patient ON Patient.PetNumber=Invoice.PetNumber "
@@ -85,7 +85,7 @@ bool ReportBuilder::pendingInvoices(ReportSheet& sheet)
 {
     m_run.busy();
     const QString sql = QStringLiteral("SELECT DISTINCT Invoice.AccountNumber,Invoice.MyNumber,Owner.Surname,")
-        + joined({QStringLiteral("'  '"), QStringLiteral("Owner.Title"), QStringLiteral("' '"), QStringLiteral("Owner.Initials")})
+        + nameRest()
         + QStringLiteral(" FROM Invoice LEFT JOIN Owner ON Owner.AccountNumber=Invoice.AccountNumber "
                          "WHERE Invoice.Status='P' ORDER BY Invoice.MyNumber");
     QSqlQuery query;

@@ -47,7 +47,7 @@ bool ReportBuilder::newOwnersDetailed(ReportSheet& sheet, const QDate& start, co
     m_run.busy();
     QSqlQuery query;
     const QString sql = QStringLiteral("SELECT ")
-        + joined({QStringLiteral("Title"), QStringLiteral("'  '"), QStringLiteral("Initials"), QStringLiteral("' '")})
+        + titleFirst("  ")
         + QStringLiteral(",Surname,AccountNumber,Created FROM Owner WHERE ") + DateRange::condition(QStringLiteral("Created"))
         + QStringLiteral(" ORDER BY AccountNumber");
     if (!select(query, sql, DateRange::days(start, end).values()))
@@ -72,7 +72,7 @@ bool ReportBuilder::allOwners(ReportSheet& sheet)
     // The latest ledger entry of every account in one grouped pass (in place of one statement
     // per client).
     const QString sql = QStringLiteral("SELECT ")
-        + joined({QStringLiteral("Owner.Title"), QStringLiteral("' '"), QStringLiteral("Owner.Initials"), QStringLiteral("' '")})
+        + titleFirst(" ")
         + QStringLiteral(",Owner.Surname,Owner.AccountNumber,Owner.IDno,Owner.TelHome,Owner.TelWork,Owner.Cell,"
                          "Owner.PhysAddr,Owner.PostalAddr,Owner.Email,Visits.LastVisit "
                          "FROM Owner LEFT JOIN (SELECT AccountNumber,MAX(MyDate) AS LastVisit FROM Journal "
@@ -107,72 +107,60 @@ bool ReportBuilder::allOwners(ReportSheet& sheet)
 
 bool ReportBuilder::ownerExpenditure(ReportSheet& sheet, const QDate& date)
 {
-    progress(tr("Processing Owner Expenditure, this could take a while, please wait.."));
-    m_run.busy();
-    const QString sql = QStringLiteral("SELECT Owner.Surname,")
-        + joined({QStringLiteral("'  '"), QStringLiteral("Owner.Title"), QStringLiteral("' '"), QStringLiteral("Owner.Initials")})
-        + QStringLiteral(",Owner.AccountNumber,Spent.Total FROM Owner JOIN (SELECT Journal.AccountNumber AS AccountNumber,"
-                         "SUM(Journal.Amount-Journal.Rounding) AS Total FROM Journal WHERE %1 AND %2 "
-                         "GROUP BY Journal.AccountNumber) Spent ON Spent.AccountNumber=Owner.AccountNumber "
-                         "ORDER BY ROUND(Spent.Total,2) DESC,Owner.AccountNumber")
-              .arg(QLatin1String(spent), DateRange::condition(QStringLiteral("Journal.MyDate")));
-    QSqlQuery query;
-    if (!select(query, sql, DateRange::month(date).values()))
-        return false;
-    sheet.reset();
-    sheet.setSorting(ReportSheet::SortingOff);
-    sheet.setColumn(0, tr("Client"), 200);
-    sheet.setColumn(1, tr("Acc No."), 80);
-    sheet.setColumn(2, tr("Expenditure for %1").arg(QLocale().toString(date, QStringLiteral("MMM yyyy"))), 170, Qt::AlignRight);
-    while (query.next()) {
-        const double total = ReportXml::cents(query.value(3));
-        if (!(total > 0.01))
-            continue;
-        sheet.addRow();
-        sheet.setCell(0, nameCell(query.value(0), query.value(1)));
-        sheet.setCell(1, Utility::storedText(query.value(2)));
-        sheet.setCell(2, ReportXml::money(total));
-    }
-    m_run.clearStatus();
-    m_run.idle();
-    sheet.setSorting(ReportSheet::HandedBack);
-    return true;
+    return expenditure(sheet, date, false);
 }
 
 bool ReportBuilder::fullOwnerExpenditure(ReportSheet& sheet, const QDate& date)
 {
-    progress(tr("Processing Full Owner Expenditure, this will take a while, please wait.."));
+    return expenditure(sheet, date, true);
+}
+
+bool ReportBuilder::expenditure(ReportSheet& sheet, const QDate& date, bool full)
+{
+    progress(full ? tr("Processing Full Owner Expenditure, this will take a while, please wait..")
+                  : tr("Processing Owner Expenditure, this could take a while, please wait.."));
     m_run.busy();
-    // The month and year figures come from the same grouped pass as the all-time total (in
-    // place of two statements per client).
-    const QString inMonth = DateRange::condition(QStringLiteral("Journal.MyDate"));
-    const QString sql = QStringLiteral("SELECT Owner.Surname,")
-        + joined({QStringLiteral("'  '"), QStringLiteral("Owner.Title"), QStringLiteral("' '"), QStringLiteral("Owner.Initials")})
-        + QStringLiteral(",Owner.AccountNumber,Spent.Total,Spent.MonthTotal,Spent.YearTotal FROM Owner JOIN "
-                         "(SELECT Journal.AccountNumber AS AccountNumber,SUM(Journal.Amount-Journal.Rounding) AS Total,"
-                         "SUM(CASE WHEN %2 THEN Journal.Amount-Journal.Rounding ELSE 0 END) AS MonthTotal,"
-                         "SUM(CASE WHEN %2 THEN Journal.Amount-Journal.Rounding ELSE 0 END) AS YearTotal "
-                         "FROM Journal WHERE %1 GROUP BY Journal.AccountNumber) Spent "
-                         "ON Spent.AccountNumber=Owner.AccountNumber "
+    // The month's expenditure of each client, largest first; the full report takes every date
+    // and gives the month and year figures from the same grouped pass (in place of two
+    // statements per client).
+    const QString inPeriod = DateRange::condition(QStringLiteral("Journal.MyDate"));
+    const QString amount = QStringLiteral("Journal.Amount-Journal.Rounding");
+    const QString figures = full ? QStringLiteral(",SUM(%1) AS Total,SUM(CASE WHEN %2 THEN %1 ELSE 0 END) AS MonthTotal,"
+                                                  "SUM(CASE WHEN %2 THEN %1 ELSE 0 END) AS YearTotal")
+                                       .arg(amount, inPeriod)
+                                 : QStringLiteral(",SUM(%1) AS Total").arg(amount);
+    const QString sql = QStringLiteral("SELECT Owner.Surname,") + nameRest()
+        + QStringLiteral(",Owner.AccountNumber,Spent.Total%1 FROM Owner JOIN (SELECT Journal.AccountNumber AS AccountNumber%2 "
+                         "FROM Journal WHERE %3%4 GROUP BY Journal.AccountNumber) Spent ON Spent.AccountNumber=Owner.AccountNumber "
                          "ORDER BY ROUND(Spent.Total,2) DESC,Owner.AccountNumber")
-              .arg(QLatin1String(spent), inMonth);
+              .arg(full ? QStringLiteral(",Spent.MonthTotal,Spent.YearTotal") : QString(), figures, QLatin1String(spent),
+                   full ? QString() : QStringLiteral(" AND ") + inPeriod);
     QSqlQuery query;
-    if (!select(query, sql, DateRange::month(date).values() + yearOf(date).values()))
+    if (!select(query, sql, full ? DateRange::month(date).values() + yearOf(date).values() : DateRange::month(date).values()))
         return false;
     sheet.reset();
     sheet.setSorting(ReportSheet::SortingOff);
     sheet.setColumn(0, tr("Client"), 200);
     sheet.setColumn(1, tr("Acc No."), 80);
     sheet.setColumn(2, tr("Expenditure for %1").arg(QLocale().toString(date, QStringLiteral("MMM yyyy"))), 170, Qt::AlignRight);
-    sheet.setColumn(3, tr("Expenditure for %1").arg(QLocale().toString(date, QStringLiteral("yyyy"))), 170, Qt::AlignRight);
-    sheet.setColumn(4, tr("Total Expenditure to date."), 170, Qt::AlignRight);
+    if (full) {
+        sheet.setColumn(3, tr("Expenditure for %1").arg(QLocale().toString(date, QStringLiteral("yyyy"))), 170, Qt::AlignRight);
+        sheet.setColumn(4, tr("Total Expenditure to date."), 170, Qt::AlignRight);
+    }
     while (query.next()) {
+        const double total = ReportXml::cents(query.value(3));
+        if (!full && !(total > 0.01))
+            continue; // 0.01 and less, returns that outweigh the invoices included
         sheet.addRow();
         sheet.setCell(0, nameCell(query.value(0), query.value(1)));
         sheet.setCell(1, Utility::storedText(query.value(2)));
-        sheet.setCell(2, ReportXml::money(ReportXml::cents(query.value(4))));
-        sheet.setCell(3, ReportXml::money(ReportXml::cents(query.value(5))));
-        sheet.setCell(4, ReportXml::money(ReportXml::cents(query.value(3))));
+        if (full) {
+            sheet.setCell(2, ReportXml::money(ReportXml::cents(query.value(4))));
+            sheet.setCell(3, ReportXml::money(ReportXml::cents(query.value(5))));
+            sheet.setCell(4, ReportXml::money(total));
+        } else {
+            sheet.setCell(2, ReportXml::money(total));
+        }
     }
     m_run.clearStatus();
     m_run.idle();

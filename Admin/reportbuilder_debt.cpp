@@ -67,7 +67,7 @@ bool ReportBuilder::ownerDebt(ReportSheet& sheet, const QDate& today)
     const QString sql =
         QStringLiteral("SELECT Ledger.AccountNumber,Ledger.Entries,Ledger.Balance,Ledger.Paid,Ledger.Invoiced,"
                        "Ledger.Before4,Ledger.Before3,Ledger.Before2,Ledger.Before1,Owner.Surname,")
-        + joined({QStringLiteral("'  '"), QStringLiteral("Owner.Title"), QStringLiteral("' '"), QStringLiteral("Owner.Initials")})
+        + nameRest()
         + QStringLiteral(",Owner.TelHome,Owner.TelWork FROM "
                          "(SELECT Journal.AccountNumber AS AccountNumber,"
                          "COUNT(CASE WHEN %1 THEN 1 END) AS Entries,"
@@ -143,7 +143,7 @@ bool ReportBuilder::badDebtors(ReportSheet& sheet)
 {
     m_run.busy();
     const QString sql = QStringLiteral("SELECT ")
-        + joined({QStringLiteral("Owner.Title"), QStringLiteral("' '"), QStringLiteral("Owner.Initials"), QStringLiteral("' '")})
+        + titleFirst(" ")
         + QStringLiteral(",Owner.Surname,Owner.AccountNumber,Ledger.Balance,Owner.IDno,Owner.TelHome,Owner.TelWork,"
                          "Owner.Cell,Owner.PhysAddr,Owner.PostalAddr,Owner.Notes FROM Owner JOIN "
                          "(SELECT Journal.AccountNumber AS AccountNumber,SUM(Journal.Amount-Journal.Rounding) AS Balance "

@@ -106,7 +106,7 @@ bool ReportBuilder::productSales(ReportSheet& sheet, const QDate& start, const Q
     for (const QString& category : stockCategories())
         stock << QLatin1Char('\'') + category + QLatin1Char('\'');
     const QString sql = QStringLiteral("SELECT Owner.Surname,")
-        + joined({QStringLiteral("'  '"), QStringLiteral("Owner.Title"), QStringLiteral("' '"), QStringLiteral("Owner.Initials")})
+        + nameRest()
         + QStringLiteral(",Owner.AccountNumber,InvoiceItem.Category,InvoiceItem.Description,"
                          "SUM(InvoiceItem.Quantity) AS Quantity "
                          "FROM Owner,Patient,InvoiceItem,Journal "

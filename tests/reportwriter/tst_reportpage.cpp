@@ -5,6 +5,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "ovrichtext.h"
 #include "reportfixture.h"
 #include "utility.h"
 
@@ -177,6 +178,62 @@ private slots:
         QCOMPARE(DialogSeam::history().size(), 1);
         QVERIFY(DialogSeam::last().text.contains(QStringLiteral("Journal")));
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Pictures of the page with a report, the viewer and the graph, for looking at (only when
+    // CLINOVA_SHOT_DIR names a folder; run under Xvfb with QT_QPA_PLATFORM=xcb).
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("CLINOVA_SHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("no shot folder");
+        QVERIFY(owner(10, QStringLiteral("<b>Smith & Co"), QStringLiteral("Mr"), QStringLiteral("J")));
+        QVERIFY(owner(11, QStringLiteral("Łódź Kennels"), QStringLiteral("Mrs"), QStringLiteral("Ż")));
+        QVERIFY(patient(20, 10, QStringLiteral("Rex")));
+        const QStringList names{QStringLiteral("Bandage"), QStringLiteral("Collar"), QStringLiteral("Flea powder"),
+                                QStringLiteral("Lead"), QStringLiteral("Muzzle"), QStringLiteral("Shampoo")};
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY(item(QStringLiteral("Goods"), QStringLiteral("G%1").arg(i), names.at(i)));
+        int number = 1;
+        for (int m = 0; m < 6; ++m) {
+            for (int i = 0; i < names.size(); ++i) {
+                const QString day = QDate(2021, 3 + m, 10).toString(QStringLiteral("yyyy-MM-dd"));
+                QVERIFY(sale(number, 10 + (i % 2), 20, day, QStringLiteral("I"), QStringLiteral("%1.00").arg(10 + i)));
+                QVERIFY(line(number, 20, day, QStringLiteral("Goods"), QStringLiteral("G%1").arg(i), names.at(i),
+                             QStringLiteral("%1.00").arg((i + 1) * (m + 2) % 17 + i)));
+                ++number;
+            }
+        }
+        QVERIFY(journal(10, QStringLiteral("I"), QStringLiteral("2020-12-01"), QStringLiteral("300.00"), 900));
+        Host host;
+        host.window->show();
+        DialogSeam::queue(QStringLiteral("Monthly"));
+        host.runReport(0, QDate(2021, 8, 15));
+        host.list->setCurrentItem(host.list->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+        for (int r = 0; r < host.list->topLevelItemCount(); ++r)
+            host.list->topLevelItem(r)->setSelected(r != 2);
+        QTest::qWait(200);
+        QVERIFY(host.window->grab().save(folder + QStringLiteral("/report-page.png")));
+
+        DialogSeam::setResponder([&](DialogSeam::Record& r) -> QVariant {
+            if (auto* dialog = qobject_cast<QDialog*>(r.object)) {
+                dialog->show();
+                QTest::qWait(300);
+                dialog->grab().save(folder + QStringLiteral("/graph.png"));
+                dialog->hide();
+            }
+            return int(QDialog::Accepted);
+        });
+        host.graph->click();
+        DialogSeam::reset();
+        DialogSeam::setScripted(true);
+
+        host.runReport(14);
+        QTest::qWait(200);
+        QVERIFY(host.window->grab().save(folder + QStringLiteral("/debt-page.png")));
+        host.print->click();
+        QTest::qWait(300);
+        QVERIFY(host.page->tableView->grab().save(folder + QStringLiteral("/viewer.png")));
     }
 
 private:
