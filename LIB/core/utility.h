@@ -172,8 +172,19 @@ public:
     double getBalBF(int account, bool withInterest);
     double getBalBF(int account, int invoice);
 
-    // ---- defined in tools/utility_tools.cpp: backup of the whole database ----
+    // ---- defined in tools/utility_tools.cpp: backup, transfers and merges ----
     void backUp();
+    // The tools panel's relocations, each in two clicks: the first remembers the current patient
+    // or client (pending), the second takes the current selection as the target, asks for
+    // confirmation and runs the statements of RecordMerge in one transaction. A patient number
+    // below 1 counts as no patient selected.
+    void transferPatient();
+    void mergeClients();
+    void mergePatients();
+    // The remembered first party of each; -1 when none is pending.
+    int pendingTransferPet = -1;
+    int pendingMergeAccount = -1;
+    int pendingMergePet = -1;
 
     // ---- defined in clients/utility_clients.cpp: clients and patients ----
 
@@ -219,6 +230,22 @@ public:
     // (end of clinical sheets)
 
     // ---- defined in dispensing/utility_dispensing.cpp: voids and invoice search ----
+    // The right to void a posted document: granted to the login "admin", else asked once
+    // through adminOverride(). A grant holds for the one void that follows it at once, which
+    // uses it up; dropVoidRight() withdraws a grant that no void used. A void reached without a
+    // grant shows "operation aborted" under its caption and changes nothing.
+    bool voidRight();
+    void dropVoidRight();
+    // Voids the posted invoice, return or receipt `number` after the reason (invoice, return) or
+    // the confirmation (receipt) was given: one transaction (LedgerVoid); a document no longer
+    // live changes nothing; a failure rolls all of it back and is shown.
+    void voidInvoice(int number);
+    void voidReturn(int number);
+    void voidReceipt(int number);
+    // Asks for an invoice number; *invoice gets it and *account, *pet the invoice's client and
+    // patient, or *invoice is -1 (cancelled, not found, failed) and the others keep their values.
+    void invSearch(int* account, int* pet, int* invoice);
+    bool voidGranted = false;
 
     // (end of dispensing)
 

@@ -107,13 +107,14 @@ bool DispenseStore::insertLines(DbWork& w, int number, int pet, const QList<Line
     return true;
 }
 
-bool DispenseStore::changeStock(DbWork& w, const QList<Line>& lines, double sign)
+bool DispenseStore::changeStock(DbWork& w, const QList<Line>& lines, double sign, StockScope scope)
 {
     // One change per item, in the suite's lock order: Code, then category word.
     std::map<std::pair<QString, QString>, double> changes;
     for (const Line& line : lines) {
         const QString code = line.code.trimmed();
-        if (code.isEmpty() || !PriceCategory::isStock(line.category))
+        const bool reached = scope == ActiveStock ? PriceCategory::isStock(line.category) : PriceCategory::isTable(line.category);
+        if (code.isEmpty() || !reached)
             continue;
         changes[{code, line.category}] += line.quantity;
     }
@@ -123,11 +124,12 @@ bool DispenseStore::changeStock(DbWork& w, const QList<Line>& lines, double sign
         const double amount = sign * change.second;
         if (amount == 0)
             continue;
-        const QString& table = change.first.second; // one of the six stock tables (checked above)
+        const QString& table = change.first.second; // one of the price-list tables (checked above)
         auto update = updates.find(table);
         if (update == updates.end()) {
             update = updates.insert(table, QSqlQuery());
-            if (!w.prepare(*update, QStringLiteral("UPDATE %1 SET Quantity=Quantity+? WHERE Code=? AND Active='Y'").arg(table)))
+            const QString active = scope == ActiveStock ? QStringLiteral(" AND Active='Y'") : QString();
+            if (!w.prepare(*update, QStringLiteral("UPDATE %1 SET Quantity=Quantity+? WHERE Code=?%2").arg(table, active)))
                 return false;
         }
         if (!w.run(*update, {sqlNumber(amount), change.first.first}))

@@ -102,9 +102,18 @@ public:
     // ("2", "0.125", "-100.5"); never exponent form.
     static QString sqlNumber(double value);
 
+    // Which rows a stock change reaches: the active items of the six stock tables (what a store
+    // lowers and taking back returns), or the items of all nine price-list tables whatever
+    // their Active flag (what a void of a posted document puts back). A line of any other
+    // category word (notes, remarks, an unknown word) reaches no statement.
+    enum StockScope { ActiveStock, EveryPriceList };
+    // Changes stock by the lines' quantities times sign, summed per item, one statement per
+    // item in the suite's lock order: Code, then category word. Part of the caller's
+    // transaction.
+    static bool changeStock(DbWork& w, const QList<Line>& lines, double sign, StockScope scope = ActiveStock);
+
 private:
     static bool insertLines(DbWork& w, int number, int pet, const QList<Line>& lines, bool upperCase);
-    static bool changeStock(DbWork& w, const QList<Line>& lines, double sign);
 };
 
 #endif

@@ -417,7 +417,10 @@ void DocPrint::setConcatDocuments(bool on)
     concatDocuments = on;
     concatText.clear();
     if (on) {
-        documentType.clear();
+        // A new collection starts empty: until a document is added, nothing of the document
+        // shown before can be printed, processed or mailed from it.
+        clearDocumentState();
+        showPreview(QString());
         qDebug("Settings page mode ... concatDocs");
         comboBox1->setCurrentIndex(3);
         comboBox1->setEnabled(false);

@@ -33,18 +33,7 @@ inline QString text(const QVariant& v)
 // Makes every insert into the table fail with "refused by test" until the trigger is dropped.
 inline bool refuseInserts(TestDb::Dialect dialect, const QString& table)
 {
-    const QString name = QStringLiteral("refuse_") + table.toLower();
-    if (dialect == TestDb::SQLite)
-        return run(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 BEGIN SELECT RAISE(ABORT, 'refused by test'); END")
-                       .arg(name, table));
-    if (dialect == TestDb::MySQL)
-        return run(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW "
-                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by test'")
-                       .arg(name, table));
-    return run(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused by test'; END $$ "
-                              "LANGUAGE plpgsql")
-                   .arg(name))
-        && run(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %1()").arg(name, table));
+    return ClientDocFixture::refuse(dialect, QStringLiteral("INSERT"), table);
 }
 
 // The database's current date as "yyyy-MM-dd".

@@ -13,6 +13,16 @@
 #include "dispense.h"
 #include "ovlistitem.h"
 
+// The test's practice on a dialect (on the dialect of the test row) through the test class's own
+// start(db), the default connection of the Utility object.
+#define PRACTICE_ON(db, dialect)                                                                                                \
+    TestDb db;                                                                                                                   \
+    TESTDB_OPEN(db, dialect);                                                                                                    \
+    QVERIFY(start(db))
+#define PRACTICE_START(db)                                                                                                      \
+    QFETCH(int, dialect);                                                                                                        \
+    PRACTICE_ON(db, TestDb::Dialect(dialect))
+
 namespace DispenseFixture {
 using ClientDocFixture::run;
 
@@ -131,6 +141,16 @@ inline bool practice()
                               "(7,1,'Consult','C1','Y'),(7,2,'Medication','M2','Y'),(7,1,'Goods','G3','N')"))
         && rights(vet(), allRights(), {QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3")})
         && rights(QStringLiteral("admin"), allRights(), {QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3")});
+}
+
+// The message boxes shown so far: "caption|text".
+inline QStringList messages()
+{
+    QStringList shown;
+    for (const DialogSeam::Record& r : DialogSeam::history())
+        if (r.kind == QLatin1String("message"))
+            shown << r.caption + QLatin1Char('|') + r.text;
+    return shown;
 }
 
 // The stock on hand of an item.

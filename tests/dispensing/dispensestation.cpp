@@ -8,6 +8,9 @@
 //         to pets base+i (a store every 5 ms with base 0).
 //   complete: `count` times, processes pet 777's pending invoice (the preview answered
 //         "processed"), as reception's Process does.
+//   void: as the administrator, voids invoice base+i and then receipt base+i for i from 1 to
+//         `count` (from `count` down to 1 when `reverse` is 1), the reason and the confirmation
+//         given.
 // Prints the number of retried transactions; exit 0 when every store was saved without a
 // message.
 #include <QApplication>
@@ -39,6 +42,7 @@ int main(int argc, char** argv)
     const bool reverse = QByteArray(argv[7]) == "1";
     const int base = QByteArray(argv[8]).toInt();
     const bool complete = QByteArray(argv[9]) == "complete";
+    const bool voids = QByteArray(argv[9]) == "void";
 
     settings = TestSupport::freshSettings();
     Db::writeSettings(settings, c);
@@ -97,6 +101,31 @@ int main(int argc, char** argv)
             QThread::msleep(3);
         }
         printf("retries %d\n", begins - calls);
+        return 0;
+    }
+
+    if (voids) {
+        utils->login = QStringLiteral("admin");
+        DialogSeam::setResponder([](DialogSeam::Record& r) -> QVariant {
+            if (r.kind == QLatin1String("getText"))
+                return QStringLiteral("Voided at two stations");
+            return r.caption == QLatin1String("Void Receipt") && r.text.startsWith(QLatin1String("Confirm")) ? QVariant(0)
+                                                                                                            : QVariant();
+        });
+        for (int i = 1; i <= count; ++i) {
+            const int number = base + (reverse ? count + 1 - i : i);
+            utils->voidRight();
+            utils->voidInvoice(number);
+            utils->voidRight();
+            utils->voidReceipt(number);
+        }
+        for (const DialogSeam::Record& r : DialogSeam::history()) {
+            if (r.kind == QLatin1String("message") && !r.text.startsWith(QLatin1String("Confirm"))) {
+                fprintf(stderr, "%s: %s: %s\n", qPrintable(tag), qPrintable(r.caption), qPrintable(r.text));
+                return 1;
+            }
+        }
+        printf("retries %d\n", begins - 2 * count);
         return 0;
     }
 

@@ -29,16 +29,6 @@ using ClientDocFixture::run;
 using ClientDocFixture::value;
 using namespace DispenseFixture;
 
-// The practice on a dialect (on the dialect of the test row), the default connection of the
-// Utility object.
-#define PRACTICE_ON(db, dialect)                                                                                                \
-    TestDb db;                                                                                                                   \
-    TESTDB_OPEN(db, dialect);                                                                                                    \
-    QVERIFY(start(db))
-#define PRACTICE_START(db)                                                                                                      \
-    QFETCH(int, dialect);                                                                                                        \
-    PRACTICE_ON(db, TestDb::Dialect(dialect))
-
 class TestDispense : public QObject {
     Q_OBJECT
 
@@ -79,16 +69,6 @@ class TestDispense : public QObject {
                 return texts.isEmpty() ? QVariant() : texts.takeFirst();
             return QVariant();
         });
-    }
-
-    // The message boxes shown so far: "caption|text".
-    static QStringList messages()
-    {
-        QStringList shown;
-        for (const DialogSeam::Record& r : DialogSeam::history())
-            if (r.kind == QLatin1String("message"))
-                shown << r.caption + QLatin1Char('|') + r.text;
-        return shown;
     }
 
     bool start(TestDb& db)

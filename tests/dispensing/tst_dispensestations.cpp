@@ -5,7 +5,9 @@
 //     deadlock reaches a station (no store had to run again);
 //   - one saves 50 times into a patient's pending invoice while the other keeps processing it:
 //     each store lands in the invoice before it is completed or in a new pending one, so every
-//     completed invoice is billed for exactly its lines.
+//     completed invoice is billed for exactly its lines;
+//   - both void the same 40 invoices and 40 receipts at once: each document is voided once, its
+//     stock put back once and the rows its receipt paid reopened, without a deadlock.
 #include <QProcess>
 #include <QtTest>
 
@@ -136,6 +138,47 @@ private slots:
                                       "HAVING MOD(COUNT(*),6)<>0) t"))
                      .toInt(),
             0);
+    }
+
+    void voidsAtOnce()
+    {
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::MySQL);
+        QVERIFY(start(db));
+        // Invoices 1001-1040 (three items in turning orders, a remarks line) and receipts
+        // 1001-1040, each of which paid invoice 2000+i.
+        const char* items[][3] = {{"Goods", "G1", "1"}, {"Medication", "M2", "2"}, {"Goods", "G3", "1"}};
+        for (int i = 1; i <= 40; ++i) {
+            const int number = 1000 + i;
+            QVERIFY(run(QStringLiteral("INSERT INTO Invoice (MyNumber,MyDate,PetNumber,AccountNumber,Status,Tax1,Tax2,Cashier) "
+                                       "VALUES (?,'2024-06-12',420,42,'C',0.14,0,'Sue')"),
+                {number}));
+            for (int k = 0; k < 3; ++k) {
+                const auto& item = items[(i + k) % 3];
+                QVERIFY(run(QStringLiteral("INSERT INTO InvoiceItem (MyDate,InvoiceNumber,PetNumber,Quantity,Category,Code,Price,"
+                                           "Description) VALUES ('2024-06-12',?,420,?,?,?,10,'Item')"),
+                    {number, QLatin1String(item[2]), QLatin1String(item[0]), QLatin1String(item[1])}));
+            }
+            QVERIFY(run(QStringLiteral("INSERT INTO InvoiceItem (MyDate,InvoiceNumber,PetNumber,Quantity,Category,Code,Price,"
+                                       "Description) VALUES ('2024-06-12',?,420,0,'Remarks','',0,'Twice daily')"),
+                {number}));
+            QVERIFY(run(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,MyNumber,CrossRef) VALUES "
+                                       "(42,'I','2024-06-12',30,?,0),(42,'R','2024-06-12',-15,?,0),"
+                                       "(42,'I','2024-06-01',15,?,?)"),
+                {number, number, 2000 + i, number}));
+        }
+        runStations(db,
+            {QStringLiteral("A"), QStringLiteral("40"), QStringLiteral("0"), QStringLiteral("1000"), QStringLiteral("void")},
+            {QStringLiteral("B"), QStringLiteral("40"), QStringLiteral("0"), QStringLiteral("1000"), QStringLiteral("void")});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("Description='VI'")), 40);
+        QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("Description='VR'")), 40);
+        QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("Description='I' AND CrossRef<>0")), 0);
+        QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("Description='I'")), 40);
+        QCOMPARE(DispenseFixture::stock(QStringLiteral("Goods"), QStringLiteral("G1")), 10000.0 + 40);
+        QCOMPARE(DispenseFixture::stock(QStringLiteral("Medication"), QStringLiteral("M2")), 10000.0 + 80);
+        QCOMPARE(DispenseFixture::stock(QStringLiteral("Goods"), QStringLiteral("G3")), 10000.0 + 40);
     }
 };
 

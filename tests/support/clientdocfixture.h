@@ -57,6 +57,24 @@ inline int count(const QString& table, const QString& where = QString(), const Q
         .toInt();
 }
 
+// Makes every statement of the kind ("INSERT", "UPDATE" or "DELETE") on the table fail with
+// "refused by test" until the trigger ("refuse_" and the table in small letters) is dropped.
+inline bool refuse(TestDb::Dialect dialect, const QString& event, const QString& table)
+{
+    const QString name = QStringLiteral("refuse_") + table.toLower();
+    if (dialect == TestDb::SQLite)
+        return run(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'refused by test'); END")
+                       .arg(name, event, table));
+    if (dialect == TestDb::MySQL)
+        return run(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW "
+                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by test'")
+                       .arg(name, event, table));
+    return run(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused by test'; END $$ "
+                              "LANGUAGE plpgsql")
+                   .arg(name))
+        && run(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()").arg(name, event, table));
+}
+
 // Fresh settings, the default connection, the schema, the Utility object (C-locale numbers).
 inline bool start(TestDb& db, QString* why)
 {

@@ -1,0 +1,39 @@
+// The writes of the operators page, without widgets. Codes are stored only as CodeHash hashes and
+// never read back into a field; a code is refused when it verifies against another operator's
+// stored value. Rights belong to the operator's name, matched exactly on every dialect (MariaDB
+// compares text without regard to case; its statements compare the bytes).
+#ifndef OPERATORSTORE_H
+#define OPERATORSTORE_H
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include "dbtransaction.h"
+
+class QSqlQuery;
+
+class OperatorStore
+{
+public:
+    // True when the code verifies against the stored code of an operator other than the row
+    // whose stored value is `except` (empty: every operator). *ok false when the read failed
+    // (its query in *failed).
+    static bool codeInUse(const QString& code, const QString& except, bool* ok, QSqlQuery* failed = nullptr);
+
+    struct Operator {
+        QString name;
+        QString initials;
+        QString code; // as typed; stored as its hash
+        bool diary = true;
+        double commission = 0;
+    };
+    // The operator with its full grant ((class, description) pairs in order), in one transaction.
+    static TxResult create(const Operator& op, const QList<QPair<QString, QString>>& grant);
+    // Rewrites the operator's row found by its stored code; an empty op.code keeps the code.
+    static TxResult update(const QString& storedCode, const Operator& op);
+    // Deletes the rights of that name and the row of that stored code, in one transaction.
+    static TxResult remove(const QString& name, const QString& storedCode);
+};
+
+#endif

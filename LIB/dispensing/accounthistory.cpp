@@ -1,0 +1,89 @@
+#include "accounthistory.h"
+
+#include <QSqlQuery>
+
+#include "clientfields.h"
+#include "daterange.h"
+#include "dispensestore.h"
+#include "utility.h"
+
+AccountHistory::Placement AccountHistory::place(const QString& code)
+{
+    struct Entry {
+        const char* code;
+        List list;
+        bool voided;
+        double sign;
+    };
+    static const Entry entries[] = {
+        {"I", Invoices, false, 1},
+        {"VI", Invoices, true, 1},
+        {"R", Receipts, false, -1},
+        {"VR", Receipts, true, -1},
+        {"Q", Quotes, false, 1},
+        {"RF", Returns, false, 1},
+        {"VF", Returns, true, 1},
+    };
+    for (const Entry& e : entries) {
+        if (code == QLatin1String(e.code))
+            return Placement{e.list, e.voided, e.sign};
+    }
+    return Placement();
+}
+
+QString AccountHistory::periodCondition(Period period, const QDate& today, QVariantList* values)
+{
+    DateRange::Bounds bounds;
+    switch (period) {
+    case Today:
+        bounds = DateRange::day(today);
+        break;
+    case ThisWeek:
+        // Monday is day 1, Sunday day 7: from the Sunday before today, or a week back on a
+        // Sunday; no end.
+        *values << DateRange::text(today.addDays(-today.dayOfWeek()));
+        return QStringLiteral(" AND MyDate>=?");
+    case ThisMonth:
+        bounds = DateRange::month(today);
+        break;
+    case ThisYear:
+        bounds = DateRange::days(QDate(today.year(), 1, 1), QDate(today.year(), 12, 31));
+        break;
+    case Forever:
+        return QString();
+    }
+    *values << bounds.values();
+    return QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("MyDate"));
+}
+
+QString AccountHistory::statement(int account, Period period, const QDate& today, QVariantList* values)
+{
+    values->clear();
+    *values << account;
+    QString sql = QStringLiteral("SELECT MyNumber,MyDate,Amount,Description,CrossRef FROM Journal "
+                                 "WHERE Status<>'R' AND AccountNumber=?")
+        + periodCondition(period, today, values);
+    // AND binds before OR: every open invoice of the account as well, whatever its date.
+    sql += QStringLiteral(" OR (AccountNumber=? AND Description='I' AND CrossRef=0) ORDER BY MyDate");
+    *values << account;
+    return sql;
+}
+
+bool AccountHistory::load(int account, Period period, const QDate& today, QList<Row>* rows, QSqlQuery* query)
+{
+    rows->clear();
+    QVariantList values;
+    const QString sql = statement(account, period, today, &values);
+    if (!DispenseStore::select(*query, sql, values))
+        return false;
+    while (query->next()) {
+        Row row;
+        row.number = query->value(0).toInt();
+        row.date = ClientFields::dateText(query->value(1));
+        row.amount = query->value(2).toDouble();
+        row.code = Utility::storedText(query->value(3)).trimmed();
+        row.crossRef = query->value(4).toInt();
+        *rows << row;
+    }
+    return true;
+}

@@ -1,0 +1,88 @@
+#include "ledgervoid.h"
+
+#include <QList>
+#include <QSqlQuery>
+
+#include "dispensestore.h"
+#include "utility.h"
+
+namespace {
+// The conditional statement: changes the document's code while it is still live. False when it
+// failed; *changed is false when the document was not live.
+bool markVoid(DbWork& w, LedgerVoid::Kind kind, int number, bool* changed)
+{
+    int rows = 0;
+    if (!w.exec(QStringLiteral("UPDATE Journal SET Description='%1' WHERE MyNumber=? AND Description='%2'")
+                    .arg(LedgerVoid::voidCode(kind), LedgerVoid::liveCode(kind)),
+            {number}, &rows))
+        return false;
+    *changed = rows > 0;
+    return true;
+}
+} // namespace
+
+QString LedgerVoid::liveCode(Kind kind)
+{
+    return kind == InvoiceDocument ? QStringLiteral("I") : kind == ReturnDocument ? QStringLiteral("RF") : QStringLiteral("R");
+}
+
+QString LedgerVoid::voidCode(Kind kind)
+{
+    return kind == InvoiceDocument ? QStringLiteral("VI") : kind == ReturnDocument ? QStringLiteral("VF") : QStringLiteral("VR");
+}
+
+TxResult LedgerVoid::voidWithStock(Kind kind, int number)
+{
+    return Db::transact([&](DbWork& w) {
+        bool changed = false;
+        if (!markVoid(w, kind, number, &changed))
+            return false;
+        if (!changed)
+            return w.abort();
+        QSqlQuery items;
+        if (!w.exec(items, QStringLiteral("SELECT Category,Code,Quantity FROM InvoiceItem WHERE InvoiceNumber=?"), {number}))
+            return false;
+        QList<DispenseStore::Line> lines;
+        while (items.next()) {
+            DispenseStore::Line line;
+            line.category = Utility::storedText(items.value(0)).trimmed();
+            line.code = Utility::storedText(items.value(1)).trimmed();
+            line.quantity = items.value(2).toDouble();
+            lines << line;
+        }
+        items.finish();
+        return DispenseStore::changeStock(w, lines, +1, DispenseStore::EveryPriceList);
+    });
+}
+
+TxResult LedgerVoid::voidReceipt(int number)
+{
+    return Db::transact([&](DbWork& w) {
+        // The receipt's ledger row, locked, names the account whose rows it paid.
+        QSqlQuery row;
+        if (!w.exec(row, w.forUpdate(QStringLiteral("SELECT AccountNumber FROM Journal WHERE MyNumber=? AND Description='R'")),
+                {number}))
+            return false;
+        QList<int> accounts;
+        while (row.next()) {
+            const int account = row.value(0).toInt();
+            if (!accounts.contains(account))
+                accounts << account;
+        }
+        row.finish();
+        if (accounts.isEmpty())
+            return w.abort();
+        bool changed = false;
+        if (!markVoid(w, ReceiptDocument, number, &changed))
+            return false;
+        if (!changed)
+            return w.abort();
+        for (const int account : accounts) {
+            if (!w.exec(QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE AccountNumber=? AND CrossRef=? "
+                                       "AND (Description='I' OR Description='IA')"),
+                    {account, number}))
+                return false;
+        }
+        return true;
+    });
+}
