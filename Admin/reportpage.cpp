@@ -37,21 +37,30 @@ public:
 };
 } // namespace
 
+namespace {
+const char* const typeTexts[] = {
+    QT_TRANSLATE_NOOP("Admin", "Goods Performance"),       QT_TRANSLATE_NOOP("Admin", "Hospital Performance"),
+    QT_TRANSLATE_NOOP("Admin", "Consult Performance"),     QT_TRANSLATE_NOOP("Admin", "Diagnosis Performance"),
+    QT_TRANSLATE_NOOP("Admin", "Injection Performance"),   QT_TRANSLATE_NOOP("Admin", "Lab Performance"),
+    QT_TRANSLATE_NOOP("Admin", "Medication Performance"),  QT_TRANSLATE_NOOP("Admin", "Proc Performance"),
+    QT_TRANSLATE_NOOP("Admin", "Vaccination Performance"), QT_TRANSLATE_NOOP("Admin", "New Clients History"),
+    QT_TRANSLATE_NOOP("Admin", "New Clients Detailed"),    QT_TRANSLATE_NOOP("Admin", "Client Purchases"),
+    QT_TRANSLATE_NOOP("Admin", "Monthly Client Expenditure"), QT_TRANSLATE_NOOP("Admin", "Full Client Expenditure"),
+    QT_TRANSLATE_NOOP("Admin", "Client Debt/Credit"),      QT_TRANSLATE_NOOP("Admin", "Bad Debtors"),
+    QT_TRANSLATE_NOOP("Admin", "Stock Levels"),            QT_TRANSLATE_NOOP("Admin", "Stock Values"),
+    QT_TRANSLATE_NOOP("Admin", "Daily Activity"),          QT_TRANSLATE_NOOP("Admin", "Pending Invoices"),
+    QT_TRANSLATE_NOOP("Admin", "All Clients"),             QT_TRANSLATE_NOOP("Admin", "Commission"),
+    QT_TRANSLATE_NOOP("Admin", "Personnel Performance"),   QT_TRANSLATE_NOOP("Admin", "Drug Levels")};
+} // namespace
+
 const QStringList& ReportPage::typeNames()
 {
-    static const QStringList names{
-        QStringLiteral("Goods Performance"),       QStringLiteral("Hospital Performance"),
-        QStringLiteral("Consult Performance"),     QStringLiteral("Diagnosis Performance"),
-        QStringLiteral("Injection Performance"),   QStringLiteral("Lab Performance"),
-        QStringLiteral("Medication Performance"),  QStringLiteral("Proc Performance"),
-        QStringLiteral("Vaccination Performance"), QStringLiteral("New Clients History"),
-        QStringLiteral("New Clients Detailed"),    QStringLiteral("Client Purchases"),
-        QStringLiteral("Monthly Client Expenditure"), QStringLiteral("Full Client Expenditure"),
-        QStringLiteral("Client Debt/Credit"),      QStringLiteral("Bad Debtors"),
-        QStringLiteral("Stock Levels"),            QStringLiteral("Stock Values"),
-        QStringLiteral("Daily Activity"),          QStringLiteral("Pending Invoices"),
-        QStringLiteral("All Clients"),             QStringLiteral("Commission"),
-        QStringLiteral("Personnel Performance"),   QStringLiteral("Drug Levels")};
+    static const QStringList names = [] {
+        QStringList list;
+        for (const char* text : typeTexts)
+            list << QLatin1String(text);
+        return list;
+    }();
     return names;
 }
 
