@@ -105,20 +105,21 @@ bool ReportBuilder::productSales(ReportSheet& sheet, const QDate& start, const Q
     QStringList stock;
     for (const QString& category : stockCategories())
         stock << QLatin1Char('\'') + category + QLatin1Char('\'');
-    const QString sql = QStringLiteral("SELECT Owner.Surname,")
-        + nameRest()
-        + QStringLiteral(",Owner.AccountNumber,InvoiceItem.Category,InvoiceItem.Description,"
-                         "SUM(InvoiceItem.Quantity) AS Quantity "
-                         "FROM Owner,Patient,InvoiceItem,Journal "
-                         "WHERE InvoiceItem.Category IN (%1) "
-                         "AND InvoiceItem.PetNumber=Patient.PetNumber "
-                         "AND Patient.AccountNumber=Owner.AccountNumber "
-                         "AND %2 "
-                         "AND InvoiceItem.InvoiceNumber=Journal.MyNumber "
+    // The invoiced and returned lines of each patient are summed first, then taken to their
+    // client: one pass over the period's lines whatever the order in which the database would
+    // join the four tables.
+    const QString sql = QStringLiteral("SELECT Owner.Surname,") + nameRest()
+        + QStringLiteral(",Owner.AccountNumber,Sold.Category,Sold.Description,SUM(Sold.Quantity) AS Bought FROM "
+                         "(SELECT InvoiceItem.PetNumber AS PetNumber,InvoiceItem.Category AS Category,"
+                         "InvoiceItem.Description AS Description,SUM(InvoiceItem.Quantity) AS Quantity "
+                         "FROM InvoiceItem JOIN Journal ON Journal.MyNumber=InvoiceItem.InvoiceNumber "
+                         "WHERE InvoiceItem.Category IN (%1) AND %2 "
                          "AND (Journal.Description='I' OR Journal.Description='RF') "
-                         "GROUP BY InvoiceItem.Description,Owner.AccountNumber,Owner.Surname,Owner.Initials,Owner.Title,"
-                         "InvoiceItem.Category "
-                         "ORDER BY InvoiceItem.Description,Quantity,InvoiceItem.Category,Owner.AccountNumber")
+                         "GROUP BY InvoiceItem.PetNumber,InvoiceItem.Category,InvoiceItem.Description) Sold "
+                         "JOIN Patient ON Patient.PetNumber=Sold.PetNumber "
+                         "JOIN Owner ON Owner.AccountNumber=Patient.AccountNumber "
+                         "GROUP BY Sold.Description,Owner.AccountNumber,Owner.Surname,Owner.Initials,Owner.Title,Sold.Category "
+                         "ORDER BY Sold.Description,Bought,Sold.Category,Owner.AccountNumber")
               .arg(stock.join(QLatin1Char(',')), DateRange::condition(QStringLiteral("InvoiceItem.MyDate")));
     QSqlQuery query;
     if (!select(query, sql, DateRange::days(start, end).values()))

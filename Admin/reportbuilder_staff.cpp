@@ -11,13 +11,18 @@
 #include "utility.h"
 
 namespace {
-// The counted sales: invoice lines of the period whose document is an invoice or a return, by
-// an operator's initials.
-QString salesCondition()
+// The counted sales by initials (and category): invoice lines of the period whose document is
+// an invoice or a return, summed first and then taken to the operators with those initials (an
+// operator row per initials counts the sales once, as the join of every line did).
+QString sales(const QString& categoryCondition, bool byCategory)
 {
-    return QStringLiteral("Operators.Initials=InvoiceItem.Vet AND %1 AND InvoiceItem.InvoiceNumber=Journal.MyNumber "
-                          "AND (Journal.Description='I' OR Journal.Description='RF')")
-        .arg(DateRange::condition(QStringLiteral("InvoiceItem.MyDate")));
+    return QStringLiteral("(SELECT InvoiceItem.Vet AS Vet%1,SUM(InvoiceItem.Price) AS Amount FROM InvoiceItem "
+                          "JOIN Journal ON Journal.MyNumber=InvoiceItem.InvoiceNumber "
+                          "WHERE InvoiceItem.Category%2 AND %3 AND (Journal.Description='I' OR Journal.Description='RF') "
+                          "GROUP BY InvoiceItem.Vet%4) Sales")
+        .arg(byCategory ? QStringLiteral(",InvoiceItem.Category AS Category") : QString(), categoryCondition,
+             DateRange::condition(QStringLiteral("InvoiceItem.MyDate")),
+             byCategory ? QStringLiteral(",InvoiceItem.Category") : QString());
 }
 
 qint64 centsOf(const QVariant& value)
@@ -39,11 +44,11 @@ bool ReportBuilder::commission(ReportSheet& sheet, const QDate& start, const QDa
     sheet.setColumn(1, tr("Total Sales."), 150);
     sheet.setColumn(2, tr("Commission"), 150, Qt::AlignRight);
     // Name and rate by an aggregate over the initials, so that every selected value is grouped.
-    const QString sql = QStringLiteral("SELECT MAX(Operators.Operator),SUM(InvoiceItem.Price) AS Amount,"
-                                       "SUM(InvoiceItem.Price)*MAX(Operators.Commission)/100.0 AS Commission "
-                                       "FROM Operators,InvoiceItem,Journal WHERE InvoiceItem.Category='Goods' AND %1 "
+    const QString sql = QStringLiteral("SELECT MAX(Operators.Operator),SUM(Sales.Amount) AS Amount,"
+                                       "SUM(Sales.Amount)*MAX(Operators.Commission)/100.0 AS Commission "
+                                       "FROM Operators JOIN %1 ON Operators.Initials=Sales.Vet "
                                        "GROUP BY Operators.Initials ORDER BY Operators.Initials")
-                            .arg(salesCondition());
+                            .arg(sales(QStringLiteral("='Goods'"), false));
     QSqlQuery query;
     if (!select(query, sql, DateRange::days(start, end).values()))
         return false;
@@ -72,10 +77,10 @@ bool ReportBuilder::personnelPerformance(ReportSheet& sheet, const QDate& start,
     QStringList quoted;
     for (const QString& category : categories)
         quoted << QLatin1Char('\'') + category + QLatin1Char('\'');
-    const QString sql = QStringLiteral("SELECT MAX(Operators.Operator),InvoiceItem.Category,SUM(InvoiceItem.Price) AS Amount "
-                                       "FROM Operators,InvoiceItem,Journal WHERE InvoiceItem.Category IN (%1) AND %2 "
-                                       "GROUP BY Operators.Initials,InvoiceItem.Category")
-                            .arg(quoted.join(QLatin1Char(',')), salesCondition());
+    const QString sql = QStringLiteral("SELECT MAX(Operators.Operator),Sales.Category,SUM(Sales.Amount) AS Amount "
+                                       "FROM Operators JOIN %1 ON Operators.Initials=Sales.Vet "
+                                       "GROUP BY Operators.Initials,Sales.Category")
+                            .arg(sales(QStringLiteral(" IN (") + quoted.join(QLatin1Char(',')) + QLatin1Char(')'), true));
     QSqlQuery query;
     if (!select(query, sql, DateRange::days(start, end).values()))
         return false;

@@ -10,6 +10,8 @@
 // builder and with the rows put into a report list, beside the bare-SQL floor of the same
 // question (one grouped pass). Medians of CLINOVA_BENCH_RUNS runs (default 3).
 #include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -250,9 +252,22 @@ int main(int argc, char** argv)
     const int clients = envInt("CLINOVA_BENCH_CLIENTS", 10000);
     const int lines = envInt("CLINOVA_BENCH_LINES", 100000);
     const int runs = envInt("CLINOVA_BENCH_RUNS", 3);
+    // CLINOVA_BENCH_DIALECTS picks dialects ("sqlite,mysql,postgresql"); CLINOVA_BENCH_ONLY a
+    // pattern of report names; CLINOVA_BENCH_SAVE a file for a copy of the SQLite practice.
     QList<TestDb::Dialect> dialects{TestDb::SQLite, TestDb::MySQL};
     if (qEnvironmentVariable("CLINOVA_BENCH_PG") == QLatin1String("1"))
         dialects << TestDb::PostgreSQL;
+    const QString picked = qEnvironmentVariable("CLINOVA_BENCH_DIALECTS").toLower();
+    if (!picked.isEmpty()) {
+        dialects.clear();
+        if (picked.contains(QLatin1String("sqlite")))
+            dialects << TestDb::SQLite;
+        if (picked.contains(QLatin1String("mysql")) || picked.contains(QLatin1String("mariadb")))
+            dialects << TestDb::MySQL;
+        if (picked.contains(QLatin1String("postgres")))
+            dialects << TestDb::PostgreSQL;
+    }
+    const QRegularExpression only(qEnvironmentVariable("CLINOVA_BENCH_ONLY"), QRegularExpression::CaseInsensitiveOption);
 
     const QDate yearStart(2024, 1, 1);
     const QDate yearEnd(2024, 12, 31);
@@ -316,9 +331,18 @@ int main(int argc, char** argv)
         generate(clients, lines);
         printf("\n%s: %d clients, %d invoice lines, %d ledger rows, generated in %.1f s\n", qPrintable(TestDb::dialectName(dialect)),
                clients, lines, ClientDocFixture::count(QStringLiteral("Journal")), made.elapsed() / 1000.0);
+        const QString save = qEnvironmentVariable("CLINOVA_BENCH_SAVE");
+        if (dialect == TestDb::SQLite && !save.isEmpty()) {
+            QFile::remove(save);
+            QSqlQuery copy;
+            if (!copy.exec(QStringLiteral("VACUUM INTO '%1'").arg(save.toHtmlEscaped().replace(QLatin1Char('\''), QString()))))
+                printf("no copy: %s\n", qPrintable(copy.lastError().text()));
+        }
         printf("%-32s %12s %12s %12s %8s\n", "report", "builder ms", "+list ms", "floor ms", "rows");
         const QtMessageHandler previous = qInstallMessageHandler(quiet);
         for (const Case& c : cases) {
+            if (!only.pattern().isEmpty() && !only.match(QLatin1String(c.name)).hasMatch())
+                continue;
             QList<double> build;
             QList<double> shown;
             QList<double> floor;
