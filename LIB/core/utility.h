@@ -119,6 +119,11 @@ public:
     QString getLogin();
     QString getInitials();
     bool adminOverride();
+    // The logged-on operator's rights of one class ("Dispense", "Stock", ...): the Description
+    // of each Permissions row, in keynum order. Only rows whose Operator and Class equal the
+    // login and the class exactly count (MariaDB compares text without regard to case, so
+    // "Admin" would otherwise get the rights of "admin"). *ok false when the statement failed.
+    QStringList rights(const QString& rightsClass, bool* ok = nullptr);
 
     // ---- defined in utility_devices.cpp: pole display, speaker dialling, cash drawer ----
     void poleDisplay(const QString& line1, const QString& line2);
