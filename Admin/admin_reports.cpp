@@ -20,9 +20,13 @@ void Admin::setUpReports()
     page.PushButton16 = PushButton16;
     page.ALINE1 = ALINE1;
     reports = new ReportPage(this, page);
-    // The viewer's three page requests come back to the report writer's tableViewAction.
-    reports->createViewer();
-    tableView = reports->tableView;
+    // The report viewer: the window its parent, not modal; its three page requests come to the
+    // window's tableViewAction.
+    tableView = new OvRichText(this, nullptr, false);
+    reports->tableView = tableView;
+    connect(tableView, &OvRichText::nextPage, this, [this](void* pp) { tableViewAction(pp); });
+    connect(tableView, &OvRichText::prevPage, this, [this](void* pp) { tableViewAction(pp); });
+    connect(tableView, &OvRichText::printAllPages, this, [this](void* pp) { tableViewAction(pp); });
     connect(PushButton13, &QPushButton::clicked, this, [this] { processQuery(); });
     connect(PushButton14, &QPushButton::clicked, this, [this] { exportQuery(); });
     connect(PushButton15, &QPushButton::clicked, this, [this] { graphQuery(); });

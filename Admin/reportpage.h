@@ -59,7 +59,8 @@ public:
     ReportPage(QWidget* window, const Widgets& widgets);
     ~ReportPage() override;
 
-    // Creates the report viewer (hidden, the window as parent) and connects its page requests.
+    // Creates the report viewer (hidden, the window as parent) and connects its page requests,
+    // unless the window has set tableView (and connected it to its own tableViewAction).
     void createViewer();
     bool running() const { return m_running; }
 
