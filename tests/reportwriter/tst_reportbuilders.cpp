@@ -378,6 +378,15 @@ private slots:
         DialogSeam::queue(QStringLiteral("Goods"));
         host.runReport(16);
         QCOMPARE(row(host.list, 0).at(5), QStringLiteral("10.00(12.00)"));
+        // And the other way round: 12 stored against a level of 10, marked light grey.
+        QVERIFY(run(QStringLiteral("UPDATE Goods SET Quantity='12.00' WHERE Code='G1'")));
+        QVERIFY(received(4, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("-2.00")));
+        DialogSeam::queue(QStringLiteral("Goods"));
+        host.runReport(16);
+        QCOMPARE(row(host.list, 0).at(5), QStringLiteral("12.00(10.00)"));
+        QCOMPARE(dynamic_cast<OvListItem*>(host.list->topLevelItem(0))->getAltVisual(), 1);
+        QCOMPARE(dynamic_cast<OvListItem*>(host.list->topLevelItem(1))->getAltVisual(), 0);
+        QVERIFY(run(QStringLiteral("UPDATE Goods SET Quantity='10.00' WHERE Code='G1'")));
 
         settings->setValue(QStringLiteral("/Global/AnalyseProcessStock"), false);
         DialogSeam::queue(QStringLiteral("Goods"));
