@@ -107,7 +107,9 @@ bool ReportBuilder::productSales(ReportSheet& sheet, const QDate& start, const Q
         stock << QLatin1Char('\'') + category + QLatin1Char('\'');
     // The invoiced and returned lines of each patient are summed first, then taken to their
     // client: one pass over the period's lines whatever the order in which the database would
-    // join the four tables.
+    // join the four tables. The patients and clients are joined outer so that the period's sums
+    // come first (MariaDB would otherwise work them out again for each of the clients in
+    // turn); a line without a patient or a client is then left out here, as an inner join did.
     const QString sql = QStringLiteral("SELECT Owner.Surname,") + nameRest()
         + QStringLiteral(",Owner.AccountNumber,Sold.Category,Sold.Description,SUM(Sold.Quantity) AS Bought FROM "
                          "(SELECT InvoiceItem.PetNumber AS PetNumber,InvoiceItem.Category AS Category,"
@@ -116,8 +118,8 @@ bool ReportBuilder::productSales(ReportSheet& sheet, const QDate& start, const Q
                          "WHERE InvoiceItem.Category IN (%1) AND %2 "
                          "AND (Journal.Description='I' OR Journal.Description='RF') "
                          "GROUP BY InvoiceItem.PetNumber,InvoiceItem.Category,InvoiceItem.Description) Sold "
-                         "JOIN Patient ON Patient.PetNumber=Sold.PetNumber "
-                         "JOIN Owner ON Owner.AccountNumber=Patient.AccountNumber "
+                         "LEFT JOIN Patient ON Patient.PetNumber=Sold.PetNumber "
+                         "LEFT JOIN Owner ON Owner.AccountNumber=Patient.AccountNumber "
                          "GROUP BY Sold.Description,Owner.AccountNumber,Owner.Surname,Owner.Initials,Owner.Title,Sold.Category "
                          "ORDER BY Sold.Description,Bought,Sold.Category,Owner.AccountNumber")
               .arg(stock.join(QLatin1Char(',')), DateRange::condition(QStringLiteral("InvoiceItem.MyDate")));
@@ -132,6 +134,8 @@ bool ReportBuilder::productSales(ReportSheet& sheet, const QDate& start, const Q
     sheet.setColumn(3, tr("Description"), 300);
     sheet.setColumn(4, tr("Quantity"), 120, Qt::AlignRight);
     while (query.next()) {
+        if (query.value(2).isNull())
+            continue; // no patient or no client
         sheet.addRow();
         sheet.setCell(0, nameCell(query.value(0), query.value(1)));
         sheet.setCell(1, Utility::storedText(query.value(2)));

@@ -188,11 +188,22 @@ private slots:
         QVERIFY(line(100, 20, QStringLiteral("2021-04-01"), QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("Bandage"), QStringLiteral("50.00")));
         QVERIFY(sale(105, 12, 22, QStringLiteral("2021-03-10"), QStringLiteral("I"), QStringLiteral("5.00")));
         QVERIFY(line(105, 22, QStringLiteral("2021-03-10"), QStringLiteral("Medication"), QStringLiteral("M2"), QStringLiteral("Amoxil"), QStringLiteral("1.50")));
+        // Smith's second animal's bandage counts for Smith; a line without a patient and one of a
+        // patient whose client is gone are left out.
+        QVERIFY(patient(25, 10, QStringLiteral("Max")));
+        QVERIFY(sale(106, 10, 25, QStringLiteral("2021-03-11"), QStringLiteral("I"), QStringLiteral("5.00")));
+        QVERIFY(line(106, 25, QStringLiteral("2021-03-11"), QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("Bandage"), QStringLiteral("1.00")));
+        QVERIFY(sale(107, 10, 0, QStringLiteral("2021-03-11"), QStringLiteral("I"), QStringLiteral("5.00")));
+        QVERIFY(line(107, 0, QStringLiteral("2021-03-11"), QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("Bandage"), QStringLiteral("7.00")));
+        QVERIFY(patient(26, 99, QStringLiteral("Stray")));
+        QVERIFY(sale(108, 99, 26, QStringLiteral("2021-03-11"), QStringLiteral("I"), QStringLiteral("5.00")));
+        QVERIFY(line(108, 26, QStringLiteral("2021-03-11"), QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("Bandage"), QStringLiteral("9.00")));
         Host host;
         host.runReport(11, QDate(2021, 3, 1), QDate(2021, 3, 31));
-        // Rex's bandages: 2 + 3 - 1 (the return); no quote, no consultation, nothing of April.
+        // Rex's bandages: 2 + 3 - 1 (the return), and Max's 1; no quote, no consultation, nothing
+        // of April.
         QCOMPARE(dump(host.list).split(QLatin1Char('\n')), QString(QStringLiteral("Client:200 | Acc No.:80 | Category:80 | Description:300 | Quantity:120\n"
-                                "[0] Smith  Mr J | 10 | Goods | Bandage | 4.00\n"
+                                "[0] Smith  Mr J | 10 | Goods | Bandage | 5.00\n"
                                 "[0] <b>Smith & Co  Ms A | 11 | Goods | Muzzle | 1.00\n"
                                 "[0] Jones  Dr K | 12 | Medication | Amoxil | 1.50")).split(QLatin1Char('\n')));
         QVERIFY(!host.graph->isEnabled());
