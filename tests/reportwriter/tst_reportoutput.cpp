@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <csignal>
 
+#include "ovlistitem.h"
 #include "ovrichtext.h"
 #include "plot.h"
 #include "reportcsv.h"
@@ -157,6 +158,46 @@ private slots:
         host.page->printQuery();
         QVERIFY(host.page->tableView->view->toPlainText().contains(QStringLiteral("Łódź Kennels")));
         QVERIFY(host.page->tableView->view->toPlainText().contains(QStringLiteral("<b>Smith & Co")));
+    }
+
+    // The report list sorts its rows as every list of the suite does (OvListItem's order):
+    // by value where both cells are numbers, numbers first in both directions, then texts.
+    void listOrder()
+    {
+        const QStringList cells{QStringLiteral("10"),    QStringLiteral("9.50"), QStringLiteral("Smith"), QString(),
+                                QStringLiteral("-3.00"), QStringLiteral("100"),  QStringLiteral("able"),  QStringLiteral("9.5"),
+                                QStringLiteral("zzz- Totals"), QStringLiteral("0")};
+        ReportSheet sheet;
+        sheet.reset();
+        sheet.setColumn(0, QStringLiteral("Row"), 50);
+        sheet.setColumn(1, QStringLiteral("Value"), 50);
+        QTreeWidget reference;
+        reference.setColumnCount(2);
+        for (int i = 0; i < cells.size(); ++i) {
+            sheet.addRow();
+            sheet.setCell(0, QString::number(i));
+            sheet.setCell(1, cells.at(i));
+            auto* item = new OvListItem(&reference);
+            item->setText(0, QString::number(i));
+            item->setText(1, cells.at(i));
+        }
+        QTreeWidget list;
+        ReportSheet::prepareList(&list);
+        ReportSheet::sortByFirstFigure(&list);
+        sheet.fill(&list);
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            list.sortItems(1, order);
+            reference.sortItems(1, order);
+            QCOMPARE(column(&list, 0), column(&reference, 0));
+        }
+        list.sortItems(1, Qt::AscendingOrder);
+        QCOMPARE(column(&list, 1).mid(0, 6), (QStringList{QStringLiteral("-3.00"), QStringLiteral("0"), QStringLiteral("9.50"),
+                                                           QStringLiteral("9.5"), QStringLiteral("10"), QStringLiteral("100")}));
+        // A cell changed after a sort sorts by its new text.
+        list.topLevelItem(0)->setText(1, QStringLiteral("1000"));
+        list.sortItems(1, Qt::AscendingOrder);
+        QCOMPARE(column(&list, 1).mid(0, 6), (QStringList{QStringLiteral("0"), QStringLiteral("9.50"), QStringLiteral("9.5"),
+                                                           QStringLiteral("10"), QStringLiteral("100"), QStringLiteral("1000")}));
     }
 
     void shares()
