@@ -20,6 +20,7 @@
 #include "ovlistitem.h"
 #include "permissionvocabulary.h"
 #include "pricecategory.h"
+#include "reportpage.h"
 #include "utility.h"
 
 Admin* adm = nullptr;
@@ -38,20 +39,6 @@ const char* const classTexts[] = {QT_TRANSLATE_NOOP("Admin", "Dispense"), QT_TRA
     QT_TRANSLATE_NOOP("Admin", "Schedule"), QT_TRANSLATE_NOOP("Admin", "Procedure Schedule"),
     QT_TRANSLATE_NOOP("Admin", "Hospital Schedule"), QT_TRANSLATE_NOOP("Admin", "Stock Schedule"),
     QT_TRANSLATE_NOOP("Admin", "Stock")};
-const char* const reportTexts[] = {QT_TRANSLATE_NOOP("Admin", "Goods Performance"),
-    QT_TRANSLATE_NOOP("Admin", "Hospital Performance"), QT_TRANSLATE_NOOP("Admin", "Consult Performance"),
-    QT_TRANSLATE_NOOP("Admin", "Diagnosis Performance"), QT_TRANSLATE_NOOP("Admin", "Injection Performance"),
-    QT_TRANSLATE_NOOP("Admin", "Lab Performance"), QT_TRANSLATE_NOOP("Admin", "Medication Performance"),
-    QT_TRANSLATE_NOOP("Admin", "Proc Performance"), QT_TRANSLATE_NOOP("Admin", "Vaccination Performance"),
-    QT_TRANSLATE_NOOP("Admin", "New Clients History"), QT_TRANSLATE_NOOP("Admin", "New Clients Detailed"),
-    QT_TRANSLATE_NOOP("Admin", "Client Purchases"), QT_TRANSLATE_NOOP("Admin", "Monthly Client Expenditure"),
-    QT_TRANSLATE_NOOP("Admin", "Full Client Expenditure"), QT_TRANSLATE_NOOP("Admin", "Client Debt/Credit"),
-    QT_TRANSLATE_NOOP("Admin", "Bad Debtors"), QT_TRANSLATE_NOOP("Admin", "Stock Levels"),
-    QT_TRANSLATE_NOOP("Admin", "Stock Values"), QT_TRANSLATE_NOOP("Admin", "Daily Activity"),
-    QT_TRANSLATE_NOOP("Admin", "Pending Invoices"), QT_TRANSLATE_NOOP("Admin", "All Clients"),
-    QT_TRANSLATE_NOOP("Admin", "Commission"), QT_TRANSLATE_NOOP("Admin", "Personnel Performance"),
-    QT_TRANSLATE_NOOP("Admin", "Drug Levels")};
-
 template <std::size_t N>
 void fillCombo(QComboBox* combo, const char* const (&texts)[N])
 {
@@ -201,7 +188,7 @@ void Admin::languageChange()
     fillCombo(category_combo, categoryTexts);
     fillCombo(schedule_combo, scheduleTexts);
     fillCombo(class_combo, classTexts);
-    fillCombo(type_combo, reportTexts);
+    ReportPage::fillTypeCombo(type_combo);
     fillCombo(auto_combo, categoryTexts);
 }
 
@@ -278,12 +265,7 @@ void Admin::init()
     perms_list->setColumnWidth(0, 100);
     perms_list->setColumnWidth(1, 200);
 
-    report_list->setColumnCount(11);
-    report_list->setHeaderLabels(QStringList(11, QString()));
-    for (int i = 0; i < 11; ++i) {
-        report_list->header()->setSectionResizeMode(i, QHeaderView::Interactive);
-        report_list->setColumnWidth(i, 0);
-    }
+    setUpReports();
     DateEdit1->setDate(Clock::today());
     DateEdit2->setDate(Clock::today());
     DateEdit2->setEnabled(false);

@@ -25,9 +25,11 @@
 
 #include "ui_admin.h"
 
+class OvRichText;
 class QListWidgetItem;
 class QSqlTableModel;
 class QTreeWidgetItem;
+class ReportPage;
 
 class Admin : public QMainWindow, public Ui::Admin
 {
@@ -58,6 +60,10 @@ public:
     QPalette redPal;
     // The breeds page's table model (the table view shows it).
     QSqlTableModel* breeds = nullptr;
+    // The report page's writer (reportpage.h: its page counters and title extension) and its
+    // report viewer, made by init().
+    ReportPage* reports = nullptr;
+    OvRichText* tableView = nullptr;
 
 public slots:
     virtual void polish();
@@ -108,6 +114,32 @@ public slots:
     virtual void stockLevelTrace();
     virtual void noteEditor();
 
+    // The report page (admin_reports.cpp): each slot is the report writer's.
+    virtual void processQuery();
+    virtual void clearList(int item);
+    virtual void reportMode(int no);
+    virtual void exportQuery();
+    virtual void graphQuery();
+    virtual void printQuery();
+    virtual QString tableViewLoad();
+    virtual void tableViewAction(void* pp);
+    virtual void processDispenseTotals(const char* table, bool sum);
+    virtual void processProductSales();
+    virtual void processFullOwnerExpenditure();
+    virtual void processOwnerExpenditure();
+    virtual void processOwnerDebt();
+    virtual void processNewOwners();
+    virtual void processAllOwners();
+    virtual void processBadDebtors();
+    virtual void processStock();
+    virtual void processStockValues();
+    virtual void processDrugs();
+    virtual void processPendingInvoices();
+    virtual void processDailyActivity();
+    virtual void processNewOwnersDetailed();
+    virtual void processCommission();
+    virtual void processPersonnelPerformance();
+
 public:
     // The stored code (its hash) of the operator selected on the permissions page, the key by
     // which "Delete" and "Update" find the row; never shown.
@@ -118,6 +150,8 @@ public:
 
 private:
     void makeConnections();
+    // The report page's writer, viewer and connections (admin_reports.cpp).
+    void setUpReports();
     void setUpBreeds();
     // Stores the breeds table's pending edits (an error is shown and the edits dropped).
     void storeBreeds();

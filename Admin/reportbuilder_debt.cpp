@@ -1,0 +1,177 @@
+// "Client Debt/Credit" (balances split into age bands) and "Bad Debtors".
+#include "reportbuilder.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QtDebug>
+
+#include <algorithm>
+
+#include "reportxml.h"
+#include "stockxml.h"
+#include "utility.h"
+
+namespace {
+qint64 centsOf(const QVariant& value)
+{
+    return qRound64(ReportXml::cents(value) * 100.0);
+}
+
+QString amount(qint64 cents)
+{
+    return ReportXml::money(double(cents) / 100.0);
+}
+
+// The six figures a totals row adds up: payments, invoiced, and the four age bands.
+struct Figures {
+    qint64 paid = 0;
+    qint64 invoiced = 0;
+    qint64 band[4] = {0, 0, 0, 0}; // 120+, 90, 60, 30
+
+    qint64 overdue() const { return band[0] + band[1] + band[2] + band[3]; }
+    qint64 current() const { return invoiced - overdue() + paid; }
+    qint64 total() const { return invoiced + paid; }
+    void add(const Figures& other)
+    {
+        paid += other.paid;
+        invoiced += other.invoiced;
+        for (int i = 0; i < 4; ++i)
+            band[i] += other.band[i];
+    }
+};
+
+void putFigures(ReportSheet& sheet, const Figures& f)
+{
+    for (int i = 0; i < 4; ++i)
+        sheet.setCell(4 + i, amount(f.band[i]));
+    sheet.setCell(8, amount(f.current()));
+    sheet.setCell(9, amount(f.total()));
+}
+} // namespace
+
+bool ReportBuilder::ownerDebt(ReportSheet& sheet, const QDate& today)
+{
+    m_run.busy();
+    // One grouped pass over the ledger gives each account's balance, payments, invoices and the
+    // invoices before the four cut-offs (in place of seven statements per account).
+    const QString value = QStringLiteral("Journal.Amount-Journal.Rounding");
+    const QString notQuote = QStringLiteral("Journal.Description!='Q' AND Journal.Description!='VR'");
+    QString before;
+    QVariantList cutOffs;
+    for (int k = 4; k >= 1; --k) {
+        before += QStringLiteral(",SUM(CASE WHEN Journal.Description='I' AND Journal.MyDate<? THEN %1 END) AS Before%2")
+                      .arg(value)
+                      .arg(k);
+        cutOffs << today.addMonths(-k).toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    const QString sql =
+        QStringLiteral("SELECT Ledger.AccountNumber,Ledger.Entries,Ledger.Balance,Ledger.Paid,Ledger.Invoiced,"
+                       "Ledger.Before4,Ledger.Before3,Ledger.Before2,Ledger.Before1,Owner.Surname,")
+        + nameRest()
+        + QStringLiteral(",Owner.TelHome,Owner.TelWork FROM "
+                         "(SELECT Journal.AccountNumber AS AccountNumber,"
+                         "COUNT(CASE WHEN %1 THEN 1 END) AS Entries,"
+                         "SUM(CASE WHEN %1 THEN %2 END) AS Balance,"
+                         "SUM(CASE WHEN Journal.Description='R' OR Journal.Description='RF' THEN %2 END) AS Paid,"
+                         "SUM(CASE WHEN Journal.Description='I' THEN %2 END) AS Invoiced%3 "
+                         "FROM Journal GROUP BY Journal.AccountNumber) Ledger "
+                         "JOIN Owner ON Owner.AccountNumber=Ledger.AccountNumber "
+                         "ORDER BY Ledger.AccountNumber")
+              .arg(notQuote, value, before);
+    QSqlQuery query;
+    if (!select(query, sql, cutOffs))
+        return false;
+
+    sheet.reset();
+    sheet.setColumn(0, tr("Client"), 150);
+    sheet.setColumn(1, tr("Acc #"), 60);
+    sheet.setColumn(2, tr("Tel Home"), 80);
+    sheet.setColumn(3, tr("Tel Work"), 80);
+    sheet.setColumn(4, QStringLiteral("120+ "), 52, Qt::AlignRight);
+    sheet.setColumn(5, QStringLiteral("90   "), 52, Qt::AlignRight);
+    sheet.setColumn(6, QStringLiteral("60   "), 52, Qt::AlignRight);
+    sheet.setColumn(7, QStringLiteral("30   "), 52, Qt::AlignRight);
+    sheet.setColumn(8, tr("Curr."), 52, Qt::AlignRight);
+    sheet.setColumn(9, tr("Total"), 60, Qt::AlignRight);
+
+    Figures debt;
+    Figures credit;
+    while (query.next()) {
+        QCoreApplication::processEvents();
+        if (query.value(1).toInt() == 0)
+            continue; // only quotes and voided receipts: not an account of the balance list
+        const int account = query.value(0).toInt();
+        const qint64 balance = centsOf(query.value(2));
+        if (account == 1)
+            qDebug("Cash Acc, Bal: %f", double(balance) / 100.0);
+        if (balance == 0)
+            continue;
+        qDebug("Acc: %d, Bal %f", account, double(balance) / 100.0);
+
+        Figures f;
+        f.paid = centsOf(query.value(3));
+        f.invoiced = centsOf(query.value(4));
+        qint64 earlier = 0; // the bands already worked out
+        for (int i = 0; i < 4; ++i) {
+            f.band[i] = std::max<qint64>(0, centsOf(query.value(5 + i)) + f.paid) - earlier;
+            earlier += f.band[i];
+        }
+
+        qDebug("Add Item for Acc %d", account);
+        sheet.addRow(f.overdue() > 0 ? 2 : 0);
+        if (!query.value(9).isNull()) {
+            sheet.setCell(0, nameCell(query.value(9), query.value(10)));
+            sheet.setCell(1, Utility::storedText(query.value(0)));
+            sheet.setCell(2, Utility::storedText(query.value(11)));
+            sheet.setCell(3, Utility::storedText(query.value(12)));
+        }
+        putFigures(sheet, f);
+        (balance > 0 ? debt : credit).add(f);
+    }
+
+    sheet.addRow(1);
+    sheet.setCell(0, tr("zzz- Debt Totals -zzz"));
+    putFigures(sheet, debt);
+    sheet.addRow(1);
+    sheet.setCell(0, tr("zzz- Credit Totals -zzz"));
+    putFigures(sheet, credit);
+    m_run.idle();
+    return true;
+}
+
+bool ReportBuilder::badDebtors(ReportSheet& sheet)
+{
+    m_run.busy();
+    const QString sql = QStringLiteral("SELECT ")
+        + titleFirst(" ")
+        + QStringLiteral(",Owner.Surname,Owner.AccountNumber,Ledger.Balance,Owner.IDno,Owner.TelHome,Owner.TelWork,"
+                         "Owner.Cell,Owner.PhysAddr,Owner.PostalAddr,Owner.Notes FROM Owner JOIN "
+                         "(SELECT Journal.AccountNumber AS AccountNumber,SUM(Journal.Amount-Journal.Rounding) AS Balance "
+                         "FROM Journal WHERE Journal.Description!='Q' AND Journal.Description!='VR' "
+                         "GROUP BY Journal.AccountNumber) Ledger ON Ledger.AccountNumber=Owner.AccountNumber "
+                         "WHERE Owner.BadDebt='Y' AND Owner.AccountNumber>0 ORDER BY Owner.AccountNumber");
+    QSqlQuery query;
+    if (!select(query, sql))
+        return false;
+    sheet.reset();
+    sheet.setColumn(0, tr("Acc No."), 50);
+    sheet.setColumn(1, tr("Client"), 150);
+    sheet.setColumn(2, tr("Balance"), 70, Qt::AlignRight);
+    sheet.setColumn(3, tr("Identity No."), 120);
+    sheet.setColumn(4, tr("Home Tel."), 90);
+    sheet.setColumn(5, tr("Work Tel."), 90);
+    sheet.setColumn(6, tr("Cellular."), 90);
+    sheet.setColumn(7, tr("Physical Address"), 220);
+    sheet.setColumn(8, tr("Postal Address"), 220);
+    sheet.setColumn(9, tr("Notes"), 220);
+    while (query.next()) {
+        sheet.addRow();
+        sheet.setCell(0, Utility::storedText(query.value(2)));
+        sheet.setCell(1, titleFirstCell(query.value(0), query.value(1)));
+        sheet.setCell(2, StockXml::fixed(ReportXml::cents(query.value(3))));
+        for (int i = 3; i <= 9; ++i)
+            sheet.setCell(i, Utility::storedText(query.value(i + 1)));
+    }
+    m_run.idle();
+    return true;
+}

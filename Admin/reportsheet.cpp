@@ -1,0 +1,257 @@
+#include "reportsheet.h"
+
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeWidget>
+
+#include "ovlistitem.h"
+
+namespace {
+// A row of the report list. It sorts as OvListItem does (by value where both cells read as
+// numbers in the default locale, numbers before other texts in both directions, other texts by
+// the locale's comparison), but reads each cell's number once, not at every comparison: a list
+// of 60,000 rows took seconds to sort otherwise.
+class ReportItem : public OvListItem
+{
+public:
+    ReportItem()
+        : OvListItem(static_cast<QTreeWidget*>(nullptr))
+    {
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column == m_key.column && (role == Qt::DisplayRole || role == Qt::EditRole))
+            m_key.column = -1;
+        OvListItem::setData(column, role, value);
+    }
+
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        const auto* theirs = dynamic_cast<const ReportItem*>(&other);
+        const QTreeWidget* view = treeWidget();
+        const int column = view ? view->sortColumn() : 0;
+        if (!theirs || column < 0)
+            return OvListItem::operator<(other);
+        const bool ascending = !view || view->header()->sortIndicatorOrder() == Qt::AscendingOrder;
+        const QLocale locale;
+        const Key& a = key(column, locale);
+        const Key& b = theirs->key(column, locale);
+        if (a.number && b.number)
+            return a.value - b.value < 0;
+        if (a.number)
+            return ascending;
+        if (b.number)
+            return !ascending;
+        return QString::localeAwareCompare(a.text, b.text) < 0;
+    }
+
+private:
+    // The cell of the column last sorted by, as read.
+    struct Key {
+        int column = -1;
+        bool number = false;
+        double value = 0;
+        QString text;
+        QLocale locale;
+    };
+
+    const Key& key(int column, const QLocale& locale) const
+    {
+        Key& k = m_key;
+        if (k.column != column || k.locale != locale) {
+            k.text = text(column);
+            k.number = false;
+            k.value = k.text.isEmpty() ? 0 : locale.toDouble(k.text, &k.number);
+            k.locale = locale;
+            k.column = column;
+        }
+        return k;
+    }
+
+    mutable Key m_key;
+};
+
+// The header item's record of a column's alignment as the builder set it (absent: automatic).
+constexpr int alignmentRole = Qt::UserRole + 0x0E00;
+
+void setColumnLook(QTreeWidget* list, int column, const QString& header, int width, Qt::Alignment alignment)
+{
+    QTreeWidgetItem* head = list->headerItem();
+    head->setText(column, header);
+    if (alignment == Qt::Alignment()) {
+        head->setData(column, alignmentRole, QVariant());
+        head->setData(column, Qt::TextAlignmentRole, QVariant());
+    } else {
+        head->setData(column, alignmentRole, int(alignment));
+        head->setTextAlignment(column, alignment | Qt::AlignVCenter);
+    }
+    list->setColumnHidden(column, header.isEmpty());
+    list->header()->resizeSection(column, width);
+}
+} // namespace
+
+ReportSheet::ReportSheet() = default;
+
+void ReportSheet::reset()
+{
+    m_reset = true;
+    m_resetColumns = true;
+    m_rows.clear();
+    for (Column& c : m_columns)
+        c = Column();
+}
+
+void ReportSheet::resetRowsOnly()
+{
+    m_reset = true;
+    m_resetColumns = false;
+    m_rows.clear();
+}
+
+void ReportSheet::setColumn(int column, const QString& header, int width, Qt::Alignment alignment)
+{
+    Column& c = m_columns[column];
+    c.header = header;
+    c.width = width;
+    c.alignment = alignment;
+    c.set = true;
+}
+
+ReportSheet::Row& ReportSheet::addRow(int state)
+{
+    Row row;
+    row.state = state;
+    for (int i = 0; i < columnCount; ++i)
+        row.cells << QString();
+    m_rows << row;
+    return m_rows.last();
+}
+
+void ReportSheet::fill(QTreeWidget* list) const
+{
+    if (!m_reset)
+        return;
+    QHeaderView* head = list->header();
+    const bool wasSorting = list->isSortingEnabled();
+    const int sortColumn = head->sortIndicatorSection();
+    const Qt::SortOrder order = head->sortIndicatorOrder();
+
+    list->setSortingEnabled(false);
+    if (m_resetColumns) {
+        resetList(list);
+    } else {
+        list->clear();
+    }
+    for (int i = 0; i < columnCount; ++i) {
+        const Column& c = m_columns[i];
+        if (c.set)
+            setColumnLook(list, i, c.header, c.width, c.alignment);
+    }
+
+    Qt::Alignment cellAlignment[columnCount];
+    for (int i = 0; i < columnCount; ++i)
+        cellAlignment[i] = alignment(list, i);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(m_rows.size());
+    for (const Row& row : m_rows) {
+        auto* item = new ReportItem;
+        item->setMultiLinesEnabled(true);
+        for (int i = 0; i < columnCount; ++i) {
+            if (!row.cells.at(i).isEmpty())
+                item->setText(i, row.cells.at(i));
+            if (cellAlignment[i] != Qt::Alignment())
+                item->setTextAlignment(i, cellAlignment[i] | Qt::AlignVCenter);
+        }
+        item->setAltVisual(row.state);
+        items << item;
+    }
+    OvListItem::prepareView(list);
+    list->addTopLevelItems(items);
+
+    switch (m_sorting) {
+    case KeepSorting:
+        head->setSortIndicator(sortColumn, order);
+        list->setSortingEnabled(wasSorting);
+        break;
+    default:
+        applySorting(list, m_sorting);
+        break;
+    }
+}
+
+void ReportSheet::prepareList(QTreeWidget* list)
+{
+    list->setColumnCount(columnCount);
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::MultiSelection);
+    list->setAllColumnsShowFocus(true);
+    QHeaderView* head = list->header();
+    head->setMinimumSectionSize(0);
+    head->setSectionResizeMode(QHeaderView::Interactive);
+    head->setStretchLastSection(false);
+    head->setSortIndicatorShown(true);
+    QPalette grey = list->palette();
+    grey.setColor(QPalette::Base, QColor(195, 195, 195));
+    grey.setColor(QPalette::Light, QColor(195, 195, 195));
+    list->setPalette(grey);
+    OvListItem::prepareView(list);
+    resetList(list);
+}
+
+void ReportSheet::resetList(QTreeWidget* list)
+{
+    list->clear();
+    if (list->columnCount() < columnCount)
+        list->setColumnCount(columnCount);
+    for (int i = 0; i < columnCount; ++i)
+        setColumnLook(list, i, QString(), 0, Qt::Alignment());
+}
+
+void ReportSheet::sortByFirstFigure(QTreeWidget* list)
+{
+    list->setSortingEnabled(true);
+    list->sortByColumn(1, Qt::AscendingOrder);
+}
+
+void ReportSheet::applySorting(QTreeWidget* list, Sorting sorting)
+{
+    switch (sorting) {
+    case KeepSorting:
+        break;
+    case SortingOff:
+        list->setSortingEnabled(false);
+        list->header()->setSortIndicator(-1, Qt::AscendingOrder);
+        break;
+    case HandedBack:
+        list->header()->setSortIndicator(unsortedColumn, Qt::AscendingOrder);
+        list->setSortingEnabled(true);
+        break;
+    }
+}
+
+QString ReportSheet::header(const QTreeWidget* list, int column)
+{
+    return list->headerItem()->text(column);
+}
+
+int ReportSheet::width(const QTreeWidget* list, int column)
+{
+    return list->isColumnHidden(column) ? 0 : list->header()->sectionSize(column);
+}
+
+Qt::Alignment ReportSheet::alignment(const QTreeWidget* list, int column)
+{
+    const QVariant a = list->headerItem()->data(column, alignmentRole);
+    return a.isValid() ? Qt::Alignment(a.toInt()) : Qt::Alignment();
+}
+
+QList<int> ReportSheet::namedColumns(const QTreeWidget* list)
+{
+    QList<int> named;
+    for (int i = 0; i < columnCount; ++i) {
+        if (!header(list, i).isEmpty())
+            named << i;
+    }
+    return named;
+}
