@@ -19,14 +19,18 @@
 
 #include "client.h"
 #include "clock.h"
+#include "complaint.h"
 #include "consultpictures.h"
 #include "dbtransaction.h"
 #include "dialogseam.h"
 #include "diary.h"
+#include "dispense.h"
 #include "image.h"
 #include "money.h"
+#include "ovedit.h"
 #include "ovlistdialog.h"
 #include "ovlistitem.h"
+#include "pageshortcuts.h"
 #include "patient.h"
 #include "utility.h"
 #include "vaccination.h"
@@ -108,9 +112,7 @@ Consult::Consult(QWidget* parent, const char* name, Qt::WindowFlags f)
     rowCount = 0;
 
     // The tab stack, in tab order. Where a page that is not built yet goes, and what it gets:
-    //   first  "F2 &Dispense"       the dispensing page, disabled until an entry is claimed
-    //   then   Vaccination, Patient, Client (below)
-    //   then   "F10 C&omplaint"     the complaint page
+    //   after the complaint page
     //          "Docu&ments"         the account-history page
     //          "&Utility"           the tools panel
     //   then   Image, Diary (below)
@@ -119,12 +121,17 @@ Consult::Consult(QWidget* parent, const char* name, Qt::WindowFlags f)
         stack->removeTab(0);
         delete placeholder;
     }
+    dispensePage = new Dispense(stack);
+    stack->addTab(dispensePage, tr("F2 &Dispense"));
+    dispensePage->setEnabled(false); // until a queue entry is claimed
     vaccinationPage = new Vaccination(stack);
     stack->addTab(vaccinationPage, tr("&Vaccination"));
     patientPage = new Patient(stack);
     stack->addTab(patientPage, tr("&Patient"));
     clientPage = new Client(stack);
     stack->addTab(clientPage, tr("&Client"));
+    complaintPage = new Complaint(stack);
+    stack->addTab(complaintPage, tr("F10 C&omplaint"));
     imagePage = new Image(stack);
     stack->addTab(imagePage, tr("Ima&ges"));
     diaryPage = new Diary(stack);
@@ -150,19 +157,29 @@ Consult::Consult(QWidget* parent, const char* name, Qt::WindowFlags f)
         utils->setDetails(-1, -1);
 
     // Connections. Still to come with their pages: the account-history page's pullQuoteNo(int)
-    // (to a pullQuote slot: Dispense::pullQuote, then show the dispensing page), the dispensing
-    // page's processed() and saved() (to closeQueueEntry()) and guiLock(bool) (to lockGui()),
-    // the tools panel's updateDB() (to viewChanged()) and logOff() (to logOff()).
+    // (first, to pullQuote(int)), the tools panel's updateDB() (to viewChanged()) and logOff()
+    // (to logOff()).
     connect(diaryPage, &Diary::doSearch, this, &Consult::searchFromQueue);
     connect(queue_combo, QOverload<int>::of(&QComboBox::activated), this, &Consult::queueChanged);
-    connect(show_proc_tb, &QCheckBox::clicked, this, [this] { viewChanged(); });
+    connect(show_proc_tb, &QCheckBox::clicked, this, [this](bool on) {
+        if (!dispenseCleared(true)) {
+            show_proc_tb->setChecked(!on); // the view stays as it is
+            return;
+        }
+        viewChanged();
+    });
     connect(queue_list, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (restoringCurrent)
+            return; // the window put the current row back on the held entry
         // A row that became selected (clearing the selection selects nothing).
         const QList<QTreeWidgetItem*> selected = queue_list->selectedItems();
         if (!selected.isEmpty())
             patientSelected(selected.first());
     });
     connect(dequeue_pb, &QPushButton::clicked, this, [this] { closeQueueEntry(); });
+    connect(dispensePage, &Dispense::processed, this, &Consult::closeQueueEntry);
+    connect(dispensePage, &Dispense::saved, this, &Consult::closeQueueEntry);
+    connect(dispensePage, &Dispense::guiLock, this, &Consult::lockGui);
     connect(hospital_tb, &QCheckBox::toggled, this, &Consult::hospitalToggle);
     connect(theatre_tb, &QCheckBox::toggled, this, &Consult::theatreToggle);
     connect(stack, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(stack->widget(index)); });
@@ -192,6 +209,10 @@ Consult::Consult(QWidget* parent, const char* name, Qt::WindowFlags f)
 
     move(readNumber(QStringLiteral("/Consult/left"), 2), readNumber(QStringLiteral("/Consult/top"), 26));
     resize(readNumber(QStringLiteral("/Consult/width"), 796), readNumber(QStringLiteral("/Consult/height"), 574));
+
+    // A key that a page shares with a tab caption or a box of the queue area ("&colour" and
+    // "&Client", "F3 &Type" and "Move to &Theatre") belongs to the page while it is shown.
+    new PageShortcuts(stack, this);
 }
 
 Consult::~Consult()
@@ -277,8 +298,10 @@ void Consult::logOff()
         }
     }
     setWindowTitle(tr("Consult - %1").arg(utils->getLogin()));
-    // Then Tools::checkPermissions() and Dispense::checkPermissions(), the dispensing page shown
-    // and Dispense::clearAll(false), once those pages are hosted.
+    // Tools::checkPermissions() goes first once the tools panel is hosted.
+    dispensePage->checkPermissions();
+    stack->setCurrentWidget(dispensePage);
+    dispensePage->clearAll(false);
 }
 
 void Consult::F1()
@@ -286,9 +309,32 @@ void Consult::F1()
     queue_list->setFocus();
 }
 
+void Consult::F2()
+{
+    stack->setCurrentWidget(dispensePage);
+    dispensePage->F2();
+}
+
+void Consult::F3()
+{
+    stack->setCurrentWidget(dispensePage);
+    dispensePage->F3();
+}
+
+void Consult::F10()
+{
+    stack->setCurrentWidget(complaintPage);
+}
+
 void Consult::F11()
 {
     stack->setCurrentWidget(diaryPage);
+}
+
+void Consult::pullQuote(int quote)
+{
+    dispensePage->pullQuote(quote);
+    stack->setCurrentWidget(dispensePage);
 }
 
 void Consult::closeEvent(QCloseEvent* event)
@@ -322,12 +368,13 @@ void Consult::theatreToggle(bool on)
 
 void Consult::searchFromQueue(int account, int pet, QString vet)
 {
+    if (!dispenseCleared(false))
+        return; // the notes stay with the client they were written for
     utils->setDetails(account, pet);
-    // Dispense::clearAll(false) goes first once the dispensing page is hosted.
+    dispensePage->clearAll(false);
     fillPages();
-    // Then the complaint page: Complaint::setSymtomsText(diaryPage->complaintText()) and
-    // Complaint::setDr(vet).
-    Q_UNUSED(vet);
+    complaintPage->setSymtomsText(diaryPage->complaintText());
+    complaintPage->setDr(vet);
 }
 
 void Consult::tabChanged(QWidget* page)
@@ -343,7 +390,9 @@ void Consult::showHelp()
 
 void Consult::viewChanged()
 {
-    // The dispensing page is disabled here once it is hosted.
+    if (!dispenseCleared(true))
+        return;
+    dispensePage->setEnabled(false);
     queueChanged(0);
 }
 
@@ -385,7 +434,8 @@ void Consult::fillPages()
 void Consult::loadEntry(QTreeWidgetItem* item)
 {
     utils->setDetails(item->text(5).toInt(), item->text(6).toInt());
-    // The dispensing page is enabled here and cleared with Dispense::clearAll(false).
+    dispensePage->setEnabled(true);
+    dispensePage->clearAll(false);
     fillPages();
     imagePage->update();
     if (item->text(8).startsWith(QLatin1Char('Y'))) {
@@ -444,8 +494,41 @@ int Consult::claimEntry(const QString& kind, int number)
     return claim.numRowsAffected();
 }
 
+bool Consult::dispenseCleared(bool all)
+{
+    if (dispensePage->editor->toPlainText().isEmpty())
+        return true;
+    dispensePage->clearAll(all); // asks
+    return dispensePage->editor->toPlainText().isEmpty();
+}
+
+QTreeWidgetItem* Consult::heldRow() const
+{
+    if (heldNumber == -1 || heldQueue != currentKind())
+        return nullptr;
+    for (int i = 0; i < queue_list->topLevelItemCount(); ++i)
+        if (queue_list->topLevelItem(i)->text(1).toInt() == heldNumber)
+            return queue_list->topLevelItem(i);
+    return nullptr;
+}
+
+void Consult::showHeldRow(QTreeWidgetItem* row)
+{
+    restoringCurrent = true;
+    if (row)
+        queue_list->setCurrentItem(row);
+    else
+        queue_list->clearSelection();
+    restoringCurrent = false;
+}
+
 void Consult::patientSelected(QTreeWidgetItem* item)
 {
+    if (item && item->isSelected() && item != heldRow() && !dispenseCleared(false)) {
+        // The notes refused to be cleared stay with the entry they were written for.
+        showHeldRow(heldRow());
+        return;
+    }
     releaseHeld();
     if (!item || !item->isSelected())
         return;
@@ -495,11 +578,17 @@ void Consult::patientSelected(QTreeWidgetItem* item)
     rowCount = 0;
     clearPages();
     utils->setDetails(-1, -1);
-    // The dispensing page is cleared (Dispense::clearAll(true)) and disabled here.
+    dispensePage->clearAll(true);
+    dispensePage->setEnabled(false);
 }
 
 void Consult::queueChanged(int)
 {
+    if (!dispenseCleared(true)) {
+        queue_combo->setCurrentIndex(shownQueue); // the queue shown stays
+        return;
+    }
+    shownQueue = queue_combo->currentIndex();
     releaseHeld();
     icon_pb->setIcon(QIcon(ConsultPictures::window()));
     lastNumber = -1;
@@ -507,7 +596,7 @@ void Consult::queueChanged(int)
     queue_list->clear();
     clearPages();
     utils->setDetails(-1, -1);
-    // Dispense::clearAll(true) joins here; the dispensing page keeps its enabled state.
+    dispensePage->clearAll(true); // the page keeps its enabled state
     hospital_tb->setChecked(queue_combo->currentIndex() == 1);
     refreshQueue();
 }
@@ -520,6 +609,8 @@ void Consult::closeQueueEntry()
         DialogSeam::warning(this, QStringLiteral("Clinova"), tr("You have not selected any entries in the queue to close"));
         return;
     }
+    if (!dispenseCleared(false))
+        return; // the entry stays held with the notes
     bool ok = false;
     const bool pending = pendingInvoice(heldPet, &ok);
     if (!ok)
@@ -649,9 +740,9 @@ void Consult::refreshRows()
     const QHash<int, double> balance = balances(owing);
 
     // Rows are rewritten in place, so the selection mark keeps its position; only the held
-    // entry's row is made current again.
-    // (Making a row current runs the selection handling at once, which may reset rowCount and
-    // lastNumber; the walk keeps its own position.)
+    // entry's row is made current again, without the selection handling: the entry is not
+    // released and claimed again, and its pages (the dispensing page's editor line among them)
+    // keep what was typed.
     int placed = 0;
     QTreeWidgetItem* last = nullptr;
     for (const Entry& e : entries) {
@@ -671,8 +762,8 @@ void Consult::refreshRows()
             row->setText(i, e.texts[i]);
         last = row;
         lastNumber = e.number;
-        if (e.number == heldNumber && kind == heldQueue)
-            queue_list->setCurrentItem(row);
+        if (e.number == heldNumber && kind == heldQueue && queue_list->currentItem() != row)
+            showHeldRow(row); // the entry stays held, its pages as they are
     }
     rowCount = placed;
     while (queue_list->topLevelItemCount() > placed)

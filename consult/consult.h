@@ -12,9 +12,14 @@
 // or "C" in place, or moves it to the hospital or theatre queue in one transaction. Choosing
 // another queue or closing the window releases the entry.
 //
-// Pages hosted, in tab order: Vaccination, Patient, Client, Image, Diary. The dispensing,
-// complaint, account-history and tools pages take their places in that order when they are
+// Pages hosted, in tab order: Dispense, Vaccination, Patient, Client, Complaint, Image, Diary.
+// The account-history and tools pages take their places after the complaint page when they are
 // built (see the constructor); the calls the window makes to them are marked where they go.
+//
+// The dispensing page is enabled only while an entry is loaded; its processed() and saved()
+// close the held entry, and its guiLock(bool) locks the queue controls while it holds unsaved
+// lines. Nothing leaves the held entry (another entry, another queue or view) while the page
+// keeps notes that its "Clear All" question was refused for.
 #ifndef CONSULT_H
 #define CONSULT_H
 
@@ -25,7 +30,9 @@
 #include "consultgui.h"
 
 class Client;
+class Complaint;
 class Diary;
+class Dispense;
 class Image;
 class Patient;
 class QCloseEvent;
@@ -70,9 +77,11 @@ public:
     static QHash<int, double> balances(const QList<int>& accounts, bool* ok = nullptr);
 
     // The pages hosted so far.
+    Dispense* dispensePage = nullptr;
     Vaccination* vaccinationPage = nullptr;
     Patient* patientPage = nullptr;
     Client* clientPage = nullptr;
+    Complaint* complaintPage = nullptr;
     Image* imagePage = nullptr;
     Diary* diaryPage = nullptr;
 
@@ -83,13 +92,18 @@ public:
     bool heldShownOnly = false; // a processed entry shown without a claim: its release changes nothing
     int lastNumber = -1;
     int rowCount = 0;
+    int shownQueue = 0;   // the chooser's position whose queue the list shows
     bool firstTick = true;
     int tickCountdown = 3;
 
 public slots:
     virtual void logOff();
     void F1() override;
+    void F2() override;
+    void F3() override;
+    void F10() override;
     void F11() override;
+    virtual void pullQuote(int quote);
     virtual void patientSelected(QTreeWidgetItem* item);
     virtual void queueChanged(int);
     virtual void viewChanged();
@@ -107,6 +121,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // True when the dispensing page keeps no notes, or when its "Clear All" question was
+    // answered "&Yes" (the page is then cleared as clearAll(all) clears it).
+    bool dispenseCleared(bool all);
+    QTreeWidgetItem* heldRow() const; // the held entry's row in the list shown, or null
+    // Makes the row current (no row: clears the selection) without the selection handling.
+    void showHeldRow(QTreeWidgetItem* row);
+    bool restoringCurrent = false;
     void writeGeometry();
     void clearPages();
     void fillPages();

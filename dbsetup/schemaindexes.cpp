@@ -49,6 +49,11 @@ const IndexRow indexRows[] = {
     // The stock trace: an item's movements, a receipt's lines.
     {"ix_stocktraceitem_item", "StockTraceItem", "Category,Code", "Category,Code", "Category,Code"},
     {"ix_stocktraceitem_trace", "StockTraceItem", "TraceNumber", "TraceNumber", "TraceNumber"},
+    // A client's or patient's appointments and pictures: a merge moves them without reading
+    // (and on MariaDB locking) the whole table.
+    {"ix_diary_account", "Diary", "AccountNumber", "AccountNumber", "AccountNumber"},
+    {"ix_diary_pet", "Diary", "PetNumber", "PetNumber", "PetNumber"},
+    {"ix_images_account", "Images", "AccountNumber", "AccountNumber", "AccountNumber"},
     // Filed documents, pictures and their pieces, interest rows.
     {"ix_documents_pet", "Documents", "PetNumber", "PetNumber", "PetNumber"},
     // The shared ("General", "Clinical") rows the document manager lists for every patient:

@@ -119,6 +119,11 @@ public:
     QString getLogin();
     QString getInitials();
     bool adminOverride();
+    // The logged-on operator's rights of one class ("Dispense", "Stock", ...): the Description
+    // of each Permissions row, in keynum order. Only rows whose Operator and Class equal the
+    // login and the class exactly count (MariaDB compares text without regard to case, so
+    // "Admin" would otherwise get the rights of "admin"). *ok false when the statement failed.
+    QStringList rights(const QString& rightsClass, bool* ok = nullptr);
 
     // ---- defined in utility_devices.cpp: pole display, speaker dialling, cash drawer ----
     void poleDisplay(const QString& line1, const QString& line2);
@@ -172,8 +177,19 @@ public:
     double getBalBF(int account, bool withInterest);
     double getBalBF(int account, int invoice);
 
-    // ---- defined in tools/utility_tools.cpp: backup of the whole database ----
+    // ---- defined in tools/utility_tools.cpp: backup, transfers and merges ----
     void backUp();
+    // The tools panel's relocations, each in two clicks: the first remembers the current patient
+    // or client (pending), the second takes the current selection as the target, asks for
+    // confirmation and runs the statements of RecordMerge in one transaction. A patient number
+    // below 1 counts as no patient selected.
+    void transferPatient();
+    void mergeClients();
+    void mergePatients();
+    // The remembered first party of each; -1 when none is pending.
+    int pendingTransferPet = -1;
+    int pendingMergeAccount = -1;
+    int pendingMergePet = -1;
 
     // ---- defined in clients/utility_clients.cpp: clients and patients ----
 

@@ -103,3 +103,23 @@ bool Utility::adminOverride()
         return false;
     return name == QLatin1String("admin");
 }
+
+QStringList Utility::rights(const QString& rightsClass, bool* ok)
+{
+    const QString name = getLogin();
+    QStringList found;
+    QSqlQuery rows;
+    rows.prepare(QStringLiteral("SELECT Operator, Class, Description FROM Permissions WHERE Class=? AND Operator=? ORDER BY keynum"));
+    rows.addBindValue(notNull(rightsClass));
+    rows.addBindValue(notNull(name));
+    const bool ran = rows.exec();
+    if (ok)
+        *ok = ran;
+    if (!ran)
+        return found;
+    while (rows.next()) {
+        if (storedText(rows.value(0)) == name && storedText(rows.value(1)) == rightsClass)
+            found << storedText(rows.value(2));
+    }
+    return found;
+}

@@ -341,47 +341,34 @@ void Dispense::checkPermissions()
     for (QWidget* w : std::initializer_list<QWidget*>{tax1_tb, tax2_tb, price_tf, discount_tf})
         w->setEnabled(false);
 
-    const QString login = utils->getLogin();
-    QSqlQuery rights;
-    rights.prepare(QStringLiteral("SELECT Description FROM Permissions WHERE Class='Dispense' AND Operator=? ORDER BY keynum"));
-    rights.addBindValue(login);
-    if (rights.exec()) {
-        while (rights.next()) {
-            const QString right = Utility::storedText(rights.value(0));
-            if (right == QLatin1String("Tax Controls")) {
-                const struct {
-                    QCheckBox* box;
-                    double rate;
-                    QString name;
-                } taxes[] = {{tax1_tb, utils->getTax1(), utils->tax1Name}, {tax2_tb, utils->getTax2(), utils->tax2Name}};
-                for (const auto& tax : taxes) {
-                    tax.box->setVisible(tax.rate != 0);
-                    tax.box->setEnabled(tax.rate != 0);
-                    if (tax.rate != 0)
-                        tax.box->setText(tax.name);
-                }
-            } else if (right == QLatin1String("Price Overide")) {
-                price_tf->setEnabled(true);
-            } else if (right == QLatin1String("Discount Overide")) {
-                discount_tf->setEnabled(true);
-            } else {
-                const QString text = tr(right.toUtf8().constData());
-                category_combo->addItem(text);
-                categories.insert(text, right);
+    for (const QString& right : utils->rights(QStringLiteral("Dispense"))) {
+        if (right == QLatin1String("Tax Controls")) {
+            const struct {
+                QCheckBox* box;
+                double rate;
+                QString name;
+            } taxes[] = {{tax1_tb, utils->getTax1(), utils->tax1Name}, {tax2_tb, utils->getTax2(), utils->tax2Name}};
+            for (const auto& tax : taxes) {
+                tax.box->setVisible(tax.rate != 0);
+                tax.box->setEnabled(tax.rate != 0);
+                if (tax.rate != 0)
+                    tax.box->setText(tax.name);
             }
+        } else if (right == QLatin1String("Price Overide")) {
+            price_tf->setEnabled(true);
+        } else if (right == QLatin1String("Discount Overide")) {
+            discount_tf->setEnabled(true);
+        } else {
+            const QString text = tr(right.toUtf8().constData());
+            category_combo->addItem(text);
+            categories.insert(text, right);
         }
     }
 
     // The schedule classes: one condition per table, from the whole numbers 0 to 7 only.
     QHash<QString, QStringList> schedules;
-    QSqlQuery rows;
-    rows.prepare(QStringLiteral("SELECT Class, Description FROM Permissions WHERE Operator=? "
-                                "AND Class IN ('Schedule','Procedure Schedule','Hospital Schedule') ORDER BY keynum"));
-    rows.addBindValue(login);
-    if (rows.exec()) {
-        while (rows.next())
-            schedules[Utility::storedText(rows.value(0))] << Utility::storedText(rows.value(1));
-    }
+    for (const QString& cls : {QStringLiteral("Schedule"), QStringLiteral("Procedure Schedule"), QStringLiteral("Hospital Schedule")})
+        schedules[cls] = utils->rights(cls);
     medicationFilter = ScheduleFilter::build(schedules.value(QStringLiteral("Schedule")));
     procFilter = ScheduleFilter::build(schedules.value(QStringLiteral("Procedure Schedule")));
     hospitalFilter = ScheduleFilter::build(schedules.value(QStringLiteral("Hospital Schedule")));

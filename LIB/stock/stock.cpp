@@ -113,14 +113,9 @@ void Stock::checkPermissions()
         w->hide();
     priceAdjustCheckBox->show();
 
-    const QString login = utils ? utils->getLogin() : QString();
-    QSqlQuery rights;
-    rights.prepare(QStringLiteral("SELECT Description FROM Permissions WHERE Class=? AND Operator=?"));
-    rights.addBindValue(QStringLiteral("Stock"));
-    rights.addBindValue(Utility::notNull(login));
-    if (rights.exec()) {
-        while (rights.next()) {
-            const QString right = Utility::storedText(rights.value(0)).trimmed();
+    if (utils) {
+        for (QString right : utils->rights(QStringLiteral("Stock"))) {
+            right = right.trimmed();
             if (right == QLatin1String("Price Adjustment")) {
                 for (QCheckBox* box : {checkBox2, priceAdjustCheckBox}) {
                     box->setEnabled(true);
@@ -140,17 +135,15 @@ void Stock::checkPermissions()
 
     // The schedules the operator may receive: whole numbers only, anything else is left out.
     scheduleFilter.clear();
-    QSqlQuery schedules;
-    schedules.prepare(QStringLiteral("SELECT Description FROM Permissions WHERE Class=? AND Operator=?"));
-    schedules.addBindValue(QStringLiteral("Stock Schedule"));
-    schedules.addBindValue(Utility::notNull(login));
-    if (schedules.exec()) {
+    bool ran = false;
+    const QStringList schedules = utils ? utils->rights(QStringLiteral("Stock Schedule"), &ran) : QStringList();
+    if (ran) {
         QStringList terms;
         bool anyRow = false;
-        while (schedules.next()) {
+        for (const QString& schedule : schedules) {
             anyRow = true;
             bool isNumber = false;
-            const int value = Utility::storedText(schedules.value(0)).trimmed().toInt(&isNumber);
+            const int value = schedule.trimmed().toInt(&isNumber);
             if (isNumber)
                 terms << QStringLiteral("Schedule=%1").arg(value);
         }

@@ -1,10 +1,12 @@
-// Utility: the tools panel's maintenance operations.
+// Utility: the tools panel's maintenance operations: the backup, the patient transfer and the
+// merges of clients and patients.
 #include "utility.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStatusBar>
 
 #include "backupwriter.h"
@@ -12,6 +14,7 @@
 #include "dialogseam.h"
 #include "outsideprogram.h"
 #include "paths.h"
+#include "recordmerge.h"
 
 namespace {
 // The backup command copies the file to media; it may take long but not for ever. The limit
@@ -26,6 +29,88 @@ QString defaultBackupCommand(QSettings* store)
 #else
     return Paths::join(Paths::installDir(store), QStringLiteral("backup.sh"));
 #endif
+}
+
+// The two-click relocations: the boxes, all over the main window under the operation's title,
+// the status-bar text and the pending value of one operation.
+struct Relocation {
+    Utility* u;
+    QString title;
+    int& pending;
+
+    QWidget* parent() const { return Utility::mainWidget(); }
+    void tell(QMessageBox::Icon icon, const QString& text) const
+    {
+        DialogSeam::message(icon, parent(), title, text, {Utility::tr("Ok")}, 0, 0);
+    }
+    void status(const QString& text) const
+    {
+        if (u->statusBar)
+            u->statusBar->showMessage(text);
+    }
+    void clearStatus() const
+    {
+        if (u->statusBar)
+            u->statusBar->clearMessage();
+    }
+    // Ends the operation: nothing pending, the status bar cleared.
+    void end() const
+    {
+        pending = -1;
+        clearStatus();
+    }
+    // The first click, when nothing is pending: remembers `current` (-1: the warning `none`),
+    // then asks to select the target, "Ok" (the default) going on and "Cancel" (also Escape)
+    // giving up. False when this click is a second one.
+    bool firstClick(int current, const QString& none, const QString& next, const QString& pendingText) const
+    {
+        if (pending != -1)
+            return false;
+        pending = current;
+        if (pending == -1) {
+            tell(QMessageBox::Warning, none);
+        } else if (DialogSeam::message(QMessageBox::Information, parent(), title, next,
+                                       {Utility::tr("Ok"), Utility::tr("Cancel")}, 0, 1)
+                   != 0) {
+            pending = -1;
+            tell(QMessageBox::Information, Utility::tr("Operation cancelled"));
+        } else {
+            status(pendingText);
+        }
+        return true;
+    }
+    // The confirmation: "&No" is the default and answers Escape; any answer but "&Yes" ends the
+    // operation as cancelled.
+    bool confirmed(const QString& text) const
+    {
+        if (DialogSeam::message(QMessageBox::Warning, parent(), title, text, {Utility::tr("&Yes"), Utility::tr("&No")},
+                                1, 1)
+            == 0)
+            return true;
+        tell(QMessageBox::Information, Utility::tr("Operation cancelled"));
+        end();
+        return false;
+    }
+};
+
+// A patient number that names a patient: -1 is no selection, and 0 (before the first selection,
+// or the cash sale's "no patient") names none either.
+int selectedPet(Utility* u)
+{
+    const int pet = u->getPatientNumber();
+    return pet >= 1 ? pet : -1;
+}
+
+// A patient's name for the merge confirmation, as plain text in the rich text; empty when it
+// cannot be read.
+QString petNameHtml(Utility* u, int pet)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT Name from Patient WHERE PetNumber=?"));
+    query.addBindValue(pet);
+    if (!query.exec() || !query.next())
+        return QString();
+    return u->rot13(Utility::storedText(query.value(0))).toHtmlEscaped();
 }
 } // namespace
 
@@ -123,4 +208,76 @@ void Utility::backUp()
     QApplication::beep();
     if (statusBar)
         statusBar->clearMessage();
+}
+
+void Utility::transferPatient()
+{
+    const Relocation box{this, tr("Transfer Patient"), pendingTransferPet};
+    if (box.firstClick(selectedPet(this), tr("You must first select the patient you are going to transfer"),
+                       tr("Now select the new client for the patient\nthen click Transfer Patient again"),
+                       tr("Transfer Patient: pending")))
+        return;
+    const int pet = pendingTransferPet;
+    const int account = getAccountNumber();
+    if (account == -1) {
+        box.tell(QMessageBox::Warning, tr("You have not selected a valid new client. Try again."));
+        box.clearStatus();
+        return;
+    }
+    if (!box.confirmed(tr("<font color=\"red\">Confirm that you will transfer patient number %1\nto these new "
+                          "clients ?</font>")
+                           .arg(pet)))
+        return;
+    transact([pet, account](DbWork& work) { return RecordMerge::transferPatient(work, pet, account); });
+    box.end();
+}
+
+void Utility::mergeClients()
+{
+    const Relocation box{this, tr("Merge Clients"), pendingMergeAccount};
+    if (box.firstClick(getAccountNumber(), tr("You must first select the old client you are going to merge from"),
+                       tr("Now select the new client\nthen click Merge Clients again"), tr("Merge Clients: pending")))
+        return;
+    const int from = pendingMergeAccount;
+    const int to = getAccountNumber();
+    if (to == -1 || to == from) {
+        // "Ok" keeps the merge pending (and its status text); "Cancel" ends it.
+        if (DialogSeam::message(QMessageBox::Warning, box.parent(), box.title,
+                                tr("You have not selected a valid new client. Try again."), {tr("Ok"), tr("Cancel")},
+                                0, 1)
+            != 0) {
+            box.tell(QMessageBox::Information, tr("Operation cancelled"));
+            box.end();
+        }
+        return;
+    }
+    if (!box.confirmed(
+            tr("<font color=\"red\">Confirm that you will merge Account number %1\nto these new clients ?</font>")
+                .arg(from)))
+        return;
+    transact([from, to](DbWork& work) { return RecordMerge::mergeClients(work, from, to); });
+    box.end();
+}
+
+void Utility::mergePatients()
+{
+    const Relocation box{this, tr("Merge Patients"), pendingMergePet};
+    if (box.firstClick(selectedPet(this), tr("You must first select the old patient you are going to merge from"),
+                       tr("Now select the new patient\nthen click Merge Patients again"), tr("Merge Patients: pending")))
+        return;
+    const int from = pendingMergePet;
+    const int to = selectedPet(this);
+    if (to == -1 || to == from) {
+        box.tell(QMessageBox::Warning, tr("You have not selected a valid new patient.\nTry again."));
+        box.clearStatus();
+        return;
+    }
+    const QString text = tr("<center><font color=\"red\">Please confirm that you will merge<br><b>%1</b> (Pat. # "
+                            "%2)<br>into<br><b>%3</b> (Pat. # %4)</font></center>")
+                             .arg(petNameHtml(this, from), QString::number(from), petNameHtml(this, to),
+                                  QString::number(to)); // in one pass: a "%2" in a name stays text
+    if (!box.confirmed(text))
+        return;
+    transact([from, to](DbWork& work) { return RecordMerge::mergePatients(work, from, to); });
+    box.end();
 }

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "benchrows.h"
 #include "clinicalfixture.h"
 #include "clock.h"
 #include "complaint.h"
@@ -28,31 +29,13 @@ int journalRows()
     return n > 0 ? n : 200000;
 }
 
-// Inserts `rows` rows, 500 to a statement.
-bool insertRows(const QString& head, int rows, const std::function<QString(int)>& row)
-{
-    for (int start = 0; start < rows; start += 500) {
-        QStringList values;
-        for (int i = start; i < qMin(rows, start + 500); ++i)
-            values << row(i);
-        if (!run(head + values.join(QLatin1Char(','))))
-            return false;
-    }
-    return true;
-}
-
-QString day(int i)
-{
-    return QDate(2014, 1, 1).addDays(i % 3650).toString(Qt::ISODate);
-}
-
 // Clients with Journal rows, other patients' invoice lines, the queue and the history patient.
 bool generate(TestDb::Dialect dialect, int* firstAccount)
 {
     const int journal = journalRows();
     bool ok = run(QStringLiteral("BEGIN"));
     ok = ok
-        && insertRows(
+        && BenchRows::insert(
             QStringLiteral("INSERT INTO Owner (Surname, Initials, Title, PhysAddr, PostalAddr, Email, IDno, TelHome, "
                            "TelWork, Cell, Notes, VatNo) VALUES "),
             clientCount,
@@ -62,7 +45,7 @@ bool generate(TestDb::Dialect dialect, int* firstAccount)
     // Codes as a ledger has them; numbers unique per code.
     const char* const codes[] = { "I", "R", "I", "R", "IA", "Q", "I", "R" };
     ok = ok
-        && insertRows(
+        && BenchRows::insert(
             QStringLiteral(
                 "INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber, Rounding, Status) VALUES "),
             journal, [&](int i) {
@@ -70,50 +53,50 @@ bool generate(TestDb::Dialect dialect, int* firstAccount)
                 return QStringLiteral("(%1, '%2', '%3', %4, %5, 0, 'C')")
                     .arg(first + i % clientCount)
                     .arg(QLatin1String(codes[i % 8]))
-                    .arg(day(i))
+                    .arg(BenchRows::day(i))
                     .arg(payment ? QStringLiteral("-100.00") : QStringLiteral("100.25"))
                     .arg(i + 1);
             });
     ok = ok
-        && insertRows(
+        && BenchRows::insert(
             QStringLiteral("INSERT INTO InvoiceItem (MyDate, InvoiceNumber, PetNumber, Vet, Quantity, Category, Code, "
                            "UnitOfMeasure, UnitOfMeasure_A, Price, Discount, Description, Description_A, Tax1, Tax2, "
                            "Batch, Expiry) VALUES "),
             journal / 2, [&](int i) {
                 return QStringLiteral("('%1', %2, %3, 'JvW', 1, 'Consult', 'C1', 'ea', '', 100.25, 0, "
                                       "'Consultation', '', 'Y', 'N', '', '')")
-                    .arg(day(i))
+                    .arg(BenchRows::day(i))
                     .arg(i / 5 + 1)
                     .arg(1000 + i / 10);
             });
     // The patient of the histories: 40 processed invoices of 5 lines, 20 with an Rx label.
     const char* const categories[] = { "Consult", "Medicine", "Goods", "Vaccination", "Lab" };
     ok = ok
-        && insertRows(
+        && BenchRows::insert(
             QStringLiteral("INSERT INTO InvoiceItem (MyDate, InvoiceNumber, PetNumber, Vet, Quantity, Category, Code, "
                            "UnitOfMeasure, UnitOfMeasure_A, Price, Discount, Description, Description_A, Tax1, Tax2, "
                            "Batch, Expiry) VALUES "),
             200, [&](int i) {
                 return QStringLiteral("('%1', %2, %3, 'JvW', 2, '%4', 'C1', 'tab', '', 45.50, 0, "
                                       "'Line %5 & more', '', 'Y', 'N', '', '')")
-                    .arg(day(i * 17))
+                    .arg(BenchRows::day(i * 17))
                     .arg(firstInvoice + i / 5)
                     .arg(historyPet)
                     .arg(QLatin1String(categories[i % 5]))
                     .arg(i);
             });
     ok = ok
-        && insertRows(
+        && BenchRows::insert(
             QStringLiteral(
                 "INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, MyNumber, Rounding, Status) VALUES "),
             40, [&](int i) {
                 return QStringLiteral("(%1, 'I', '%2', 227.50, %3, 0, 'C')")
                     .arg(first)
-                    .arg(day(i * 85))
+                    .arg(BenchRows::day(i * 85))
                     .arg(firstInvoice + i);
             });
     ok = ok
-        && insertRows(
+        && BenchRows::insert(
             QStringLiteral("INSERT INTO Labels (MyDate, InvoiceNumber, Description) VALUES "), 20, [&](int i) {
                 return QStringLiteral("('2024-01-01', %1, 'Give one tablet twice a day for %2 days')")
                     .arg(firstInvoice + 2 * i)
@@ -121,7 +104,7 @@ bool generate(TestDb::Dialect dialect, int* firstAccount)
             });
     // The queue: 20 open entries and 30 closed ones of clients with Journal rows.
     ok = ok
-        && insertRows(
+        && BenchRows::insert(
             QStringLiteral("INSERT INTO ConsultQ (Vet, Surname, AccountNumber, PetName, PetNumber, Danger, Complaint, "
                            "Status, MyDate) VALUES "),
             50, [&](int i) {

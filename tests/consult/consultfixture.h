@@ -1,14 +1,16 @@
 // What the consultation tests share: the Utility object of the program "Consult" over a fresh
 // database (ClientDocFixture), and rows of clients, patients, queue entries, invoices and the
-// ledger.
+// ledger; the rows of the window's list.
 #ifndef CONSULTFIXTURE_H
 #define CONSULTFIXTURE_H
 
 #include <QDate>
 #include <QSqlQuery>
+#include <QTreeWidget>
 
 #include "clientsfixture.h"
 #include "codehash.h"
+#include "consult.h"
 
 namespace ConsultFixture {
 using ClientDocFixture::count;
@@ -100,6 +102,25 @@ inline bool operatorWithCode(const QString& name, const QString& initials, const
 {
     return run(QStringLiteral("INSERT INTO Operators (Operator,Initials,Diary,id) VALUES (?,?,'Y',?)"),
                {name, initials, CodeHash::hash(code)});
+}
+
+// The entry's row in the window's list, or null.
+inline QTreeWidgetItem* rowOf(Consult& window, int number)
+{
+    for (int i = 0; i < window.queue_list->topLevelItemCount(); ++i)
+        if (window.queue_list->topLevelItem(i)->text(1).toInt() == number)
+            return window.queue_list->topLevelItem(i);
+    return nullptr;
+}
+
+// Selects the entry's row as a click does.
+inline bool select(Consult& window, int number)
+{
+    QTreeWidgetItem* row = rowOf(window, number);
+    if (!row)
+        return false;
+    window.queue_list->setCurrentItem(row);
+    return true;
 }
 
 } // namespace ConsultFixture

@@ -38,24 +38,6 @@ Entry withStatus(Entry e, const QString& status)
     return e;
 }
 
-QTreeWidgetItem* rowOf(Consult& window, int number)
-{
-    for (int i = 0; i < window.queue_list->topLevelItemCount(); ++i)
-        if (window.queue_list->topLevelItem(i)->text(1).toInt() == number)
-            return window.queue_list->topLevelItem(i);
-    return nullptr;
-}
-
-// Selects the entry's row as a click does.
-bool select(Consult& window, int number)
-{
-    QTreeWidgetItem* row = rowOf(window, number);
-    if (!row)
-        return false;
-    window.queue_list->setCurrentItem(row);
-    return true;
-}
-
 int stateOf(Consult& window, int number)
 {
     auto* row = dynamic_cast<OvListItem*>(rowOf(window, number));

@@ -16,9 +16,11 @@
 
 #include "client.h"
 #include "clock.h"
+#include "complaint.h"
 #include "consult.h"
 #include "consultfixture.h"
 #include "diary.h"
+#include "dispense.h"
 #include "image.h"
 #include "patient.h"
 #include "patientgui.h"
@@ -120,16 +122,21 @@ void TestConsultWindow::freshWindow()
 void TestConsultWindow::pagesInTheirTabs()
 {
     Consult window;
-    const QStringList captions{QStringLiteral("&Vaccination"), QStringLiteral("&Patient"), QStringLiteral("&Client"),
-                               QStringLiteral("Ima&ges"), QStringLiteral("F11 Appointm&ents")};
+    const QStringList captions{QStringLiteral("F2 &Dispense"), QStringLiteral("&Vaccination"), QStringLiteral("&Patient"),
+                               QStringLiteral("&Client"), QStringLiteral("F10 C&omplaint"), QStringLiteral("Ima&ges"),
+                               QStringLiteral("F11 Appointm&ents")};
     QCOMPARE(window.stack->count(), captions.size()); // the form's "Tab 1" is gone
     for (int i = 0; i < captions.size(); ++i)
         QCOMPARE(window.stack->tabText(i), captions.at(i));
-    QCOMPARE(window.stack->widget(0), qobject_cast<QWidget*>(window.vaccinationPage));
-    QCOMPARE(window.stack->widget(1), qobject_cast<QWidget*>(window.patientPage));
-    QCOMPARE(window.stack->widget(2), qobject_cast<QWidget*>(window.clientPage));
-    QCOMPARE(window.stack->widget(3), qobject_cast<QWidget*>(window.imagePage));
-    QCOMPARE(window.stack->widget(4), qobject_cast<QWidget*>(window.diaryPage));
+    const QList<QWidget*> pages{window.dispensePage, window.vaccinationPage, window.patientPage, window.clientPage,
+                                window.complaintPage,  window.imagePage,       window.diaryPage};
+    for (int i = 0; i < pages.size(); ++i) {
+        QCOMPARE(window.stack->widget(i), pages.at(i));
+        QCOMPARE(pages.at(i)->parentWidget()->parentWidget(), qobject_cast<QWidget*>(window.stack));
+    }
+    // The dispensing page waits for a claimed entry.
+    QVERIFY(!window.dispensePage->isEnabled());
+    QVERIFY(window.complaintPage->isEnabled());
     QCOMPARE(window.clientPage->font(), QApplication::font());
     QCOMPARE(window.diaryPage->font(), QApplication::font());
 }
@@ -272,9 +279,9 @@ void TestConsultWindow::keys()
     window.F1Action->trigger();
     QCOMPARE(QApplication::focusWidget(), qobject_cast<QWidget*>(window.queue_list));
     // Keys of pages that are not hosted yet reach the form's own slot.
-    QTest::ignoreMessage(QtWarningMsg, "ConsultGui::F2(): Not implemented yet");
-    window.F2Action->trigger();
-    window.stack->setCurrentIndex(2);
+    QTest::ignoreMessage(QtWarningMsg, "ConsultGui::F12(): Not implemented yet");
+    window.F12Action->trigger();
+    window.stack->setCurrentWidget(window.clientPage);
     QVERIFY(window.clientPage->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == window.clientPage);
 }
 

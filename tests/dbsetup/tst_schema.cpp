@@ -478,9 +478,12 @@ void TestSchema::keysAndIndexes()
         while (q.next())
             indexes << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString().section(QLatin1String(" ON "), 1);
         QCOMPARE(indexes, (QStringList{
+                              "Diary Diary (AccountNumber)",
+                              "Diary Diary (PetNumber)",
                               "Documents Documents (UPPER(Category))",
                               "Documents Documents (PetNumber)",
                               "ImageBlobs ImageBlobs (id)",
+                              "Images Images (AccountNumber)",
                               "Images Images (PetNumber,AccountNumber)",
                               "Interest Interest (AccountNumber)",
                               "Invoice Invoice (AccountNumber)",
@@ -524,9 +527,12 @@ void TestSchema::keysAndIndexes()
             "ORDER BY TABLE_NAME, INDEX_NAME")));
         while (q.next())
             indexes << QStringLiteral("%1.%2(%3)").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-        QCOMPARE(indexes, (QStringList{"Documents.ix_documents_category(Category)",
+        QCOMPARE(indexes, (QStringList{"Diary.ix_diary_account(AccountNumber)",
+                                       "Diary.ix_diary_pet(PetNumber)",
+                                       "Documents.ix_documents_category(Category)",
                                        "Documents.ix_documents_pet(PetNumber)",
                                        "ImageBlobs.ix_imageblobs_id(id)",
+                                       "Images.ix_images_account(AccountNumber)",
                                        "Images.ix_images_pet(PetNumber,AccountNumber)",
                                        "Interest.ix_interest_account(AccountNumber)",
                                        "Invoice.ix_invoice_account(AccountNumber)",
@@ -558,9 +564,12 @@ void TestSchema::keysAndIndexes()
     while (q.next())
         indexes << q.value(0).toString() + QLatin1Char(' ')
                 + q.value(1).toString().section(QLatin1String(" USING btree "), 1);
-    QCOMPARE(indexes, (QStringList{"ix_documents_category (upper((category)::text))",
+    QCOMPARE(indexes, (QStringList{"ix_diary_account (accountnumber)",
+                                   "ix_diary_pet (petnumber)",
+                                   "ix_documents_category (upper((category)::text))",
                                    "ix_documents_pet (petnumber)",
                                    "ix_imageblobs_id (id)",
+                                   "ix_images_account (accountnumber)",
                                    "ix_images_pet (petnumber, accountnumber)",
                                    "ix_interest_account (accountnumber)",
                                    "ix_invoice_account (accountnumber)",

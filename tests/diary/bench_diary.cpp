@@ -2,7 +2,7 @@
 // of generated rows (300k Diary rows of six vets, 200k Documents), SQLite and MariaDB. Prints
 // medians: the page's own call and the bare statements it runs (the floor).
 //
-// Built always; registered as the CTest "bench" test only with -DCLINOVA_BENCH=ON. The scale
+// A CTest test with the label "bench", which the default test run leaves out. The scale
 // can be lowered with BENCH_SCALE (a fraction, default 1).
 #include <QElapsedTimer>
 #include <QRandomGenerator>

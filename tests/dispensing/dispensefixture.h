@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "clientdocfixture.h"
@@ -173,6 +174,32 @@ inline QTreeWidgetItem* line(Dispense& page, const QString& category, const QStr
     list->setCurrentItem(row);
     page.busy = true;
     return row;
+}
+
+// Chooses the line type as the user does.
+inline void choose(Dispense& page, const QString& word)
+{
+    const int i = page.category_combo->findText(word);
+    QVERIFY2(i >= 0, qPrintable(word));
+    page.category_combo->setCurrentIndex(i);
+    page.categorySelected(i);
+}
+
+// Types into the item field and presses Enter.
+inline void enter(Dispense& page, const QString& text)
+{
+    page.itemEdit->setText(text);
+    page.itemReturnPressed();
+}
+
+// Looks an item up by its code and adds it with the given quantity.
+inline void dispense(Dispense& page, const QString& category, const QString& code, const QString& quantity)
+{
+    choose(page, category);
+    enter(page, code);
+    QVERIFY(page.validated);
+    page.quantity_tf->setText(quantity);
+    page.addItem();
 }
 
 // The rows of the list, column by column.

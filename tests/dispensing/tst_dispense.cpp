@@ -95,31 +95,6 @@ class TestDispense : public QObject {
         return p;
     }
 
-    static void choose(Dispense& page, const QString& word)
-    {
-        const int i = page.category_combo->findText(word);
-        QVERIFY2(i >= 0, qPrintable(word));
-        page.category_combo->setCurrentIndex(i);
-        page.categorySelected(i);
-    }
-
-    // Types into the item field and presses Enter.
-    static void enter(Dispense& page, const QString& text)
-    {
-        page.itemEdit->setText(text);
-        page.itemReturnPressed();
-    }
-
-    // Looks an item up by its code and adds it with the given quantity.
-    static void dispense(Dispense& page, const QString& category, const QString& code, const QString& quantity)
-    {
-        choose(page, category);
-        enter(page, code);
-        QVERIFY(page.validated);
-        page.quantity_tf->setText(quantity);
-        page.addItem();
-    }
-
     static QStringList itemTexts(Dispense& page)
     {
         QStringList texts;

@@ -163,6 +163,39 @@ QString TestSupport::buildPath(const QString& relative)
     return QStringLiteral(CLINOVA_BINARY_DIR) + QLatin1Char('/') + relative;
 }
 
+bool TestSupport::serverConnection(TestDb::Dialect dialect, const QString& database, Db::ConnectionSettings* connection)
+{
+    Db::ConnectionSettings c;
+    c.database = database;
+    if (dialect == TestDb::SQLite) {
+        c.driver = QStringLiteral("QSQLITE");
+        c.host.clear();
+        c.user.clear();
+    } else {
+        const Server s = server(dialect);
+        if (!s.present)
+            return false;
+        c.driver = dialect == TestDb::MySQL ? QStringLiteral("QMYSQL3") : QStringLiteral("QPSQL7");
+        c.host = s.host;
+        c.port = s.port;
+        c.user = s.user;
+        c.password = s.password;
+    }
+    *connection = c;
+    return true;
+}
+
+bool TestSupport::serverExec(TestDb::Dialect dialect, const QString& statement, QString* why)
+{
+    const Server s = server(dialect);
+    if (!s.present) {
+        if (why)
+            *why = QStringLiteral("%1 test server not configured").arg(TestDb::dialectName(dialect));
+        return false;
+    }
+    return adminExec(s, statement, why);
+}
+
 TestDb::TestDb() = default;
 
 TestDb::~TestDb()
@@ -267,16 +300,7 @@ Db::ConnectionSettings TestDb::connectionSettings() const
     Db::ConnectionSettings c;
     c.driver = driver();
     c.database = m_dbName;
-    if (m_dialect != SQLite) {
-        const Server s = server(m_dialect);
-        c.host = s.host;
-        c.port = s.port;
-        c.user = s.user;
-        c.password = s.password;
-    } else {
-        c.host.clear();
-        c.user.clear();
-    }
+    TestSupport::serverConnection(m_dialect, m_dbName, &c);
     return c;
 }
 

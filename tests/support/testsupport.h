@@ -65,6 +65,15 @@ private:
     bool m_default = false;
 };
 
+namespace TestSupport {
+// The connection settings of a named database on the private server of a dialect (MariaDB or
+// PostgreSQL; for SQLite the name is the file). False when that server is not configured.
+bool serverConnection(TestDb::Dialect dialect, const QString& database, Db::ConnectionSettings* connection);
+// Runs one statement on a short-lived administrative connection of the dialect's server
+// (CREATE DATABASE, DROP DATABASE ...).
+bool serverExec(TestDb::Dialect dialect, const QString& statement, QString* why = nullptr);
+}
+
 // Opens a fresh database of the dialect in a test function; skips when its server is missing
 // (fails under CI), fails when it could not be made.
 #define TESTDB_OPEN(db, dialect)                                                              \

@@ -1,0 +1,424 @@
+// The first operations of the suite benchmark, on the cached ten-year practice of each engine,
+// through the suite's own code, each beside its bare-SQL floor: building a 10-line invoice
+// document, completing an invoice through the preview's "F5 Process", a receipt with two links,
+// the balance of the largest account, log-on among 10 operators; then one backup and one restore
+// of the whole practice. Prints one table and writes it as CSV (see benchsupport.h); afterwards
+// the invariants are checked on every engine.
+//
+// CLINOVA_BENCH_RESTORE=0 leaves the backup and restore out (they take minutes at scale 1);
+// CLINOVA_BENCH_RESTORE=only runs just them; CLINOVA_BENCH_CHECK=0 leaves out the invariant check
+// at the end.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+#include "backuprestore.h"
+#include "backupwriter.h"
+#include "benchsupport.h"
+#include "clientdocfixture.h"
+#include "codehash.h"
+#include "dbschema.h"
+#include "dialogseam.h"
+#include "invariants.h"
+#include "money.h"
+#include "schematables.h"
+#include "utility.h"
+
+namespace {
+
+// A store of the dispense page (Part 6.109) done in SQL: a pending invoice with its lines.
+struct Sale {
+    int account = 0;
+    int pet = 0;
+    QList<QPair<QString, QString>> items; // category, code
+};
+
+int storePending(const Sale& sale, int lines)
+{
+    int number = -1;
+    const TxResult stored = Db::transact([&](DbWork& w) {
+        number = -1;
+        const QString today = PracticeGen::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
+        if (!w.exec(QStringLiteral("INSERT INTO Invoice (MyDate,PetNumber,AccountNumber,Status,Tax1,Tax2,Cashier) "
+                                   "VALUES (?,?,?,'P','0.1500','0.0000','mary')"),
+                    {today, sale.pet, sale.account}))
+            return false;
+        const qint64 id = w.lastId(QStringLiteral("invoice_mynumber_seq"));
+        if (id < 0)
+            return false;
+        for (int i = 0; i < lines; ++i) {
+            const auto& item = sale.items.at(i % sale.items.size());
+            if (!w.exec(QStringLiteral("INSERT INTO InvoiceItem (MyDate,InvoiceNumber,PetNumber,Vet,Quantity,Category,Code,"
+                                       "UnitOfMeasure,UnitOfMeasure_A,Price,Discount,Description,Description_A,Tax1,Tax2,Batch,Expiry) "
+                                       "VALUES (?,?,?,'AB','1.00',?,?,'each','each',?,'0.00',?,?,'Y','N','','')"),
+                        {today, int(id), sale.pet, item.first, item.second, QStringLiteral("%1.%2").arg(50 + i).arg(i * 7 % 100, 2, 10, QLatin1Char('0')),
+                         QStringLiteral("ITEM %1").arg(item.second), QStringLiteral("ITEM %1").arg(item.second)}))
+                return false;
+            if (!w.exec(QStringLiteral("UPDATE %1 SET Quantity=Quantity-1 WHERE Code=? AND Active='Y'").arg(item.first), {item.second}))
+                return false;
+        }
+        number = int(id);
+        return true;
+    });
+    return stored ? number : -1;
+}
+
+// The statements buildInvoice runs, without the scratch table: head, balance, client, patient,
+// breed, lines.
+bool buildFloor(int number, int account, int pet)
+{
+    return Bench::readAll(QStringLiteral("SELECT MyDate,Tax1,Tax2,AccountNumber,PetNumber,Cashier,Status FROM Invoice WHERE MyNumber=?"), {number})
+        && Bench::readAll(Money::balanceStatement(true), {account})
+        && Bench::readAll(QStringLiteral("SELECT Title,Initials,Surname,PostalAddr,PhysAddr,TelHome,TelWork,Cell,Email,VatNo "
+                                         "FROM Owner WHERE AccountNumber=?"),
+                          {account})
+        && Bench::readAll(QStringLiteral("SELECT Name,BirthDay,Sex,Breed,Weight,IDno,Species,Colour FROM Patient WHERE PetNumber=?"), {pet})
+        && Bench::readAll(QStringLiteral("SELECT Description_A FROM breeds WHERE Description=?"), {QStringLiteral("Boerboel")})
+        && Bench::readAll(QStringLiteral("SELECT UPPER(Vet),Quantity,Description,Price,Category,MyDate,Description_A,Discount,"
+                                         "Tax1,Tax2,UnitOfMeasure,UnitOfMeasure_A FROM InvoiceItem WHERE InvoiceNumber=? ORDER BY MyNumber"),
+                          {number});
+}
+
+// The completion's statements in one transaction (Utility::processInvoice without the document).
+bool completeFloor(int number)
+{
+    return Db::transact([&](DbWork& w) {
+        QSqlQuery invoice;
+        if (!w.exec(invoice, w.forUpdate(QStringLiteral("SELECT AccountNumber,PetNumber,Status FROM Invoice WHERE MyNumber=?")), {number})
+            || !invoice.next())
+            return false;
+        const int account = invoice.value(0).toInt();
+        invoice.finish();
+        bool ok = false;
+        if (!w.exec(QStringLiteral("UPDATE Invoice SET Status='C' WHERE MyNumber=? AND (Status IS NULL OR Status<>'C')"), {number}))
+            return false;
+        const double amount = w.value(QStringLiteral("SELECT SUM(Price) FROM InvoiceItem WHERE InvoiceNumber=?"), {number}, &ok).toDouble();
+        if (!ok)
+            return false;
+        const QString today = PracticeGen::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
+        if (!w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount,Rounding,Satellite,MyNumber) "
+                                   "values (?, 'I', ?, ?, '0.00', 'N', ?)"),
+                    {account, today, Money::sqlAmount(amount), number})
+            || !w.exec(QStringLiteral("UPDATE Invoice SET MyDate=? WHERE MyNumber=?"), {today, number}))
+            return false;
+        w.value(QStringLiteral("SELECT Code FROM InvoiceItem WHERE InvoiceNumber=? AND Category='Vaccination' ORDER BY MyNumber"),
+                {number}, &ok);
+        return ok;
+    }).committed();
+}
+
+// The payment page's row (Part 7.106) for the open rows given: returns the receipt's number.
+int insertReceipt(int account, double amount)
+{
+    int number = -1;
+    Db::transact([&](DbWork& w) {
+        const QString today = PracticeGen::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
+        if (!w.exec(QStringLiteral("INSERT INTO Receipt (MyDate,AccountNumber,CashAmount,ChequeAmount,CardAmount,EFTAmount,"
+                                   "DiscountAmount,BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,Cashier) "
+                                   "VALUES (?,?,?,'0.00','0.00','0.00','0.00','0.00','',?,'0.00','0.00','mary')"),
+                    {today, account, Money::sqlAmount(amount), Money::sqlAmount(amount)}))
+            return false;
+        number = int(w.lastId(QStringLiteral("receipt_mynumber_seq")));
+        return number > 0;
+    });
+    return number;
+}
+
+// The payment page's link of one open row to the receipt that paid it.
+bool link(int receipt, int account, int invoice)
+{
+    return ClientDocFixture::run(
+        QStringLiteral("UPDATE Journal SET CrossRef=? WHERE AccountNumber=? AND (Description='I' OR Description='IA') AND MyNumber=?"),
+        {receipt, account, invoice});
+}
+
+// Two completed invoices of the account, open in the ledger: their numbers and total.
+bool twoOpenInvoices(const Sale& sale, int* first, int* second, double* total)
+{
+    *first = storePending(sale, 2);
+    *second = storePending(sale, 3);
+    if (*first < 0 || *second < 0 || !completeFloor(*first) || !completeFloor(*second))
+        return false;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE Description='I' AND MyNumber IN (?,?)"));
+    q.addBindValue(*first);
+    q.addBindValue(*second);
+    if (!q.exec() || !q.next())
+        return false;
+    *total = Money::nearestCents(q.value(0).toDouble());
+    return true;
+}
+
+} // namespace
+
+class BenchCore : public QObject
+{
+    Q_OBJECT
+
+    Bench::Table table;
+
+private slots:
+    void operations_data()
+    {
+        QTest::addColumn<int>("dialect");
+        for (TestDb::Dialect d : Bench::engines())
+            QTest::newRow(qPrintable(TestDb::dialectName(d))) << int(d);
+    }
+    void operations()
+    {
+        QFETCH(int, dialect);
+        const TestDb::Dialect d = TestDb::Dialect(dialect);
+        const QString engine = Bench::engineName(d);
+        Bench::Session session;
+        QString why;
+        QElapsedTimer opened;
+        opened.start();
+        if (!session.start(d, &why)) {
+            if (why.contains(QLatin1String("not configured")))
+                QSKIP(qPrintable(why));
+            QFAIL(qPrintable(why));
+        }
+        std::printf("%s: practice %s open after %.1f s\n", qPrintable(engine), qPrintable(session.cache().location(d)),
+                    opened.elapsed() / 1000.0);
+        std::fflush(stdout);
+        const int runs = Bench::runs();
+        const QByteArray restoreMode = qgetenv("CLINOVA_BENCH_RESTORE");
+        if (restoreMode != "only")
+            quickOperations(session, engine, runs);
+        if (restoreMode != "0")
+            backupAndRestore(session, engine);
+
+        if (qgetenv("CLINOVA_BENCH_CHECK") == "0")
+            return;
+        QElapsedTimer checked;
+        checked.start();
+        const QStringList violations = Invariants::check();
+        std::printf("%s: invariants %s after the runs (checked in %.1f s)\n", qPrintable(engine),
+                    violations.isEmpty() ? "all hold" : "VIOLATED", checked.elapsed() / 1000.0);
+        for (const QString& v : violations)
+            std::printf("  %s\n", qPrintable(v));
+        std::fflush(stdout);
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+    }
+
+    void cleanupTestCase()
+    {
+        table.print();
+        QString why;
+        const QString path = Bench::csvPath(QStringLiteral("bench_core"));
+        if (table.writeCsv(path, &why))
+            std::printf("table written to %s\n", qPrintable(path));
+        else
+            std::printf("table not written to %s: %s\n", qPrintable(path), qPrintable(why));
+    }
+
+private:
+    void quickOperations(Bench::Session& session, const QString& engine, int runs)
+    {
+        // The sale: a client with an animal, ten stock items of five tables.
+        Sale sale;
+        sale.account = ClientDocFixture::value(QStringLiteral("SELECT MIN(AccountNumber) FROM Patient WHERE Name<>'Merchandise' AND AccountNumber>2")).toInt();
+        sale.pet = ClientDocFixture::value(QStringLiteral("SELECT MIN(PetNumber) FROM Patient WHERE AccountNumber=? AND Name<>'Merchandise'"), {sale.account}).toInt();
+        for (const char* category : {"Goods", "Medication", "Injection", "Lab", "Hospital"}) {
+            QSqlQuery q;
+            QVERIFY(q.exec(QStringLiteral("SELECT Code FROM %1 ORDER BY Code").arg(QLatin1String(category))));
+            for (int i = 0; i < 2 && q.next(); ++i)
+                sale.items << qMakePair(QString::fromLatin1(category), q.value(0).toString());
+        }
+        QVERIFY(sale.account > 0 && sale.pet > 0 && sale.items.size() == 10);
+        utils->setDetails(sale.account, sale.pet);
+
+        // Building a 10-line invoice document (the same pending invoice each run).
+        const int built = storePending(sale, 10);
+        QVERIFY(built > 0);
+        bool ok = false;
+        table.add(Bench::measure(QStringLiteral("build 10-line invoice document"), engine, runs,
+                                 [&] { return !utils->buildInvoice(built, true).isEmpty(); },
+                                 [&] { return buildFloor(built, sale.account, sale.pet); }, {}, &ok));
+        QVERIFY(ok);
+
+        // Completing an invoice through the preview (a fresh pending invoice each run).
+        int toComplete = -1, toFloor = -1;
+        table.add(Bench::measure(
+            QStringLiteral("complete 10-line invoice (F5 Process)"), engine, runs,
+            [&] { return utils->processInvoice(toComplete, false) == 1; },
+            [&] { return buildFloor(toFloor, sale.account, sale.pet) && completeFloor(toFloor); },
+            [&] {
+                toComplete = storePending(sale, 10);
+                toFloor = storePending(sale, 10);
+                return toComplete > 0 && toFloor > 0;
+            },
+            &ok));
+        QVERIFY(ok);
+        QCOMPARE(ClientDocFixture::value(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=? AND Description='I'"), {toComplete}).toInt(), 1);
+
+        // A receipt that pays two open invoices: the payment page's row, the receipt document
+        // with its posting, the two links.
+        int first = 0, second = 0, floorFirst = 0, floorSecond = 0;
+        double total = 0, floorTotal = 0;
+        table.add(Bench::measure(
+            QStringLiteral("receipt with two links"), engine, runs,
+            [&] {
+                const int number = insertReceipt(sale.account, total);
+                return number > 0 && utils->processReceipt(number, true, total, 0) == 1 && link(number, sale.account, first)
+                    && link(number, sale.account, second);
+            },
+            [&] {
+                const int number = insertReceipt(sale.account, floorTotal);
+                return number > 0
+                    && Bench::readAll(QStringLiteral("SELECT MyDate,AccountNumber,CashAmount,CardAmount,ChequeAmount,DiscountAmount,"
+                                                     "EFTAmount,BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,Cashier FROM Receipt "
+                                                     "WHERE MyNumber=?"),
+                                      {number})
+                    && Bench::readAll(Money::balanceStatement(true), {sale.account})
+                    && Db::transact([&](DbWork& w) {
+                           return w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Satellite, MyNumber) "
+                                                        "VALUES (?, 'R', ?, ?, 'N', ?)"),
+                                         {sale.account, PracticeGen::lastDay().toString(QStringLiteral("yyyy-MM-dd")),
+                                          Money::sqlAmount(-floorTotal), number});
+                       }).committed()
+                    && link(number, sale.account, floorFirst) && link(number, sale.account, floorSecond);
+            },
+            [&] {
+                return twoOpenInvoices(sale, &first, &second, &total) && twoOpenInvoices(sale, &floorFirst, &floorSecond, &floorTotal);
+            },
+            &ok));
+        QVERIFY(ok);
+
+        // The balance of the account with the most ledger rows.
+        const int largest = ClientDocFixture::value(QStringLiteral("SELECT AccountNumber FROM Journal GROUP BY AccountNumber ORDER BY COUNT(*) DESC")).toInt();
+        const int largestRows = ClientDocFixture::value(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE AccountNumber=?"), {largest}).toInt();
+        Bench::Result balance = Bench::measure(QStringLiteral("balance of the largest account"), engine, runs,
+                                               [&] {
+                                                   utils->getBalBF(largest, true);
+                                                   return true;
+                                               },
+                                               [&] { return Bench::readAll(Money::balanceStatement(true), {largest}); }, {}, &ok);
+        balance.note = QStringLiteral("account %1, %2 rows").arg(largest).arg(largestRows);
+        table.add(balance);
+        QVERIFY(ok);
+
+        // Log-on among the ten operators with the code of the one read last; the floor reads the
+        // operators and verifies one hash (the least any log-on does).
+        QSqlQuery ops;
+        QVERIFY(ops.exec(QStringLiteral("SELECT Operator, id FROM Operators")));
+        QString lastLogin, lastHash;
+        int operators = 0;
+        while (ops.next()) {
+            lastLogin = ops.value(0).toString();
+            lastHash = ops.value(1).toString();
+            ++operators;
+        }
+        ops.finish();
+        for (const PracticeGen::Operator& op : PracticeGen::operators())
+            if (op.login == lastLogin)
+                session.code = op.code;
+        Bench::Result logOn = Bench::measure(QStringLiteral("log-on, last of the operators"), engine, runs,
+                                             [&] { return utils->validateLoginId() == 0 && utils->login == lastLogin; },
+                                             [&] {
+                                                 return Bench::readAll(QStringLiteral("SELECT Operator, Initials, id FROM Operators"))
+                                                     && CodeHash::verify(session.code, lastHash);
+                                             },
+                                             {}, &ok);
+        logOn.note = QStringLiteral("%1 operators").arg(operators);
+        table.add(logOn);
+        QVERIFY(ok);
+        utils->login = QStringLiteral("mary");
+        utils->loginKey = QStringLiteral("mary");
+
+    }
+
+    // One backup and one restore of the whole practice.
+    void backupAndRestore(Bench::Session& session, const QString& engine)
+    {
+        const TestDb::Dialect d = session.dialect();
+        const QString file = Bench::cacheDir() + QStringLiteral("/%1-%2.cbk")
+                                 .arg(PracticeGen::databaseName(Bench::options()), TestDb::dialectName(d).toLower());
+        QFile::remove(file);
+        // Utility::backUp as the tools panel runs it: the file chosen, MySQL's optimized form
+        // taken (the question's default), no backup command.
+        settings->setValue(QStringLiteral("/Global/BackupCmd"), QString());
+        DialogSeam::setResponder([file](DialogSeam::Record& r) -> QVariant {
+            if (r.kind == QLatin1String("save"))
+                return file;
+            if (r.kind == QLatin1String("message"))
+                return 0; // the default button: the optimized form on MySQL, OK
+            return QVariant();
+        });
+        bool ok = false;
+        Bench::Result backup = Bench::once(QStringLiteral("backup (Utility::backUp)"), engine,
+                                           [&] {
+                                               utils->backUp();
+                                               return QFileInfo::exists(file);
+                                           },
+                                           [&] {
+                                               // Every table read to its end.
+                                               for (const QString& t : SchemaTables::names())
+                                                   if (!Bench::readAll(QStringLiteral("SELECT * FROM ") + t))
+                                                       return false;
+                                               return true;
+                                           },
+                                           &ok);
+        backup.note = QStringLiteral("one run, %1 MB; floor: every table read").arg(QFileInfo(file).size() / 1e6, 0, 'f', 0);
+        table.add(backup);
+        QVERIFY(ok);
+
+        // The restore into a fresh database of the engine, as the installer makes it; the floor
+        // is the generator's load of the practice's rows (multi-row statements, indexes after).
+        const QString target = QStringLiteral("clinova_bench_restore_%1").arg(QCoreApplication::applicationPid());
+        auto drop = [&](const QString& name) {
+            Bench::closeConnection(QStringLiteral("restore"));
+            Bench::dropPractice(d, name);
+        };
+        auto fresh = [&](const QString& name, QString* error) {
+            drop(name);
+            if (d != TestDb::SQLite && !Bench::createServerDatabase(d, name, error))
+                return false;
+            Db::ConnectionSettings c;
+            TestSupport::serverConnection(d, d == TestDb::SQLite ? Bench::cacheDir() + QLatin1Char('/') + name + QStringLiteral(".sqlite")
+                                                                 : name,
+                                          &c);
+            return Db::open(c, error, QStringLiteral("restore"));
+        };
+        DialogSeam::reset();
+        DialogSeam::setScripted(true);
+        int restored = 0;
+        QString error;
+        session.cache().generator().simulate(); // the floor's rows, made before it is timed
+        Bench::Result restore = Bench::once(
+            QStringLiteral("restore (BackupRestore)"), engine,
+            [&] {
+                if (!fresh(target, &error))
+                    return false;
+                QSqlDatabase db = QSqlDatabase::database(QStringLiteral("restore"));
+                if (!DbSchema::createTables(db, session.driver(), &error))
+                    return false;
+                BackupRestore r(db, session.driver());
+                const bool good = r.run(file) == BackupRestore::Restored && r.failures() == 0;
+                restored = r.rowsWritten();
+                return good;
+            },
+            [&] {
+                drop(target);
+                if (!fresh(target + QStringLiteral("_load"), &error))
+                    return false;
+                return session.cache().generator().write(QSqlDatabase::database(QStringLiteral("restore")), session.driver(), &error);
+            },
+            &ok);
+        drop(target + QStringLiteral("_load"));
+        drop(target);
+        restore.note = QStringLiteral("one run, %1 rows; floor: the generator's bulk load").arg(restored);
+        if (!ok)
+            restore.note += QStringLiteral(" FAILED: ") + error;
+        table.add(restore);
+        QFile::remove(file);
+        QVERIFY2(ok, qPrintable(error));
+    }
+};
+
+CLINOVA_TEST_MAIN(BenchCore)
+#include "bench_core.moc"

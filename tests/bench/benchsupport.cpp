@@ -1,0 +1,434 @@
+#include "benchsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "clock.h"
+#include "database.h"
+#include "dialogseam.h"
+#include "docprint.h"
+#include "utility.h"
+
+namespace {
+QString& realCache()
+{
+    static QString dir;
+    return dir;
+}
+
+QString env(const char* name)
+{
+    return QString::fromLocal8Bit(qgetenv(name)).trimmed();
+}
+
+// Before main() runs: the real cache folder (TestSupport::isolate() moves HOME later), and no
+// QtTest watchdog for operations that take minutes (a backup, a restore, a generation).
+bool prepare()
+{
+    Bench::captureEnvironment();
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "86400000");
+    return true;
+}
+const bool prepared = prepare();
+} // namespace
+
+bool Bench::dropPractice(TestDb::Dialect dialect, const QString& name, QString* why)
+{
+    // Only the benchmarks' own databases and files.
+    if (!name.startsWith(QLatin1String("clinova_bench_")) || name.contains(QLatin1Char('/'))) {
+        if (why)
+            *why = QStringLiteral("%1 is not a benchmark practice").arg(name);
+        return false;
+    }
+    if (dialect == TestDb::SQLite) {
+        const QString file = cacheDir() + QLatin1Char('/') + name + QStringLiteral(".sqlite");
+        for (const char* suffix : {"-wal", "-shm", ""})
+            QFile::remove(file + QLatin1String(suffix));
+        return !QFileInfo::exists(file);
+    }
+    const QString drop = dialect == TestDb::MySQL ? QStringLiteral("DROP DATABASE IF EXISTS `%1`")
+                                                  : QStringLiteral("DROP DATABASE IF EXISTS \"%1\"");
+    return TestSupport::serverExec(dialect, drop.arg(name), why);
+}
+
+bool Bench::createServerDatabase(TestDb::Dialect dialect, const QString& name, QString* why)
+{
+    const QString create = dialect == TestDb::MySQL
+        ? QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
+        : QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0");
+    return TestSupport::serverExec(dialect, create.arg(name), why);
+}
+
+void Bench::closeConnection(const QString& name)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void Bench::captureEnvironment()
+{
+    QString dir = env("CLINOVA_BENCH_CACHE");
+    if (dir.isEmpty()) {
+        const QString xdg = env("XDG_CACHE_HOME");
+        dir = (xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.cache") : xdg) + QStringLiteral("/clinova-bench");
+    }
+    realCache() = QDir::cleanPath(dir);
+}
+
+QString Bench::cacheDir()
+{
+    if (realCache().isEmpty())
+        captureEnvironment();
+    QDir().mkpath(realCache());
+    return realCache();
+}
+
+PracticeGen::Options Bench::options()
+{
+    PracticeGen::Options o;
+    bool ok = false;
+    const double scale = env("CLINOVA_BENCH_SCALE").toDouble(&ok);
+    if (ok && scale > 0)
+        o.scale = scale;
+    const uint seed = env("CLINOVA_BENCH_SEED").toUInt(&ok);
+    if (ok)
+        o.seed = seed;
+    return o;
+}
+
+QList<TestDb::Dialect> Bench::engines()
+{
+    const QString list = env("CLINOVA_BENCH_ENGINES").toLower();
+    QList<TestDb::Dialect> engines;
+    if (list.isEmpty() || list.contains(QLatin1String("sqlite")))
+        engines << TestDb::SQLite;
+    if (list.isEmpty() || list.contains(QLatin1String("maria")) || list.contains(QLatin1String("mysql")))
+        engines << TestDb::MySQL;
+    if (list.isEmpty() || list.contains(QLatin1String("postgres")) || list.contains(QLatin1String("pgsql")))
+        engines << TestDb::PostgreSQL;
+    return engines;
+}
+
+int Bench::runs()
+{
+    const int n = env("CLINOVA_BENCH_RUNS").toInt();
+    return n > 0 ? n : 20;
+}
+
+QString Bench::csvPath(const QString& program)
+{
+    const QString path = env("CLINOVA_BENCH_CSV");
+    return path.isEmpty() ? TestSupport::buildPath(QStringLiteral("bench-results/%1.csv").arg(program)) : path;
+}
+
+QString Bench::engineName(TestDb::Dialect dialect)
+{
+    return dialect == TestDb::SQLite ? QStringLiteral("SQLite WAL") : TestDb::dialectName(dialect);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Bench::Cache::Cache(const PracticeGen::Options& options) : m_options(options), m_generator(options) {}
+
+Bench::Cache::~Cache() = default;
+
+QString Bench::Cache::location(TestDb::Dialect dialect) const
+{
+    const QString name = PracticeGen::databaseName(m_options);
+    return dialect == TestDb::SQLite ? cacheDir() + QLatin1Char('/') + name + QStringLiteral(".sqlite") : name;
+}
+
+bool Bench::Cache::open(TestDb::Dialect dialect, const QString& connectionName, Db::ConnectionSettings* connection,
+                        QString* why, bool force, bool* made)
+{
+    if (made)
+        *made = false;
+    const QString where = location(dialect);
+    Db::ConnectionSettings c;
+    if (!TestSupport::serverConnection(dialect, where, &c)) {
+        *why = QStringLiteral("%1 test server not configured").arg(TestDb::dialectName(dialect));
+        return false;
+    }
+    QString error;
+    if (!force) {
+        bool present = dialect == TestDb::SQLite ? QFileInfo::exists(where) : true;
+        if (present && Db::open(c, &error, connectionName)) {
+            if (PracticeGen::Generator::complete(QSqlDatabase::database(connectionName), c.driver, m_options)) {
+                *connection = c;
+                return true;
+            }
+            closeConnection(connectionName);
+        }
+    }
+    // Generate it: SQLite into a file beside it that replaces it when complete.
+    Db::ConnectionSettings target = c;
+    if (dialect == TestDb::SQLite) {
+        target.database = where + QStringLiteral(".part");
+        QFile::remove(target.database);
+        QFile::remove(target.database + QStringLiteral("-wal"));
+        QFile::remove(target.database + QStringLiteral("-shm"));
+    } else {
+        closeConnection(connectionName);
+        dropPractice(dialect, where, nullptr);
+        if (!createServerDatabase(dialect, where, &error)) {
+            *why = QStringLiteral("cannot create %1: %2").arg(where, error);
+            return false;
+        }
+    }
+    if (!Db::open(target, &error, connectionName)) {
+        *why = error;
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    if (!m_generator.write(QSqlDatabase::database(connectionName), target.driver, why, progress)) {
+        closeConnection(connectionName);
+        return false;
+    }
+    if (progress)
+        progress(QStringLiteral("%1 generated in %2 s").arg(TestDb::dialectName(dialect)).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+    if (dialect == TestDb::SQLite) {
+        closeConnection(connectionName);
+        QFile::remove(where);
+        QFile::remove(where + QStringLiteral("-wal"));
+        QFile::remove(where + QStringLiteral("-shm"));
+        if (!QFile::rename(target.database, where)) {
+            *why = QStringLiteral("cannot rename %1").arg(target.database);
+            return false;
+        }
+        if (!Db::open(c, &error, connectionName)) {
+            *why = error;
+            return false;
+        }
+    }
+    if (made)
+        *made = true;
+    *connection = c;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Bench::Session::Session() = default;
+
+Bench::Session::~Session()
+{
+    stop();
+}
+
+bool Bench::Session::start(TestDb::Dialect dialect, QString* why)
+{
+    stop();
+    m_dialect = dialect;
+    m_cache.reset(new Cache(options()));
+    m_cache->progress = [](const QString& line) {
+        std::printf("  %s\n", qPrintable(line));
+        std::fflush(stdout);
+    };
+    if (!m_cache->open(dialect, QLatin1String(QSqlDatabase::defaultConnection), &m_connection, why))
+        return false;
+    settings = TestSupport::freshSettings();
+    Db::writeSettings(settings, m_connection);
+    settings->setValue(QStringLiteral("/Global/Rounding"), PracticeGen::roundingStep());
+    settings->setValue(QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("ON"));
+    settings->setValue(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
+    settings->setValue(QStringLiteral("/Global/InstallDir"), TestSupport::sourcePath(QString()));
+    settings->sync();
+    Clock::set(QDateTime(PracticeGen::lastDay(), QTime(10, 0)));
+    utils = new Utility(QStringLiteral("Reception"));
+    if (!utils->initClass(false)) {
+        *why = QStringLiteral("initClass failed");
+        stop();
+        return false;
+    }
+    utils->setLocale(QStringLiteral("C"));
+    utils->login = QStringLiteral("mary");
+    utils->loginKey = QStringLiteral("mary");
+    DialogSeam::reset();
+    DialogSeam::setResponder([this](DialogSeam::Record& r) -> QVariant {
+        if (r.kind == QLatin1String("dialog")) {
+            auto* engine = qobject_cast<DocPrint*>(r.object);
+            if (!engine)
+                return 0;
+            ++previews;
+            QTimer::singleShot(0, engine, [engine] {
+                engine->pushButton2->click(); // "F5 Process"
+                if (engine->isVisible())
+                    engine->reject();
+            });
+            return engine->exec();
+        }
+        if (r.kind == QLatin1String("getText"))
+            return code;
+        return QVariant();
+    });
+    return true;
+}
+
+void Bench::Session::stop()
+{
+    if (utils) {
+        delete utils; // deletes the settings store too
+        utils = nullptr;
+        settings = nullptr;
+    }
+    DialogSeam::reset();
+    closeConnection(QLatin1String(QSqlDatabase::defaultConnection));
+    m_cache.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+double Bench::percentile(QList<double> values, double fraction)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const int n = int(values.size());
+    if (fraction == 0.5)
+        return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+    const int rank = std::clamp(int(std::ceil(fraction * n)) - 1, 0, n - 1);
+    return values.at(rank);
+}
+
+namespace {
+bool timed(const std::function<bool()>& f, QList<double>* times)
+{
+    QElapsedTimer t;
+    t.start();
+    const bool ok = f();
+    times->append(t.nsecsElapsed() / 1e6);
+    return ok;
+}
+} // namespace
+
+Bench::Result Bench::measure(const QString& operation, const QString& engine, int runs, const std::function<bool()>& body,
+                             const std::function<bool()>& floor, const std::function<bool()>& setup, bool* ok)
+{
+    Result r;
+    r.operation = operation;
+    r.engine = engine;
+    QList<double> times, floors, ignored;
+    bool good = true;
+    for (int i = -1; i < runs && good; ++i) {
+        if (setup && !setup()) {
+            good = false;
+            break;
+        }
+        good = timed(body, i < 0 ? &ignored : &times);
+        if (good && floor)
+            good = timed(floor, i < 0 ? &ignored : &floors);
+    }
+    r.runs = int(times.size());
+    r.median = percentile(times, 0.5);
+    r.p90 = percentile(times, 0.9);
+    r.floor = floor ? percentile(floors, 0.5) : -1;
+    if (!good)
+        r.note = QStringLiteral("failed");
+    if (ok)
+        *ok = good;
+    return r;
+}
+
+Bench::Result Bench::once(const QString& operation, const QString& engine, const std::function<bool()>& body,
+                          const std::function<bool()>& floor, bool* ok)
+{
+    Result r;
+    r.operation = operation;
+    r.engine = engine;
+    QList<double> times, floors;
+    bool good = timed(body, &times);
+    if (good && floor)
+        good = timed(floor, &floors);
+    r.runs = 1;
+    r.median = r.p90 = times.value(0);
+    r.floor = floor && !floors.isEmpty() ? floors.at(0) : -1;
+    r.note = good ? QStringLiteral("one run") : QStringLiteral("failed");
+    if (ok)
+        *ok = good;
+    return r;
+}
+
+void Bench::Table::add(const Result& result)
+{
+    m_results << result;
+    std::printf("  %-44s %-11s median %10.2f ms  p90 %10.2f ms  floor %10s  %s\n", qPrintable(result.operation),
+                qPrintable(result.engine), result.median, result.p90,
+                result.floor >= 0 ? qPrintable(QString::number(result.floor, 'f', 2) + QStringLiteral(" ms")) : "-",
+                qPrintable(result.note));
+    std::fflush(stdout);
+}
+
+QString Bench::Table::text() const
+{
+    QString out = QStringLiteral("| operation | engine | runs | median ms | p90 ms | floor ms | ratio | note |\n"
+                                 "|---|---|---:|---:|---:|---:|---:|---|\n");
+    for (const Result& r : m_results)
+        out += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 |\n")
+                   .arg(r.operation, r.engine)
+                   .arg(r.runs)
+                   .arg(r.median, 0, 'f', 2)
+                   .arg(r.p90, 0, 'f', 2)
+                   .arg(r.floor >= 0 ? QString::number(r.floor, 'f', 2) : QStringLiteral("-"),
+                        r.floor > 0 ? QString::number(r.ratio(), 'f', 2) : QStringLiteral("-"), r.note);
+    return out;
+}
+
+void Bench::Table::print() const
+{
+    std::printf("\n%s\n", qPrintable(text()));
+    std::fflush(stdout);
+}
+
+bool Bench::Table::writeCsv(const QString& path, QString* why) const
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        if (why)
+            *why = file.errorString();
+        return false;
+    }
+    auto quoted = [](QString s) { return QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
+    QString out = QStringLiteral("operation,engine,runs,median_ms,p90_ms,floor_ms,ratio,note\n");
+    for (const Result& r : m_results)
+        out += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8\n")
+                   .arg(quoted(r.operation), quoted(r.engine))
+                   .arg(r.runs)
+                   .arg(r.median, 0, 'f', 3)
+                   .arg(r.p90, 0, 'f', 3)
+                   .arg(r.floor >= 0 ? QString::number(r.floor, 'f', 3) : QString(),
+                        r.floor > 0 ? QString::number(r.ratio(), 'f', 3) : QString(), quoted(r.note));
+    file.write(out.toUtf8());
+    return file.error() == QFileDevice::NoError;
+}
+
+bool Bench::readAll(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return false;
+    while (q.next()) {
+    }
+    return true;
+}

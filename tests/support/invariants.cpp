@@ -1,0 +1,168 @@
+#include "invariants.h"
+
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace {
+
+const char* const invoiceCodes = "('I','Q','RF','VI','VF')";
+const char* const knownCodes = "('I','Q','RF','VI','VF','R','VR','IA','CR')";
+const char* const stockTables[] = {"Goods", "Hospital", "Lab", "Medication", "Injection", "Vaccination"};
+const char* const paid = "(r.CashAmount+r.ChequeAmount+r.CardAmount+r.EFTAmount+r.DiscountAmount+r.BadDebtAmount)";
+
+struct Check {
+    QString name;
+    QString sql; // every row it yields is a violation
+};
+
+QList<Check> checks()
+{
+    const QString codes = QLatin1String(invoiceCodes);
+    const QString all = QLatin1String(knownCodes);
+    const QString sum = QLatin1String(paid);
+    QList<Check> list;
+    list << Check{QStringLiteral("invoice total"),
+                  QStringLiteral("SELECT j.MyNumber, j.Description, j.Amount, s.Total FROM Journal j "
+                                 "LEFT JOIN (SELECT InvoiceNumber, SUM(Price) AS Total FROM InvoiceItem GROUP BY InvoiceNumber) s "
+                                 "ON s.InvoiceNumber = j.MyNumber "
+                                 "WHERE j.Description IN %1 AND ABS(j.Amount - COALESCE(s.Total, 0)) > 0.005")
+                      .arg(codes)};
+    list << Check{QStringLiteral("invoice ledger rows"),
+                  QStringLiteral("SELECT i.MyNumber, i.Status, COUNT(j.MyNumber) AS Posted FROM Invoice i "
+                                 "LEFT JOIN Journal j ON j.MyNumber = i.MyNumber AND j.Description IN %1 "
+                                 "GROUP BY i.MyNumber, i.Status "
+                                 "HAVING (COALESCE(i.Status, '') = 'C' AND COUNT(j.MyNumber) <> 1) "
+                                 "OR (COALESCE(i.Status, '') <> 'C' AND COUNT(j.MyNumber) <> 0)")
+                      .arg(codes)};
+    list << Check{QStringLiteral("invoice row without its invoice"),
+                  QStringLiteral("SELECT j.MyNumber, j.Description, j.AccountNumber, i.AccountNumber AS InvoiceAccount FROM Journal j "
+                                 "LEFT JOIN Invoice i ON i.MyNumber = j.MyNumber "
+                                 "WHERE j.Description IN %1 AND (i.MyNumber IS NULL OR i.AccountNumber <> j.AccountNumber)")
+                      .arg(codes)};
+    list << Check{QStringLiteral("receipt ledger rows"),
+                  QStringLiteral("SELECT r.MyNumber, COUNT(j.MyNumber) AS Posted FROM Receipt r "
+                                 "LEFT JOIN Journal j ON j.MyNumber = r.MyNumber AND j.Description IN ('R','VR') "
+                                 "GROUP BY r.MyNumber HAVING COUNT(j.MyNumber) <> 1")};
+    list << Check{QStringLiteral("receipt row without its receipt"),
+                  QStringLiteral("SELECT j.MyNumber, j.Description, j.Amount, %1 AS Paid FROM Journal j "
+                                 "LEFT JOIN Receipt r ON r.MyNumber = j.MyNumber "
+                                 "WHERE j.Description IN ('R','VR') AND (r.MyNumber IS NULL OR r.AccountNumber <> j.AccountNumber "
+                                 "OR ABS(j.Amount + %1) > 0.005)")
+                      .arg(sum)};
+    // The interest rows of an account and month end against their ledger row, in one pass.
+    list << Check{QStringLiteral("interest without its ledger row"),
+                  QStringLiteral("SELECT AccountNumber, MyDate, SUM(Part) AS LedgerLessInterest FROM ("
+                                 "SELECT AccountNumber, MyDate, Amount AS Part FROM Journal WHERE Description = 'IA' "
+                                 "UNION ALL SELECT AccountNumber, MyDate, -(D30+D60+D90+D120) FROM Interest"
+                                 ") parts GROUP BY AccountNumber, MyDate HAVING ABS(SUM(Part)) > 0.025")};
+    list << Check{QStringLiteral("unknown ledger code"),
+                  QStringLiteral("SELECT AccountNumber, Description, MyNumber FROM Journal WHERE Description NOT IN %1").arg(all)};
+    list << Check{QStringLiteral("link"),
+                  QStringLiteral("SELECT j.AccountNumber, j.MyNumber, j.Description, j.CrossRef FROM Journal j "
+                                 "LEFT JOIN Journal r ON r.MyNumber = j.CrossRef AND r.Description = 'R' "
+                                 "WHERE COALESCE(j.CrossRef, 0) <> 0 AND (j.Description NOT IN ('I','IA') OR r.MyNumber IS NULL "
+                                 "OR r.AccountNumber <> j.AccountNumber)")};
+    list << Check{QStringLiteral("links above the receipt"),
+                  QStringLiteral("SELECT l.CrossRef, l.Linked, -r.Amount AS Paid FROM "
+                                 "(SELECT CrossRef, SUM(Amount-Rounding) AS Linked FROM Journal "
+                                 "WHERE COALESCE(CrossRef, 0) <> 0 AND Description IN ('I','IA') GROUP BY CrossRef) l "
+                                 "JOIN Journal r ON r.MyNumber = l.CrossRef AND r.Description = 'R' "
+                                 "WHERE l.Linked > -r.Amount + 0.005")};
+    // One pass over the parts of every account (the ledger less its documents), so that no
+    // engine joins two derived tables row by row.
+    list << Check{QStringLiteral("account balance"),
+                  QStringLiteral("SELECT AccountNumber, SUM(Part) AS LedgerLessDocuments FROM ("
+                                 "SELECT AccountNumber, SUM(Amount-Rounding) AS Part FROM Journal "
+                                 "WHERE Description NOT IN ('Q','VI','VR','VF') GROUP BY AccountNumber "
+                                 "UNION ALL SELECT i.AccountNumber, -SUM(it.Price) FROM Invoice i "
+                                 "JOIN Journal j ON j.MyNumber = i.MyNumber AND j.Description IN ('I','RF') "
+                                 "JOIN InvoiceItem it ON it.InvoiceNumber = i.MyNumber GROUP BY i.AccountNumber "
+                                 "UNION ALL SELECT i.AccountNumber, SUM(j.Rounding) FROM Invoice i "
+                                 "JOIN Journal j ON j.MyNumber = i.MyNumber AND j.Description IN ('I','RF') GROUP BY i.AccountNumber "
+                                 "UNION ALL SELECT AccountNumber, -SUM(D30+D60+D90+D120) FROM Interest GROUP BY AccountNumber "
+                                 "UNION ALL SELECT r.AccountNumber, SUM(%1) FROM Receipt r "
+                                 "JOIN Journal j ON j.MyNumber = r.MyNumber AND j.Description = 'R' GROUP BY r.AccountNumber"
+                                 ") parts GROUP BY AccountNumber HAVING ABS(SUM(Part)) > 0.01")
+                      .arg(sum)};
+    list << Check{QStringLiteral("line without its invoice"),
+                  QStringLiteral("SELECT it.MyNumber, it.InvoiceNumber FROM InvoiceItem it "
+                                 "LEFT JOIN Invoice i ON i.MyNumber = it.InvoiceNumber WHERE i.MyNumber IS NULL")};
+    list << Check{QStringLiteral("trace line without its receipt"),
+                  QStringLiteral("SELECT ti.id, ti.TraceNumber FROM StockTraceItem ti "
+                                 "LEFT JOIN StockTrace t ON t.MyNumber = ti.TraceNumber WHERE t.MyNumber IS NULL")};
+    for (const char* table : stockTables) {
+        const QString t = QLatin1String(table);
+        list << Check{QStringLiteral("stock of %1").arg(t),
+                      QStringLiteral("SELECT s.Code, s.Quantity, COALESCE(r.Received, 0) AS Received, COALESCE(o.Sold, 0) AS Sold, "
+                                     "COALESCE(p.Pending, 0) AS Pending FROM %1 s "
+                                     "LEFT JOIN (SELECT Code, SUM(Quantity) AS Received FROM StockTraceItem WHERE Category = '%1' "
+                                     "GROUP BY Code) r ON r.Code = s.Code "
+                                     "LEFT JOIN (SELECT it.Code, SUM(it.Quantity) AS Sold FROM InvoiceItem it "
+                                     "JOIN Journal j ON j.MyNumber = it.InvoiceNumber AND j.Description IN ('I','RF') "
+                                     "WHERE it.Category = '%1' GROUP BY it.Code) o ON o.Code = s.Code "
+                                     "LEFT JOIN (SELECT it.Code, SUM(it.Quantity) AS Pending FROM InvoiceItem it "
+                                     "JOIN Invoice i ON i.MyNumber = it.InvoiceNumber AND i.Status = 'P' "
+                                     "WHERE it.Category = '%1' GROUP BY it.Code) p ON p.Code = s.Code "
+                                     "WHERE s.Active = 'Y' AND ABS(COALESCE(s.Quantity, 0) - (COALESCE(r.Received, 0) "
+                                     "- COALESCE(o.Sold, 0) - COALESCE(p.Pending, 0))) > 0.005")
+                          .arg(t)};
+    }
+    list << Check{QStringLiteral("invoice number used twice"),
+                  QStringLiteral("SELECT MyNumber, COUNT(*) AS Posted FROM Journal WHERE Description IN %1 "
+                                 "GROUP BY MyNumber HAVING COUNT(*) > 1")
+                      .arg(codes)};
+    list << Check{QStringLiteral("receipt number used twice"),
+                  QStringLiteral("SELECT MyNumber, COUNT(*) AS Posted FROM Journal WHERE Description IN ('R','VR') "
+                                 "GROUP BY MyNumber HAVING COUNT(*) > 1")};
+    return list;
+}
+
+QString rowText(const QSqlQuery& q)
+{
+    const QSqlRecord record = q.record();
+    QStringList parts;
+    for (int i = 0; i < record.count(); ++i) {
+        const QVariant v = q.value(i);
+        parts << record.fieldName(i) + QLatin1Char('=') + (v.isNull() ? QStringLiteral("NULL") : v.toString().trimmed());
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QStringList Invariants::names()
+{
+    QStringList list;
+    for (const Check& c : checks())
+        list << c.name;
+    return list;
+}
+
+QStringList Invariants::check(QSqlDatabase db, int examples, QList<QPair<QString, double>>* timings)
+{
+    QStringList violations;
+    for (const Check& c : checks()) {
+        QElapsedTimer timer;
+        timer.start();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(c.sql)) {
+            violations << QStringLiteral("%1: the check could not run: %2").arg(c.name, q.lastError().text());
+            continue;
+        }
+        qint64 found = 0;
+        while (q.next()) {
+            if (found < examples)
+                violations << QStringLiteral("%1: %2").arg(c.name, rowText(q));
+            ++found;
+        }
+        if (found > examples)
+            violations << QStringLiteral("%1: %2 more").arg(c.name).arg(found - examples);
+        if (timings)
+            timings->append(qMakePair(c.name, timer.nsecsElapsed() / 1e6));
+    }
+    return violations;
+}
