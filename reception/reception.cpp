@@ -34,7 +34,9 @@
 #include "ovlistitem.h"
 #include "patient.h"
 #include "receipt.h"
+#include "pageshortcuts.h"
 #include "receptionpictures.h"
+#include "tools.h"
 #include "utility.h"
 #include "vaccination.h"
 
@@ -168,8 +170,8 @@ Reception::Reception(QWidget* parent, const char* name, Qt::WindowFlags fl)
     stack->addTab(complaintPage, tr("F10 C&omplaint"));
     invoicePage = new Invoice(stack);
     stack->addTab(invoicePage, tr("Docu&ments"));
-    // The tools panel (Tools) goes here, as the tab "&Utility", once it is built; with it come
-    // its connections below, the calls in logOff() and lockGui(), and the F12 key.
+    toolsPage = new Tools(stack);
+    stack->addTab(toolsPage, tr("&Utility"));
     imagePage = new Image(stack);
     stack->addTab(imagePage, tr("Ima&ges"));
     diaryPage = new Diary(stack);
@@ -191,18 +193,20 @@ Reception::Reception(QWidget* parent, const char* name, Qt::WindowFlags fl)
     if (!sizes.isEmpty())
         splitter1->setSizes(sizes);
 
-    // Connections, in the Part's order. With the tools panel: its doInvSearch() to
-    // searchForInvoice(), its updateDB() to reloadAll() and its logOff() to logOff().
+    // Connections, in the Part's order.
     connect(invoicePage, &Invoice::pullQuoteNo, this, &Reception::pullQuote);
     connect(invoicePage, &Invoice::voidedDocument, receiptPage, [this] { receiptPage->refresh(); });
     connect(complaintPage, &Complaint::queueDone, this, &Reception::queueDone);
     connect(complaintPage, QOverload<>::of(&Complaint::queueChanged), this, &Reception::queueChanged);
     connect(complaintPage, &Complaint::doSearch, this, &Reception::searchFromQueue);
     connect(diaryPage, &Diary::doSearch, this, &Reception::searchFromDiary);
+    connect(toolsPage, &Tools::doInvSearch, this, &Reception::searchForInvoice);
     connect(clientPage, &Client::updateDB, this, &Reception::reloadAll);
     connect(clientPage, &Client::newUpdateDB, this, &Reception::loadNewClient);
     connect(patientPage, &Patient::updateDB, this, &Reception::reloadAll);
     connect(vaccinationPage, &Vaccination::updateDB, this, &Reception::reloadAll);
+    connect(toolsPage, &Tools::updateDB, this, &Reception::reloadAll);
+    connect(toolsPage, &Tools::logOff, this, &Reception::logOff);
     connect(dispensePage, &Dispense::processed, this, &Reception::updateReceipt);
     connect(dispensePage, &Dispense::saved, this, &Reception::clearAll);
     connect(dispensePage, &Dispense::guiLock, this, &Reception::lockGui);
@@ -256,6 +260,10 @@ Reception::Reception(QWidget* parent, const char* name, Qt::WindowFlags fl)
 
     move(setting(QStringLiteral("/Reception/left"), 2).toInt(), setting(QStringLiteral("/Reception/top"), 26).toInt());
     resize(setting(QStringLiteral("/Reception/width"), 796).toInt(), setting(QStringLiteral("/Reception/height"), 574).toInt());
+
+    // A key that a page shares with a tab caption or the client frame ("&colour" and "&Client")
+    // belongs to the page while it is shown.
+    new PageShortcuts(stack, this);
 }
 
 Reception::~Reception()
@@ -347,13 +355,18 @@ void Reception::F11()
     stack->setCurrentWidget(diaryPage);
 }
 
+void Reception::F12()
+{
+    toolsPage->medHistory();
+}
+
 // ---- locking, clearing, log-on, the tick ----
 
 void Reception::lockGui(bool lock)
 {
     const bool enable = !lock;
-    for (QWidget* w : QList<QWidget*>{patient_list, complaintPage, vaccinationPage, patientPage, clientPage, accNo_tf,
-                                      title_tf, initials_tf, telh_tf, telw_tf, cell_tf})
+    for (QWidget* w : QList<QWidget*>{patient_list, complaintPage, vaccinationPage, patientPage, clientPage, toolsPage,
+                                      accNo_tf, title_tf, initials_tf, telh_tf, telw_tf, cell_tf})
         w->setEnabled(enable);
     const bool blocked = surname_combo->blockSignals(true);
     surname_combo->setEnabled(enable);
@@ -453,7 +466,8 @@ void Reception::clearAll()
 void Reception::logOff()
 {
     qDebug("Validate user\n");
-    // With the tools panel: show it and Tools::clearPermissions() here.
+    stack->setCurrentWidget(toolsPage);
+    toolsPage->clearPermissions();
     for (;;) {
         const int result = utils->validateLoginId();
         if (result == 0)
@@ -465,7 +479,7 @@ void Reception::logOff()
         }
     }
     setWindowTitle(QStringLiteral("Reception - %1").arg(utils->getLogin()));
-    // With the tools panel: Tools::checkPermissions() before the dispense page's.
+    toolsPage->checkPermissions();
     dispensePage->checkPermissions();
     stack->setCurrentWidget(dispensePage);
     clearAll();

@@ -10,8 +10,7 @@
 //
 // Pages, in tab order: Dispense "F2 &Dispense", Receipt "F9 &Receipt", Vaccination
 // "&Vaccination", Patient "&Patient", Client "&Client", Complaint "F10 C&omplaint", Invoice
-// "Docu&ments", then the tools panel "&Utility" once it is built (see the constructor), Image
-// "Ima&ges", Diary "F11 Appointm&ents".
+// "Docu&ments", Tools "&Utility", Image "Ima&ges", Diary "F11 Appointm&ents".
 //
 // Start-up publishes the window in `receptionWindow`, through which the payment page calls back.
 #ifndef RECEPTION_H
@@ -34,6 +33,7 @@ class QCloseEvent;
 class QTimer;
 class QTreeWidgetItem;
 class Receipt;
+class Tools;
 class Vaccination;
 
 class Reception : public ReceptionGui
@@ -82,6 +82,7 @@ public:
     Client* clientPage = nullptr;
     Complaint* complaintPage = nullptr;
     Invoice* invoicePage = nullptr;
+    Tools* toolsPage = nullptr;
     Image* imagePage = nullptr;
     Diary* diaryPage = nullptr;
 
@@ -111,6 +112,7 @@ public slots:
     void F9() override;
     void F10() override;
     void F11() override;
+    void F12() override;
     virtual void pullQuote(int number);
     virtual void loadNewClient(int account);
     virtual void patientDetailsFromSurname();
