@@ -362,7 +362,8 @@ int Receipt::storeReceipt(int account, double cash, double total, double change)
         const qint64 id = w.lastId(QStringLiteral("receipt_mynumber_seq"));
         if (id <= 0) {
             qDebug("Damm error..");
-            return false; // rolled back: no receipt without its number; the user is told
+            // Rolled back: no receipt without its number.
+            return w.fail(tr("Clinova - Receipt"), tr("The receipt got no number and was not stored.\nPlease try again."));
         }
         number = int(id);
         return true;

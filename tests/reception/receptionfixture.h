@@ -13,6 +13,7 @@
 #include "clientdocfixture.h"
 #include "clock.h"
 #include "codehash.h"
+#include "dbschema.h"
 #include "docprint.h"
 #include "docprintgui.h"
 #include "recordingserialport.h"
@@ -79,10 +80,26 @@ inline RecordingSerialPort* drawer()
 // ClientDocFixture::start, then the program group of the reception station, the preview answered
 // by processPreview(), the document templates of the source tree, a fixed clock, recording
 // ports, the login "Cash".
-inline bool start(TestDb& db, QString* why)
+// With `demoCode` set, the database is made as the installer makes the demonstration practice,
+// the administrator "admin" logging on with that code.
+inline bool start(TestDb& db, QString* why, const QString& demoCode = QString())
 {
-    if (!ClientDocFixture::start(db, why))
-        return false;
+    if (demoCode.isEmpty()) {
+        if (!ClientDocFixture::start(db, why))
+            return false;
+    } else {
+        settings = TestSupport::freshSettings();
+        QSqlDatabase target = db.database();
+        if (!db.makeDefault(settings) || !DbSchema::create(target, db.driver(), why, CodeHash::hash(demoCode), true))
+            return false;
+        utils = new Utility(QStringLiteral("Reception"));
+        if (!utils->initClass(false)) {
+            *why = QStringLiteral("initClass failed");
+            return false;
+        }
+        utils->setLocale(QStringLiteral("C"));
+        DialogSeam::reset();
+    }
     utils->appGroup = QStringLiteral("Reception/");
     processPreview() = true;
     previews() = 0;
