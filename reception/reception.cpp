@@ -390,6 +390,35 @@ void Reception::paint(QWidget* field, const QColor& colour)
     field->setPalette(palette);
 }
 
+Reception::WaitCursor::WaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+Reception::WaitCursor::~WaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+void Reception::markOwing(int account)
+{
+    const bool owing = utils->getBalBF(account, true) > 0;
+    paint(title_tf, owing ? highlightColour : normalColour);
+    owe_lab->setPixmap(owing ? ReceptionPictures::warning() : ReceptionPictures::blank());
+    if (owing)
+        Beeper::beep();
+    owe_lab->adjustSize();
+}
+
+void Reception::clearPages()
+{
+    receiptPage->clearAll();
+    patientPage->clearAll();
+    vaccinationPage->clearAll();
+    clientPage->clearAll();
+    invoicePage->clearAll();
+}
+
 void Reception::clearSearchFields()
 {
     clearSearchFields(nullptr);
@@ -448,11 +477,7 @@ void Reception::clearAll()
     notes_tf->clear();
     patient_list->clear();
 
-    receiptPage->clearAll();
-    patientPage->clearAll();
-    vaccinationPage->clearAll();
-    clientPage->clearAll();
-    invoicePage->clearAll();
+    clearPages();
 
     clientLoaded = false;
     utils->setDetails(-1, -1);
@@ -573,12 +598,7 @@ void Reception::updateReceipt()
     statusBar()->showMessage(tr("Checking for outstanding Invoices, please wait ..."));
     QCoreApplication::processEvents();
     const int account = utils->getAccountNumber();
-    const bool owing = utils->getBalBF(account, true) > 0;
-    paint(title_tf, owing ? highlightColour : normalColour);
-    owe_lab->setPixmap(owing ? ReceptionPictures::warning() : ReceptionPictures::blank());
-    if (owing)
-        Beeper::beep();
-    owe_lab->adjustSize();
+    markOwing(account);
     receiptPage->loadInvoices(account);
     vaccinationPage->fillInDetails(selectedPetNumber());
     invoicePage->fillInDetails(account);

@@ -135,6 +135,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The wait cursor while a search or a load runs.
+    struct WaitCursor {
+        WaitCursor();
+        ~WaitCursor();
+    };
     void writeGeometry();
     // Publishes the selection: Utility::setDetails(currentAccountNumber(), selectedPetNumber()).
     void publishSelection();
@@ -145,6 +150,10 @@ private:
     // The client frame's fields that take the highlight colour, in the Part's order.
     QList<QWidget*> frameFields() const;
     void paint(QWidget* field, const QColor& colour);
+    // The client's balance above 0: the title field pink, the owing mark, a beep; else plain.
+    void markOwing(int account);
+    // The payment, patient, vaccination, client and documents pages emptied.
+    void clearPages();
     void selectPet(int pet);
     // Runs a patient-attribute search's first statement and lists its clients.
     void listPatientClients(const ClientSearch::Statement& first, const QString& title, bool writeNames);

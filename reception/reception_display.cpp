@@ -29,10 +29,6 @@
 #include "vaccination.h"
 
 namespace {
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // Runs the statement and reads every row, so that nothing of it is open while the pages load
 // (they run statements of their own on the same connection).
@@ -133,13 +129,7 @@ bool Reception::loadClient(const ClientSearch::Statement& statement, bool listin
         dispensePage->setDiscount(text(row, 10), text(row, 11), text(row, 12));
         dispensePage->blockSignals(blocked);
 
-        // Owing.
-        const bool owing = utils->getBalBF(account, true) > 0;
-        paint(title_tf, owing ? highlightColour : normalColour);
-        owe_lab->setPixmap(owing ? ReceptionPictures::warning() : ReceptionPictures::blank());
-        if (owing)
-            Beeper::beep();
-        owe_lab->adjustSize();
+        markOwing(account);
 
         if (lastLoadedAccount == account && clientLoaded) {
             QString pole;
@@ -174,24 +164,10 @@ void Reception::loadPatients()
     const bool blocked = surname_combo->blockSignals(true);
     const ClientSearch::Statement statement = ClientSearch::patients(currentAccountNumber(), searchOptions());
     QList<QVariantList> rows;
-    {
-        QSqlQuery query;
-        query.setForwardOnly(true);
-        query.prepare(statement.sql);
-        for (const QVariant& value : statement.values)
-            query.addBindValue(value);
-        if (!query.exec()) {
-            qDebug("%s", qPrintable(statement.sql));
-            utils->showDBError(query);
-            surname_combo->blockSignals(blocked);
-            return;
-        }
-        while (query.next()) {
-            QVariantList row;
-            for (int c = 0; c < 11; ++c)
-                row << query.value(c);
-            rows << row;
-        }
+    if (!readRows(statement, &rows)) {
+        qDebug("%s", qPrintable(statement.sql));
+        surname_combo->blockSignals(blocked);
+        return;
     }
 
     patient_list->clear();

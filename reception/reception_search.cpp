@@ -46,10 +46,6 @@ void bind(QSqlQuery& query, const ClientSearch::Statement& statement)
         query.addBindValue(value);
 }
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 ClientSearch::Options Reception::searchOptions() const
@@ -360,11 +356,7 @@ void Reception::reloadAll()
     owe_lab->setPixmap(ReceptionPictures::blank());
 
     dispensePage->clearAll(false);
-    receiptPage->clearAll();
-    patientPage->clearAll();
-    vaccinationPage->clearAll();
-    clientPage->clearAll();
-    invoicePage->clearAll();
+    clearPages();
 
     clientLoaded = false;
     utils->setDetails(utils->getAccountNumber(), selectedPetNumber());
