@@ -209,8 +209,13 @@ ClientSearch::Statement ClientSearch::clientCheck(int account, const Options& o)
 ClientSearch::Statement ClientSearch::patients(int account, const Options& o)
 {
     Statement s;
-    s.sql = QStringLiteral("SELECT Name,PetNumber,IDno,Species,Breed,Sex,Colour,BirthDay,Status,Danger,Weight FROM Patient "
-                           "WHERE AccountNumber=? AND Status!='X'");
+    s.sql = QStringLiteral(
+        "SELECT Name,PetNumber,IDno,Species,Breed,Sex,Colour,BirthDay,Status,Danger,Weight,"
+        "(SELECT VacHistory.Status FROM VacHistory WHERE VacHistory.PetNumber=Patient.PetNumber ORDER BY DateDone DESC LIMIT 1),"
+        "CASE WHEN EXISTS (SELECT 1 FROM Invoice WHERE Invoice.Status='P' AND Invoice.PetNumber=Patient.PetNumber) THEN 1 ELSE 0 END,"
+        "CASE WHEN EXISTS (SELECT 1 FROM HospitalQ WHERE HospitalQ.PetNumber=Patient.PetNumber AND HospitalQ.Status!='C') "
+        "THEN 1 ELSE 0 END "
+        "FROM Patient WHERE AccountNumber=? AND Status!='X'");
     if (!o.showDeceased)
         s.sql += QStringLiteral(" AND Status='A' ");
     s.sql += QStringLiteral(" ORDER BY Name");

@@ -57,7 +57,9 @@ Statement byColour(const QString& colour, const Options& options);
 // the latest Journal row (0 in the plain form; NULL in the aged form when there is none).
 Statement clientCheck(int account, const Options& options);
 
-// The patients of an account for the patient list.
+// The patients of an account for the patient list: Name, PetNumber, IDno, Species, Breed, Sex,
+// Colour, BirthDay, Status, Danger, Weight, the latest vaccination's status (NULL without one),
+// 1 with a pending invoice, 1 while in hospital.
 Statement patients(int account, const Options& options);
 
 // The whole-number text a search takes as a number: ASCII digits only, at least one.

@@ -175,7 +175,7 @@ void Receipt::loadInvoices(int account)
         item->setSelected(true);
     }
     PayListView->blockSignals(blocked);
-    payInvChanged(account);
+    showDue(balance); // payInvChanged(account) with the balance just read
 }
 
 void Receipt::payInvChanged()
@@ -185,6 +185,11 @@ void Receipt::payInvChanged()
 
 void Receipt::payInvChanged(int account)
 {
+    showDue(utils->getBalBF(account, true));
+}
+
+void Receipt::showDue(double balance)
+{
     qint64 sum = 0;
     const bool empty = PayListView->topLevelItemCount() == 0;
     for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
@@ -192,7 +197,6 @@ void Receipt::payInvChanged(int account)
         if (item->isSelected())
             sum += Money::cents(utils->strNum(item->text(1)));
     }
-    const double balance = utils->getBalBF(account, true);
     const double due = sum > Money::cents(balance) || (sum == 0 && empty) ? balance : sum / 100.0;
     CurBalEdit->setText(money(due));
     setPalettes(CurBalEdit, true);

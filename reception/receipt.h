@@ -75,6 +75,8 @@ private:
     double amount(const QLineEdit* field) const;
     QString money(double value) const;
     void setPalettes(QLineEdit* field, bool owed);
+    // Balance and Outstanding from the selection, capped by the balance.
+    void showDue(double balance);
     void fastCash(int note);
     // The assist of a kind: its field takes the outstanding amount, or the credit to pay back
     // (the others of the refund kinds emptied).

@@ -173,16 +173,6 @@ void Reception::loadPatients()
     patient_list->clear();
     QTreeWidgetItem* choice = nullptr;
     QTreeWidgetItem* last = nullptr;
-    QSqlQuery vaccination;
-    vaccination.setForwardOnly(true);
-    vaccination.prepare(QStringLiteral("SELECT Status from VacHistory where PetNumber=? ORDER by DateDone DESC"));
-    QSqlQuery pending;
-    pending.setForwardOnly(true);
-    pending.prepare(QStringLiteral("SELECT MyNumber FROM Invoice WHERE PetNumber=? AND Status='P'"));
-    QSqlQuery hospital;
-    hospital.setForwardOnly(true);
-    hospital.prepare(QStringLiteral("SELECT QNumber FROM HospitalQ WHERE PetNumber=? AND Status!='C'"));
-
     for (const QVariantList& row : rows) {
         const QString status = text(row, 8);
         if (!checkBox1->isChecked() && status != QLatin1String("A"))
@@ -220,28 +210,16 @@ void Reception::loadPatients()
         item->setText(10, text(row, 9));
         item->setText(11, text(row, 10));
 
-        const int pet = row.value(1).toInt();
-        vaccination.bindValue(0, pet);
-        pending.bindValue(0, pet);
-        hospital.bindValue(0, pet);
-        bool ok = vaccination.exec();
-        if (ok && vaccination.next()) {
-            const QString state = Utility::storedText(vaccination.value(0));
+        if (!row.value(11).isNull()) {
+            const QString state = text(row, 11);
             item->setText(8, state == QLatin1String("O")   ? tr("Overdue")
                                  : state == QLatin1String("U") ? tr("Up to date")
                                                                : tr("Ignored"));
         }
-        vaccination.finish();
-        ok = ok && pending.exec();
-        if (ok && pending.next())
+        if (row.value(12).toInt() != 0)
             item->setAltVisual(2);
-        pending.finish();
-        ok = ok && hospital.exec();
-        if (ok && hospital.next())
+        if (row.value(13).toInt() != 0)
             item->setAltVisual(3);
-        hospital.finish();
-        if (!ok)
-            break; // the rows listed so far stay
     }
 
     if (choice) {

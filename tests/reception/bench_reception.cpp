@@ -53,11 +53,14 @@ private slots:
         }
         const int runs = Bench::runs();
 
-        // The busiest client with an animal: its surname's first three letters, a pet's name,
-        // its home number.
-        const int account = ClientDocFixture::value(QStringLiteral(
-                                "SELECT AccountNumber FROM Journal WHERE AccountNumber>2 GROUP BY AccountNumber "
-                                "ORDER BY COUNT(*) DESC, AccountNumber LIMIT 1"))
+        // A client of the middle of the book with an animal and an open invoice: its surname's first
+        // three letters, a pet's name, its home number.
+        const int middle = ClientDocFixture::value(QStringLiteral("SELECT MAX(AccountNumber) FROM Owner")).toInt() / 2;
+        const int account = ClientDocFixture::value(
+                                QStringLiteral("SELECT MIN(Journal.AccountNumber) FROM Journal,Patient WHERE "
+                                               "Journal.AccountNumber>=? AND Journal.Description='I' AND Journal.CrossRef=0 "
+                                               "AND Patient.AccountNumber=Journal.AccountNumber AND Patient.Name<>'Merchandise'"),
+                                {middle})
                                 .toInt();
         QVERIFY(account > 0);
         const QString surname = Utility::storedText(
@@ -70,7 +73,9 @@ private slots:
             ClientDocFixture::value(QStringLiteral("SELECT TelHome FROM Owner WHERE AccountNumber=?"), {account}));
         QVERIFY(!prefix.isEmpty() && !pet.isEmpty());
 
+        Reception::firstTick = false; // no log-on in the middle of the runs
         Reception window;
+        window.timer->stop();
         receptionWindow = &window;
         for (const bool aged : {false, true}) {
             window.checkBox2->setChecked(aged);
