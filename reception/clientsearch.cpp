@@ -192,17 +192,27 @@ ClientSearch::Statement ClientSearch::byColour(const QString& colour, const Opti
     return s;
 }
 
-ClientSearch::Statement ClientSearch::clientCheck(int account, const Options& o)
+int ClientSearch::clientCheckBatch()
+{
+    return 500;
+}
+
+ClientSearch::Statement ClientSearch::clientCheck(const QList<int>& accounts, const Options& o)
 {
     Statement s;
+    s.nothing = accounts.isEmpty();
     if (o.aged) {
-        s.sql = QStringLiteral("SELECT Surname,AccountNumber,") + daysSince(o.driver, latestEntry)
-            + QStringLiteral(" FROM Owner WHERE AccountNumber = ?");
-        s.values << DateRange::text(o.today) << account;
+        s.sql = QStringLiteral("SELECT Surname,AccountNumber,") + daysSince(o.driver, latestEntry);
+        s.values << DateRange::text(o.today);
     } else {
-        s.sql = QStringLiteral("SELECT Surname,AccountNumber,0 FROM Owner WHERE AccountNumber = ?");
+        s.sql = QStringLiteral("SELECT Surname,AccountNumber,0");
+    }
+    QStringList marks;
+    for (const int account : accounts) {
+        marks << QStringLiteral("?");
         s.values << account;
     }
+    s.sql += QStringLiteral(" FROM Owner WHERE AccountNumber IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     return s;
 }
 

@@ -53,9 +53,12 @@ Statement byPatient(const QString& text, const Options& options);
 Statement byIdScanner(const QString& text, const Options& options);
 Statement byBreed(const QString& breed, const QString& colour, const Options& options);
 Statement byColour(const QString& colour, const Options& options);
-// The client check of a patient-attribute search: Surname, AccountNumber and the days since
-// the latest Journal row (0 in the plain form; NULL in the aged form when there is none).
-Statement clientCheck(int account, const Options& options);
+// The client check of a patient-attribute search for a few accounts at once: Surname,
+// AccountNumber and the days since the latest Journal row (0 in the plain form; NULL in the aged
+// form when there is none), one row per account that has an Owner row.
+Statement clientCheck(const QList<int>& accounts, const Options& options);
+// How many accounts one client check takes at most.
+int clientCheckBatch();
 
 // The patients of an account for the patient list: Name, PetNumber, IDno, Species, Breed, Sex,
 // Colour, BirthDay, Status, Danger, Weight, the latest vaccination's status (NULL without one),

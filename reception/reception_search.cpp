@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -208,31 +209,45 @@ void Reception::listPatientClients(const ClientSearch::Statement& first, const Q
 
     surname_combo->clear();
     accountList.clear();
-    QSqlQuery check;
-    bool prepared = false;
-    for (const auto& row : rows) {
-        if (writeNames)
-            patientPage->name_tf->setText(utils->rot13(row.second)); // the last row's name stays
-        const ClientSearch::Statement s = ClientSearch::clientCheck(row.first, o);
-        if (!prepared) {
-            check.setForwardOnly(true);
-            check.prepare(s.sql);
-            prepared = true;
+    // The clients of the rows, a batch of accounts at a time, in the order they first appear.
+    QList<int> accounts;
+    QHash<int, int> position; // account -> its index in accounts
+    for (const auto& row : rows)
+        if (!position.contains(row.first)) {
+            position.insert(row.first, int(accounts.size()));
+            accounts << row.first;
         }
-        for (int i = 0; i < s.values.size(); ++i)
-            check.bindValue(i, s.values.at(i));
+    struct Found {
+        QString surname;
+        QVariant days;
+    };
+    QHash<int, Found> clients;
+    qsizetype checked = 0; // accounts whose check ran; a failed check ends the listing there
+    while (checked < accounts.size()) {
+        const QList<int> batch = accounts.mid(checked, ClientSearch::clientCheckBatch());
+        QSqlQuery check;
+        bind(check, ClientSearch::clientCheck(batch, o));
         if (!check.exec()) {
             utils->showDBError(check);
             break; // the clients gathered so far stay listed
         }
-        if (!check.next())
+        while (check.next())
+            clients.insert(check.value(1).toInt(), {Utility::storedText(check.value(0)), check.value(2)});
+        checked += batch.size();
+    }
+    for (const auto& row : rows) {
+        if (position.value(row.first) >= checked)
+            break;
+        if (writeNames)
+            patientPage->name_tf->setText(utils->rot13(row.second)); // the last row's name stays
+        const auto found = clients.constFind(row.first);
+        if (found == clients.constEnd())
             continue; // no such client
-        const QVariant days = check.value(2);
+        const QVariant& days = found->days;
         if (!days.isNull() && days.toLongLong() <= ageThreshold) {
-            surname_combo->addItem(utils->rot13(Utility::storedText(check.value(0))));
-            accountList << QString::number(check.value(1).toInt());
+            surname_combo->addItem(utils->rot13(found->surname));
+            accountList << QString::number(row.first);
         }
-        check.finish();
     }
 
     if (surname_combo->count() > 0) {

@@ -1,8 +1,8 @@
 // The reception window's searches on the cached ten-year practice of each engine, through the
 // window itself (listed and the first client loaded with its pages), each beside its bare-SQL
 // floor, with "Ignore Aged" off and on: a 3-letter surname, the surname statement alone, a pet
-// name, an account number, a telephone number; and the payment page's load of a client's open
-// items. Prints one table and writes it as CSV (see benchsupport.h).
+// name, an account number, a telephone number, each from the cleared window; and the payment
+// page's load of a client's open items. Prints one table and writes it as CSV (see benchsupport.h).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -77,6 +77,11 @@ private slots:
         Reception window;
         window.timer->stop();
         receptionWindow = &window;
+        // Each search starts from the cleared window, as for the next customer (not timed).
+        const auto nextCustomer = [&] {
+            window.clearAll();
+            return true;
+        };
         for (const bool aged : {false, true}) {
             window.checkBox2->setChecked(aged);
             const QString form = aged ? QStringLiteral(", aged") : QStringLiteral(", plain");
@@ -89,7 +94,7 @@ private slots:
                     window.searchField(ClientSearch::Surname);
                     return window.clientLoaded;
                 },
-                [&] { return readStatement(ClientSearch::byField(ClientSearch::Surname, prefix, o)); }));
+                [&] { return readStatement(ClientSearch::byField(ClientSearch::Surname, prefix, o)); }, nextCustomer));
             table.add(Bench::measure(QStringLiteral("surname statement alone") + form, engine, runs,
                                      [&] { return readStatement(ClientSearch::byField(ClientSearch::Surname, prefix, o)); },
                                      [&] {
@@ -104,7 +109,7 @@ private slots:
                     window.searchByPatient(pet);
                     return window.clientLoaded;
                 },
-                [&] { return readStatement(ClientSearch::byPatient(pet, o)); }));
+                [&] { return readStatement(ClientSearch::byPatient(pet, o)); }, nextCustomer));
             table.add(Bench::measure(
                 QStringLiteral("account number, client loaded") + form, engine, runs,
                 [&] {
@@ -112,7 +117,8 @@ private slots:
                     window.searchField(ClientSearch::Account);
                     return window.clientLoaded;
                 },
-                [&] { return readStatement(ClientSearch::byField(ClientSearch::Account, QString::number(account), o)); }));
+                [&] { return readStatement(ClientSearch::byField(ClientSearch::Account, QString::number(account), o)); },
+                nextCustomer));
             if (!phone.isEmpty())
                 table.add(Bench::measure(
                     QStringLiteral("home number, client loaded") + form, engine, runs,
@@ -121,7 +127,7 @@ private slots:
                         window.searchField(ClientSearch::TelHome);
                         return window.clientLoaded;
                     },
-                    [&] { return readStatement(ClientSearch::byField(ClientSearch::TelHome, phone, o)); }));
+                    [&] { return readStatement(ClientSearch::byField(ClientSearch::TelHome, phone, o)); }, nextCustomer));
         }
 
         utils->setDetails(account, 0);

@@ -50,6 +50,7 @@ private slots:
     void phoneWithBlanks();
     void petNames_data() { addDialectRows(); }
     void petNames();
+    void petNameOverManyClients();
     void petNumberOrName_data() { addDialectRows(); }
     void petNumberOrName();
     void ignoreAged_data() { addDialectRows(); }
@@ -118,6 +119,36 @@ void TestReceptionSearch::petNames()
     window.searchMode = 1;
     window.searchByPatient(QString());
     QCOMPARE(DialogSeam::last().text, QStringLiteral("Could not locate a match"));
+}
+
+void TestReceptionSearch::petNameOverManyClients()
+{
+    TestDb db;
+    RECEPTION_START(db, TestDb::SQLite);
+    // More clients than one client check takes; every other one idle for two years.
+    const int clients = ClientSearch::clientCheckBatch() + 20;
+    QSqlDatabase::database().transaction();
+    for (int i = 0; i < clients; ++i) {
+        const int account = 100 + i;
+        QVERIFY(owner(account, QStringLiteral("Owner%1").arg(i, 4, 10, QLatin1Char('0'))));
+        QVERIFY(patient(10000 + i, account, QStringLiteral("Bella")));
+        QVERIFY(journal(account, QStringLiteral("CR"), QStringLiteral("0.00"), i % 2 ? QDate(2022, 6, 1) : QDate(2024, 6, 1)));
+    }
+    QVERIFY(patient(99999, 9999, QStringLiteral("Bella"))); // a pet without its client
+    QSqlDatabase::database().commit();
+    Reception window;
+    window.checkBox2->setChecked(false);
+    window.searchMode = 1;
+    window.searchByPatient(QStringLiteral("Bella"));
+    QCOMPARE(window.surname_combo->count(), clients);
+    QCOMPARE(window.accountList.size(), clients);
+    window.checkBox2->setChecked(true);
+    window.searchMode = 1;
+    window.searchByPatient(QStringLiteral("Bella"));
+    QCOMPARE(window.surname_combo->count(), clients / 2);
+    for (int i = 0; i < window.accountList.size(); ++i)
+        QVERIFY(window.accountList.at(i).toInt() % 2 == 0);
+    QVERIFY(window.clientLoaded);
 }
 
 void TestReceptionSearch::petNumberOrName()
