@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 
 #include "money.h"
+#include "ptypair.h"
+#include "serialport.h"
 #include "receipt.h"
 #include "receiptgui.h"
 #include "receptionfixture.h"
@@ -69,6 +71,7 @@ private slots:
     void cancelledPreviewHoldsTheNumber();
     void heldNumberTakenMeanwhile();
     void noClient();
+    void poleAndDrawerOnSerialLines();
 };
 
 void TestReceipt::tenders_data()
@@ -259,6 +262,35 @@ void TestReceipt::noClient()
     QCOMPARE(DialogSeam::last().caption, QStringLiteral("Clinova - Receipt"));
     QCOMPARE(DialogSeam::last().icon, QMessageBox::Critical);
     QCOMPARE(count(QStringLiteral("Receipt")), 0);
+}
+
+void TestReceipt::poleAndDrawerOnSerialLines()
+{
+    PtyPair poleLine;
+    PtyPair drawerLine;
+    QString why;
+    if (!poleLine.start(&why) || !drawerLine.start(&why))
+        QFAIL(qPrintable(why));
+    TestDb db;
+    RECEPTION_START(db, TestDb::SQLite);
+    delete utils->polePort;
+    delete utils->drawerPort;
+    utils->polePort = SerialPort::create(poleLine.writeEnd(), "9600", false);
+    utils->drawerPort = SerialPort::create(drawerLine.writeEnd(), "9600", false);
+    QVERIFY(client(20, QStringLiteral("Smith")));
+    QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("100.00")));
+    {
+        Desk desk(20);
+        QVERIFY(poleLine.drain(300).contains("Welcome"));
+        QVERIFY(drawerLine.drain(100).isEmpty());
+        desk.page->CashAmountEdit->setText(QStringLiteral("100.00"));
+        desk.page->ProcessButton->click();
+        QCOMPARE(drawerLine.read(6), QByteArray(6, '\r'));
+        // Settled: the next customer is asked for.
+        const QByteArray shown = poleLine.drain(300);
+        QVERIFY(shown.contains("Next Customer"));
+    }
+    QVERIFY(poleLine.drain(300).contains("Till Closed"));
 }
 
 CLINOVA_TEST_MAIN(TestReceipt)
