@@ -44,6 +44,7 @@ private slots:
     void busyClearAnsweredNo();
     void clearReadiesTheNextCustomer();
     void keys();
+    void sharedKeysGoToTheShownPage();
     void columnResizeWritesGeometryAndWidths();
 
 private:
@@ -229,6 +230,28 @@ void TestReceptionWindow::keys()
     // F12 asks the tools panel for the medical history, without changing the page.
     window.F12Action->trigger();
     QCOMPARE(window.stack->currentWidget(), qobject_cast<QWidget*>(window.dispensePage));
+}
+
+void TestReceptionWindow::sharedKeysGoToTheShownPage()
+{
+    Reception window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QLineEdit* colour = window.patientPage->colour_tf;
+    // Alt+C: the colour while the patient page is shown (every press), the client tab elsewhere.
+    window.stack->setCurrentWidget(window.patientPage);
+    for (int press = 0; press < 3; ++press) {
+        window.patientPage->name_tf->setFocus();
+        QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(window.stack->currentWidget(), qobject_cast<QWidget*>(window.patientPage));
+        QCOMPARE(QApplication::focusWidget(), qobject_cast<QWidget*>(colour));
+    }
+    window.stack->setCurrentWidget(window.vaccinationPage);
+    QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
+    QCOMPARE(window.stack->currentWidget(), qobject_cast<QWidget*>(window.clientPage));
+    // A key the window alone has keeps its meaning on every page.
+    QTest::keyClick(&window, Qt::Key_A, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), qobject_cast<QWidget*>(window.accNo_tf));
 }
 
 void TestReceptionWindow::columnResizeWritesGeometryAndWidths()
