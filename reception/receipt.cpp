@@ -161,19 +161,21 @@ void Receipt::loadInvoices(int account)
     if (!query.exec() && utils->showDBError(query))
         return;
     const bool blocked = PayListView->blockSignals(true); // one recomputation at the end
+    // The list sorts by its first column: once, when every row is in, not at every row.
+    PayListView->setSortingEnabled(false);
     while (query.isActive() && query.next()) {
         const int number = query.value(0).toInt();
         const QString code = Utility::storedText(query.value(2)).trimmed();
-        QTreeWidgetItem* current = PayListView->currentItem();
-        auto* item = current ? new OvListItem(PayListView, current) : new OvListItem(PayListView);
+        auto* item = new OvListItem(PayListView);
         // An interest row shows its code, never its own number.
         item->setText(0, code == QLatin1String("IA") || number == 0 ? code : QString::number(number));
         item->setText(1, money(query.value(1).toDouble()));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setData(0, CodeRole, code);
         item->setData(0, NumberRole, number);
-        item->setSelected(true);
     }
+    PayListView->setSortingEnabled(true);
+    PayListView->selectAll(); // every open item starts selected
     PayListView->blockSignals(blocked);
     showDue(balance); // payInvChanged(account) with the balance just read
 }

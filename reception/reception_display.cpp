@@ -73,31 +73,36 @@ bool Reception::loadClient(const ClientSearch::Statement& statement, bool listin
         accountList.clear();
     }
 
-    bool filled = false;
-    int publishedAccount = -2;
-    int publishedPet = -2;
+    // The rows to show: a hand-over value (else no client row), and within the age while
+    // "Ignore Aged" is on.
+    QList<const QVariantList*> shown;
     for (const QVariantList& row : rows) {
         if (row.value(14).isNull())
-            continue; // no hand-over value: not a client row to show
+            continue;
         if (checkBox2->isChecked() && row.value(15).toLongLong() > ageThreshold)
             continue;
-        const int account = row.value(8).toInt();
-        if (listing) {
-            surname_combo->addItem(utils->rot13(text(row, 0)));
-            accountList << QString::number(account);
-            lastLoadedAccount = account;
-            clientLoaded = true;
-            // The selection as it then stands (published again only when it changed).
-            if (currentAccountNumber() != publishedAccount || selectedPetNumber() != publishedPet) {
-                publishedAccount = currentAccountNumber();
-                publishedPet = selectedPetNumber();
-                publishSelection();
-            }
-        }
-        if (filled)
-            continue;
-        filled = true;
+        shown << &row;
+    }
+    if (shown.isEmpty())
+        return false;
 
+    if (listing) {
+        // Every surname at once, with its account; the first client is then loaded in full.
+        QStringList names;
+        names.reserve(shown.size());
+        for (const QVariantList* row : shown) {
+            names << utils->rot13(text(*row, 0));
+            accountList << QString::number(row->value(8).toInt());
+        }
+        surname_combo->addItems(names);
+        lastLoadedAccount = shown.first()->value(8).toInt();
+        clientLoaded = true;
+        publishSelection(); // the selection as it then stands
+    }
+
+    {
+        const QVariantList& row = *shown.first();
+        const int account = row.value(8).toInt();
         initials_tf->setText(text(row, 1));
         title_tf->setText(text(row, 2));
         physical_tf->setPlainText(text(row, 3));
@@ -154,9 +159,9 @@ bool Reception::loadClient(const ClientSearch::Statement& statement, bool listin
             if (movedOn)
                 statusBar()->clearMessage();
         }
-        lastLoadedAccount = account;
     }
-    return filled;
+    lastLoadedAccount = shown.last()->value(8).toInt();
+    return true;
 }
 
 void Reception::loadPatients()

@@ -235,6 +235,7 @@ void Reception::listPatientClients(const ClientSearch::Statement& first, const Q
             clients.insert(check.value(1).toInt(), {Utility::storedText(check.value(0)), check.value(2)});
         checked += batch.size();
     }
+    QStringList names;
     for (const auto& row : rows) {
         if (position.value(row.first) >= checked)
             break;
@@ -245,10 +246,11 @@ void Reception::listPatientClients(const ClientSearch::Statement& first, const Q
             continue; // no such client
         const QVariant& days = found->days;
         if (!days.isNull() && days.toLongLong() <= ageThreshold) {
-            surname_combo->addItem(utils->rot13(found->surname));
+            names << utils->rot13(found->surname);
             accountList << QString::number(row.first);
         }
     }
+    surname_combo->addItems(names);
 
     if (surname_combo->count() > 0) {
         for (QLineEdit* field : {initials_tf, title_tf, telh_tf, telw_tf})

@@ -65,6 +65,7 @@ private slots:
     void tenders_data();
     void tenders();
     void openItemsAndInterest();
+    void openItemsSortedAndSelected();
     void linksOnlyWhatIsCoveredInOrder_data() { addDialectRows(); }
     void linksOnlyWhatIsCoveredInOrder();
     void cancelledPreviewHoldsTheNumber_data() { addDialectRows(); }
@@ -165,6 +166,26 @@ void TestReceipt::openItemsAndInterest()
     QCOMPARE(value(QStringLiteral("SELECT CrossRef FROM Journal WHERE AccountNumber=20 AND Description='IA'")).toInt(), receipt);
     QCOMPARE(value(QStringLiteral("SELECT CrossRef FROM Journal WHERE AccountNumber=20 AND MyNumber=7")).toInt(), 0);
     QCOMPARE(value(QStringLiteral("SELECT CrossRef FROM Journal WHERE AccountNumber=21")).toInt(), 0);
+}
+
+void TestReceipt::openItemsSortedAndSelected()
+{
+    TestDb db;
+    RECEPTION_START(db, TestDb::SQLite);
+    QVERIFY(client(20, QStringLiteral("Smith")));
+    for (int number : {10, 9, 100, 11})
+        QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("1.00"), QDate(2024, 5, 1), number));
+    QVERIFY(journal(20, QStringLiteral("IA"), QStringLiteral("2.00"), QDate(2024, 5, 1), 0));
+    Desk desk(20);
+    Receipt& page = *desk.page;
+    QCOMPARE(column(page.PayListView, 0), (QStringList{QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
+                                                       QStringLiteral("100"), QStringLiteral("IA")}));
+    QCOMPARE(page.PayListView->selectedItems().size(), 5);
+    QCOMPARE(page.CurBalEdit->text(), QStringLiteral("6.00"));
+    // Deselecting every item: nothing is due.
+    page.PayListView->clearSelection();
+    QCOMPARE(page.CurBalEdit->text(), QStringLiteral("0.00"));
+    QCOMPARE(page.OutBalEdit->text(), QStringLiteral("0.00"));
 }
 
 void TestReceipt::linksOnlyWhatIsCoveredInOrder()
