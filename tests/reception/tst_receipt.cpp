@@ -55,6 +55,11 @@ bool client(int account, const QString& surname)
 {
     return owner(account, surname) && patient(account * 10, account, QStringLiteral("Rex"));
 }
+// Smith (account 20) with one open invoice of 100.00.
+bool owesHundred()
+{
+    return client(20, QStringLiteral("Smith")) && journal(20, QStringLiteral("I"), QStringLiteral("100.00"));
+}
 } // namespace
 
 class TestReceipt : public QObject
@@ -108,8 +113,7 @@ void TestReceipt::tenders()
     QFETCH(bool, credit);
     TestDb db;
     RECEPTION_START(db, TestDb::Dialect(dialect));
-    QVERIFY(client(20, QStringLiteral("Smith")));
-    QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("100.00")));
+    QVERIFY(owesHundred());
     Desk desk(20);
     Receipt& page = *desk.page;
     QCOMPARE(page.CurBalEdit->text(), QStringLiteral("100.00"));
@@ -219,8 +223,7 @@ void TestReceipt::cancelledPreviewHoldsTheNumber()
     QFETCH(int, dialect);
     TestDb db;
     RECEPTION_START(db, TestDb::Dialect(dialect));
-    QVERIFY(client(20, QStringLiteral("Smith")));
-    QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("100.00")));
+    QVERIFY(owesHundred());
     Desk desk(20);
     Receipt& page = *desk.page;
     page.CashAmountEdit->setText(QStringLiteral("100.00"));
@@ -250,8 +253,7 @@ void TestReceipt::heldNumberTakenMeanwhile()
 {
     TestDb db;
     RECEPTION_START(db, TestDb::SQLite);
-    QVERIFY(client(20, QStringLiteral("Smith")));
-    QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("100.00")));
+    QVERIFY(owesHundred());
     Desk desk(20);
     Receipt& page = *desk.page;
     page.CashAmountEdit->setText(QStringLiteral("100.00"));
@@ -298,8 +300,7 @@ void TestReceipt::poleAndDrawerOnSerialLines()
     delete utils->drawerPort;
     utils->polePort = SerialPort::create(poleLine.writeEnd(), "9600", false);
     utils->drawerPort = SerialPort::create(drawerLine.writeEnd(), "9600", false);
-    QVERIFY(client(20, QStringLiteral("Smith")));
-    QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("100.00")));
+    QVERIFY(owesHundred());
     {
         Desk desk(20);
         QVERIFY(poleLine.drain(300).contains("Welcome"));
