@@ -26,12 +26,14 @@
 #include "diary.h"
 #include "dispense.h"
 #include "image.h"
+#include "invoice.h"
 #include "money.h"
 #include "ovedit.h"
 #include "ovlistdialog.h"
 #include "ovlistitem.h"
 #include "pageshortcuts.h"
 #include "patient.h"
+#include "tools.h"
 #include "utility.h"
 #include "vaccination.h"
 
@@ -111,11 +113,7 @@ Consult::Consult(QWidget* parent, const char* name, Qt::WindowFlags f)
     lastNumber = -1;
     rowCount = 0;
 
-    // The tab stack, in tab order. Where a page that is not built yet goes, and what it gets:
-    //   after the complaint page
-    //          "Docu&ments"         the account-history page
-    //          "&Utility"           the tools panel
-    //   then   Image, Diary (below)
+    // The tab stack, in tab order.
     stack->setFont(titleFont);
     if (QWidget* placeholder = stack->widget(0)) {
         stack->removeTab(0);
@@ -132,6 +130,10 @@ Consult::Consult(QWidget* parent, const char* name, Qt::WindowFlags f)
     stack->addTab(clientPage, tr("&Client"));
     complaintPage = new Complaint(stack);
     stack->addTab(complaintPage, tr("F10 C&omplaint"));
+    invoicePage = new Invoice(stack);
+    stack->addTab(invoicePage, tr("Docu&ments"));
+    toolsPage = new Tools(stack);
+    stack->addTab(toolsPage, tr("&Utility"));
     imagePage = new Image(stack);
     stack->addTab(imagePage, tr("Ima&ges"));
     diaryPage = new Diary(stack);
@@ -156,9 +158,8 @@ Consult::Consult(QWidget* parent, const char* name, Qt::WindowFlags f)
     if (utils)
         utils->setDetails(-1, -1);
 
-    // Connections. Still to come with their pages: the account-history page's pullQuoteNo(int)
-    // (first, to pullQuote(int)), the tools panel's updateDB() (to viewChanged()) and logOff()
-    // (to logOff()).
+    // Connections.
+    connect(invoicePage, &Invoice::pullQuoteNo, this, &Consult::pullQuote);
     connect(diaryPage, &Diary::doSearch, this, &Consult::searchFromQueue);
     connect(queue_combo, QOverload<int>::of(&QComboBox::activated), this, &Consult::queueChanged);
     connect(show_proc_tb, &QCheckBox::clicked, this, [this](bool on) {
@@ -184,6 +185,8 @@ Consult::Consult(QWidget* parent, const char* name, Qt::WindowFlags f)
     connect(theatre_tb, &QCheckBox::toggled, this, &Consult::theatreToggle);
     connect(stack, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(stack->widget(index)); });
     connect(icon_pb, &QPushButton::clicked, this, [this] { showHelp(); });
+    connect(toolsPage, &Tools::updateDB, this, &Consult::toolsChangedDatabase);
+    connect(toolsPage, &Tools::logOff, this, &Consult::logOff);
     connect(queue_list->header(), &QHeaderView::sectionResized, this, &Consult::doSizeChanges);
 
     tickTimer = new QTimer(this);
@@ -264,13 +267,13 @@ QList<Consult::Column> Consult::columns()
 
 void Consult::checkQueuesTimeout()
 {
+    // Shown on every tick: a tick seldom falls on second 0, and a busy refresh shifts them, so
+    // showing the time only then left the clock minutes behind (and the date a day, after
+    // midnight's hour).
     const QDateTime now = Clock::now();
-    if (now.time().second() == 0)
-        time_lcd->display(now.toString(QStringLiteral("hh:mm")));
-    if (now.time().hour() == 0) {
-        const QDate d = now.date();
-        date_lcd->display(QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day()));
-    }
+    time_lcd->display(now.toString(QStringLiteral("hh:mm")));
+    const QDate d = now.date();
+    date_lcd->display(QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day()));
     if (firstTick) {
         firstTick = false;
         logOff();
@@ -286,7 +289,8 @@ void Consult::checkQueuesTimeout()
 
 void Consult::logOff()
 {
-    // The tools panel joins here: shown, Tools::clearPermissions().
+    stack->setCurrentWidget(toolsPage);
+    toolsPage->clearPermissions();
     for (;;) {
         const int result = utils->validateLoginId();
         if (result == 0)
@@ -298,7 +302,7 @@ void Consult::logOff()
         }
     }
     setWindowTitle(tr("Consult - %1").arg(utils->getLogin()));
-    // Tools::checkPermissions() goes first once the tools panel is hosted.
+    toolsPage->checkPermissions();
     dispensePage->checkPermissions();
     stack->setCurrentWidget(dispensePage);
     dispensePage->clearAll(false);
@@ -331,8 +335,19 @@ void Consult::F11()
     stack->setCurrentWidget(diaryPage);
 }
 
+void Consult::F12()
+{
+    toolsPage->medHistory(); // nothing without the "Medical" right
+}
+
 void Consult::pullQuote(int quote)
 {
+    if (!dispensePage->isEnabled()) {
+        // Lines in a page that serves no claimed entry could be neither stored nor cleared, and
+        // would keep the queue controls locked.
+        DialogSeam::warning(this, tr("Pull Quote"), tr("Select the patient's entry in the queue before pulling a quote"));
+        return;
+    }
     dispensePage->pullQuote(quote);
     stack->setCurrentWidget(dispensePage);
 }
@@ -388,6 +403,20 @@ void Consult::showHelp()
     utils->showHelp();
 }
 
+void Consult::toolsChangedDatabase()
+{
+    // Also after a relocation or purge that was cancelled: the unsaved lines go only on "Yes".
+    if (dispensePage->isBusy()
+        && DialogSeam::message(QMessageBox::Warning, this, QStringLiteral("Dispense"),
+                               QStringLiteral("There are items in the Dispense tab. Using clear they will be lost forever !\n"
+                                              "Most likely you still need to press Process, If not, are you sure you "
+                                              "want to clear everything ?\n\n"),
+                               {QStringLiteral("Yes"), QStringLiteral("No")}, 0, 1)
+               != 0)
+        return; // the entry stays held with its lines
+    viewChanged();
+}
+
 void Consult::viewChanged()
 {
     if (!dispenseCleared(true))
@@ -420,7 +449,7 @@ void Consult::clearPages()
     clientPage->clearAll();
     vaccinationPage->clearAll();
     patientPage->clearAll();
-    // The account-history page's clearAll() joins these.
+    invoicePage->clearAll();
 }
 
 void Consult::fillPages()
@@ -428,7 +457,7 @@ void Consult::fillPages()
     clientPage->fillInDetails(utils->getAccountNumber());
     vaccinationPage->fillInDetails(utils->getPatientNumber());
     patientPage->fillInDetails(utils->getPatientNumber());
-    // Then the account-history page: Invoice::fillInDetails(utils->getAccountNumber()).
+    invoicePage->fillInDetails(utils->getAccountNumber());
 }
 
 void Consult::loadEntry(QTreeWidgetItem* item)

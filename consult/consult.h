@@ -12,14 +12,18 @@
 // or "C" in place, or moves it to the hospital or theatre queue in one transaction. Choosing
 // another queue or closing the window releases the entry.
 //
-// Pages hosted, in tab order: Dispense, Vaccination, Patient, Client, Complaint, Image, Diary.
-// The account-history and tools pages take their places after the complaint page when they are
-// built (see the constructor); the calls the window makes to them are marked where they go.
+// Pages hosted, in tab order: Dispense, Vaccination, Patient, Client, Complaint, Invoice (the
+// account history), Tools (the utility panel), Image, Diary.
 //
 // The dispensing page is enabled only while an entry is loaded; its processed() and saved()
 // close the held entry, and its guiLock(bool) locks the queue controls while it holds unsaved
 // lines. Nothing leaves the held entry (another entry, another queue or view) while the page
 // keeps notes that its "Clear All" question was refused for.
+//
+// The account-history page follows the loaded client; a quote pulled from it goes into the
+// dispensing page while that page serves a claimed entry. The tools panel's log-off runs the
+// window's log-on, and its database changes (relocations, purges) read the queue again; unsaved
+// dispensing lines are dropped for that only after the vet agreed.
 #ifndef CONSULT_H
 #define CONSULT_H
 
@@ -34,10 +38,12 @@ class Complaint;
 class Diary;
 class Dispense;
 class Image;
+class Invoice;
 class Patient;
 class QCloseEvent;
 class QTimer;
 class QTreeWidgetItem;
+class Tools;
 class Vaccination;
 
 class Consult : public ConsultGui
@@ -76,12 +82,14 @@ public:
     // list allows; an account without counted rows is missing (balance 0).
     static QHash<int, double> balances(const QList<int>& accounts, bool* ok = nullptr);
 
-    // The pages hosted so far.
+    // The pages.
     Dispense* dispensePage = nullptr;
     Vaccination* vaccinationPage = nullptr;
     Patient* patientPage = nullptr;
     Client* clientPage = nullptr;
     Complaint* complaintPage = nullptr;
+    Invoice* invoicePage = nullptr;
+    Tools* toolsPage = nullptr;
     Image* imagePage = nullptr;
     Diary* diaryPage = nullptr;
 
@@ -103,6 +111,7 @@ public slots:
     void F3() override;
     void F10() override;
     void F11() override;
+    void F12() override;
     virtual void pullQuote(int quote);
     virtual void patientSelected(QTreeWidgetItem* item);
     virtual void queueChanged(int);
@@ -124,6 +133,9 @@ private:
     // True when the dispensing page keeps no notes, or when its "Clear All" question was
     // answered "&Yes" (the page is then cleared as clearAll(all) clears it).
     bool dispenseCleared(bool all);
+    // The tools panel changed the database: the view is read again (viewChanged()), unless the
+    // dispensing page holds unsaved lines and the vet keeps them.
+    void toolsChangedDatabase();
     QTreeWidgetItem* heldRow() const; // the held entry's row in the list shown, or null
     // Makes the row current (no row: clears the selection) without the selection handling.
     void showHeldRow(QTreeWidgetItem* row);

@@ -1,9 +1,11 @@
-// The dispensing and complaint pages in the consultation window: where they stand, what the
-// window calls on them (log-on, claims and releases, keys, the appointment-book search, pulling
-// a quote), dispensing on a claimed entry and the store closing it, the queue controls locked
-// while lines are unsaved, refused notes keeping the entry, and keys the shown page shares with
-// the window. Real widgets offscreen, the real document engine, each dialect where the database
-// matters; the dialogs are answered through the seam.
+// The library's pages in the consultation window: where they stand, what the window calls on
+// them (log-on, claims and releases, keys, the appointment-book search, pulling a quote),
+// dispensing on a claimed entry and the store closing it, the queue controls locked while lines
+// are unsaved, refused notes keeping the entry, keys the shown page shares with the window; the
+// account history following the loaded client and its quotes pulled into dispensing; the tools
+// panel's log-on and log-off, its rights, F12 and its database changes reading the queue again.
+// Real widgets offscreen, the real document engine, each dialect where the database matters; the
+// dialogs are answered through the seam.
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "accounthistory.h"
 #include "client.h"
 #include "clientgui.h"
 #include "clock.h"
@@ -25,10 +28,13 @@
 #include "dispense.h"
 #include "dispensefixture.h"
 #include "docprint.h"
+#include "historyfixture.h"
 #include "image.h"
+#include "invoice.h"
 #include "ovedit.h"
 #include "patient.h"
 #include "patientgui.h"
+#include "tools.h"
 #include "vaccination.h"
 
 using ClientDocFixture::count;
@@ -60,6 +66,24 @@ QList<QWidget*> lockedControls(Consult& window)
 {
     return {window.queue_list, window.dequeue_pb, window.queue_combo, window.show_proc_tb};
 }
+
+// The document numbers a list of the account-history page shows, top to bottom.
+QStringList numbers(const QTreeWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(0);
+    return texts;
+}
+
+QPushButton* toolsButton(Consult& window, const char* name)
+{
+    return window.toolsPage->findChild<QPushButton*>(QLatin1String(name));
+}
+
+const QString dispenseQuestion = QStringLiteral(
+    "There are items in the Dispense tab. Using clear they will be lost forever !\nMost likely you still need to press "
+    "Process, If not, are you sure you want to clear everything ?\n\n");
 
 bool controlsEnabled(Consult& window, bool enabled)
 {
@@ -120,6 +144,7 @@ class TestConsultPages : public QObject
     static void logOn(Consult& window)
     {
         window.firstTick = false;
+        window.toolsPage->checkPermissions();
         window.dispensePage->checkPermissions();
     }
 
@@ -156,6 +181,11 @@ private slots:
     void searchFillsTheComplaintPage();
     void pullQuote();
     void sharedKeysGoToTheShownPage();
+    void accountHistoryFollowsTheClient();
+    void pullQuoteFromTheHistoryPage();
+    void logOnAndLogOffThroughTheToolsPanel();
+    void toolsDatabaseChangeReadsTheQueueAgain_data() { addDialectRows(); }
+    void toolsDatabaseChangeReadsTheQueueAgain();
 };
 
 void TestConsultPages::logOnShowsTheDispensingPage()
@@ -422,6 +452,7 @@ void TestConsultPages::busyPageAtARefreshAndAQueueChange()
 void TestConsultPages::functionKeys()
 {
     PRACTICE(db, TestDb::SQLite);
+    QVERIFY(DispenseFixture::right(DispenseFixture::vet(), QStringLiteral("Utility"), QStringLiteral("Medical")));
     QVERIFY(queue(consultQ, rex, 12) > 0);
     Consult window;
     logOn(window);
@@ -443,6 +474,23 @@ void TestConsultPages::functionKeys()
     QTest::keyClick(&window, Qt::Key_F10);
     QCOMPARE(window.stack->currentWidget(), qobject_cast<QWidget*>(window.complaintPage));
     QCOMPARE(window.stack->indexOf(window.complaintPage), window.stack->indexOf(window.clientPage) + 1);
+
+    // F12: one medical history of the loaded patient for each press, whichever page shows (the
+    // panel's own "F12 Medical" button gives its key up to the window's).
+    int expected = 0;
+    for (QWidget* shownPage : QList<QWidget*>{window.dispensePage, window.toolsPage, window.clientPage}) {
+        window.stack->setCurrentWidget(shownPage);
+        QTest::keyClick(&window, Qt::Key_F12);
+        QCOMPARE(previews, ++expected);
+    }
+    QCOMPARE(utils->docPrint->currentDocumentType(), QStringLiteral("MedHistory"));
+    QCOMPARE(shown(), QStringList());
+    // Without the right: nothing at all.
+    QVERIFY(ClientDocFixture::run(QStringLiteral("DELETE FROM Permissions WHERE Class='Utility'")));
+    window.toolsPage->checkPermissions();
+    QTest::keyClick(&window, Qt::Key_F12);
+    QCOMPARE(previews, expected);
+    QCOMPARE(shown(), QStringList());
 }
 
 void TestConsultPages::searchFillsTheComplaintPage()
@@ -546,6 +594,227 @@ void TestConsultPages::sharedKeysGoToTheShownPage()
     QTest::keyClick(&window, Qt::Key_H, Qt::AltModifier);
     QTRY_VERIFY(window.hospital_tb->isChecked());
     QVERIFY(!window.theatre_tb->isChecked());
+}
+
+void TestConsultPages::accountHistoryFollowsTheClient()
+{
+    PRACTICE(db, TestDb::SQLite);
+    QVERIFY(queue(consultQ, rex, 12) > 0);
+    QVERIFY(queue(consultQ, bles, 13) > 0);
+    QVERIFY(HistoryFixture::invoice(120, 42, 420, "2024-05-10") && HistoryFixture::journal(42, "I", 120, "2024-05-10", "345.00"));
+    QVERIFY(HistoryFixture::invoice(200, 42, 420, "2024-05-11") && HistoryFixture::journal(42, "Q", 200, "2024-05-11", "67.50"));
+    QVERIFY(HistoryFixture::invoice(121, 43, 430, "2024-05-12") && HistoryFixture::journal(43, "I", 121, "2024-05-12", "80.00"));
+    Consult window;
+    logOn(window);
+    Invoice& history = *window.invoicePage;
+    history.HistoryComboBox->setCurrentIndex(AccountHistory::Forever);
+    window.refreshQueue();
+    const auto empty = [&history] {
+        for (QTreeWidget* list : {history.InvoiceListView, history.ReceiptListView, history.QuoteListView, history.ReturnListView})
+            if (list->topLevelItemCount() != 0)
+                return false;
+        return true;
+    };
+
+    // Each claimed entry lists its client's documents.
+    QVERIFY(select(window, 13));
+    QCOMPARE(numbers(history.InvoiceListView), QStringList{QStringLiteral("121")});
+    QVERIFY(numbers(history.QuoteListView).isEmpty());
+    QVERIFY(select(window, 12));
+    QCOMPARE(numbers(history.InvoiceListView), QStringList{QStringLiteral("120")});
+    QCOMPARE(numbers(history.QuoteListView), QStringList{QStringLiteral("200")});
+    QCOMPARE(history.InvoiceListView->topLevelItem(0)->text(2), QStringLiteral("345.00"));
+
+    // "&No" at the busy question clears it with the other pages.
+    QSqlQuery other(db.database());
+    QVERIFY(other.exec(QStringLiteral("UPDATE ConsultQ SET Status='B' WHERE QNumber=13")));
+    answers << QStringLiteral("&No");
+    QVERIFY(select(window, 13));
+    QCOMPARE(window.heldNumber, -1);
+    QVERIFY(empty());
+
+    // De-Queue clears it; the appointment book's search fills it without a claim; a queue
+    // change clears it.
+    QVERIFY(select(window, 12));
+    QCOMPARE(numbers(history.InvoiceListView), QStringList{QStringLiteral("120")});
+    window.dequeue_pb->click();
+    QCOMPARE(status(consultQ, 12), QStringLiteral("C"));
+    QVERIFY(empty());
+    emit window.diaryPage->doSearch(43, 430, QStringLiteral("JV"));
+    QCOMPARE(numbers(history.InvoiceListView), QStringList{QStringLiteral("121")});
+    QCOMPARE(window.heldNumber, -1);
+    window.queue_combo->setCurrentIndex(1);
+    window.queueChanged(1);
+    QVERIFY(empty());
+    QCOMPARE(shown(), QStringList{QStringLiteral("Consult|Queue # 13 - Botha - Bles busy, process anyway ?")});
+}
+
+void TestConsultPages::pullQuoteFromTheHistoryPage()
+{
+    PRACTICE(db, TestDb::SQLite);
+    QVERIFY(queue(consultQ, rex, 12) > 0);
+    QVERIFY(HistoryFixture::invoice(200, 42, 420, "2024-04-02")
+            && HistoryFixture::line(200, "Goods", "G1", "3", "67.50", "DOG FOOD 5KG")
+            && HistoryFixture::journal(42, "Q", 200, "2024-04-02", "67.50"));
+    Consult window;
+    logOn(window);
+    Invoice& history = *window.invoicePage;
+    Dispense& page = *window.dispensePage;
+    history.HistoryComboBox->setCurrentIndex(AccountHistory::Forever);
+    const auto pull = [&] {
+        window.stack->setCurrentWidget(&history);
+        history.QuoteListView->setCurrentItem(history.QuoteListView->topLevelItem(0));
+        history.PullQuoteButton->click();
+    };
+
+    // The client found in the appointment book, no entry claimed: the dispensing page could
+    // neither store nor clear the lines, so nothing is pulled.
+    emit window.diaryPage->doSearch(42, 420, QStringLiteral("JV"));
+    QCOMPARE(numbers(history.QuoteListView), QStringList{QStringLiteral("200")});
+    pull();
+    QCOMPARE(shown(), QStringList{QStringLiteral("Pull Quote|Select the patient's entry in the queue before pulling a quote")});
+    QCOMPARE(page.list->topLevelItemCount(), 0);
+    QVERIFY(!page.isBusy());
+    QCOMPARE(window.stack->currentWidget(), qobject_cast<QWidget*>(&history));
+    QVERIFY(controlsEnabled(window, true));
+
+    // The claimed entry: the quote's lines in the dispensing page, shown, the queue locked.
+    window.refreshQueue();
+    QVERIFY(select(window, 12));
+    pull();
+    QCOMPARE(window.stack->currentWidget(), qobject_cast<QWidget*>(&page));
+    QCOMPARE(DispenseFixture::column(page, Dispense::CodeColumn), QStringList{QStringLiteral("G1")});
+    QCOMPARE(DispenseFixture::column(page, Dispense::QtyColumn), QStringList{QStringLiteral("3.00")});
+    QVERIFY(controlsEnabled(window, false));
+    QCOMPARE(shown().size(), 1);
+}
+
+void TestConsultPages::logOnAndLogOffThroughTheToolsPanel()
+{
+    PRACTICE(db, TestDb::SQLite);
+    QVERIFY(ConsultFixture::operatorWithCode(DispenseFixture::vet(), QStringLiteral("JV"), QStringLiteral("2468")));
+    QVERIFY(ConsultFixture::operatorWithCode(QStringLiteral("Sue"), QStringLiteral("SU"), QStringLiteral("1357")));
+    QVERIFY(DispenseFixture::right(DispenseFixture::vet(), QStringLiteral("Utility"), QStringLiteral("Medical")));
+    QVERIFY(DispenseFixture::right(QStringLiteral("Sue"), QStringLiteral("Utility"), QStringLiteral("Purge Patient")));
+    QVERIFY(DispenseFixture::rights(QStringLiteral("Sue"), {QStringLiteral("Goods")}, {}));
+    QVERIFY(queue(consultQ, rex, 12) > 0);
+    Consult window;
+    QPushButton* medical = toolsButton(window, "medicalButton");
+    QPushButton* purge = toolsButton(window, "purgePatientButton");
+    QPushButton* logOffButton = toolsButton(window, "logOffButton");
+    QVERIFY(medical && purge && logOffButton);
+
+    // What each log-on question sees: the tools panel shown, its rights cleared.
+    QStringList codes;
+    QList<QWidget*> pageAsked;
+    QList<bool> medicalAsked;
+    DialogSeam::setResponder([&](DialogSeam::Record& r) -> QVariant {
+        if (r.kind == QLatin1String("getText")) {
+            pageAsked << window.stack->currentWidget();
+            medicalAsked << medical->isEnabled();
+            return codes.isEmpty() ? QVariant() : QVariant(codes.takeFirst());
+        }
+        if (r.kind == QLatin1String("message"))
+            return answers.isEmpty() ? QVariant() : answers.takeFirst();
+        return QVariant();
+    });
+    codes << QStringLiteral("2468");
+    window.checkQueuesTimeout(); // the first tick
+    QCOMPARE(window.windowTitle(), QStringLiteral("Consult - O'Brien"));
+    QCOMPARE(pageAsked, QList<QWidget*>{window.toolsPage});
+    QCOMPARE(medicalAsked, QList<bool>{false});
+    QVERIFY(medical->isEnabled());
+    QVERIFY(!purge->isEnabled());
+    QCOMPARE(window.stack->currentWidget(), qobject_cast<QWidget*>(window.dispensePage));
+
+    // The panel's "Log Off": the next operator's rights; the held entry and its pages stay.
+    window.refreshQueue();
+    QVERIFY(select(window, 12));
+    window.stack->setCurrentWidget(window.toolsPage);
+    answers << QStringLiteral("&Yes");
+    codes << QStringLiteral("1357");
+    logOffButton->click();
+    QCOMPARE(shown(), QStringList{QStringLiteral("Clinova Log Off|Are you sure you wish to log off ?")});
+    QCOMPARE(window.windowTitle(), QStringLiteral("Consult - Sue"));
+    QCOMPARE(pageAsked.size(), 2);
+    QCOMPARE(pageAsked.last(), qobject_cast<QWidget*>(window.toolsPage));
+    QCOMPARE(medicalAsked.last(), false);
+    QVERIFY(!medical->isEnabled());
+    QVERIFY(purge->isEnabled());
+    QVERIFY(window.dispensePage->category_combo->findText(QStringLiteral("Goods")) >= 0);
+    QVERIFY(window.dispensePage->category_combo->findText(QStringLiteral("Medication")) < 0);
+    QCOMPARE(window.stack->currentWidget(), qobject_cast<QWidget*>(window.dispensePage));
+    QCOMPARE(window.heldNumber, 12);
+    QCOMPARE(status(consultQ, 12), QStringLiteral("B"));
+    QCOMPARE(window.clientPage->surname_tf->text(), QStringLiteral("Smith"));
+
+    // "&No" at the panel's question: still Sue, no log-on asked.
+    answers << QStringLiteral("&No");
+    logOffButton->click();
+    QCOMPARE(window.windowTitle(), QStringLiteral("Consult - Sue"));
+    QCOMPARE(pageAsked.size(), 2);
+}
+
+void TestConsultPages::toolsDatabaseChangeReadsTheQueueAgain()
+{
+    QFETCH(int, dialect);
+    PRACTICE(db, dialect);
+    QVERIFY(DispenseFixture::right(DispenseFixture::vet(), QStringLiteral("Utility"), QStringLiteral("Purge Patient")));
+    QVERIFY(queue(consultQ, rex, 12) > 0);
+    QVERIFY(queue(consultQ, bles, 13) > 0);
+    Consult window;
+    QVERIFY(claim(window, 12));
+    Dispense& page = *window.dispensePage;
+    QPushButton* purge = toolsButton(window, "purgePatientButton");
+    QVERIFY(purge && purge->isEnabled());
+    const QString confirm = QStringLiteral("Purge Patient|<font color=\"red\">Confirm that you will purge Patient number 420</font>");
+    const QString cancelled = QStringLiteral("Purge Patient|Operation cancelled");
+    const auto released = [&] {
+        QCOMPARE(status(consultQ, 12), QStringLiteral("O"));
+        QCOMPARE(window.heldNumber, -1);
+        QCOMPARE(utils->getAccountNumber(), -1);
+        QVERIFY(window.clientPage->surname_tf->text().isEmpty());
+        QVERIFY(!page.isEnabled());
+        QVERIFY(!page.isBusy());
+        QCOMPARE(page.list->topLevelItemCount(), 0);
+        QVERIFY(controlsEnabled(window, true));
+        QCOMPARE(window.queue_list->topLevelItemCount(), 2);
+    };
+
+    // A purge cancelled at its question still reads the queue again: released, pages cleared.
+    answers << QStringLiteral("&No");
+    purge->click();
+    QCOMPARE(shown(), QStringList({confirm, cancelled}));
+    released();
+
+    // Unsaved lines: the vet is asked first; "No" keeps the entry held with its lines.
+    QVERIFY(select(window, 12));
+    dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("2"));
+    QVERIFY(page.isBusy());
+    answers << QStringLiteral("&No") << QStringLiteral("OK") << QStringLiteral("No");
+    purge->click();
+    QCOMPARE(shown().mid(2), QStringList({confirm, cancelled, QStringLiteral("Dispense|") + dispenseQuestion}));
+    QCOMPARE(status(consultQ, 12), QStringLiteral("B"));
+    QCOMPARE(window.heldNumber, 12);
+    QCOMPARE(utils->getAccountNumber(), 42);
+    QCOMPARE(window.clientPage->surname_tf->text(), QStringLiteral("Smith"));
+    QCOMPARE(DispenseFixture::column(page, Dispense::CodeColumn), QStringList{QStringLiteral("G1")});
+    QVERIFY(page.isBusy() && page.isEnabled());
+    QVERIFY(controlsEnabled(window, false));
+
+    // "Yes": the lines go and the entry is released.
+    answers << QStringLiteral("&No") << QStringLiteral("OK") << QStringLiteral("Yes");
+    purge->click();
+    QCOMPARE(shown().size(), 8);
+    released();
+
+    // A purge done: the patient purged, the entry released.
+    QVERIFY(select(window, 12));
+    answers << QStringLiteral("&Yes") << QStringLiteral("&No"); // no history first
+    purge->click();
+    QCOMPARE(Utility::storedText(ClientDocFixture::value(QStringLiteral("SELECT Status FROM Patient WHERE PetNumber=420"))).trimmed(),
+             QStringLiteral("X"));
+    released();
 }
 
 CLINOVA_TEST_MAIN(TestConsultPages)

@@ -22,9 +22,11 @@
 #include "diary.h"
 #include "dispense.h"
 #include "image.h"
+#include "invoice.h"
 #include "patient.h"
 #include "patientgui.h"
 #include "settingsfile.h"
+#include "tools.h"
 #include "vaccination.h"
 
 using namespace ConsultFixture;
@@ -123,13 +125,14 @@ void TestConsultWindow::pagesInTheirTabs()
 {
     Consult window;
     const QStringList captions{QStringLiteral("F2 &Dispense"), QStringLiteral("&Vaccination"), QStringLiteral("&Patient"),
-                               QStringLiteral("&Client"), QStringLiteral("F10 C&omplaint"), QStringLiteral("Ima&ges"),
-                               QStringLiteral("F11 Appointm&ents")};
+                               QStringLiteral("&Client"), QStringLiteral("F10 C&omplaint"), QStringLiteral("Docu&ments"),
+                               QStringLiteral("&Utility"), QStringLiteral("Ima&ges"), QStringLiteral("F11 Appointm&ents")};
     QCOMPARE(window.stack->count(), captions.size()); // the form's "Tab 1" is gone
     for (int i = 0; i < captions.size(); ++i)
         QCOMPARE(window.stack->tabText(i), captions.at(i));
     const QList<QWidget*> pages{window.dispensePage, window.vaccinationPage, window.patientPage, window.clientPage,
-                                window.complaintPage,  window.imagePage,       window.diaryPage};
+                                window.complaintPage,  window.invoicePage,     window.toolsPage,
+                                window.imagePage,      window.diaryPage};
     for (int i = 0; i < pages.size(); ++i) {
         QCOMPARE(window.stack->widget(i), pages.at(i));
         QCOMPARE(pages.at(i)->parentWidget()->parentWidget(), qobject_cast<QWidget*>(window.stack));
@@ -232,6 +235,21 @@ void TestConsultWindow::tickLogsOnThenRefreshesEveryThird()
     QCOMPARE(window.queue_list->topLevelItemCount(), 1);
     window.checkQueuesTimeout();
     QCOMPARE(window.queue_list->topLevelItemCount(), 2);
+
+    // The clock follows a tick that does not fall on second 0.
+    window.show();
+    const auto shown = [&window](const QString& text) {
+        const QImage now = window.time_lcd->grab().toImage();
+        window.time_lcd->display(text);
+        return now == window.time_lcd->grab().toImage();
+    };
+    Clock::set(QDateTime(QDate(2024, 6, 12), QTime(23, 58, 30)));
+    window.checkQueuesTimeout();
+    Clock::set(QDateTime(QDate(2024, 6, 13), QTime(0, 1, 17)));
+    window.checkQueuesTimeout();
+    QVERIFY(shown(QStringLiteral("00:01")));
+    QVERIFY(!shown(QStringLiteral("23:58")));
+    Clock::reset();
 }
 
 void TestConsultWindow::lockGui()
@@ -278,9 +296,11 @@ void TestConsultWindow::keys()
     QCOMPARE(window.stack->currentWidget(), qobject_cast<QWidget*>(window.diaryPage));
     window.F1Action->trigger();
     QCOMPARE(QApplication::focusWidget(), qobject_cast<QWidget*>(window.queue_list));
-    // Keys of pages that are not hosted yet reach the form's own slot.
-    QTest::ignoreMessage(QtWarningMsg, "ConsultGui::F12(): Not implemented yet");
+    // F12 is the tools panel's medical history, of no patient yet.
     window.F12Action->trigger();
+    QCOMPARE(DialogSeam::history().size(), 1);
+    QCOMPARE(DialogSeam::last().caption + QLatin1Char('|') + DialogSeam::last().text,
+             QStringLiteral("Medical History|You have not selected a valid patient."));
     window.stack->setCurrentWidget(window.clientPage);
     QVERIFY(window.clientPage->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == window.clientPage);
 }
