@@ -512,11 +512,12 @@ void Reception::logOff()
 
 void Reception::timeout()
 {
+    // Shown on every tick: a tick seldom falls on second 0 once a slow slot or a box has shifted
+    // the ticks, and showing the time only then left the clock minutes behind (and the date a
+    // day behind after the hour past midnight).
     const QDateTime now = Clock::now();
-    if (now.time().second() == 0)
-        time_lcd->display(now.toString(QStringLiteral("hh:mm")));
-    if (now.time().hour() == 0)
-        date_lcd->display(now.date().toString(QStringLiteral("yyyy-MM-dd")));
+    time_lcd->display(now.toString(QStringLiteral("hh:mm")));
+    date_lcd->display(now.date().toString(QStringLiteral("yyyy-MM-dd")));
     if (firstTick) {
         firstTick = false;
         logOff();

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLCDNumber>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -40,6 +41,7 @@ private slots:
     void cleanup();
     void pagesInTheirTabs();
     void logOnAtTheFirstTick();
+    void clockOnEveryTick();
     void lockGui();
     void busyClearAnsweredNo();
     void clearReadiesTheNextCustomer();
@@ -124,6 +126,30 @@ void TestReceptionWindow::logOnAtTheFirstTick()
     window.timeout();
     QCOMPARE(DialogSeam::history().size(), asked); // the log-on ran once
     QVERIFY(!Reception::firstTick);
+}
+
+void TestReceptionWindow::clockOnEveryTick()
+{
+    Reception::firstTick = false;
+    Clock::set(QDateTime(QDate(2024, 6, 10), QTime(23, 59, 58)));
+    Reception window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // What a display shows, compared as pictures (the display keeps no text).
+    const auto shows = [](QLCDNumber* lcd, const QString& text) {
+        const QImage now = lcd->grab().toImage();
+        lcd->display(text);
+        const bool same = now == lcd->grab().toImage();
+        return same;
+    };
+    // A tick off second 0, past the hour after midnight: the time and the day follow.
+    Clock::set(QDateTime(QDate(2024, 6, 11), QTime(1, 15, 31)));
+    window.timeout();
+    QVERIFY(shows(window.time_lcd, QStringLiteral("01:15")));
+    window.timeout();
+    QVERIFY(!shows(window.time_lcd, QStringLiteral("23:59")));
+    window.timeout();
+    QVERIFY(shows(window.date_lcd, QStringLiteral("2024-06-11")));
 }
 
 void TestReceptionWindow::lockGui()
