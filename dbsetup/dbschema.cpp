@@ -176,6 +176,14 @@ QList<DbSchema::Statement> DbSchema::demoRows()
     rows << Statement{patient, {QStringLiteral("Bella"), QStringLiteral(""), QStringLiteral("Jack Russell Terrier"),
                                 QStringLiteral("Canine"), QStringLiteral("Female"), QStringLiteral("White and tan"),
                                 QStringLiteral("2020-11-30"), QStringLiteral("6.80"), QStringLiteral("Müller")}};
+    // Each client's opening row ("CR"), as the client page writes it, dated the day of the install:
+    // the clients are active, so the stations find them with "Ignore Aged" on.
+    for (const QString& surname : {QStringLiteral("Botha"), QStringLiteral("O'Neill"), QStringLiteral("Müller")})
+        rows << Statement{QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,MyNumber,Status) "
+                                         "SELECT Owner.AccountNumber,'CR',CURRENT_DATE,Patient.PetNumber,'P' FROM Owner,Patient "
+                                         "WHERE Patient.AccountNumber=Owner.AccountNumber AND Patient.Name='Merchandise' "
+                                         "AND Owner.Surname=?"),
+                          {surname}};
     const QString item = QStringLiteral(
         "INSERT INTO %1 (Code,Active,Description,Description_A,UnitOfMeasure,UnitOfMeasure_A,Price,MarkUp,Cost,"
         "Quantity,Tax1,Tax2,Supplier,Remarks) VALUES (?,'Y',?,?,?,?,?,?,?,?,'Y','N','','')");
@@ -194,6 +202,13 @@ QList<DbSchema::Statement> DbSchema::demoRows()
         "500");
     add("Goods", "G001", "Dog food 10kg", "Hondekos 10kg", "bag", "650.00", "1.300000", "500.000", "20");
     add("Proc", "P001", "Sterilisation (cat)", "Sterilisasie (kat)", "each", "1200.00", "1.000000", "0.000", "0");
+    // The administrator may dispense from every category, with the tax boxes, the price and the
+    // discount open to change.
+    for (const char* right : {"Goods", "Hospital", "Consult", "Diagnosis", "Injection", "Lab", "Medication", "Proc",
+                              "AutoProc", "Vaccination", "Remarks", "Notes", "Tax Controls", "Price Overide",
+                              "Discount Overide"})
+        rows << Statement{QStringLiteral("INSERT INTO Permissions (Operator,Class,Description) VALUES ('admin','Dispense',?)"),
+                          {QString::fromLatin1(right)}};
     return rows;
 }
 

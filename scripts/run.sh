@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The README's run command: installs what is missing, builds and installs the suite, creates a
 # demo practice database in SQLite once (never overwriting one), and starts the station on it.
+#   bash scripts/run.sh [program]   reception (the default), consult, admin or preferences
 #   CLINOVA_OPERATOR_CODE   the demo's first operator code (generated and printed when unset)
 #   CLINOVA_PREFIX          install folder (default /opt/orlenda as root, ~/.local/opt/orlenda otherwise)
 set -euo pipefail
@@ -35,9 +36,18 @@ else
 fi
 
 program=
-for candidate in reception consult admin preferences; do
-  if [ -x "$prefix/$candidate" ]; then program=$prefix/$candidate; break; fi
-done
+if [ -n "${1:-}" ]; then
+  case "$1" in
+    reception|consult|admin|preferences) ;;
+    *) echo "Unknown station \"$1\": reception, consult, admin or preferences" >&2; exit 1 ;;
+  esac
+  [ -x "$prefix/$1" ] || { echo "The station $1 is not built" >&2; exit 1; }
+  program=$prefix/$1
+else
+  for candidate in reception consult admin preferences; do
+    if [ -x "$prefix/$candidate" ]; then program=$prefix/$candidate; break; fi
+  done
+fi
 [ -n "$program" ] || { echo "No station program is built yet" >&2; exit 1; }
 echo "Starting $program"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

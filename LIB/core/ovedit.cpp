@@ -41,7 +41,13 @@ void OvEdit::keyPressEvent(QKeyEvent* event)
         QWidget::focusNextPrevChild(true);
     else
         QTextEdit::keyPressEvent(event);
+    capitalise(event->key() == Qt::Key_Space);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        emit returnPressed();
+}
 
+void OvEdit::capitalise(bool spaceTyped)
+{
     QSettings* store = Utility::store();
     const QString mode = store ? store->value(QStringLiteral("/Global/AutoCase"), QStringLiteral("Yes")).toString()
                                : QStringLiteral("Yes");
@@ -54,7 +60,7 @@ void OvEdit::keyPressEvent(QKeyEvent* event)
     if (paragraph == 0 && index == 0)
         return;
 
-    const QString result = capitalised(toPlainText(), event->key() == Qt::Key_Space);
+    const QString result = capitalised(toPlainText(), spaceTyped);
     setPlainText(result);
 
     // The cursor goes back to its paragraph and index (within what is left of them).

@@ -1,6 +1,6 @@
 // The multi-line plain-text field of the client and dispensing forms: Tab moves on to the next
 // field, and with "/Global/AutoCase" "Yes" (and autoCase on) every word and every line starts
-// with a capital as it is typed.
+// with a capital as it is typed. Enter inserts a line break and emits returnPressed().
 #ifndef OVEDIT_H
 #define OVEDIT_H
 
@@ -8,6 +8,8 @@
 
 class OvEdit : public QTextEdit
 {
+    Q_OBJECT
+
 public:
     explicit OvEdit(QWidget* parent = nullptr, const char* name = nullptr);
     ~OvEdit() override;
@@ -17,8 +19,14 @@ public:
     // The capital pass on a whole text; spaceTyped keeps a blank just typed at the end.
     static QString capitalised(const QString& text, bool spaceTyped);
 
+signals:
+    void returnPressed();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void capitalise(bool spaceTyped);
 };
 
 #endif

@@ -193,6 +193,20 @@ void TestInstall::commandLine()
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Owner")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 4); // Cash and three demonstration clients
+        // Each client has its opening row, so "Ignore Aged" finds them.
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(DISTINCT AccountNumber) FROM Journal WHERE Description='CR' AND "
+                                      "AccountNumber>1")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 3);
+        // The administrator may dispense at the demonstration's stations.
+        QVERIFY(q.exec(QStringLiteral("SELECT Description FROM Permissions WHERE Operator='admin' AND Class='Dispense' "
+                                      "ORDER BY keynum")));
+        QStringList rights;
+        while (q.next())
+            rights << q.value(0).toString();
+        QCOMPARE(rights, (QStringList{"Goods", "Hospital", "Consult", "Diagnosis", "Injection", "Lab", "Medication", "Proc",
+                                      "AutoProc", "Vaccination", "Remarks", "Notes", "Tax Controls", "Price Overide",
+                                      "Discount Overide"}));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("cli"));

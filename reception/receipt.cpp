@@ -1,0 +1,561 @@
+#include "receipt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QMainWindow>
+#include <QTreeWidget>
+
+#include "beeper.h"
+#include "clock.h"
+#include "daterange.h"
+#include "dbtransaction.h"
+#include "dialogseam.h"
+#include "money.h"
+#include "moneyvalidator.h"
+#include "ovlistitem.h"
+#include "reception.h"
+#include "snapscanservice.h"
+#include "utility.h"
+
+namespace {
+QVariant setting(const QString& key, const QVariant& fallback)
+{
+    QSettings* s = Utility::store();
+    return s ? s->value(key, fallback) : fallback;
+}
+
+QPalette displayPalette(const QColor& base)
+{
+    QPalette p = QApplication::palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Base, base);
+        p.setColor(group, QPalette::Text, Qt::white);
+    }
+    return p;
+}
+} // namespace
+
+Receipt::Receipt(QWidget* parent, const char* name)
+    : ReceiptGui(parent, name)
+{
+    if (utils) {
+        RefreshButton->setPalette(utils->redPalette);
+        pushButton9->setPalette(utils->lightBluePalette);
+        ProcessButton->setPalette(utils->lightGreenPalette);
+    }
+    pendingReceiptNumber = -1;
+    owedPalette = displayPalette(Qt::red);
+    settledPalette = displayPalette(Qt::blue);
+
+    for (QLineEdit* field : {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, DiscountAmountEdit, EFTAmountEdit,
+                             BadDebtAmountEdit})
+        field->setValidator(new MoneyValidator(this, 2, nullptr));
+    PayListView->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    PayListView->setRootIsDecorated(false);
+    PayListView->setSortingEnabled(true);
+    PayListView->sortByColumn(0, Qt::AscendingOrder);
+    OvListItem::prepareView(PayListView);
+    connect(CashAmountEdit, &QLineEdit::returnPressed, this, [this] { printReceipt(); });
+
+    clearAll();
+
+    CashAmountEdit->setToolTip(tr("Hint: Use Alt+M to get focus\nAs you enter the amount payed here\nthe change field will "
+                                  "automatically calculate\nany change owing to the Client"));
+    CurBalEdit->setToolTip(tr("This indicates the current balance"));
+    OutBalEdit->setToolTip(tr("This field indicates the outstanding balance"));
+    RefreshButton->setToolTip(tr("Hint: Pressing this button will force a\nrefresh of the accounts balance"));
+    setFocusProxy(CashAmountEdit);
+
+    QPushButton* const notes[] = {bankNoteButton1, bankNoteButton2, bankNoteButton3,
+                                  bankNoteButton4, bankNoteButton5, bankNoteButton6};
+    for (int n = 0; n < 6; ++n) {
+        const QString logo = setting(QStringLiteral("/Global/BankNote%1Logo").arg(n + 1), QString()).toString();
+        if (logo.isEmpty()) {
+            notes[n]->hide();
+            continue;
+        }
+        QPixmap picture(logo);
+        if (picture.width() > 176)
+            picture = picture.scaled(176, 96, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        notes[n]->setIcon(QIcon(picture));
+        notes[n]->setIconSize(picture.size());
+        notes[n]->setFixedSize(picture.size());
+        notes[n]->show();
+    }
+    if (!utils || !utils->haveDrawer())
+        pushButton9->hide();
+}
+
+Receipt::~Receipt() = default;
+
+double Receipt::amount(const QLineEdit* field) const
+{
+    bool ok = false;
+    const double value = utils->strNum(field->text(), &ok);
+    return ok ? value : 0.0;
+}
+
+QString Receipt::money(double value) const
+{
+    const double cents = Money::nearestCents(value);
+    return utils->numStr(cents == 0 ? 0.0 : cents, 2);
+}
+
+void Receipt::setPalettes(QLineEdit* field, bool owed)
+{
+    field->setPalette(owed ? owedPalette : settledPalette);
+}
+
+void Receipt::showStatus(const QString& text)
+{
+    if (auto* window = qobject_cast<QMainWindow*>(Utility::mainWidget()))
+        window->statusBar()->showMessage(text);
+}
+
+void Receipt::clearAll()
+{
+    checkBox1->setChecked(false);
+    PayListView->clear();
+    ChangeDueLabel->show();
+    ChangeEdit->show();
+    CurBalEdit->setText(money(0));
+    OutBalEdit->setText(money(0));
+    ChangeEdit->setText(money(0));
+    PayRefEdit->clear();
+    for (QLineEdit* field : {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, DiscountAmountEdit, EFTAmountEdit,
+                             BadDebtAmountEdit})
+        field->clear();
+    setPalettes(CurBalEdit, false);
+    setPalettes(OutBalEdit, false);
+}
+
+int Receipt::invoiceNumber(const QTreeWidgetItem* item)
+{
+    return item->text(0).toInt(); // "IA" reads as 0
+}
+
+void Receipt::loadInvoices(int account)
+{
+    const double balance = utils->getBalBF(account, true);
+    clearAll();
+    CurBalEdit->setText(money(balance));
+    if (Money::cents(balance) <= 0) {
+        // A credit shows as a negative cash amount, ready to be paid back as a refund.
+        CurBalEdit->setText(money(balance));
+        CashAmountEdit->setText(money(balance));
+        return;
+    }
+
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT MyNumber, (Amount-Rounding), Description FROM Journal WHERE AccountNumber=? "
+                                 "AND (Description='I' OR Description='IA') AND CrossRef=0"));
+    query.addBindValue(account);
+    if (!query.exec() && utils->showDBError(query))
+        return;
+    const bool blocked = PayListView->blockSignals(true); // one recomputation at the end
+    // The list sorts by its first column: once, when every row is in, not at every row.
+    PayListView->setSortingEnabled(false);
+    while (query.isActive() && query.next()) {
+        const int number = query.value(0).toInt();
+        const QString code = Utility::storedText(query.value(2)).trimmed();
+        auto* item = new OvListItem(PayListView);
+        // An interest row shows its code, never its own number.
+        item->setText(0, code == QLatin1String("IA") || number == 0 ? code : QString::number(number));
+        item->setText(1, money(query.value(1).toDouble()));
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setData(0, CodeRole, code);
+        item->setData(0, NumberRole, number);
+    }
+    PayListView->setSortingEnabled(true);
+    PayListView->selectAll(); // every open item starts selected
+    PayListView->blockSignals(blocked);
+    showDue(balance); // payInvChanged(account) with the balance just read
+}
+
+void Receipt::payInvChanged()
+{
+    payInvChanged(utils->getAccountNumber());
+}
+
+void Receipt::payInvChanged(int account)
+{
+    showDue(utils->getBalBF(account, true));
+}
+
+void Receipt::showDue(double balance)
+{
+    qint64 sum = 0;
+    const bool empty = PayListView->topLevelItemCount() == 0;
+    for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = PayListView->topLevelItem(i);
+        if (item->isSelected())
+            sum += Money::cents(utils->strNum(item->text(1)));
+    }
+    const double due = sum > Money::cents(balance) || (sum == 0 && empty) ? balance : sum / 100.0;
+    CurBalEdit->setText(money(due));
+    setPalettes(CurBalEdit, true);
+    setPalettes(OutBalEdit, true);
+    OutBalEdit->setText(money(due));
+}
+
+void Receipt::amountChanged(const QString& text)
+{
+    if (!text.isNull())
+        amountChanged();
+}
+
+void Receipt::amountChanged()
+{
+    double cash = amount(CashAmountEdit);
+    if (checkBox1->isChecked() && cash < 0) {
+        cash = 0;
+        CashAmountEdit->clear();
+    }
+    const double total = cash + amount(CardAmountEdit) + amount(ChequeAmountEdit) + amount(DiscountAmountEdit)
+        + amount(EFTAmountEdit) + amount(BadDebtAmountEdit);
+    const double balance = amount(CurBalEdit);
+    double out = Money::nearestCents(balance - total);
+    double change;
+    if (checkBox1->isChecked()) {
+        change = 0;
+        ChangeDueLabel->hide();
+        ChangeEdit->hide();
+    } else {
+        change = -out;
+        if (change < 0)
+            change = 0;
+        out += change;
+        ChangeDueLabel->show();
+        ChangeEdit->show();
+    }
+    OutBalEdit->setText(money(out));
+    ChangeEdit->setText(money(change));
+    setPalettes(OutBalEdit, Money::cents(out) > 0);
+    setPalettes(CurBalEdit, Money::cents(balance) > 0);
+}
+
+void Receipt::assist(QLineEdit* field)
+{
+    if (Money::cents(amount(CurBalEdit)) >= 0) {
+        field->setText(OutBalEdit->text());
+    } else {
+        for (QLineEdit* refund : {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, EFTAmountEdit})
+            if (refund != field)
+                refund->clear();
+        field->setText(CurBalEdit->text());
+    }
+    amountChanged();
+}
+
+void Receipt::cardAssist()
+{
+    assist(CardAmountEdit);
+}
+
+void Receipt::chequeAssist()
+{
+    assist(ChequeAmountEdit);
+}
+
+void Receipt::eftAssist()
+{
+    assist(EFTAmountEdit);
+}
+
+void Receipt::badDebtAssist()
+{
+    BadDebtAmountEdit->setText(OutBalEdit->text());
+    amountChanged();
+}
+
+void Receipt::fastCash(int note)
+{
+    const double value = setting(QStringLiteral("/Global/BankNote%1Value").arg(note), 0).toDouble();
+    CashAmountEdit->setText(money(amount(CashAmountEdit) + value));
+}
+
+void Receipt::fastCash1() { fastCash(1); }
+void Receipt::fastCash2() { fastCash(2); }
+void Receipt::fastCash3() { fastCash(3); }
+void Receipt::fastCash4() { fastCash(4); }
+void Receipt::fastCash5() { fastCash(5); }
+void Receipt::fastCash6() { fastCash(6); }
+
+void Receipt::activate(bool copyBalance)
+{
+    refresh();
+    if (copyBalance)
+        CashAmountEdit->setText(CurBalEdit->text());
+    CashAmountEdit->setFocus();
+    CashAmountEdit->selectAll();
+}
+
+void Receipt::refresh()
+{
+    if (receptionWindow)
+        receptionWindow->updateReceipt();
+}
+
+void Receipt::cashDraw()
+{
+    utils->openDrawer();
+}
+
+// ---- processing a payment ----
+
+int Receipt::storeReceipt(int account, double cash, double total, double change)
+{
+    const QString today = DateRange::text(Clock::today());
+    const QVariantList amounts{Money::sqlAmount(cash),
+                               Money::sqlAmount(amount(ChequeAmountEdit)),
+                               Money::sqlAmount(amount(CardAmountEdit)),
+                               Money::sqlAmount(amount(EFTAmountEdit)),
+                               Money::sqlAmount(amount(DiscountAmountEdit)),
+                               Money::sqlAmount(amount(BadDebtAmountEdit))};
+    const QString payRef = Utility::notNull(PayRefEdit->text().trimmed());
+    const QString cashier = Utility::notNull(utils->getLogin().trimmed());
+    const double balance = amount(OutBalEdit);
+    const int held = pendingReceiptNumber;
+
+    int number = -1;
+    const TxResult stored = utils->transact([&](DbWork& w) {
+        number = -1;
+        // A number held from a cancelled preview, unless another receipt took it meanwhile.
+        int given = -1;
+        if (held != -1) {
+            bool ok = false;
+            bool found = false;
+            w.value(QStringLiteral("SELECT MyNumber FROM Receipt WHERE MyNumber=?"), {held}, &ok, &found);
+            if (!ok)
+                return false;
+            bool posted = false;
+            if (!found) {
+                w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND (Description='R' OR "
+                                       "Description='VR')"),
+                        {held}, &ok, &posted);
+                if (!ok)
+                    return false;
+            }
+            if (!found && !posted)
+                given = held;
+        }
+        QString sql = QStringLiteral("INSERT INTO Receipt (");
+        QVariantList values;
+        if (given != -1) {
+            sql += QStringLiteral("MyNumber, ");
+            values << given;
+        }
+        sql += QStringLiteral("MyDate,AccountNumber,CashAmount,ChequeAmount,CardAmount,EFTAmount,DiscountAmount,"
+                              "BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,Cashier) VALUES (");
+        values << today << account << amounts << payRef << Money::sqlAmount(total) << Money::sqlAmount(change)
+               << Money::sqlAmount(balance) << cashier;
+        sql += QStringLiteral("?,").repeated(int(values.size()) - 1) + QStringLiteral("?)");
+        QSqlQuery insert(w.database());
+        if (!w.exec(insert, sql, values))
+            return false;
+        if (given != -1) {
+            number = given;
+            return true;
+        }
+        const qint64 id = w.lastId(QStringLiteral("receipt_mynumber_seq"));
+        if (id <= 0) {
+            qDebug("Damm error..");
+            // Rolled back: no receipt without its number.
+            return w.fail(tr("Clinova - Receipt"), tr("The receipt got no number and was not stored.\nPlease try again."));
+        }
+        number = int(id);
+        return true;
+    });
+    return stored ? number : -1;
+}
+
+void Receipt::linkInvoices(int account, int number, double available)
+{
+    struct Link {
+        QString code;
+        int number;
+    };
+    QList<Link> links;
+    qint64 left = Money::cents(available);
+    bool passedOver = false;
+    for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = PayListView->topLevelItem(i);
+        if (!item->isSelected() || passedOver)
+            continue;
+        const qint64 due = Money::cents(utils->strNum(item->text(1)));
+        if (due > left) {
+            passedOver = true; // settled strictly in list order and only in full
+            continue;
+        }
+        links.append({item->data(0, CodeRole).toString(), item->data(0, NumberRole).toInt()});
+        left -= due;
+    }
+    if (links.isEmpty())
+        return;
+    utils->transact([&](DbWork& w) {
+        QSqlQuery update(w.database());
+        if (!w.prepare(update, QStringLiteral("UPDATE Journal SET CrossRef=? WHERE AccountNumber=? AND Description=? "
+                                              "AND MyNumber=? AND CrossRef=0")))
+            return false;
+        for (const Link& link : links)
+            if (!w.run(update, {number, account, link.code, link.number}))
+                return false;
+        return true;
+    });
+}
+
+void Receipt::printReceipt()
+{
+    const int account = utils->getAccountNumber();
+    if (account <= 0) {
+        DialogSeam::critical(this, tr("Clinova - Receipt"),
+                             tr("You have not selected a client for this Receipt.\nPlease select the desired Client and "
+                                "try again\n\n"));
+        return;
+    }
+    double cash = amount(CashAmountEdit);
+    const double total = Money::nearestCents(cash + amount(CardAmountEdit) + amount(ChequeAmountEdit)
+                                             + amount(DiscountAmountEdit) + amount(EFTAmountEdit)
+                                             + amount(BadDebtAmountEdit));
+    const double change = amount(ChangeEdit);
+    const double net = total - change;
+    // The change handed back comes off the cash: the amounts then add up to what stays.
+    if (Money::cents(change) != 0)
+        cash = Money::nearestCents(cash - change);
+    if (Money::cents(net) == 0) {
+        const int answer = DialogSeam::message(QMessageBox::Warning, this, tr("Clinova - Receipt"),
+                                               tr("The amount tendered for this receipt is 0.00\nDo you still want to "
+                                                  "process it ?\n\n"),
+                                               {tr("Yes"), tr("No")}, 0, 1);
+        if (answer != 0)
+            return;
+    }
+
+    const int number = storeReceipt(account, cash, total, change);
+    if (number < 0)
+        return;
+    pendingReceiptNumber = -1;
+    if (!utils->processReceipt(number, true, total, change)) {
+        // Not printed: the engine removed the row; the next payment takes its number.
+        pendingReceiptNumber = number;
+    } else {
+        double selected = 0;
+        bool everySelected = true;
+        for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = PayListView->topLevelItem(i);
+            if (item->isSelected())
+                selected += utils->strNum(item->text(1));
+            else
+                everySelected = false;
+        }
+        linkInvoices(account, number, selected - amount(OutBalEdit));
+        if (everySelected) {
+            clearAll();
+        } else {
+            PayListView->clear();
+            for (QLineEdit* field : {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, DiscountAmountEdit, EFTAmountEdit,
+                                     BadDebtAmountEdit})
+                field->clear();
+            Beeper::beep();
+        }
+        cashDraw();
+    }
+
+    if (!receptionWindow)
+        return;
+    const int shown = receptionWindow->currentAccountNumber();
+    if (shown != -1 && shown != 1)
+        receptionWindow->reloadAll();
+    receptionWindow->updateReceipt();
+    if (Money::cents(utils->getBalBF(utils->getAccountNumber(), true)) <= 0)
+        receptionWindow->clearAll();
+}
+
+// ---- the payment service ----
+
+bool Receipt::referenceTaken(const QString& payRef, bool* ok)
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT Receipt.MyNumber FROM Receipt WHERE Receipt.PayRef=? AND NOT EXISTS (SELECT 1 "
+                                 "FROM Journal WHERE Journal.MyNumber=Receipt.MyNumber AND Journal.Description='VR' "
+                                 "AND Journal.AccountNumber=Receipt.AccountNumber)"));
+    query.addBindValue(payRef);
+    *ok = query.exec();
+    if (!*ok) {
+        utils->showDBError(query);
+        return false;
+    }
+    return query.next();
+}
+
+void Receipt::snapScanPayment()
+{
+    if (Money::cents(amount(OutBalEdit)) <= 0) {
+        DialogSeam::information(this, tr("Notice"), tr("No outstanding payments"));
+        return;
+    }
+    const QString host = setting(QStringLiteral("/Global/SnapScan/Host"), QString()).toString();
+    const QString merchant = setting(QStringLiteral("/Global/SnapScan/MerchantId"), QString()).toString();
+
+    for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = PayListView->topLevelItem(i);
+        if (!item->isSelected())
+            continue;
+        const int invoice = invoiceNumber(item);
+        const QString url = SnapScanService::requestUrl(host, merchant, invoice);
+        if (url.isEmpty()) {
+            // No service is configured: there is nobody to ask.
+            DialogSeam::warning(this, tr("Error"), tr("SnapScan Communication Error, payment not verified (%1)").arg(0));
+            return;
+        }
+        showStatus(tr("Processing SnapScan payment for Invoice #%1 %2").arg(invoice).arg(url));
+        QCoreApplication::processEvents();
+        SnapScanService::Reply reply;
+        if (!SnapScanService::ask(url, &reply)) {
+            DialogSeam::warning(this, tr("Error"), tr("Could not initialise curl"));
+            return;
+        }
+        const SnapScanService::Verdict verdict = SnapScanService::judge(reply);
+        switch (verdict.outcome) {
+        case SnapScanService::MerchantRefused:
+            DialogSeam::warning(this, tr("Error"),
+                                tr("SnapScan your Merchant information is incorrect\nPlease check preferences"));
+            return;
+        case SnapScanService::NoPayment:
+            continue;
+        case SnapScanService::CommunicationError:
+            DialogSeam::warning(this, tr("Error"),
+                                tr("SnapScan Communication Error, payment not verified (%1)").arg(verdict.status));
+            return;
+        case SnapScanService::Pending:
+            DialogSeam::warning(this, tr("Error"), tr("SnapScan payment pending please try again shortly"));
+            return;
+        case SnapScanService::Failed:
+            DialogSeam::warning(this, tr("Error"), tr("SnapScan payment failed, please try again shortly"));
+            return;
+        case SnapScanService::Completed: {
+            const QString reference = QStringLiteral("SnapScan Auth: %1").arg(verdict.authCode);
+            bool ok = false;
+            if (referenceTaken(reference, &ok))
+                continue; // this payment was receipted already: never twice
+            if (!ok)
+                return;
+            EFTAmountEdit->setText(money(verdict.amount));
+            PayRefEdit->setText(reference);
+            amountChanged();
+            printReceipt();
+            return;
+        }
+        }
+    }
+    DialogSeam::warning(this, tr("Error"), tr("SnapScan no selected Invoice is yet paid"));
+}

@@ -1,0 +1,91 @@
+// The payment page (tab "F9 &Receipt"): the current client's open invoices, the tender split
+// over six payment kinds (cash, card, cheque, discount, EFT, bad debt) with the outstanding
+// amount and the change kept up to date while the receptionist types, and "F8 Process", which
+// stores the payment as a Receipt row, has the document engine print and post it, links the
+// invoices the payment covers, opens the cash drawer and reloads the reception window.
+//
+// Storing a payment:
+//   - the change handed back always comes off the cash, so the six amounts add up to what
+//     stays with the practice (a card overpaid by 20.00 with 20.00 given back in cash records
+//     cash -20.00) and the ledger row "R" credits exactly that;
+//   - the row and its number are one transaction before the preview; a number held from a
+//     cancelled preview is used again unless another receipt took it meanwhile;
+//   - after printing, the covered invoices are linked in one transaction, each only while it
+//     is still open (CrossRef 0) and only by its own code ("I" or "IA") and number.
+// An interest row shows "IA" in the "Inv#" column; its own (negative) number is kept in the
+// item's data for the link.
+//
+// The QR-code payments of the selected invoices are verified with the payment service
+// (snapScanPayment(), SnapScanService).
+#ifndef RECEIPT_H
+#define RECEIPT_H
+
+#include <QPalette>
+
+#include "receiptgui.h"
+
+class QTreeWidgetItem;
+
+class Receipt : public ReceiptGui
+{
+    Q_OBJECT
+
+public:
+    explicit Receipt(QWidget* parent = nullptr, const char* name = nullptr);
+    ~Receipt() override;
+
+    void clearAll();
+    void activate(bool copyBalance);
+    void loadInvoices(int account);
+
+    // An open ledger row of the list: its code ("I" or "IA") and its own number.
+    static constexpr int CodeRole = Qt::UserRole + 1;
+    static constexpr int NumberRole = Qt::UserRole + 2;
+    // The invoice number the payment service is asked about for an item (column 0 as a whole
+    // number: 0 for "IA").
+    static int invoiceNumber(const QTreeWidgetItem* item);
+    // True when a receipt that is not voided holds the reference (a payment already taken).
+    static bool referenceTaken(const QString& payRef, bool* ok);
+
+    int pendingReceiptNumber = -1;
+    QPalette owedPalette;    // white text on red
+    QPalette settledPalette; // white text on blue
+
+public slots:
+    void amountChanged(const QString& text) override;
+    void amountChanged() override;
+    void printReceipt() override;
+    void refresh() override;
+    void cashDraw() override;
+    void fastCash1() override;
+    void fastCash2() override;
+    void fastCash3() override;
+    void fastCash4() override;
+    void fastCash5() override;
+    void fastCash6() override;
+    void payInvChanged() override;
+    void payInvChanged(int account);
+    void cardAssist() override;
+    void chequeAssist() override;
+    void eftAssist() override;
+    void badDebtAssist() override;
+    void snapScanPayment() override;
+
+private:
+    double amount(const QLineEdit* field) const;
+    QString money(double value) const;
+    void setPalettes(QLineEdit* field, bool owed);
+    // Balance and Outstanding from the selection, capped by the balance.
+    void showDue(double balance);
+    void fastCash(int note);
+    // The assist of a kind: its field takes the outstanding amount, or the credit to pay back
+    // (the others of the refund kinds emptied).
+    void assist(QLineEdit* field);
+    // Stores the receipt row: its number, or -1 (the failure was shown).
+    int storeReceipt(int account, double cash, double total, double change);
+    // Links the covered items to the receipt in one transaction.
+    void linkInvoices(int account, int number, double available);
+    void showStatus(const QString& text);
+};
+
+#endif

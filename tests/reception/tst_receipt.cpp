@@ -1,0 +1,319 @@
+// The payment page in the reception window, on each dialect: the open items and interest rows,
+// the tender split and the change, the stored receipt and its ledger row, the links of the
+// items the payment covers, and a cancelled preview whose number the next payment takes.
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "money.h"
+#include "ptypair.h"
+#include "serialport.h"
+#include "receipt.h"
+#include "receiptgui.h"
+#include "receptionfixture.h"
+
+using namespace ReceptionFixture;
+
+namespace {
+// The window with the client shown, published for the page.
+struct Desk {
+    Reception window;
+    Receipt* page;
+    explicit Desk(int account)
+    {
+        receptionWindow = &window;
+        window.accNo_tf->setText(QString::number(account));
+        window.searchField(ClientSearch::Account);
+        page = window.receiptPage;
+    }
+    ~Desk() { receptionWindow = nullptr; }
+};
+
+struct Stored {
+    QString cash, card, tendered, change, balance, posted;
+};
+
+Stored lastReceipt()
+{
+    const int number = value(QStringLiteral("SELECT MAX(MyNumber) FROM Receipt")).toInt();
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT CashAmount,CardAmount,Tendered,ChangeDue,Balance FROM Receipt WHERE MyNumber=?"));
+    q.addBindValue(number);
+    Stored s;
+    if (!q.exec() || !q.next())
+        return s;
+    s = {money(q.value(0)), money(q.value(1)), money(q.value(2)), money(q.value(3)), money(q.value(4)), QString()};
+    s.posted = money(value(QStringLiteral("SELECT Amount FROM Journal WHERE Description='R' AND MyNumber=?"), {number}));
+    return s;
+}
+
+bool client(int account, const QString& surname)
+{
+    return owner(account, surname) && patient(account * 10, account, QStringLiteral("Rex"));
+}
+// Smith (account 20) with one open invoice of 100.00.
+bool owesHundred()
+{
+    return client(20, QStringLiteral("Smith")) && journal(20, QStringLiteral("I"), QStringLiteral("100.00"));
+}
+} // namespace
+
+class TestReceipt : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { release(); }
+    void tenders_data();
+    void tenders();
+    void openItemsAndInterest();
+    void openItemsSortedAndSelected();
+    void linksOnlyWhatIsCoveredInOrder_data() { addDialectRows(); }
+    void linksOnlyWhatIsCoveredInOrder();
+    void cancelledPreviewHoldsTheNumber_data() { addDialectRows(); }
+    void cancelledPreviewHoldsTheNumber();
+    void heldNumberTakenMeanwhile();
+    void noClient();
+    void poleAndDrawerOnSerialLines();
+};
+
+void TestReceipt::tenders_data()
+{
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<QString>("cashTyped");
+    QTest::addColumn<QString>("cardTyped");
+    QTest::addColumn<bool>("credit");
+    QTest::addColumn<QString>("cash");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("tendered");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("balance");
+    QTest::addColumn<QString>("posted");
+    for (int d : {int(TestDb::SQLite), int(TestDb::MySQL), int(TestDb::PostgreSQL)}) {
+        const QByteArray n = TestDb::dialectName(TestDb::Dialect(d)).toLatin1();
+        QTest::newRow(n + " cash over") << d << "120.00" << "" << false << "100.00" << "0.00" << "120.00" << "20.00"
+                                        << "0.00" << "-100.00";
+        QTest::newRow(n + " credit") << d << "120.00" << "" << true << "120.00" << "0.00" << "120.00" << "0.00"
+                                     << "-20.00" << "-120.00";
+        QTest::newRow(n + " card over") << d << "" << "120.00" << false << "-20.00" << "120.00" << "120.00" << "20.00"
+                                        << "0.00" << "-100.00";
+        QTest::newRow(n + " part") << d << "40.00" << "" << false << "40.00" << "0.00" << "40.00" << "0.00" << "60.00"
+                                   << "-40.00";
+    }
+}
+
+void TestReceipt::tenders()
+{
+    QFETCH(int, dialect);
+    QFETCH(QString, cashTyped);
+    QFETCH(QString, cardTyped);
+    QFETCH(bool, credit);
+    TestDb db;
+    RECEPTION_START(db, TestDb::Dialect(dialect));
+    QVERIFY(owesHundred());
+    Desk desk(20);
+    Receipt& page = *desk.page;
+    QCOMPARE(page.CurBalEdit->text(), QStringLiteral("100.00"));
+    QCOMPARE(column(page.PayListView, 1), QStringList{QStringLiteral("100.00")});
+    if (credit)
+        page.checkBox1->click();
+    page.CashAmountEdit->setText(cashTyped);
+    page.CardAmountEdit->setText(cardTyped);
+    QFETCH(QString, change);
+    QFETCH(QString, balance);
+    QCOMPARE(page.ChangeEdit->text(), change);
+    QCOMPARE(page.OutBalEdit->text(), balance);
+    QCOMPARE(page.ChangeEdit->isHidden(), credit);
+    drawer()->bytes.clear();
+    page.ProcessButton->click();
+    QCOMPARE(previews(), 1);
+    const Stored s = lastReceipt();
+    QTEST(s.cash, "cash");
+    QTEST(s.card, "card");
+    QTEST(s.tendered, "tendered");
+    QCOMPARE(s.change, change);
+    QCOMPARE(s.balance, balance);
+    QTEST(s.posted, "posted");
+    QVERIFY(!drawer()->bytes.isEmpty()); // the drawer opened
+    // The ledger and the receipt agree: the six amounts add up to what the "R" row credits.
+    const double six = value(QStringLiteral("SELECT CashAmount+ChequeAmount+CardAmount+EFTAmount+DiscountAmount+BadDebtAmount "
+                                            "FROM Receipt")).toDouble();
+    QCOMPARE(Money::sqlAmount(-six), s.posted);
+}
+
+void TestReceipt::openItemsAndInterest()
+{
+    TestDb db;
+    RECEPTION_START(db, TestDb::SQLite);
+    QVERIFY(client(20, QStringLiteral("Smith")));
+    QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("100.00"), QDate(2024, 5, 1), 7));
+    QVERIFY(journal(20, QStringLiteral("IA"), QStringLiteral("12.50"), QDate(2024, 5, 31), 0));
+    QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("30.00"), QDate(2024, 4, 1), 5, 99)); // paid already
+    QVERIFY(client(21, QStringLiteral("Other")));
+    QVERIFY(journal(21, QStringLiteral("IA"), QStringLiteral("3.00"), QDate(2024, 5, 31), 0));
+    Desk desk(20);
+    Receipt& page = *desk.page;
+    QCOMPARE(column(page.PayListView, 0), (QStringList{QStringLiteral("7"), QStringLiteral("IA")}));
+    QCOMPARE(column(page.PayListView, 1), (QStringList{QStringLiteral("100.00"), QStringLiteral("12.50")}));
+    // The balance (142.50 with the paid invoice) exceeds the selection: the selection is due.
+    QCOMPARE(page.CurBalEdit->text(), QStringLiteral("112.50"));
+    QCOMPARE(page.OutBalEdit->text(), QStringLiteral("112.50"));
+    // Only the interest row selected.
+    page.PayListView->topLevelItem(0)->setSelected(false);
+    QCOMPARE(page.CurBalEdit->text(), QStringLiteral("12.50"));
+    page.CashAmountEdit->setText(QStringLiteral("12.50"));
+    page.ProcessButton->click();
+    const int receipt = value(QStringLiteral("SELECT MAX(MyNumber) FROM Receipt")).toInt();
+    QCOMPARE(value(QStringLiteral("SELECT CrossRef FROM Journal WHERE AccountNumber=20 AND Description='IA'")).toInt(), receipt);
+    QCOMPARE(value(QStringLiteral("SELECT CrossRef FROM Journal WHERE AccountNumber=20 AND MyNumber=7")).toInt(), 0);
+    QCOMPARE(value(QStringLiteral("SELECT CrossRef FROM Journal WHERE AccountNumber=21")).toInt(), 0);
+}
+
+void TestReceipt::openItemsSortedAndSelected()
+{
+    TestDb db;
+    RECEPTION_START(db, TestDb::SQLite);
+    QVERIFY(client(20, QStringLiteral("Smith")));
+    for (int number : {10, 9, 100, 11})
+        QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("1.00"), QDate(2024, 5, 1), number));
+    QVERIFY(journal(20, QStringLiteral("IA"), QStringLiteral("2.00"), QDate(2024, 5, 1), 0));
+    Desk desk(20);
+    Receipt& page = *desk.page;
+    QCOMPARE(column(page.PayListView, 0), (QStringList{QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
+                                                       QStringLiteral("100"), QStringLiteral("IA")}));
+    QCOMPARE(page.PayListView->selectedItems().size(), 5);
+    QCOMPARE(page.CurBalEdit->text(), QStringLiteral("6.00"));
+    // Deselecting every item: nothing is due.
+    page.PayListView->clearSelection();
+    QCOMPARE(page.CurBalEdit->text(), QStringLiteral("0.00"));
+    QCOMPARE(page.OutBalEdit->text(), QStringLiteral("0.00"));
+}
+
+void TestReceipt::linksOnlyWhatIsCoveredInOrder()
+{
+    QFETCH(int, dialect);
+    TestDb db;
+    RECEPTION_START(db, TestDb::Dialect(dialect));
+    QVERIFY(client(20, QStringLiteral("Smith")));
+    QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("100.00"), QDate(2024, 5, 1), 3));
+    QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("80.00"), QDate(2024, 5, 2), 4));
+    // Another client's open row of the same number is not touched.
+    QVERIFY(client(21, QStringLiteral("Other")));
+    QVERIFY(journal(21, QStringLiteral("IA"), QStringLiteral("5.00"), QDate(2024, 5, 2), 3));
+    Desk desk(20);
+    Receipt& page = *desk.page;
+    QCOMPARE(column(page.PayListView, 0), (QStringList{QStringLiteral("3"), QStringLiteral("4")}));
+    page.CashAmountEdit->setText(QStringLiteral("150.00"));
+    page.ProcessButton->click();
+    const int receipt = value(QStringLiteral("SELECT MAX(MyNumber) FROM Receipt")).toInt();
+    QVERIFY(receipt > 0);
+    QCOMPARE(value(QStringLiteral("SELECT CrossRef FROM Journal WHERE AccountNumber=20 AND MyNumber=3")).toInt(), receipt);
+    QCOMPARE(value(QStringLiteral("SELECT CrossRef FROM Journal WHERE AccountNumber=20 AND MyNumber=4")).toInt(), 0);
+    QCOMPARE(value(QStringLiteral("SELECT CrossRef FROM Journal WHERE AccountNumber=21")).toInt(), 0);
+    // The reload lists the 80.00 invoice again, 30.00 owed.
+    QCOMPARE(column(page.PayListView, 0), QStringList{QStringLiteral("4")});
+    QCOMPARE(page.CurBalEdit->text(), QStringLiteral("30.00"));
+}
+
+void TestReceipt::cancelledPreviewHoldsTheNumber()
+{
+    QFETCH(int, dialect);
+    TestDb db;
+    RECEPTION_START(db, TestDb::Dialect(dialect));
+    QVERIFY(owesHundred());
+    Desk desk(20);
+    Receipt& page = *desk.page;
+    page.CashAmountEdit->setText(QStringLiteral("100.00"));
+    processPreview() = false;
+    drawer()->bytes.clear();
+    page.ProcessButton->click();
+    QCOMPARE(previews(), 1);
+    QCOMPARE(count(QStringLiteral("Receipt")), 0);
+    QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("Description='R'")), 0);
+    QVERIFY(drawer()->bytes.isEmpty());
+    const int held = page.pendingReceiptNumber;
+    QVERIFY(held > 0);
+
+    processPreview() = true;
+    page.CashAmountEdit->setText(QStringLiteral("100.00"));
+    page.ProcessButton->click();
+    QCOMPARE(value(QStringLiteral("SELECT MyNumber FROM Receipt")).toInt(), held);
+    QCOMPARE(page.pendingReceiptNumber, -1);
+    QCOMPARE(money(value(QStringLiteral("SELECT Amount FROM Journal WHERE Description='R' AND MyNumber=?"), {held})),
+             QStringLiteral("-100.00"));
+    QVERIFY(!drawer()->bytes.isEmpty());
+    // Settled: the window is ready for the next customer.
+    QVERIFY(!desk.window.clientLoaded);
+}
+
+void TestReceipt::heldNumberTakenMeanwhile()
+{
+    TestDb db;
+    RECEPTION_START(db, TestDb::SQLite);
+    QVERIFY(owesHundred());
+    Desk desk(20);
+    Receipt& page = *desk.page;
+    page.CashAmountEdit->setText(QStringLiteral("100.00"));
+    processPreview() = false;
+    page.ProcessButton->click();
+    const int held = page.pendingReceiptNumber;
+    QVERIFY(held > 0);
+    // Another station's receipt took the number meanwhile (SQLite hands a freed number out again).
+    QVERIFY(run(QStringLiteral("INSERT INTO Receipt (MyNumber,MyDate,AccountNumber,CashAmount,PayRef,Cashier) VALUES (?,'2024-06-10',1,5,'','')"),
+                {held}));
+    processPreview() = true;
+    page.CashAmountEdit->setText(QStringLiteral("100.00"));
+    page.ProcessButton->click();
+    QCOMPARE(count(QStringLiteral("Receipt")), 2);
+    const int mine = value(QStringLiteral("SELECT MyNumber FROM Receipt WHERE AccountNumber=20")).toInt();
+    QVERIFY(mine != held && mine > 0);
+    QCOMPARE(money(value(QStringLiteral("SELECT CashAmount FROM Receipt WHERE MyNumber=?"), {held})), QStringLiteral("5.00"));
+}
+
+void TestReceipt::noClient()
+{
+    TestDb db;
+    RECEPTION_START(db, TestDb::SQLite);
+    Reception window;
+    receptionWindow = &window;
+    window.receiptPage->CashAmountEdit->setText(QStringLiteral("10.00"));
+    window.receiptPage->ProcessButton->click();
+    receptionWindow = nullptr;
+    QCOMPARE(DialogSeam::last().caption, QStringLiteral("Clinova - Receipt"));
+    QCOMPARE(DialogSeam::last().icon, QMessageBox::Critical);
+    QCOMPARE(count(QStringLiteral("Receipt")), 0);
+}
+
+void TestReceipt::poleAndDrawerOnSerialLines()
+{
+    PtyPair poleLine;
+    PtyPair drawerLine;
+    QString why;
+    if (!poleLine.start(&why) || !drawerLine.start(&why))
+        QFAIL(qPrintable(why));
+    TestDb db;
+    RECEPTION_START(db, TestDb::SQLite);
+    delete utils->polePort;
+    delete utils->drawerPort;
+    utils->polePort = SerialPort::create(poleLine.writeEnd(), "9600", false);
+    utils->drawerPort = SerialPort::create(drawerLine.writeEnd(), "9600", false);
+    QVERIFY(owesHundred());
+    {
+        Desk desk(20);
+        QVERIFY(poleLine.drain(300).contains("Welcome"));
+        QVERIFY(drawerLine.drain(100).isEmpty());
+        desk.page->CashAmountEdit->setText(QStringLiteral("100.00"));
+        desk.page->ProcessButton->click();
+        QCOMPARE(drawerLine.read(6), QByteArray(6, '\r'));
+        // Settled: the next customer is asked for.
+        const QByteArray shown = poleLine.drain(300);
+        QVERIFY(shown.contains("Next Customer"));
+    }
+    QVERIFY(poleLine.drain(300).contains("Till Closed"));
+}
+
+CLINOVA_TEST_MAIN(TestReceipt)
+#include "tst_receipt.moc"

@@ -1,0 +1,94 @@
+// The demonstration practice as a new user meets it at the front desk: "admin" logs on with the
+// installer's code, "Bot" finds Botha and Rex, a consultation and a medication are dispensed and
+// processed, and the invoice is paid on F9.
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "dispense.h"
+#include "dispensefixture.h"
+#include "dispensegui.h"
+#include "receipt.h"
+#include "receiptgui.h"
+#include "money.h"
+#include "receptionfixture.h"
+
+using namespace ReceptionFixture;
+
+class TestReceptionDemo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { release(); }
+    void frontDesk_data() { addDialectRows(); }
+    void frontDesk();
+};
+
+void TestReceptionDemo::frontDesk()
+{
+    QFETCH(int, dialect);
+    TestDb db;
+    TESTDB_OPEN(db, TestDb::Dialect(dialect));
+    QString why;
+    QVERIFY2(ReceptionFixture::start(db, &why, QStringLiteral("246810")), qPrintable(why));
+    Clock::reset(); // the demonstration's rows are dated the day of the install
+    utils->login.clear();
+
+    Reception::firstTick = true;
+    Reception window;
+    receptionWindow = &window;
+    answers() << QStringLiteral("246810");
+    window.timeout();
+    QCOMPARE(window.windowTitle(), QStringLiteral("Reception - admin"));
+    QStringList categories;
+    for (int i = 0; i < window.dispensePage->category_combo->count(); ++i)
+        categories << window.dispensePage->category_combo->itemText(i);
+    QVERIFY(categories.contains(QStringLiteral("Consult")) && categories.contains(QStringLiteral("Medication")));
+
+    window.surname_combo->setEditText(QStringLiteral("Bot"));
+    window.searchField(ClientSearch::Surname);
+    QVERIFY(window.clientLoaded);
+    QCOMPARE(window.surname_combo->currentText(), QStringLiteral("Botha"));
+    QStringList pets = column(window.patient_list, 1);
+    QVERIFY(pets.contains(QStringLiteral("Rex")));
+    for (int i = 0; i < window.patient_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = window.patient_list->topLevelItem(i);
+        if (row->text(1) == QLatin1String("Rex")) {
+            window.patient_list->setCurrentItem(row);
+            row->setSelected(true);
+        }
+    }
+    QCOMPARE(window.selectedPatientName(), QStringLiteral("Rex"));
+    const int account = utils->getAccountNumber();
+    QVERIFY(account > 1);
+
+    Dispense& page = *window.dispensePage;
+    DispenseFixture::dispense(page, QStringLiteral("Consult"), QStringLiteral("C001"), QStringLiteral("1"));
+    DispenseFixture::dispense(page, QStringLiteral("Medication"), QStringLiteral("M001"), QStringLiteral("10"));
+    QCOMPARE(page.list->topLevelItemCount(), 2);
+    QVERIFY(page.isBusy());
+    page.process_pb->click();
+    QVERIFY2(previews() >= 1, qPrintable(DispenseFixture::messages().join(QLatin1Char('\n'))));
+    QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("Description='I' AND AccountNumber=?"), {account}), 1);
+    // Processed at reception: on to the payment page with the invoice listed.
+    QCOMPARE(window.stack->currentWidget(), qobject_cast<QWidget*>(window.receiptPage));
+    QCOMPARE(window.receiptPage->PayListView->topLevelItemCount(), 1);
+    const QString due = window.receiptPage->CurBalEdit->text();
+    QVERIFY(utils->strNum(due) > 450);
+
+    window.F9Action->trigger(); // already on the page: the amount due becomes the cash
+    QCOMPARE(window.receiptPage->CashAmountEdit->text(), due);
+    window.receiptPage->ProcessButton->click();
+    QCOMPARE(count(QStringLiteral("Receipt"), QStringLiteral("AccountNumber=?"), {account}), 1);
+    QCOMPARE(Money::sqlAmount(utils->getBalBF(account, true)), QStringLiteral("0.00"));
+    QVERIFY(value(QStringLiteral("SELECT CrossRef FROM Journal WHERE Description='I' AND AccountNumber=?"), {account}).toInt() > 0);
+    QVERIFY(!window.clientLoaded); // settled: ready for the next client
+    receptionWindow = nullptr;
+}
+
+CLINOVA_TEST_MAIN(TestReceptionDemo)
+#include "tst_receptiondemo.moc"
