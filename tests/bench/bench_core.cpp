@@ -111,31 +111,6 @@ bool completeFloor(int number)
     }).committed();
 }
 
-// The payment page's row (Part 7.106) for the open rows given: returns the receipt's number.
-int insertReceipt(int account, double amount)
-{
-    int number = -1;
-    Db::transact([&](DbWork& w) {
-        const QString today = PracticeGen::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
-        if (!w.exec(QStringLiteral("INSERT INTO Receipt (MyDate,AccountNumber,CashAmount,ChequeAmount,CardAmount,EFTAmount,"
-                                   "DiscountAmount,BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,Cashier) "
-                                   "VALUES (?,?,?,'0.00','0.00','0.00','0.00','0.00','',?,'0.00','0.00','mary')"),
-                    {today, account, Money::sqlAmount(amount), Money::sqlAmount(amount)}))
-            return false;
-        number = int(w.lastId(QStringLiteral("receipt_mynumber_seq")));
-        return number > 0;
-    });
-    return number;
-}
-
-// The payment page's link of one open row to the receipt that paid it.
-bool link(int receipt, int account, int invoice)
-{
-    return ClientDocFixture::run(
-        QStringLiteral("UPDATE Journal SET CrossRef=? WHERE AccountNumber=? AND (Description='I' OR Description='IA') AND MyNumber=?"),
-        {receipt, account, invoice});
-}
-
 // Two completed invoices of the account, open in the ledger: their numbers and total.
 bool twoOpenInvoices(const Sale& sale, int* first, int* second, double* total)
 {
@@ -263,12 +238,12 @@ private:
         table.add(Bench::measure(
             QStringLiteral("receipt with two links"), engine, runs,
             [&] {
-                const int number = insertReceipt(sale.account, total);
-                return number > 0 && utils->processReceipt(number, true, total, 0) == 1 && link(number, sale.account, first)
-                    && link(number, sale.account, second);
+                const int number = Bench::insertReceipt(sale.account, total);
+                return number > 0 && utils->processReceipt(number, true, total, 0) == 1 && Bench::linkReceipt(number, sale.account, first)
+                    && Bench::linkReceipt(number, sale.account, second);
             },
             [&] {
-                const int number = insertReceipt(sale.account, floorTotal);
+                const int number = Bench::insertReceipt(sale.account, floorTotal);
                 return number > 0
                     && Bench::readAll(QStringLiteral("SELECT MyDate,AccountNumber,CashAmount,CardAmount,ChequeAmount,DiscountAmount,"
                                                      "EFTAmount,BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,Cashier FROM Receipt "
@@ -281,7 +256,7 @@ private:
                                          {sale.account, PracticeGen::lastDay().toString(QStringLiteral("yyyy-MM-dd")),
                                           Money::sqlAmount(-floorTotal), number});
                        }).committed()
-                    && link(number, sale.account, floorFirst) && link(number, sale.account, floorSecond);
+                    && Bench::linkReceipt(number, sale.account, floorFirst) && Bench::linkReceipt(number, sale.account, floorSecond);
             },
             [&] {
                 return twoOpenInvoices(sale, &first, &second, &total) && twoOpenInvoices(sale, &floorFirst, &floorSecond, &floorTotal);

@@ -15,8 +15,10 @@
 
 #include "clock.h"
 #include "database.h"
+#include "dbtransaction.h"
 #include "dialogseam.h"
 #include "docprint.h"
+#include "money.h"
 #include "utility.h"
 
 namespace {
@@ -416,6 +418,32 @@ bool Bench::Table::writeCsv(const QString& path, QString* why) const
                         r.floor > 0 ? QString::number(r.ratio(), 'f', 3) : QString(), quoted(r.note));
     file.write(out.toUtf8());
     return file.error() == QFileDevice::NoError;
+}
+
+int Bench::insertReceipt(int account, double amount)
+{
+    int number = -1;
+    Db::transact([&](DbWork& w) {
+        number = -1;
+        const QString today = PracticeGen::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
+        if (!w.exec(QStringLiteral("INSERT INTO Receipt (MyDate,AccountNumber,CashAmount,ChequeAmount,CardAmount,EFTAmount,"
+                                   "DiscountAmount,BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,Cashier) "
+                                   "VALUES (?,?,?,'0.00','0.00','0.00','0.00','0.00','',?,'0.00','0.00','mary')"),
+                    {today, account, Money::sqlAmount(amount), Money::sqlAmount(amount)}))
+            return false;
+        number = int(w.lastId(QStringLiteral("receipt_mynumber_seq")));
+        return number > 0;
+    });
+    return number;
+}
+
+bool Bench::linkReceipt(int receipt, int account, int invoice)
+{
+    return Db::transact([&](DbWork& w) {
+        return w.exec(QStringLiteral("UPDATE Journal SET CrossRef=? WHERE AccountNumber=? AND (Description='I' OR Description='IA') "
+                                     "AND MyNumber=?"),
+                      {receipt, account, invoice});
+    }).committed();
 }
 
 bool Bench::readAll(const QString& sql, const QVariantList& values)

@@ -125,6 +125,12 @@ private:
     QList<Result> m_results;
 };
 
+// The payment page's Receipt row for a cash payment of `amount` on the practice's last day (what
+// the page stores before Utility::processReceipt): its number, -1 when it failed.
+int insertReceipt(int account, double amount);
+// The payment page's link of one open "I"/"IA" row to the receipt that paid it.
+bool linkReceipt(int receipt, int account, int invoice);
+
 // The statement's rows read to their end (a floor); false when it failed.
 bool readAll(const QString& sql, const QVariantList& values = QVariantList());
 
