@@ -1,7 +1,8 @@
 // The first operations of the suite benchmark, on the cached ten-year practice of each engine,
 // through the suite's own code, each beside its bare-SQL floor: building a 10-line invoice
 // document, completing an invoice through the preview's "F5 Process", a receipt with two links,
-// the balance of the largest account, log-on among 10 operators; then one backup and one restore
+// storing a 10-line invoice as the dispense page does, the balance of the largest account, log-on
+// among 10 operators; then one backup and one restore
 // of the whole practice. Prints one table and writes it as CSV (see benchsupport.h); afterwards
 // the invariants are checked on every engine.
 //
@@ -230,6 +231,37 @@ private:
             &ok));
         QVERIFY(ok);
         QCOMPARE(ClientDocFixture::value(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=? AND Description='I'"), {toComplete}).toInt(), 1);
+
+        // Storing a 10-line invoice as the dispense page does (DispenseStore::store: a new pending
+        // invoice with its lines and the stock lowered in the suite's lock order), each run for
+        // another client's animal without a pending invoice; the floor stores the same in SQL.
+        QList<QPair<int, int>> buyers;
+        {
+            QSqlQuery q;
+            QVERIFY(q.exec(QStringLiteral("SELECT AccountNumber,MIN(PetNumber) FROM Patient WHERE Name<>'Merchandise' AND AccountNumber>2 "
+                                          "AND PetNumber NOT IN (SELECT PetNumber FROM Invoice WHERE Status='P') "
+                                          "GROUP BY AccountNumber ORDER BY AccountNumber DESC")));
+            while (q.next() && buyers.size() < 2 * (runs + 1))
+                buyers << qMakePair(q.value(0).toInt(), q.value(1).toInt());
+        }
+        QVERIFY(buyers.size() == 2 * (runs + 1));
+        int buyer = 0;
+        table.add(Bench::measure(
+            QStringLiteral("store 10-line invoice (DispenseStore::store)"), engine, runs,
+            [&] {
+                const auto& b = buyers.at(buyer++);
+                const DispenseStore::Result r = DispenseStore::store(Bench::saleRequest(b.first, b.second), Bench::saleLines(sale.items, 10));
+                return r.committed() && r.created;
+            },
+            [&] {
+                const auto& b = buyers.at(buyer++);
+                Sale other = sale;
+                other.account = b.first;
+                other.pet = b.second;
+                return storePending(other, 10) > 0;
+            },
+            {}, &ok));
+        QVERIFY(ok);
 
         // A receipt that pays two open invoices: the payment page's row, the receipt document
         // with its posting, the two links.

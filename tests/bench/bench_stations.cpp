@@ -119,38 +119,14 @@ Tally station(int index, int stations, int seconds)
     const QList<QPair<QString, QString>> items = stockItems();
     if (clients.isEmpty() || items.size() < 10)
         return t;
-    const QString today = PracticeGen::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
     QElapsedTimer clock;
     clock.start();
     for (int n = 0; clock.elapsed() < seconds * 1000LL; ++n) {
         const auto& client = clients.at(n % clients.size());
         utils->setDetails(client.first, client.second);
-        DispenseStore::Request request;
-        request.account = client.first;
-        request.pet = client.second;
-        request.tax1 = 0.15;
-        request.cashier = QStringLiteral("mary");
-        request.today = today;
-        QList<DispenseStore::Line> lines;
-        for (int i = 0; i < 10; ++i) {
-            // Each invoice takes the shared items in its own order: the store sorts the stock rows.
-            const auto& item = items.at((i * 3 + n + index) % items.size());
-            DispenseStore::Line line;
-            line.vet = QStringLiteral("AB");
-            line.quantity = 1;
-            line.description = QStringLiteral("ITEM %1").arg(item.second);
-            line.descriptionAlt = line.description;
-            line.price = 10 + i + index;
-            line.category = item.first;
-            line.code = item.second;
-            line.unit = QStringLiteral("each");
-            line.unitAlt = line.unit;
-            line.date = today;
-            line.tax1 = QStringLiteral("Y");
-            line.tax2 = QStringLiteral("N");
-            lines << line;
-        }
-        const DispenseStore::Result stored = DispenseStore::store(request, lines);
+        // Each invoice takes the shared items in its own order: the store sorts the stock rows.
+        const QList<DispenseStore::Line> lines = Bench::saleLines(items, 10, n + index, 10 + index);
+        const DispenseStore::Result stored = DispenseStore::store(Bench::saleRequest(client.first, client.second), lines);
         if (!stored.committed() || utils->processInvoice(stored.number, false) != 1) {
             ++t.failed;
             continue;

@@ -420,6 +420,41 @@ bool Bench::Table::writeCsv(const QString& path, QString* why) const
     return file.error() == QFileDevice::NoError;
 }
 
+QList<DispenseStore::Line> Bench::saleLines(const QList<QPair<QString, QString>>& items, int lines, int first, double price)
+{
+    const QString today = PracticeGen::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
+    QList<DispenseStore::Line> list;
+    for (int i = 0; i < lines && !items.isEmpty(); ++i) {
+        const auto& item = items.at((first + i * 3) % items.size());
+        DispenseStore::Line line;
+        line.vet = QStringLiteral("AB");
+        line.quantity = 1;
+        line.description = QStringLiteral("ITEM %1").arg(item.second);
+        line.descriptionAlt = line.description;
+        line.price = price + i;
+        line.category = item.first;
+        line.code = item.second;
+        line.unit = QStringLiteral("each");
+        line.unitAlt = line.unit;
+        line.date = today;
+        line.tax1 = QStringLiteral("Y");
+        line.tax2 = QStringLiteral("N");
+        list << line;
+    }
+    return list;
+}
+
+DispenseStore::Request Bench::saleRequest(int account, int pet)
+{
+    DispenseStore::Request request;
+    request.account = account;
+    request.pet = pet;
+    request.tax1 = 0.15;
+    request.cashier = QStringLiteral("mary");
+    request.today = PracticeGen::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
+    return request;
+}
+
 int Bench::insertReceipt(int account, double amount)
 {
     int number = -1;
