@@ -18,7 +18,11 @@ struct IndexRow {
 // Receipt_index; PostgreSQL has Owner_index, Patient_index and Receipt_index too.
 const IndexRow indexRows[] = {
     // The ledger: account histories and balances, documents by number, periods, open rows.
-    {"ix_journal_account", "Journal", "", "AccountNumber,MyDate", "AccountNumber,MyDate"},
+    // The account index carries what a balance sums and what the debtors' and month end's
+    // grouped passes read (code, amount, rounding, status), so they read the index alone, in
+    // account order; MySQL keeps its report_key (AccountNumber,MyDate) beside it.
+    {"ix_journal_account", "Journal", "AccountNumber,MyDate,Description,Amount,Rounding,Status",
+     "AccountNumber,MyDate,Description,Amount,Rounding,Status", "AccountNumber,MyDate,Description,Amount,Rounding,Status"},
     {"ix_journal_number", "Journal", "", "MyNumber,Description", "MyNumber,Description"},
     {"ix_journal_date", "Journal", "MyDate", "MyDate", "MyDate"},
     {"ix_journal_status", "Journal", "Status", "Status", "Status"},
@@ -26,7 +30,10 @@ const IndexRow indexRows[] = {
     {"ix_invoiceitem_invoice", "InvoiceItem", "InvoiceNumber", "InvoiceNumber", "InvoiceNumber"},
     {"ix_invoiceitem_pet", "InvoiceItem", "PetNumber", "PetNumber", "PetNumber"},
     {"ix_invoiceitem_category", "InvoiceItem", "", "Category,MyDate", "Category,MyDate"},
-    {"ix_invoiceitem_item", "InvoiceItem", "Category,Code,MyDate", "Category,Code,MyDate", "Category,Code,MyDate"},
+    // An item's lines carry their quantity and invoice: the stock level from the trace reads
+    // the index alone.
+    {"ix_invoiceitem_item", "InvoiceItem", "Category,Code,MyDate,Quantity,InvoiceNumber", "Category,Code,MyDate,Quantity,InvoiceNumber",
+     "Category,Code,MyDate,Quantity,InvoiceNumber"},
     // Invoices: pending ones of a patient, an account's, a period's.
     {"ix_invoice_status", "Invoice", "Status,PetNumber", "Status,PetNumber", "Status,PetNumber"},
     {"ix_invoice_account", "Invoice", "AccountNumber", "AccountNumber", "AccountNumber"},
@@ -37,7 +44,9 @@ const IndexRow indexRows[] = {
     {"ix_receipt_account", "Receipt", "AccountNumber", "AccountNumber", "AccountNumber"},
     // Clients and patients: the searches (SQLite's LIKE needs the case-blind collation), the
     // telephone test, an account's patients.
-    {"ix_owner_surname", "Owner", "", "Surname COLLATE NOCASE", ""},
+    // PostgreSQL's Owner_index compares by the database's collation, which LIKE cannot use for a
+    // prefix: the pattern operators can.
+    {"ix_owner_surname", "Owner", "", "Surname COLLATE NOCASE", "Surname varchar_pattern_ops"},
     {"ix_owner_telhome", "Owner", "TelHome(20)", "TelHome", "TelHome"},
     {"ix_patient_name", "Patient", "", "Name COLLATE NOCASE", ""},
     {"ix_patient_account", "Patient", "AccountNumber", "AccountNumber", "AccountNumber"},
@@ -47,7 +56,7 @@ const IndexRow indexRows[] = {
     // Rx labels of an invoice.
     {"ix_labels_invoice", "Labels", "InvoiceNumber", "InvoiceNumber", "InvoiceNumber"},
     // The stock trace: an item's movements, a receipt's lines.
-    {"ix_stocktraceitem_item", "StockTraceItem", "Category,Code", "Category,Code", "Category,Code"},
+    {"ix_stocktraceitem_item", "StockTraceItem", "Category,Code,Quantity", "Category,Code,Quantity", "Category,Code,Quantity"},
     {"ix_stocktraceitem_trace", "StockTraceItem", "TraceNumber", "TraceNumber", "TraceNumber"},
     // A client's or patient's appointments and pictures: a merge moves them without reading
     // (and on MariaDB locking) the whole table.

@@ -1,7 +1,8 @@
 // The first operations of the suite benchmark, on the cached ten-year practice of each engine,
 // through the suite's own code, each beside its bare-SQL floor: building a 10-line invoice
 // document, completing an invoice through the preview's "F5 Process", a receipt with two links,
-// the balance of the largest account, log-on among 10 operators; then one backup and one restore
+// storing a 10-line invoice as the dispense page does, the balance of the largest account, log-on
+// among 10 operators; then one backup and one restore
 // of the whole practice. Prints one table and writes it as CSV (see benchsupport.h); afterwards
 // the invariants are checked on every engine.
 //
@@ -109,31 +110,6 @@ bool completeFloor(int number)
                 {number}, &ok);
         return ok;
     }).committed();
-}
-
-// The payment page's row (Part 7.106) for the open rows given: returns the receipt's number.
-int insertReceipt(int account, double amount)
-{
-    int number = -1;
-    Db::transact([&](DbWork& w) {
-        const QString today = PracticeGen::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
-        if (!w.exec(QStringLiteral("INSERT INTO Receipt (MyDate,AccountNumber,CashAmount,ChequeAmount,CardAmount,EFTAmount,"
-                                   "DiscountAmount,BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,Cashier) "
-                                   "VALUES (?,?,?,'0.00','0.00','0.00','0.00','0.00','',?,'0.00','0.00','mary')"),
-                    {today, account, Money::sqlAmount(amount), Money::sqlAmount(amount)}))
-            return false;
-        number = int(w.lastId(QStringLiteral("receipt_mynumber_seq")));
-        return number > 0;
-    });
-    return number;
-}
-
-// The payment page's link of one open row to the receipt that paid it.
-bool link(int receipt, int account, int invoice)
-{
-    return ClientDocFixture::run(
-        QStringLiteral("UPDATE Journal SET CrossRef=? WHERE AccountNumber=? AND (Description='I' OR Description='IA') AND MyNumber=?"),
-        {receipt, account, invoice});
 }
 
 // Two completed invoices of the account, open in the ledger: their numbers and total.
@@ -256,6 +232,37 @@ private:
         QVERIFY(ok);
         QCOMPARE(ClientDocFixture::value(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=? AND Description='I'"), {toComplete}).toInt(), 1);
 
+        // Storing a 10-line invoice as the dispense page does (DispenseStore::store: a new pending
+        // invoice with its lines and the stock lowered in the suite's lock order), each run for
+        // another client's animal without a pending invoice; the floor stores the same in SQL.
+        QList<QPair<int, int>> buyers;
+        {
+            QSqlQuery q;
+            QVERIFY(q.exec(QStringLiteral("SELECT AccountNumber,MIN(PetNumber) FROM Patient WHERE Name<>'Merchandise' AND AccountNumber>2 "
+                                          "AND PetNumber NOT IN (SELECT PetNumber FROM Invoice WHERE Status='P') "
+                                          "GROUP BY AccountNumber ORDER BY AccountNumber DESC")));
+            while (q.next() && buyers.size() < 2 * (runs + 1))
+                buyers << qMakePair(q.value(0).toInt(), q.value(1).toInt());
+        }
+        QVERIFY(buyers.size() == 2 * (runs + 1));
+        int buyer = 0;
+        table.add(Bench::measure(
+            QStringLiteral("store 10-line invoice (DispenseStore::store)"), engine, runs,
+            [&] {
+                const auto& b = buyers.at(buyer++);
+                const DispenseStore::Result r = DispenseStore::store(Bench::saleRequest(b.first, b.second), Bench::saleLines(sale.items, 10));
+                return r.committed() && r.created;
+            },
+            [&] {
+                const auto& b = buyers.at(buyer++);
+                Sale other = sale;
+                other.account = b.first;
+                other.pet = b.second;
+                return storePending(other, 10) > 0;
+            },
+            {}, &ok));
+        QVERIFY(ok);
+
         // A receipt that pays two open invoices: the payment page's row, the receipt document
         // with its posting, the two links.
         int first = 0, second = 0, floorFirst = 0, floorSecond = 0;
@@ -263,12 +270,12 @@ private:
         table.add(Bench::measure(
             QStringLiteral("receipt with two links"), engine, runs,
             [&] {
-                const int number = insertReceipt(sale.account, total);
-                return number > 0 && utils->processReceipt(number, true, total, 0) == 1 && link(number, sale.account, first)
-                    && link(number, sale.account, second);
+                const int number = Bench::insertReceipt(sale.account, total);
+                return number > 0 && utils->processReceipt(number, true, total, 0) == 1 && Bench::linkReceipt(number, sale.account, first)
+                    && Bench::linkReceipt(number, sale.account, second);
             },
             [&] {
-                const int number = insertReceipt(sale.account, floorTotal);
+                const int number = Bench::insertReceipt(sale.account, floorTotal);
                 return number > 0
                     && Bench::readAll(QStringLiteral("SELECT MyDate,AccountNumber,CashAmount,CardAmount,ChequeAmount,DiscountAmount,"
                                                      "EFTAmount,BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,Cashier FROM Receipt "
@@ -281,7 +288,7 @@ private:
                                          {sale.account, PracticeGen::lastDay().toString(QStringLiteral("yyyy-MM-dd")),
                                           Money::sqlAmount(-floorTotal), number});
                        }).committed()
-                    && link(number, sale.account, floorFirst) && link(number, sale.account, floorSecond);
+                    && Bench::linkReceipt(number, sale.account, floorFirst) && Bench::linkReceipt(number, sale.account, floorSecond);
             },
             [&] {
                 return twoOpenInvoices(sale, &first, &second, &total) && twoOpenInvoices(sale, &floorFirst, &floorSecond, &floorTotal);

@@ -15,8 +15,10 @@
 
 #include "clock.h"
 #include "database.h"
+#include "dbtransaction.h"
 #include "dialogseam.h"
 #include "docprint.h"
+#include "money.h"
 #include "utility.h"
 
 namespace {
@@ -416,6 +418,67 @@ bool Bench::Table::writeCsv(const QString& path, QString* why) const
                         r.floor > 0 ? QString::number(r.ratio(), 'f', 3) : QString(), quoted(r.note));
     file.write(out.toUtf8());
     return file.error() == QFileDevice::NoError;
+}
+
+QList<DispenseStore::Line> Bench::saleLines(const QList<QPair<QString, QString>>& items, int lines, int first, double price)
+{
+    const QString today = PracticeGen::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
+    QList<DispenseStore::Line> list;
+    for (int i = 0; i < lines && !items.isEmpty(); ++i) {
+        const auto& item = items.at((first + i * 3) % items.size());
+        DispenseStore::Line line;
+        line.vet = QStringLiteral("AB");
+        line.quantity = 1;
+        line.description = QStringLiteral("ITEM %1").arg(item.second);
+        line.descriptionAlt = line.description;
+        line.price = price + i;
+        line.category = item.first;
+        line.code = item.second;
+        line.unit = QStringLiteral("each");
+        line.unitAlt = line.unit;
+        line.date = today;
+        line.tax1 = QStringLiteral("Y");
+        line.tax2 = QStringLiteral("N");
+        list << line;
+    }
+    return list;
+}
+
+DispenseStore::Request Bench::saleRequest(int account, int pet)
+{
+    DispenseStore::Request request;
+    request.account = account;
+    request.pet = pet;
+    request.tax1 = 0.15;
+    request.cashier = QStringLiteral("mary");
+    request.today = PracticeGen::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
+    return request;
+}
+
+int Bench::insertReceipt(int account, double amount)
+{
+    int number = -1;
+    Db::transact([&](DbWork& w) {
+        number = -1;
+        const QString today = PracticeGen::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
+        if (!w.exec(QStringLiteral("INSERT INTO Receipt (MyDate,AccountNumber,CashAmount,ChequeAmount,CardAmount,EFTAmount,"
+                                   "DiscountAmount,BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,Cashier) "
+                                   "VALUES (?,?,?,'0.00','0.00','0.00','0.00','0.00','',?,'0.00','0.00','mary')"),
+                    {today, account, Money::sqlAmount(amount), Money::sqlAmount(amount)}))
+            return false;
+        number = int(w.lastId(QStringLiteral("receipt_mynumber_seq")));
+        return number > 0;
+    });
+    return number;
+}
+
+bool Bench::linkReceipt(int receipt, int account, int invoice)
+{
+    return Db::transact([&](DbWork& w) {
+        return w.exec(QStringLiteral("UPDATE Journal SET CrossRef=? WHERE AccountNumber=? AND (Description='I' OR Description='IA') "
+                                     "AND MyNumber=?"),
+                      {receipt, account, invoice});
+    }).committed();
 }
 
 bool Bench::readAll(const QString& sql, const QVariantList& values)

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+#include "dispensestore.h"
 #include "practicegen.h"
 #include "testsupport.h"
 
@@ -124,6 +125,18 @@ public:
 private:
     QList<Result> m_results;
 };
+
+// A sale of the dispense page on the practice's last day: `lines` lines of one each of the items
+// (category, code), taken in turn from item `first` on; prices from `price` up.
+QList<DispenseStore::Line> saleLines(const QList<QPair<QString, QString>>& items, int lines, int first = 0, double price = 10);
+// The dispense page's store request of a client's animal on the practice's last day.
+DispenseStore::Request saleRequest(int account, int pet);
+
+// The payment page's Receipt row for a cash payment of `amount` on the practice's last day (what
+// the page stores before Utility::processReceipt): its number, -1 when it failed.
+int insertReceipt(int account, double amount);
+// The payment page's link of one open "I"/"IA" row to the receipt that paid it.
+bool linkReceipt(int receipt, int account, int invoice);
 
 // The statement's rows read to their end (a floor); false when it failed.
 bool readAll(const QString& sql, const QVariantList& values = QVariantList());

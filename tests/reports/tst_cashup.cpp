@@ -354,7 +354,8 @@ private slots:
             QTest::newRow(qPrintable(n + QStringLiteral(" owners"))) << d << "DROP TABLE Owner" << 0 << false << false;
             QTest::newRow(qPrintable(n + QStringLiteral(" invoices"))) << d << "DROP TABLE Invoice" << 1 << false << false;
             QTest::newRow(qPrintable(n + QStringLiteral(" receipts"))) << d << "DROP TABLE Receipt" << 2 << false << false;
-            QTest::newRow(qPrintable(n + QStringLiteral(" sales"))) << d << "ALTER TABLE InvoiceItem DROP COLUMN Quantity" << 5 << true
+            // A column only the sales read uses (SQLite keeps the columns of an index).
+            QTest::newRow(qPrintable(n + QStringLiteral(" sales"))) << d << "ALTER TABLE InvoiceItem DROP COLUMN UnitOfMeasure" << 5 << true
                                                                      << false;
             QTest::newRow(qPrintable(n + QStringLiteral(" price list"))) << d << "DROP TABLE Hospital" << 6 << true << true;
             QTest::newRow(qPrintable(n + QStringLiteral(" ledger update"))) << d << "trigger" << 6 << false << true;
