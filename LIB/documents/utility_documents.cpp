@@ -251,11 +251,33 @@ bool Utility::makeTempInvoiceItemTable(const char* condition, bool, bool, const 
 {
     const QString table = tempTableName();
     WaitCursor wait;
+    const QString createSql =
+        QStringLiteral("CREATE TABLE %1 (MyNumber INT4,MyDate date, InvoiceNumber INT4, PetNumber INT4, "
+                       "Vet TEXT,Quantity DECIMAL(10,2), Category TEXT, Code varchar (13), UnitOfMeasure TEXT, "
+                       "Price DECIMAL(10,2), Discount DECIMAL(5,2), Tax1 char (1), Tax2 char (1), "
+                       "Description TEXT, Description_A TEXT, UnitOfMeasure_A TEXT,Batch TEXT, "
+                       "Expiry varchar (12))")
+            .arg(table);
     int count = 0;
     for (;;) {
         QSqlQuery test;
-        if (!test.exec(QStringLiteral("SELECT COUNT(*)FROM %1").arg(table)))
-            break; // no table: free
+        if (!test.exec(QStringLiteral("SELECT COUNT(*)FROM %1").arg(table))) {
+            // No table: free. Another station of the same operator may take it between this
+            // test and the create; then the create fails with the table standing, and this
+            // station waits for it like any other holder instead of failing the document.
+            test.finish();
+            QSqlQuery create;
+            Db::statementHook(createSql);
+            if (create.exec(createSql))
+                break;
+            QSqlQuery again;
+            if (!again.exec(QStringLiteral("SELECT COUNT(*)FROM %1").arg(table))) {
+                if (showDBError(create))
+                    wait.taken();
+                return false;
+            }
+            continue;
+        }
         test.finish();
         QThread::msleep(1);
         if (count == 15) {
@@ -272,18 +294,6 @@ bool Utility::makeTempInvoiceItemTable(const char* condition, bool, bool, const 
             wait.set();
         }
         ++count;
-    }
-
-    QSqlQuery create;
-    if (!create.exec(QStringLiteral("CREATE TABLE %1 (MyNumber INT4,MyDate date, InvoiceNumber INT4, PetNumber INT4, "
-                                    "Vet TEXT,Quantity DECIMAL(10,2), Category TEXT, Code varchar (13), UnitOfMeasure TEXT, "
-                                    "Price DECIMAL(10,2), Discount DECIMAL(5,2), Tax1 char (1), Tax2 char (1), "
-                                    "Description TEXT, Description_A TEXT, UnitOfMeasure_A TEXT,Batch TEXT, "
-                                    "Expiry varchar (12))")
-                         .arg(table))) {
-        if (showDBError(create))
-            wait.taken();
-        return false;
     }
 
     QSqlQuery copy;

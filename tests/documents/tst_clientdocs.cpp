@@ -1041,6 +1041,41 @@ private slots:
         QCOMPARE(count(QStringLiteral("noone_Temp")), 7); // the forced table was made anew and filled
         utils->dropTempInvoiceItemTable();
     }
+
+    // Two stations of one operator: the other takes the table between this station's test and
+    // its create. This one waits for it as for any holder; no error, the document is built.
+    void scratchTableTakenMeanwhile_data() { addDialectRows(); }
+    void scratchTableTakenMeanwhile()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(start(db));
+        QVERIFY(invoiceSeven());
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(db.database(), QStringLiteral("other_station"));
+            QVERIFY(other.open());
+            bool taken = false;
+            Db::setStatementHook([&](const QString& statement) {
+                if (!taken && statement.startsWith(QLatin1String("CREATE TABLE noone_Temp"))) {
+                    taken = true;
+                    QSqlQuery(other).exec(QStringLiteral("CREATE TABLE noone_Temp (MyNumber INT4)"));
+                }
+            });
+            DialogSeam::setResponder([](DialogSeam::Record&) -> QVariant { return QStringLiteral("Force"); });
+            const bool made = utils->makeTempInvoiceItemTable("WHERE InvoiceNumber=? ORDER BY MyNumber", false, false, {7});
+            Db::setStatementHook(nullptr);
+            QVERIFY(taken);
+            QVERIFY(made);
+            const QList<DialogSeam::Record> asked = messages();
+            QCOMPARE(asked.size(), 1); // the waiting question, no error box
+            QCOMPARE(asked.first().buttons, QStringList({QStringLiteral("Force"), QStringLiteral("Wait")}));
+            QCOMPARE(count(QStringLiteral("noone_Temp")), 7);
+            utils->dropTempInvoiceItemTable();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other_station"));
+    }
 };
 
 CLINOVA_TEST_MAIN(TestClientDocs)
