@@ -45,8 +45,9 @@ const IndexRow indexRows[] = {
     // Clients and patients: the searches (SQLite's LIKE needs the case-blind collation), the
     // telephone test, an account's patients.
     // PostgreSQL's Owner_index compares by the database's collation, which LIKE cannot use for a
-    // prefix: the pattern operators can.
-    {"ix_owner_surname", "Owner", "", "Surname COLLATE NOCASE", "Surname varchar_pattern_ops"},
+    // prefix: the pattern operators can, on the lower-cased surname the case-blind search
+    // compares (LOWER(Surname) LIKE LOWER(?)).
+    {"ix_owner_surname", "Owner", "", "Surname COLLATE NOCASE", "LOWER(Surname) varchar_pattern_ops"},
     {"ix_owner_telhome", "Owner", "TelHome(20)", "TelHome", "TelHome"},
     {"ix_patient_name", "Patient", "", "Name COLLATE NOCASE", ""},
     {"ix_patient_account", "Patient", "AccountNumber", "AccountNumber", "AccountNumber"},

@@ -66,7 +66,12 @@ ClientSearch::Statement ClientSearch::byField(Field field, const QString& text, 
     bool ordered = true;
     switch (field) {
     case Surname:
-        s.sql += QStringLiteral("Surname ") + op + QStringLiteral(" ?");
+        // PostgreSQL: the case-blind match in the form its surname index (on LOWER(Surname),
+        // pattern operators) serves; ILIKE cannot use an index.
+        if (Db::isPostgres(o.driver))
+            s.sql += QStringLiteral("LOWER(Surname) LIKE LOWER(?)");
+        else
+            s.sql += QStringLiteral("Surname ") + op + QStringLiteral(" ?");
         break;
     case Account: {
         bool ok = false;

@@ -58,7 +58,15 @@ int heavyRuns()
 // Part 7.104's search by surname, bound: the client columns of every client whose surname begins
 // with the text, in surname order.
 const char* const searchSql = "SELECT Title,Initials,Surname,PostalAddr,PhysAddr,TelHome,TelWork,Notes,AccountNumber,BadDebt,"
-                              "Discount,MedDiscount,ServDiscount,Cell,HandOver FROM Owner WHERE Surname LIKE ? ORDER BY Surname";
+                              "Discount,MedDiscount,ServDiscount,Cell,HandOver FROM Owner WHERE %1 ORDER BY Surname";
+
+// The surname match as the reception search writes it: case-blind, on PostgreSQL in the form its
+// surname index serves.
+QString surnameMatch()
+{
+    return QSqlDatabase::database().driverName() == QLatin1String("QPSQL") ? QStringLiteral("LOWER(Surname) LIKE LOWER(?)")
+                                                                            : QStringLiteral("Surname LIKE ?");
+}
 
 void cashUpReads(const CashUpSource::Selection& s)
 {
@@ -153,9 +161,9 @@ private slots:
         const QString prefix = QStringLiteral("Bot%");
         const int found = ClientDocFixture::value(QStringLiteral("SELECT COUNT(*) FROM Owner WHERE Surname LIKE ?"), {prefix}).toInt();
         QVERIFY(add(Bench::measure(QStringLiteral("client search by surname prefix (statement)"), engine, runs,
-                                   [&] { return Bench::readAll(QLatin1String(searchSql), {prefix}); },
+                                   [&] { return Bench::readAll(QString::fromLatin1(searchSql).arg(surnameMatch()), {prefix}); },
                                    [&] {
-                                       return Bench::readAll(QStringLiteral("SELECT AccountNumber FROM Owner WHERE Surname LIKE ?"), {prefix});
+                                       return Bench::readAll(QStringLiteral("SELECT AccountNumber FROM Owner WHERE ") + surnameMatch(), {prefix});
                                    },
                                    {}, &ok),
                     [&] { return QStringLiteral("\"Bot\", %1 clients; no library search function yet").arg(found); }));

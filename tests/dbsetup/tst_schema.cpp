@@ -586,7 +586,7 @@ void TestSchema::keysAndIndexes()
                                    "ix_journal_number (mynumber, description)",
                                    "ix_journal_status (status)",
                                    "ix_labels_invoice (invoicenumber)",
-                                   "ix_owner_surname (surname varchar_pattern_ops)",
+                                   "ix_owner_surname (lower((surname)::text) varchar_pattern_ops)",
                                    "ix_owner_telhome (telhome)",
                                    "ix_patient_account (accountnumber)",
                                    "ix_receipt_account (accountnumber)",
