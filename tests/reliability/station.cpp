@@ -16,9 +16,11 @@
 //   invoice <account> <pet>        the dispense page's store of three lines (two goods, one
 //                                  scheduled medicine) into the pet's pending invoice, then
 //                                  its completion (Utility::processInvoice, preview processed)
-//   complete <account> <pet> <n>   the completion of pending invoice n
-//   quote <account> <pet> <n>      taking pending invoice n back into the editor (the stock
-//                                  returned, the rows deleted)
+//   complete <account> <pet> <n>   the completion of invoice n (Utility::processInvoice)
+//   edit <account> <pet>           the dispense page's Edit of the pet's pending invoice (its
+//                                  lines back into the editor, the stock returned, the rows
+//                                  deleted)
+//   pull <account> <pet> <quote>   the dispense page's pull of a quote (its lines as new lines)
 //   receipt <account> <a> <b>      a receipt paying invoices a and b: the payment page's
 //                                  Receipt row, its posting (Utility::processReceipt) and the
 //                                  links of both rows to it, in one transaction
@@ -31,6 +33,7 @@
 #include <QApplication>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QTreeWidget>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -40,6 +43,7 @@
 #include "backuprestore.h"
 #include "clock.h"
 #include "dialogseam.h"
+#include "dispense.h"
 #include "dispensestore.h"
 #include "docprint.h"
 #include "money.h"
@@ -170,7 +174,7 @@ int main(int argc, char** argv)
             return 1; // the preview: processed
         if (r.kind == QLatin1String("getText"))
             return QStringLiteral("Stored twice by mistake");
-        if (r.text.startsWith(QLatin1String("Confirm")))
+        if (r.text.startsWith(QLatin1String("Confirm")) || r.text.contains(QLatin1String("Are you sure you wish to edit")))
             return 0;
         return QVariant();
     });
@@ -193,13 +197,19 @@ int main(int argc, char** argv)
     } else if (operation == QLatin1String("complete")) {
         utils->setDetails(number(0), number(1));
         result = QString::number(utils->processInvoice(number(2), false));
-    } else if (operation == QLatin1String("quote")) {
-        QList<DispenseStore::Line> lines;
-        bool gone = false, refused = false;
-        const TxResult r = DispenseStore::takeBack(
-            number(2), [](DbWork&, const QString&, const QString&) { return true; }, &lines, &gone, &refused);
-        utils->showTxError(r);
-        result = r.committed() ? QStringLiteral("taken %1").arg(lines.size()) : gone ? QStringLiteral("gone") : QStringLiteral("failed");
+    } else if (operation == QLatin1String("edit")) {
+        utils->setDetails(number(0), number(1));
+        Dispense page;
+        page.checkPermissions();
+        page.editInvoice();
+        result = page.list->topLevelItemCount() > 0 ? QStringLiteral("taken %1").arg(page.list->topLevelItemCount())
+                                                    : QStringLiteral("nothing");
+    } else if (operation == QLatin1String("pull")) {
+        utils->setDetails(number(0), number(1));
+        Dispense page;
+        page.checkPermissions();
+        page.pullQuote(number(2));
+        result = QStringLiteral("pulled %1").arg(page.list->topLevelItemCount());
     } else if (operation == QLatin1String("receipt")) {
         if (receipt(number(0), {number(1), number(2)}))
             result = QStringLiteral("paid");
@@ -233,13 +243,13 @@ int main(int argc, char** argv)
     for (const DialogSeam::Record& r : DialogSeam::history()) {
         if (r.kind != QLatin1String("message"))
             continue;
-        if (r.text.startsWith(QLatin1String("Confirm")))
+        if (r.text.startsWith(QLatin1String("Confirm")) || r.text.contains(QLatin1String("Are you sure you wish to edit")))
             continue;
         std::printf("box %s|%s\n", qPrintable(r.caption), qPrintable(DialogSeam::plainText(r.text).simplified()));
         shown = true;
     }
     std::fflush(stdout);
-    return result == QLatin1String("failed") || (shown && operation != QLatin1String("complete") && operation != QLatin1String("quote"))
+    return result == QLatin1String("failed") || (shown && operation != QLatin1String("complete") && operation != QLatin1String("edit"))
         ? 1
         : 0;
 }
