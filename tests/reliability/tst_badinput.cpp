@@ -35,6 +35,14 @@ namespace {
 
 const QString notValid = QStringLiteral("<b>Not a valid Orlenda Document</b>");
 
+// Under the sanitizers (the test command's second run) the tables run smaller: the same cases,
+// fewer nesting levels and cut positions, so that the run keeps to its time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int scale = 10;
+#else
+constexpr int scale = 1;
+#endif
+
 QString document(const QString& itemAttributes)
 {
     return QStringLiteral("<orlenda>\n  <head\n    type=\"invoice\"\n    printer=\"Mail\"\n  />\n  <item\n%1  />\n"
@@ -97,16 +105,16 @@ private slots:
             deep += QStringLiteral("<a>");
         QTest::newRow("nesting 100000 deep, never closed") << deep;
         QString closed = QStringLiteral("<orlenda>\n  <head\n    type=\"invoice\"\n  />\n");
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 20000 / scale; ++i)
             closed += QStringLiteral("<item>");
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 20000 / scale; ++i)
             closed += QStringLiteral("</item>");
-        QTest::newRow("nesting 20000 deep, well-formed") << closed + QStringLiteral("</orlenda>\n");
+        QTest::addRow("nesting %d deep, well-formed", 20000 / scale) << closed + QStringLiteral("</orlenda>\n");
         QTest::newRow("attribute of 64 KB, one word") << document(QStringLiteral("    description=\"%1\"\n").arg(QString(65536, QLatin1Char('x'))));
         QString words;
-        while (words.size() < (256 << 10))
+        while (words.size() < (256 << 10) / scale)
             words += QStringLiteral("Amoxicillin 250mg ");
-        QTest::newRow("attribute of 256 KB, words") << document(QStringLiteral("    description=\"%1\"\n").arg(words));
+        QTest::addRow("attribute of %d KB, words", 256 / scale) << document(QStringLiteral("    description=\"%1\"\n").arg(words));
         QTest::newRow("bytes that are not UTF-8")
             << document(QStringLiteral("    description=\"%1\"\n").arg(QString::fromUtf8("M\xc3\x28ller \xff\xfe \xed\xa0\x80")));
         QTest::newRow("NUL in a value") << document(QStringLiteral("    description=\"a") + QChar(0) + QStringLiteral("b\"\n"));
@@ -179,7 +187,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("cut.cbk"));
         int refused = 0, shorter = 0, failed = 0;
-        for (int cut = 0; cut < line.size(); ++cut) {
+        for (int cut = 0; cut < line.size(); cut += scale) {
             for (const QString& table : SchemaTables::names())
                 QSqlQuery(t).exec(QStringLiteral("DELETE FROM ") + table);
             QList<QByteArray> damaged = lines;
@@ -211,8 +219,9 @@ private slots:
             if (restored != whole || cut > 0)
                 QVERIFY2(!shown.isEmpty(), qPrintable(QStringLiteral("cut at %1: %2 of %3 rows restored without a box").arg(cut).arg(restored).arg(whole)));
         }
-        qInfo("backup line | %s cut at each of %d positions | %d refused with a box, %d read shorter with a box, %d restores failed whole",
-            QTest::currentDataTag(), int(line.size()), refused, shorter, failed);
+        qInfo("backup line | %s cut at each of %d positions (every %d.) | %d refused with a box, %d read shorter with a box, %d restores "
+              "failed whole",
+            QTest::currentDataTag(), int(line.size()), scale, refused, shorter, failed);
     }
 
     // Remarks parameters: no text makes the dispenser answer for ever.
