@@ -8,7 +8,9 @@
 
 #include "clientdocfixture.h"
 #include "clock.h"
+#include "dialogseam.h"
 #include "dispensestore.h"
+#include "docprint.h"
 #include "stockreceipt.h"
 
 namespace StationLines {
@@ -123,6 +125,34 @@ inline bool practice()
     if (!ClientDocFixture::run(QStringLiteral("INSERT INTO Permissions (Operator,Class,Description) VALUES ('admin','Schedule','5')")))
         return false;
     return StationLines::stockReceipt(QStringLiteral("opening"), 100000, 100000).store().committed();
+}
+
+// The practice over a fresh database as the default connection, with the Utility object of a
+// station: templates from the source tree, previews on and answered "processed", operator "admin".
+inline bool start(TestDb& db)
+{
+    QString why;
+    if (!ClientDocFixture::start(db, &why)) {
+        qWarning("%s", qPrintable(why));
+        return false;
+    }
+    settings->setValue(QStringLiteral("/Global/InstallDir"), TestSupport::sourcePath(QString()));
+    settings->setValue(QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("ON"));
+    settings->setValue(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
+    utils->login = QStringLiteral("admin");
+    DialogSeam::setResponder(
+        [](DialogSeam::Record& r) -> QVariant { return qobject_cast<DocPrint*>(r.object) ? QVariant(1) : QVariant(); });
+    return practice() && utils->initClass(false);
+}
+
+// A new invoice of the three lines for the pet, completed as a station completes it.
+inline int completedInvoice(int account, int pet)
+{
+    const DispenseStore::Result stored = DispenseStore::store(request(account, pet), lines());
+    if (!stored.committed())
+        return -1;
+    utils->setDetails(account, pet);
+    return utils->processInvoice(stored.number, false) == 1 ? stored.number : -1;
 }
 
 } // namespace StationLines

@@ -74,19 +74,6 @@ QStringList boxes()
 class TestBadInput : public QObject {
     Q_OBJECT
 
-    bool start(TestDb& db)
-    {
-        QString why;
-        if (!ClientDocFixture::start(db, &why)) {
-            qWarning("%s", qPrintable(why));
-            return false;
-        }
-        utils->login = QStringLiteral("admin");
-        DialogSeam::setResponder(
-            [](DialogSeam::Record& r) -> QVariant { return qobject_cast<DocPrint*>(r.object) ? QVariant(0) : QVariant(); });
-        return StationLines::practice() && utils->initClass(false);
-    }
-
 private slots:
     void init() { DialogSeam::reset(); }
     void cleanup()
@@ -158,7 +145,7 @@ private slots:
         QFETCH(QString, form);
         TestDb db;
         TESTDB_OPEN(db, TestDb::SQLite);
-        QVERIFY(start(db));
+        QVERIFY(StationLines::start(db));
         QVERIFY(StationLines::owner(44, QStringLiteral("O'Neil \\ \"Quote\"\nsecond line")));
         QVERIFY(run(QStringLiteral("INSERT INTO ImageBlobs (id,Image1,Image2,Image3,Image4,Image5) VALUES (7,'a''1','b\\2','c','d','e')")));
         QBuffer buffer;
@@ -288,7 +275,7 @@ private slots:
         QFETCH(QString, text);
         TestDb db;
         TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QVERIFY(start(db));
+        QVERIFY(StationLines::start(db));
         QStringList outcome;
         const int owners = count(QStringLiteral("Owner"));
 

@@ -20,37 +20,8 @@
 using ClientDocFixture::count;
 using ClientDocFixture::value;
 
-namespace {
-
-int completedInvoice(int account, int pet)
-{
-    const DispenseStore::Result stored = DispenseStore::store(StationLines::request(account, pet), StationLines::lines());
-    if (!stored.committed())
-        return -1;
-    utils->setDetails(account, pet);
-    return utils->processInvoice(stored.number, false) == 1 ? stored.number : -1;
-}
-
-} // namespace
-
 class TestConcurrency : public QObject {
     Q_OBJECT
-
-    bool start(TestDb& db)
-    {
-        QString why;
-        if (!ClientDocFixture::start(db, &why)) {
-            qWarning("%s", qPrintable(why));
-            return false;
-        }
-        settings->setValue(QStringLiteral("/Global/InstallDir"), TestSupport::sourcePath(QString()));
-        settings->setValue(QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("ON"));
-        settings->setValue(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
-        utils->login = QStringLiteral("admin");
-        DialogSeam::setResponder(
-            [](DialogSeam::Record& r) -> QVariant { return qobject_cast<DocPrint*>(r.object) ? QVariant(1) : QVariant(); });
-        return StationLines::practice() && utils->initClass(false);
-    }
 
     // Starts one station per argument list, lets them all go at one moment, waits for their end.
     static QList<StationRun::Outcome> together(const TestDb& db, const QList<QStringList>& stations)
@@ -114,7 +85,7 @@ private slots:
         QFETCH(int, stations);
         TestDb db;
         TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QVERIFY(start(db));
+        QVERIFY(StationLines::start(db));
         const QString engine = TestDb::dialectName(TestDb::Dialect(dialect));
 
         // The same pending invoice completed at every station.
@@ -195,7 +166,7 @@ private slots:
                 pets << pet;
                 all << QStringList{QStringLiteral("invoice"), QStringLiteral("42"), QString::number(pet)};
             } else {
-                const int a = completedInvoice(43, 430), b = completedInvoice(43, 430);
+                const int a = StationLines::completedInvoice(43, 430), b = StationLines::completedInvoice(43, 430);
                 QVERIFY(a > 0 && b > 0);
                 all << QStringList{QStringLiteral("receipt"), QStringLiteral("43"), QString::number(a), QString::number(b)};
             }

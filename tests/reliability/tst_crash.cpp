@@ -44,16 +44,6 @@ int killPoint(int trial, int statements)
     return 1 + int(z % quint64(qMax(1, statements)));
 }
 
-// Completes a new invoice of the three station lines for the pet (as the station does).
-int completedInvoice(int account, int pet)
-{
-    const DispenseStore::Result stored = DispenseStore::store(StationLines::request(account, pet), StationLines::lines());
-    if (!stored.committed())
-        return -1;
-    utils->setDetails(account, pet);
-    return utils->processInvoice(stored.number, false) == 1 ? stored.number : -1;
-}
-
 QHash<QString, int> tableCounts(QSqlDatabase db)
 {
     QHash<QString, int> counts;
@@ -69,22 +59,6 @@ QHash<QString, int> tableCounts(QSqlDatabase db)
 
 class TestCrash : public QObject {
     Q_OBJECT
-
-    bool start(TestDb& db)
-    {
-        QString why;
-        if (!ClientDocFixture::start(db, &why)) {
-            qWarning("%s", qPrintable(why));
-            return false;
-        }
-        settings->setValue(QStringLiteral("/Global/InstallDir"), TestSupport::sourcePath(QString()));
-        settings->setValue(QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("ON"));
-        settings->setValue(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("ON"));
-        utils->login = QStringLiteral("admin");
-        DialogSeam::setResponder(
-            [](DialogSeam::Record& r) -> QVariant { return qobject_cast<DocPrint*>(r.object) ? QVariant(1) : QVariant(); });
-        return StationLines::practice() && utils->initClass(false);
-    }
 
 private slots:
     void cleanup()
@@ -109,7 +83,7 @@ private slots:
         QFETCH(QString, operation);
         TestDb db;
         TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QVERIFY(start(db));
+        QVERIFY(StationLines::start(db));
 
         // The restore goes into a second database of the schema, emptied before each trial,
         // from a backup of the practice with a few documents.
@@ -119,7 +93,7 @@ private slots:
         QHash<QString, int> source;
         if (operation == QLatin1String("restore")) {
             for (int i = 0; i < 3; ++i)
-                QVERIFY(completedInvoice(43, 430) > 0);
+                QVERIFY(StationLines::completedInvoice(43, 430) > 0);
             backup = dir.filePath(QStringLiteral("practice.bak"));
             QFile out(backup);
             QVERIFY(out.open(QIODevice::WriteOnly));
@@ -145,7 +119,7 @@ private slots:
                 return (QStringList() << operation << QStringLiteral("42") << QString::number(pet));
             }
             if (operation == QLatin1String("receipt")) {
-                const int a = completedInvoice(43, 430), b = completedInvoice(43, 430);
+                const int a = StationLines::completedInvoice(43, 430), b = StationLines::completedInvoice(43, 430);
                 if (a < 0 || b < 0)
                     return QStringList();
                 before.insert(QStringLiteral("receipts"), count(QStringLiteral("Receipt")));
@@ -154,13 +128,13 @@ private slots:
             if (operation == QLatin1String("stock"))
                 return (QStringList() << operation << QStringLiteral("t%1").arg(i));
             if (operation == QLatin1String("void")) {
-                const int n = completedInvoice(42, 420);
+                const int n = StationLines::completedInvoice(42, 420);
                 return n < 0 ? QStringList() : (QStringList() << operation << QString::number(n));
             }
             if (operation == QLatin1String("merge")) {
                 const int from = 20000 + i, pet = 30000 + i;
                 if (!StationLines::owner(from, QStringLiteral("Merged %1").arg(i))
-                    || !StationLines::patient(pet, from, QStringLiteral("Moved %1").arg(i)) || completedInvoice(from, pet) < 0)
+                    || !StationLines::patient(pet, from, QStringLiteral("Moved %1").arg(i)) || StationLines::completedInvoice(from, pet) < 0)
                     return QStringList();
                 return (QStringList() << operation << QString::number(from) << QStringLiteral("42"));
             }
