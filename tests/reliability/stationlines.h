@@ -11,6 +11,7 @@
 #include "dialogseam.h"
 #include "dispensestore.h"
 #include "docprint.h"
+#include "schematables.h"
 #include "stockreceipt.h"
 
 namespace StationLines {
@@ -153,6 +154,29 @@ inline int completedInvoice(int account, int pet)
         return -1;
     utils->setDetails(account, pet);
     return utils->processInvoice(stored.number, false) == 1 ? stored.number : -1;
+}
+
+// The rows of each of the suite's tables.
+inline QHash<QString, int> tableCounts(QSqlDatabase db)
+{
+    QHash<QString, int> counts;
+    for (const QString& t : SchemaTables::names()) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + t) && q.next())
+            counts.insert(t, q.value(0).toInt());
+    }
+    return counts;
+}
+
+// Deletes every row of the suite's tables (a target for a restore).
+inline bool empty(QSqlDatabase db)
+{
+    for (const QString& t : SchemaTables::names()) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("DELETE FROM ") + t))
+            return false;
+    }
+    return true;
 }
 
 } // namespace StationLines

@@ -159,12 +159,7 @@ private slots:
                 chosen = i;
         QVERIFY2(chosen >= 0, qPrintable(form));
         const QByteArray line = lines.at(chosen);
-        const QHash<QString, int> source = [&] {
-            QHash<QString, int> counts;
-            for (const QString& t : SchemaTables::names())
-                counts.insert(t, value(QStringLiteral("SELECT COUNT(*) FROM ") + t).toInt());
-            return counts;
-        }();
+        const QHash<QString, int> source = StationLines::tableCounts(db.database());
 
         TestDb target;
         TESTDB_OPEN(target, TestDb::SQLite);
@@ -175,8 +170,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("cut.cbk"));
         int refused = 0, shorter = 0, failed = 0;
         for (int cut = 0; cut < line.size(); cut += scale) {
-            for (const QString& table : SchemaTables::names())
-                QSqlQuery(t).exec(QStringLiteral("DELETE FROM ") + table);
+            QVERIFY(StationLines::empty(t));
             QList<QByteArray> damaged = lines;
             damaged[chosen] = line.left(cut);
             QFile file(path);
@@ -188,10 +182,9 @@ private slots:
             const BackupRestore::Result r = restore.run(path);
             const QStringList shown = boxes();
             int restored = 0, whole = 0;
+            const QHash<QString, int> now = StationLines::tableCounts(t);
             for (auto it = source.begin(); it != source.end(); ++it) {
-                QSqlQuery q(t);
-                if (q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + it.key()) && q.next())
-                    restored += q.value(0).toInt();
+                restored += now.value(it.key());
                 whole += it.value();
             }
             if (r == BackupRestore::Failed) {

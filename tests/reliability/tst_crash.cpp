@@ -44,16 +44,6 @@ int killPoint(int trial, int statements)
     return 1 + int(z % quint64(qMax(1, statements)));
 }
 
-QHash<QString, int> tableCounts(QSqlDatabase db)
-{
-    QHash<QString, int> counts;
-    for (const QString& t : SchemaTables::names()) {
-        QSqlQuery q(db);
-        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + t) && q.next())
-            counts.insert(t, q.value(0).toInt());
-    }
-    return counts;
-}
 
 } // namespace
 
@@ -100,7 +90,7 @@ private slots:
             BackupWriter writer(db.database());
             QCOMPARE(int(writer.write(&out)), int(BackupWriter::Ok));
             out.close();
-            source = tableCounts(db.database());
+            source = StationLines::tableCounts(db.database());
             TESTDB_OPEN(target, TestDb::Dialect(dialect));
             QSqlDatabase t = target.database();
             QString why;
@@ -138,11 +128,8 @@ private slots:
                     return QStringList();
                 return (QStringList() << operation << QString::number(from) << QStringLiteral("42"));
             }
-            for (const QString& t : SchemaTables::names()) {
-                QSqlQuery q(checked);
-                if (!q.exec(QStringLiteral("DELETE FROM ") + t))
-                    return QStringList();
-            }
+            if (!StationLines::empty(checked))
+                return QStringList();
             return (QStringList() << operation << backup);
         };
 
@@ -188,7 +175,7 @@ private slots:
                     + count(QStringLiteral("Journal"), QStringLiteral("AccountNumber=?"), {from});
                 return rows == (kept ? 3 : 0) ? QString() : QStringLiteral("merge: client %1, %2 rows").arg(kept ? "kept" : "gone").arg(rows);
             }
-            const QHash<QString, int> now = tableCounts(checked);
+            const QHash<QString, int> now = StationLines::tableCounts(checked);
             bool empty = true, full = true;
             for (auto it = source.begin(); it != source.end(); ++it) {
                 empty = empty && now.value(it.key()) == 0;
