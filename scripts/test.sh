@@ -18,6 +18,8 @@ asan_build=${CLINOVA_ASAN_BUILD_DIR:-$here/build-asan}
 asan=${CLINOVA_ASAN:-1}
 [ "${CLINOVA_BENCH:-}" = 1 ] && asan=0
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# GCC's maybe-uninitialized analysis gives false reports on sanitized code (QFETCH values).
+sanitize_warnings="-Wno-maybe-uninitialized"
 
 bash "$here/scripts/install-deps.sh"
 
@@ -27,7 +29,7 @@ cmake --build "$build" -j"$(nproc)"
 built=$(date +%s)
 echo "build: $((built - start)) s"
 if [ "$asan" = 1 ]; then
-  cmake -S "$here" -B "$asan_build" -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS="$sanitize -O1 -g" \
+  cmake -S "$here" -B "$asan_build" -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS="$sanitize $sanitize_warnings -O1 -g" \
     -DCMAKE_C_FLAGS="$sanitize -O1 -g" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
     -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" >/dev/null
   cmake --build "$asan_build" -j"$(nproc)"
