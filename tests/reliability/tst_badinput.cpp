@@ -3,6 +3,7 @@
 // of the test command runs these tables too). Each row prints its outcome.
 //   - document XML into the engine: deep nesting, a huge attribute, bytes that are not UTF-8,
 //     NUL and right-to-left text in values;
+//   - templates: missing, a value naming a placeholder, bytes that are no text;
 //   - backup lines: a row line, an image line and the closing line, each cut at every position
 //     in the middle of a backup, restored;
 //   - remarks parameters: every text of up to eight characters of "?" and "a", answered with
@@ -12,6 +13,7 @@
 //     refused whole with the database's message), and typed into the dispense page's item search.
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -123,6 +125,58 @@ private slots:
         QCOMPARE(engine->exec(), 0); // the preview closed: nothing processed
         QVERIFY2(boxes().isEmpty(), qPrintable(boxes().join(QLatin1Char('\n'))));
         qInfo("document XML | %s | %s", QTest::currentDataTag(), valid ? "shown as a document" : "\"Not a valid Orlenda Document\"");
+        delete engine;
+        delete store;
+    }
+
+    // Templates of the invoice document: missing, a value that names a placeholder (again and
+    // again), bytes that are no text. The preview shows what it can or the box names the
+    // missing file; a value is put in once and never filled again. (The engine takes attribute
+    // values as markup, as the head's logo attributes need: the builders escape user text.)
+    void templates_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("expected"); // in the preview text, or in the box
+        QTest::newRow("missing") << QByteArray() << QStringLiteral("Pills") << QStringLiteral("InvoiceHead.html not found");
+        QString loop;
+        for (int i = 0; i < 12; ++i)
+            loop += QStringLiteral("<!--$description-->");
+        QTest::newRow("placeholder in a value") << QByteArray("<p><!--$description--></p>\n") << loop << loop; // in place, not filled again
+        QByteArray binary;
+        for (int i = 0; i < 4096; ++i)
+            binary += char((i * 37 + 11) % 256);
+        QTest::newRow("binary head") << binary << QStringLiteral("Pills") << QString();
+    }
+    void templates()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QString, description);
+        QFETCH(QString, expected);
+        QTemporaryDir install;
+        const QString share = install.filePath(QStringLiteral("share/Clinova/"));
+        QVERIFY(QDir().mkpath(share));
+        auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile f(share + name);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        if (!head.isEmpty())
+            QVERIFY(write(QStringLiteral("InvoiceHead.html"), head));
+        QVERIFY(write(QStringLiteral("InvoiceItem.html"), "<p><!--$description--></p>\n"));
+        QVERIFY(write(QStringLiteral("InvoiceTail.html"), "<p><!--$total--></p>\n"));
+        QSettings* store = TestSupport::freshSettings();
+        store->setValue(QStringLiteral("/Global/InstallDir"), install.path());
+        DocPrint* engine = new DocPrint(QStringLiteral("Clinova"));
+        QString xml = document(QStringLiteral("    description=\"%1\"\n").arg(description.toHtmlEscaped()));
+        engine->parseXml(xml, false);
+        QCOMPARE(engine->exec(), 0);
+        const QString shown = engine->previewText() + QLatin1Char('\n') + boxes().join(QLatin1Char('\n'));
+        if (!expected.isEmpty())
+            QVERIFY2(shown.contains(expected), qPrintable(shown.left(400)));
+        QVERIFY(shown.size() < (1 << 20)); // a value is not expanded again
+        qInfo("templates | %s | %s", QTest::currentDataTag(),
+            qPrintable(boxes().isEmpty() ? QStringLiteral("preview shown (%1 characters)").arg(engine->previewText().size())
+                                         : boxes().value(0).left(120)));
         delete engine;
         delete store;
     }
