@@ -11,6 +11,7 @@
 
 #include "backupformat.h"
 #include "database.h"
+#include "dbtransaction.h"
 #include "dbschema.h"
 #include "dialogseam.h"
 
@@ -157,6 +158,7 @@ bool BackupRestore::execRows(QSqlQuery& q, const QString& table, const QStringLi
             }
             q.bindValue(i, v);
         }
+        Db::statementHook(sql);
         if (!q.exec()) {
             *driverText = q.lastError().driverText();
             *databaseText = q.lastError().databaseText();
@@ -253,6 +255,7 @@ bool BackupRestore::restoreLine(const BackupFormat::Line& line, const QString& t
         if (ok) {
             q.bindValue(0, line.imageValue);
             q.bindValue(1, id);
+            Db::statementHook(statement);
             ok = q.exec();
         }
         if (!ok) {
@@ -303,6 +306,7 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
     progress(false);
     m_tables = m_db.tables(QSql::Tables);
 
+    Db::statementHook(QStringLiteral("BEGIN"));
     const bool transaction = m_db.driver()->hasFeature(QSqlDriver::Transactions) && m_db.transaction();
     QString failure;
     for (;;) {
@@ -343,6 +347,8 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
     file.close();
     if (failure.isEmpty() && m_rows == 0)
         failure = QStringLiteral("The file holds no row that could be restored.");
+    if (failure.isEmpty() && transaction)
+        Db::statementHook(QStringLiteral("COMMIT"));
     if (failure.isEmpty() && transaction && !m_db.commit()) {
         const QSqlError e = m_db.lastError();
         failure = QStringLiteral("The restored rows could not be committed: %1").arg(e.text());

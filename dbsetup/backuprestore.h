@@ -5,7 +5,8 @@
 // to the database as bound parameters, so a line can change nothing but the rows it names.
 // Any other line is refused and reported; a line the database refuses is reported too; both
 // are skipped and the rest of the file goes on. Everything runs in one transaction committed
-// at the end. Lines naming InvoiceItemArchive or JournalArchive land in InvoiceItem and
+// at the end (its begin, its statements and its commit pass Db::statementHook, as the
+// transaction layer's do). Lines naming InvoiceItemArchive or JournalArchive land in InvoiceItem and
 // Journal.
 //
 // The file is read once, front to back, so a pipe or a device serves as well as a file. The

@@ -3,9 +3,23 @@
 # PostgreSQL servers on 127.0.0.1 and a private CUPS scheduler on a socket, runs every test on
 # the offscreen platform, stops the servers. Benchmarks (label bench) are left out; with
 # CLINOVA_BENCH=1 only they run. Further arguments go to ctest.
+#
+# Then a second build folder (CLINOVA_ASAN_BUILD_DIR, default build-asan) builds the library,
+# the programs and the tests with AddressSanitizer and UndefinedBehaviorSanitizer (-O1 -g, no
+# recovery: the first error ends the program; build type "Sanitize", which adds no flags of its
+# own) and runs the suite there too, so that a memory error or undefined behaviour fails the
+# run. Left out there: the benchmarks, and the tests labelled "slow", which take too long under
+# the sanitizers; the crash test runs fewer trials. Leak checking is off: Qt's plug-ins and the
+# SQL drivers keep allocations until exit. CLINOVA_ASAN=0 skips it.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${CLINOVA_BUILD_DIR:-$here/build}
+asan_build=${CLINOVA_ASAN_BUILD_DIR:-$here/build-asan}
+asan=${CLINOVA_ASAN:-1}
+[ "${CLINOVA_BENCH:-}" = 1 ] && asan=0
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# GCC's maybe-uninitialized analysis gives false reports on sanitized code (QFETCH values).
+sanitize_warnings="-Wno-maybe-uninitialized"
 
 bash "$here/scripts/install-deps.sh"
 
@@ -14,6 +28,13 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
 built=$(date +%s)
 echo "build: $((built - start)) s"
+if [ "$asan" = 1 ]; then
+  cmake -S "$here" -B "$asan_build" -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS="$sanitize $sanitize_warnings -O1 -g" \
+    -DCMAKE_C_FLAGS="$sanitize -O1 -g" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" >/dev/null
+  cmake --build "$asan_build" -j"$(nproc)"
+  echo "sanitizer build: $(( $(date +%s) - built )) s"
+fi
 
 # shellcheck source=servers.sh
 source "$here/scripts/servers.sh"
@@ -33,8 +54,19 @@ if [ "${CLINOVA_BENCH:-}" = 1 ]; then
 else
   selection=(-LE bench -j"$(nproc)")
 fi
+tested=$(date +%s)
 (cd "$build" && ctest --output-on-failure "${selection[@]}" "$@")
 rc=$?
+echo "tests: $(( $(date +%s) - tested )) s"
+if [ "$asan" = 1 ]; then
+  tested=$(date +%s)
+  (cd "$asan_build" &&
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1 \
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 CLINOVA_CRASH_TRIALS=5 \
+      ctest --output-on-failure -LE 'bench|slow' -j"$(nproc)" "$@")
+  asan_rc=$?
+  echo "sanitizer tests: $(( $(date +%s) - tested )) s"
+  [ $rc -eq 0 ] && rc=$asan_rc
+fi
 set -e
-echo "tests: $(( $(date +%s) - built )) s"
 exit $rc

@@ -332,11 +332,16 @@ bool DbWork::run(QSqlQuery& query, const QVariantList& values)
 
 bool DbWork::bindAndRun(QSqlQuery& query, const QVariantList& values)
 {
+    const bool postgres = isPostgres();
     for (const QVariant& v : values) {
         // A null QString is an empty text here (NOT NULL text columns take it); SQL NULL is
         // bound as an invalid QVariant().
         if (v.typeId() == QMetaType::QString && v.toString().isNull())
             query.addBindValue(QStringLiteral(""));
+        else if (postgres && v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
+            // PostgreSQL text cannot hold NUL, and its driver would cut the statement there:
+            // the rest of the text is stored without it.
+            query.addBindValue(QString(v.toString()).remove(QChar(0)));
         else
             query.addBindValue(v);
     }

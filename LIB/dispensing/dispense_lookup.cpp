@@ -144,7 +144,8 @@ void Dispense::itemReturnPressed()
 {
     if (entryIs("Notes") || entryIs("Remarks"))
         return;
-    const QString typed = itemEdit->text();
+    // A NUL pasted into the field is no part of any item (and would cut PostgreSQL's statement).
+    const QString typed = QString(itemEdit->text()).remove(QChar(0));
     if (typed.isEmpty())
         return;
     int index = item_combo->currentIndex();

@@ -263,12 +263,13 @@ QString Utility::drugReceivedDocument(const QString& drug, const QString& uom, c
         StockXml::attr(xml, "bgcolor", colour);
         xml += QStringLiteral("  />\n");
     };
-    // A sum of counted invoice lines of the medicine before or from the start date.
+    // A sum of counted invoice lines of the medicine before or from the start date (by its name
+    // whatever the case: the dispense page stores the names of its lines in capitals).
     auto dispensed = [&](const char* comparison, double* total) {
         QSqlQuery sum;
         const bool ran = run(sum,
                              QStringLiteral("SELECT SUM(InvoiceItem.Quantity) FROM InvoiceItem WHERE InvoiceItem.Category='Medication' "
-                                            "AND InvoiceItem.Description=? AND InvoiceItem.MyDate %1 ? AND ")
+                                            "AND UPPER(InvoiceItem.Description)=UPPER(?) AND InvoiceItem.MyDate %1 ? AND ")
                                      .arg(QLatin1String(comparison))
                                  + countedLine(QStringLiteral("InvoiceItem")),
                              {drug, fromText});
@@ -348,7 +349,7 @@ QString Utility::drugDispensedDocument(const QString& drug, const QString& uom, 
                                         "inv.AccountNumber, p.Name, p.Sex, p.Breed, p.Weight, p.Species "
                                         "FROM InvoiceItem ii LEFT JOIN Invoice inv ON inv.MyNumber=ii.InvoiceNumber "
                                         "LEFT JOIN Patient p ON p.PetNumber=ii.PetNumber "
-                                        "WHERE ii.Category='Medication' AND ii.Description=? AND ii.MyDate >= ? AND ")
+                                        "WHERE ii.Category='Medication' AND UPPER(ii.Description)=UPPER(?) AND ii.MyDate >= ? AND ")
                              + countedLine(QStringLiteral("ii")) + QStringLiteral(" ORDER BY ii.MyDate, ii.MyNumber"),
                          {drug, fromText});
     if (reported(this, ran, lines))

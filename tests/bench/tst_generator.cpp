@@ -143,6 +143,17 @@ private slots:
         QTest::newRow("unknown code") << QStringList{QStringLiteral(
             "UPDATE Journal SET Description='ZZ' WHERE Description='CR' AND AccountNumber=2")}
                                       << QStringLiteral("unknown ledger code");
+        QTest::newRow("scheduled receipt under another schedule") << QStringList{QStringLiteral(
+            "UPDATE StockTraceItem SET Schedule=7 WHERE id=(SELECT MIN(ti.id) FROM StockTraceItem ti JOIN Medication m "
+            "ON m.Code=ti.Code WHERE ti.Category='Medication' AND m.Schedule>0 AND ti.Quantity<>0)")}
+                                                                  << QStringLiteral("scheduled-drug register");
+        QTest::newRow("client deleted") << QStringList{QStringLiteral("DELETE FROM Owner WHERE AccountNumber=2")}
+                                        << QStringLiteral("patient without its client");
+        QTest::newRow("client deleted, documents kept") << QStringList{QStringLiteral("DELETE FROM Owner WHERE AccountNumber=2")}
+                                                        << QStringLiteral("document without its client");
+        QTest::newRow("label of a missing invoice") << QStringList{QStringLiteral(
+            "INSERT INTO Labels (MyDate,InvoiceNumber,Description) VALUES ('2025-06-30',999999,'X')")}
+                                                    << QStringLiteral("label without its invoice");
     }
     void damageFound()
     {

@@ -416,6 +416,9 @@ private slots:
 
     void dialFileCannotBeMade()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizers' own runtime needs file descriptors, which this case takes away");
+#endif
         // No file can be made: the process may open no further file.
         const QString dir = Paths::privateTempDir();
         const int next = ::open("/dev/null", O_RDONLY);

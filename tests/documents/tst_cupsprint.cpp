@@ -38,7 +38,8 @@ QByteArray allBytes()
     QByteArray bytes;
     for (int i = 0; i < 256; ++i)
         bytes += char(i);
-    return bytes + QByteArray("\x1B\x40\x1B\x45Receipt\x1B\x46\r\n\x00\x0C\x1D\x56\x41\x10", 23);
+    static const char tail[] = "\x1B\x40\x1B\x45Receipt\x1B\x46\r\n\x00\x0C\x1D\x56\x41\x10";
+    return bytes + QByteArray(tail, sizeof tail - 1); // the NUL inside counts, the closing one does not
 }
 } // namespace
 

@@ -301,6 +301,34 @@ private slots:
 
     // The run's dialogues: the texts, a schedule without medicines, "ALL" asked per medicine,
     // a typed name that matches nothing; a failed statement ends the run with nothing shown.
+    // The dispense page stores descriptions in capitals: its lines count for the medicine all
+    // the same, on every engine (MariaDB compares without case, SQLite and PostgreSQL do not).
+    void drugRegisterStoredNames_data() { addDialectRows(); }
+    void drugRegisterStoredNames()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        QString why;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY2(start(db, &why), qPrintable(why));
+        QVERIFY(registerRows());
+        QVERIFY(addInvoice(17, 42, 420, QStringLiteral("2026-06-13"), QStringLiteral("P"), QString()));
+        QVERIFY(addSale(17, 420, QStringLiteral("2026-06-13"), QStringLiteral("Medication"), QStringLiteral("M6"),
+                        QStringLiteral("MORPHINE 10MG"), 3));
+        const QDate from(2026, 6, 1);
+        bool ok = false;
+        Parsed p = parse(utils->drugReceivedDocument(QStringLiteral("Morphine 10mg"), QStringLiteral("ml"), QStringLiteral("Pharma Co"), 6,
+                                                     from, &ok));
+        QVERIFY(ok && p.ok);
+        QCOMPARE(itemValues(p, "quantity"), QStringList({"100.00", "-30.00", "50.00", "-23.00"}));
+        QCOMPARE(p.tail.attribute("onhand"), QStringLiteral("97.00"));
+        p = parse(utils->drugDispensedDocument(QStringLiteral("Morphine 10mg"), QStringLiteral("ml"), QStringLiteral("Pharma Co"), 6, from,
+                                               &ok));
+        QVERIFY(ok && p.ok);
+        QCOMPARE(itemValues(p, "quantity"), QStringList({"12.00", "8.00", "3.00"}));
+        QCOMPARE(p.tail.attribute("total"), QStringLiteral("23.00"));
+    }
+
     void drugRegisterRun()
     {
         TestDb db;

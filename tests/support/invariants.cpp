@@ -110,6 +110,38 @@ QList<Check> checks()
                                      "- COALESCE(o.Sold, 0) - COALESCE(p.Pending, 0))) > 0.005")
                           .arg(t)};
     }
+    // The scheduled-drug register (Utility::drugTraceAudit) of each active scheduled medicine:
+    // received with its schedule, less the invoice lines it counts (by the medicine's name; the
+    // dispense page stores names in capitals), must be the stock once returns are put back.
+    list << Check{QStringLiteral("scheduled-drug register"),
+                  QStringLiteral("SELECT m.Code, m.Description, m.Schedule, m.Quantity, COALESCE(r.Received, 0) AS Received, "
+                                 "COALESCE(d.Dispensed, 0) AS Dispensed, COALESCE(b.Returned, 0) AS Returned FROM Medication m "
+                                 "LEFT JOIN (SELECT Description, Schedule, SUM(Quantity) AS Received FROM StockTraceItem "
+                                 "WHERE Category = 'Medication' GROUP BY Description, Schedule) r "
+                                 "ON r.Description = m.Description AND r.Schedule = m.Schedule "
+                                 "LEFT JOIN (SELECT UPPER(it.Description) AS Name, SUM(it.Quantity) AS Dispensed FROM InvoiceItem it "
+                                 "WHERE it.Category = 'Medication' AND (EXISTS (SELECT 1 FROM Journal j WHERE j.MyNumber = it.InvoiceNumber "
+                                 "AND j.Description = 'I') OR NOT EXISTS (SELECT 1 FROM Journal j WHERE j.MyNumber = it.InvoiceNumber "
+                                 "AND j.Description IN ('Q','RF','VI','VF'))) GROUP BY UPPER(it.Description)) d ON d.Name = UPPER(m.Description) "
+                                 "LEFT JOIN (SELECT UPPER(it.Description) AS Name, SUM(it.Quantity) AS Returned FROM InvoiceItem it "
+                                 "JOIN Journal j ON j.MyNumber = it.InvoiceNumber AND j.Description = 'RF' "
+                                 "WHERE it.Category = 'Medication' GROUP BY UPPER(it.Description)) b ON b.Name = UPPER(m.Description) "
+                                 "WHERE m.Active = 'Y' AND COALESCE(m.Schedule, 0) > 0 AND ABS(COALESCE(m.Quantity, 0) - (COALESCE(r.Received, 0) "
+                                 "- COALESCE(d.Dispensed, 0) - COALESCE(b.Returned, 0))) > 0.005")};
+    // Rows that name a document or a client: the dispensing labels of an invoice, the interest
+    // of an account, a patient of a client.
+    list << Check{QStringLiteral("label without its invoice"),
+                  QStringLiteral("SELECT l.InvoiceNumber, l.Description FROM Labels l "
+                                 "LEFT JOIN Invoice i ON i.MyNumber = l.InvoiceNumber WHERE i.MyNumber IS NULL")};
+    list << Check{QStringLiteral("patient without its client"),
+                  QStringLiteral("SELECT p.PetNumber, p.AccountNumber FROM Patient p "
+                                 "LEFT JOIN Owner o ON o.AccountNumber = p.AccountNumber WHERE o.AccountNumber IS NULL")};
+    list << Check{QStringLiteral("document without its client"),
+                  QStringLiteral("SELECT d.Kind, d.MyNumber, d.AccountNumber FROM ("
+                                 "SELECT 'Invoice' AS Kind, MyNumber, AccountNumber FROM Invoice "
+                                 "UNION ALL SELECT 'Receipt', MyNumber, AccountNumber FROM Receipt "
+                                 "UNION ALL SELECT 'Journal', MyNumber, AccountNumber FROM Journal) d "
+                                 "LEFT JOIN Owner o ON o.AccountNumber = d.AccountNumber WHERE o.AccountNumber IS NULL")};
     list << Check{QStringLiteral("invoice number used twice"),
                   QStringLiteral("SELECT MyNumber, COUNT(*) AS Posted FROM Journal WHERE Description IN %1 "
                                  "GROUP BY MyNumber HAVING COUNT(*) > 1")

@@ -1,0 +1,81 @@
+// Starting the reliability station (station.cpp) on a test database and reading what it did.
+#ifndef STATIONRUN_H
+#define STATIONRUN_H
+
+#include <QProcess>
+#include <QStringList>
+
+#include "testsupport.h"
+
+namespace StationRun {
+
+struct Outcome {
+    bool started = false;
+    bool killed = false;   // ended by its SIGKILL
+    int exitCode = -1;
+    int statements = 0;    // statements announced by the hook (the last one did not run when killed)
+    bool inTransaction = false; // the last announced statement ran inside a transaction (or was its commit)
+    QString done;          // the "done" result
+    QStringList boxes;     // "caption|text" of the message boxes shown
+    QByteArray errors;
+};
+
+inline QProcessEnvironment environment(const TestDb& db)
+{
+    const Db::ConnectionSettings c = db.connectionSettings();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CLINOVA_STATION_DRIVER"), c.driver);
+    env.insert(QStringLiteral("CLINOVA_STATION_HOST"), c.host);
+    env.insert(QStringLiteral("CLINOVA_STATION_PORT"), c.port < 0 ? QString() : QString::number(c.port));
+    env.insert(QStringLiteral("CLINOVA_STATION_USER"), c.user);
+    env.insert(QStringLiteral("CLINOVA_STATION_PASSWORD"), c.password);
+    env.insert(QStringLiteral("CLINOVA_STATION_DATABASE"), c.database);
+    return env;
+}
+
+inline QString program()
+{
+    return TestSupport::buildPath(QStringLiteral("tests/reliability/station"));
+}
+
+// Reads the station's output once it has ended.
+inline Outcome read(QProcess& p)
+{
+    Outcome o;
+    o.started = true;
+    o.killed = p.exitStatus() == QProcess::CrashExit;
+    o.exitCode = p.exitCode();
+    o.errors = p.readAllStandardError();
+    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    for (const QByteArray& raw : lines) {
+        const QString line = QString::fromUtf8(raw);
+        if (line.startsWith(QLatin1String("done "))) {
+            o.done = line.mid(5);
+        } else if (line.startsWith(QLatin1String("box "))) {
+            o.boxes << line.mid(4);
+        } else {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            if (parts.size() == 3 && parts.at(0).toInt() > 0) {
+                o.statements = parts.at(0).toInt();
+                o.inTransaction = parts.at(2) == QLatin1String("1") || parts.at(1) == QLatin1String("C");
+            }
+        }
+    }
+    return o;
+}
+
+// Runs one station to its end (or its kill).
+inline Outcome run(const TestDb& db, const QStringList& arguments, int killAt)
+{
+    QProcess p;
+    p.setProcessEnvironment(environment(db));
+    p.start(program(), QStringList{arguments.value(0), QString::number(killAt)} + arguments.mid(1));
+    if (!p.waitForStarted(10000))
+        return Outcome();
+    p.waitForFinished(120000);
+    return read(p);
+}
+
+} // namespace StationRun
+
+#endif

@@ -1,0 +1,233 @@
+// A station killed in the middle of a store: on a real SQLite file and on the private MariaDB,
+// a child process (station.cpp) makes one store through the suite's own functions and kills
+// itself with SIGKILL before its n-th statement (n from a fixed seed list, among the statements
+// that a whole store runs). After each kill every invariant of the database holds, and the
+// store happened whole or not at all (each of its transactions).
+//
+// Operations: an invoice with stock (the dispense page's store, then its completion), a receipt
+// paying two invoices with its links, a stock receipt, a void, a client merge, a restore.
+// CLINOVA_CRASH_TRIALS sets the trials per operation and engine (default 25; the full run is
+// 200: `CLINOVA_CRASH_TRIALS=200 ctest -R tst_crash`). Each row prints its figures.
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "backupwriter.h"
+#include "dbschema.h"
+#include "dialogseam.h"
+#include "docprint.h"
+#include "invariants.h"
+#include "schematables.h"
+#include "stationlines.h"
+#include "stationrun.h"
+
+using ClientDocFixture::count;
+using ClientDocFixture::run;
+using ClientDocFixture::value;
+
+namespace {
+
+int trials()
+{
+    const int n = qEnvironmentVariableIntValue("CLINOVA_CRASH_TRIALS");
+    return n > 0 ? n : 25;
+}
+
+// The kill point of trial i: a statement among the `statements` of a whole store.
+int killPoint(int trial, int statements)
+{
+    quint64 z = quint64(trial + 1) * 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return 1 + int(z % quint64(qMax(1, statements)));
+}
+
+
+} // namespace
+
+class TestCrash : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        ClientDocFixture::release();
+        Clock::reset();
+    }
+
+    void crash_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QString>("operation");
+        for (const char* op : {"invoice", "receipt", "stock", "void", "merge", "restore"})
+            for (TestDb::Dialect d : {TestDb::SQLite, TestDb::MySQL})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(op), TestDb::dialectName(d)))) << int(d)
+                                                                                                                   << QString::fromLatin1(op);
+    }
+
+    void crash()
+    {
+        QFETCH(int, dialect);
+        QFETCH(QString, operation);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(StationLines::start(db));
+
+        // The restore goes into a second database of the schema, emptied before each trial,
+        // from a backup of the practice with a few documents.
+        TestDb target;
+        QTemporaryDir dir;
+        QString backup;
+        QHash<QString, int> source;
+        if (operation == QLatin1String("restore")) {
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(StationLines::completedInvoice(43, 430) > 0);
+            backup = dir.filePath(QStringLiteral("practice.bak"));
+            QFile out(backup);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            BackupWriter writer(db.database());
+            QCOMPARE(int(writer.write(&out)), int(BackupWriter::Ok));
+            out.close();
+            source = StationLines::tableCounts(db.database());
+            TESTDB_OPEN(target, TestDb::Dialect(dialect));
+            QSqlDatabase t = target.database();
+            QString why;
+            QVERIFY2(DbSchema::createTables(t, target.driver(), &why), qPrintable(why));
+        }
+        const TestDb& stationDb = operation == QLatin1String("restore") ? target : db;
+        QSqlDatabase checked = stationDb.database();
+
+        // Prepares trial i (its own client, pet or documents); returns the station's arguments.
+        QHash<QString, int> before;
+        auto prepare = [&](int i) -> QStringList {
+            if (operation == QLatin1String("invoice")) {
+                const int pet = 10000 + i;
+                if (!StationLines::patient(pet, 42, QStringLiteral("Pet %1").arg(i)))
+                    return QStringList();
+                return (QStringList() << operation << QStringLiteral("42") << QString::number(pet));
+            }
+            if (operation == QLatin1String("receipt")) {
+                const int a = StationLines::completedInvoice(43, 430), b = StationLines::completedInvoice(43, 430);
+                if (a < 0 || b < 0)
+                    return QStringList();
+                before.insert(QStringLiteral("receipts"), count(QStringLiteral("Receipt")));
+                return (QStringList() << operation << QStringLiteral("43") << QString::number(a) << QString::number(b));
+            }
+            if (operation == QLatin1String("stock"))
+                return (QStringList() << operation << QStringLiteral("t%1").arg(i));
+            if (operation == QLatin1String("void")) {
+                const int n = StationLines::completedInvoice(42, 420);
+                return n < 0 ? QStringList() : (QStringList() << operation << QString::number(n));
+            }
+            if (operation == QLatin1String("merge")) {
+                const int from = 20000 + i, pet = 30000 + i;
+                if (!StationLines::owner(from, QStringLiteral("Merged %1").arg(i))
+                    || !StationLines::patient(pet, from, QStringLiteral("Moved %1").arg(i)) || StationLines::completedInvoice(from, pet) < 0)
+                    return QStringList();
+                return (QStringList() << operation << QString::number(from) << QStringLiteral("42"));
+            }
+            if (!StationLines::empty(checked))
+                return QStringList();
+            return (QStringList() << operation << backup);
+        };
+
+        // Whole or absent: what trial i finds after its station ended.
+        auto whole = [&](const QStringList& args) -> QString {
+            if (operation == QLatin1String("invoice")) {
+                const int invoices = count(QStringLiteral("Invoice"), QStringLiteral("PetNumber=?"), {args.at(2).toInt()});
+                const int lines = count(QStringLiteral("InvoiceItem"), QStringLiteral("PetNumber=?"), {args.at(2).toInt()});
+                if (invoices == 0 && lines == 0)
+                    return QString();
+                return invoices == 1 && lines == 3 ? QString() : QStringLiteral("invoice: %1 rows, %2 lines").arg(invoices).arg(lines);
+            }
+            if (operation == QLatin1String("receipt")) {
+                const int a = value(QStringLiteral("SELECT CrossRef FROM Journal WHERE Description='I' AND MyNumber=?"), {args.at(2).toInt()}).toInt();
+                const int b = value(QStringLiteral("SELECT CrossRef FROM Journal WHERE Description='I' AND MyNumber=?"), {args.at(3).toInt()}).toInt();
+                const int added = count(QStringLiteral("Receipt")) - before.value(QStringLiteral("receipts"));
+                if (added == 0 && a == 0 && b == 0)
+                    return QString();
+                const int newest = value(QStringLiteral("SELECT MAX(MyNumber) FROM Receipt")).toInt();
+                return added == 1 && a == newest && b == newest ? QString()
+                                                                : QStringLiteral("receipt: %1 new, links %2 %3").arg(added).arg(a).arg(b);
+            }
+            if (operation == QLatin1String("stock")) {
+                const int traces = count(QStringLiteral("StockTrace"), QStringLiteral("Notes=?"), {args.at(1)});
+                const int items = value(QStringLiteral("SELECT COUNT(*) FROM StockTraceItem ti JOIN StockTrace t ON t.MyNumber=ti.TraceNumber "
+                                                       "WHERE t.Notes=?"),
+                    {args.at(1)})
+                                      .toInt();
+                return (traces == 0 && items == 0) || (traces == 1 && items == 2) ? QString()
+                                                                                  : QStringLiteral("stock: %1 receipts, %2 lines").arg(traces).arg(items);
+            }
+            if (operation == QLatin1String("void")) {
+                const int rows = count(QStringLiteral("Journal"), QStringLiteral("MyNumber=?"), {args.at(1).toInt()});
+                const QString code = value(QStringLiteral("SELECT Description FROM Journal WHERE MyNumber=?"), {args.at(1).toInt()}).toString().trimmed();
+                return rows == 1 && (code == QLatin1String("I") || code == QLatin1String("VI")) ? QString()
+                                                                                                 : QStringLiteral("void: %1 rows, %2").arg(rows).arg(code);
+            }
+            if (operation == QLatin1String("merge")) {
+                const int from = args.at(1).toInt();
+                const bool kept = count(QStringLiteral("Owner"), QStringLiteral("AccountNumber=?"), {from}) == 1;
+                const int rows = count(QStringLiteral("Patient"), QStringLiteral("AccountNumber=?"), {from})
+                    + count(QStringLiteral("Invoice"), QStringLiteral("AccountNumber=?"), {from})
+                    + count(QStringLiteral("Journal"), QStringLiteral("AccountNumber=?"), {from});
+                return rows == (kept ? 3 : 0) ? QString() : QStringLiteral("merge: client %1, %2 rows").arg(kept ? "kept" : "gone").arg(rows);
+            }
+            const QHash<QString, int> now = StationLines::tableCounts(checked);
+            bool empty = true, full = true;
+            for (auto it = source.begin(); it != source.end(); ++it) {
+                empty = empty && now.value(it.key()) == 0;
+                full = full && now.value(it.key()) == it.value();
+            }
+            return empty || full ? QString() : QStringLiteral("restore: partly restored");
+        };
+
+        // A whole store first: it must succeed and shows how many statements a store runs.
+        const QStringList first = prepare(-1);
+        QVERIFY(!first.isEmpty());
+        const StationRun::Outcome full = StationRun::run(stationDb, first, 0);
+        QVERIFY2(full.started && !full.killed && full.exitCode == 0,
+            qPrintable(full.boxes.join(QLatin1Char('\n')) + QString::fromUtf8(full.errors)));
+        QVERIFY(full.statements > 0);
+        QCOMPARE(whole(first), QString());
+        QStringList violations = Invariants::check(checked);
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+
+        int killed = 0, inside = 0;
+        const int n = trials();
+        for (int i = 0; i < n; ++i) {
+            const QStringList args = prepare(i);
+            QVERIFY2(!args.isEmpty(), qPrintable(QStringLiteral("trial %1 could not be prepared").arg(i)));
+            const int at = killPoint(i, full.statements);
+            const StationRun::Outcome o = StationRun::run(stationDb, args, at);
+            QVERIFY(o.started);
+            if (o.killed) {
+                ++killed;
+                if (o.inTransaction)
+                    ++inside;
+            } else if (o.exitCode != 0) {
+                violations << QStringLiteral("trial %1 (statement %2): the store failed: %3 %4")
+                                  .arg(i)
+                                  .arg(at)
+                                  .arg(o.boxes.join(QLatin1Char(';')), QString::fromUtf8(o.errors));
+            }
+            const QString partial = whole(args);
+            if (!partial.isEmpty())
+                violations << QStringLiteral("trial %1 (statement %2): %3").arg(i).arg(at).arg(partial);
+            for (const QString& v : Invariants::check(checked))
+                violations << QStringLiteral("trial %1 (statement %2): %3").arg(i).arg(at).arg(v);
+            if (violations.size() > 20)
+                break;
+        }
+        qInfo("crash %s on %s: %d statements a store; %d trials, %d killed, %d inside a transaction, %d violations",
+            qPrintable(operation), qPrintable(TestDb::dialectName(TestDb::Dialect(dialect))), full.statements, n, killed, inside,
+            int(violations.size()));
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+        QVERIFY(killed > 0);
+    }
+};
+
+CLINOVA_TEST_MAIN(TestCrash)
+#include "tst_crash.moc"
