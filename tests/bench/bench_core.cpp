@@ -57,7 +57,7 @@ int storePending(const Sale& sale, int lines)
                                        "UnitOfMeasure,UnitOfMeasure_A,Price,Discount,Description,Description_A,Tax1,Tax2,Batch,Expiry) "
                                        "VALUES (?,?,?,'AB','1.00',?,?,'each','each',?,'0.00',?,?,'Y','N','','')"),
                         {today, int(id), sale.pet, item.first, item.second, QStringLiteral("%1.%2").arg(50 + i).arg(i * 7 % 100, 2, 10, QLatin1Char('0')),
-                         QStringLiteral("ITEM %1").arg(item.second), QStringLiteral("ITEM %1").arg(item.second)}))
+                         Bench::itemName(item.first, item.second), Bench::itemName(item.first, item.second)}))
                 return false;
             if (!w.exec(QStringLiteral("UPDATE %1 SET Quantity=Quantity-1 WHERE Code=? AND Active='Y'").arg(item.first), {item.second}))
                 return false;
@@ -140,9 +140,7 @@ class BenchCore : public QObject
 private slots:
     void operations_data()
     {
-        QTest::addColumn<int>("dialect");
-        for (TestDb::Dialect d : Bench::engines())
-            QTest::newRow(qPrintable(TestDb::dialectName(d))) << int(d);
+        Bench::addEngineRows();
     }
     void operations()
     {
@@ -150,17 +148,7 @@ private slots:
         const TestDb::Dialect d = TestDb::Dialect(dialect);
         const QString engine = Bench::engineName(d);
         Bench::Session session;
-        QString why;
-        QElapsedTimer opened;
-        opened.start();
-        if (!session.start(d, &why)) {
-            if (why.contains(QLatin1String("not configured")))
-                QSKIP(qPrintable(why));
-            QFAIL(qPrintable(why));
-        }
-        std::printf("%s: practice %s open after %.1f s\n", qPrintable(engine), qPrintable(session.cache().location(d)),
-                    opened.elapsed() / 1000.0);
-        std::fflush(stdout);
+        BENCH_SESSION_START(session, d);
         const int runs = Bench::runs();
         const QByteArray restoreMode = qgetenv("CLINOVA_BENCH_RESTORE");
         if (restoreMode != "only")
@@ -183,13 +171,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        table.print();
-        QString why;
-        const QString path = Bench::csvPath(QStringLiteral("bench_core"));
-        if (table.writeCsv(path, &why))
-            std::printf("table written to %s\n", qPrintable(path));
-        else
-            std::printf("table not written to %s: %s\n", qPrintable(path), qPrintable(why));
+        table.report(QStringLiteral("bench_core"));
     }
 
 private:

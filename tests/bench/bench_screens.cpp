@@ -111,9 +111,7 @@ class BenchScreens : public QObject
 private slots:
     void operations_data()
     {
-        QTest::addColumn<int>("dialect");
-        for (TestDb::Dialect d : Bench::engines())
-            QTest::newRow(qPrintable(TestDb::dialectName(d))) << int(d);
+        Bench::addEngineRows();
     }
     void operations()
     {
@@ -121,14 +119,7 @@ private slots:
         const TestDb::Dialect d = TestDb::Dialect(dialect);
         const QString engine = Bench::engineName(d);
         Bench::Session session;
-        QString why;
-        if (!session.start(d, &why)) {
-            if (why.contains(QLatin1String("not configured")))
-                QSKIP(qPrintable(why));
-            QFAIL(qPrintable(why));
-        }
-        std::printf("%s: practice %s open\n", qPrintable(engine), qPrintable(session.cache().location(d)));
-        std::fflush(stdout);
+        BENCH_SESSION_START(session, d);
         const int runs = Bench::runs();
         bool ok = false;
         // The note is made after the measurement (it tells what the runs saw).
@@ -424,13 +415,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        table.print();
-        QString why;
-        const QString path = Bench::csvPath(QStringLiteral("bench_screens"));
-        if (table.writeCsv(path, &why))
-            std::printf("table written to %s\n", qPrintable(path));
-        else
-            std::printf("table not written to %s: %s\n", qPrintable(path), qPrintable(why));
+        table.report(QStringLiteral("bench_screens"));
     }
 };
 

@@ -275,13 +275,7 @@ private slots:
     {
         if (!qEnvironmentVariableIsEmpty("CLINOVA_BENCH_WORKER"))
             return;
-        table.print();
-        QString why;
-        const QString path = Bench::csvPath(QStringLiteral("bench_stations"));
-        if (table.writeCsv(path, &why))
-            std::printf("table written to %s\n", qPrintable(path));
-        else
-            std::printf("table not written to %s: %s\n", qPrintable(path), qPrintable(why));
+        table.report(QStringLiteral("bench_stations"));
     }
 };
 

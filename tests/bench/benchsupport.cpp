@@ -4,9 +4,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "dialogseam.h"
 #include "docprint.h"
 #include "money.h"
+#include "stocktables.h"
 #include "utility.h"
 
 namespace {
@@ -397,6 +400,25 @@ void Bench::Table::print() const
     std::fflush(stdout);
 }
 
+void Bench::Table::report(const QString& program) const
+{
+    print();
+    QString why;
+    const QString path = csvPath(program);
+    if (writeCsv(path, &why))
+        std::printf("table written to %s\n", qPrintable(path));
+    else
+        std::printf("table not written to %s: %s\n", qPrintable(path), qPrintable(why));
+    std::fflush(stdout);
+}
+
+void Bench::addEngineRows()
+{
+    QTest::addColumn<int>("dialect");
+    for (TestDb::Dialect d : engines())
+        QTest::newRow(qPrintable(TestDb::dialectName(d))) << int(d);
+}
+
 bool Bench::Table::writeCsv(const QString& path, QString* why) const
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -420,6 +442,26 @@ bool Bench::Table::writeCsv(const QString& path, QString* why) const
     return file.error() == QFileDevice::NoError;
 }
 
+QString Bench::itemName(const QString& category, const QString& code)
+{
+    // Read once per item and connection name: the stores measured do not pay for it.
+    static QHash<QString, QString> names;
+    const QString key = QSqlDatabase::database().connectionName() + QLatin1Char('/') + category + QLatin1Char('/') + code;
+    const auto found = names.constFind(key);
+    if (found != names.constEnd())
+        return *found;
+    QString name = QStringLiteral("ITEM %1").arg(code);
+    if (StockTables::isCategoryTable(category)) {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT Description FROM %1 WHERE Code=?").arg(category));
+        q.addBindValue(code);
+        if (q.exec() && q.next())
+            name = q.value(0).toString().toUpper();
+    }
+    names.insert(key, name);
+    return name;
+}
+
 QList<DispenseStore::Line> Bench::saleLines(const QList<QPair<QString, QString>>& items, int lines, int first, double price)
 {
     const QString today = PracticeGen::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
@@ -429,7 +471,7 @@ QList<DispenseStore::Line> Bench::saleLines(const QList<QPair<QString, QString>>
         DispenseStore::Line line;
         line.vet = QStringLiteral("AB");
         line.quantity = 1;
-        line.description = QStringLiteral("ITEM %1").arg(item.second);
+        line.description = itemName(item.first, item.second);
         line.descriptionAlt = line.description;
         line.price = price + i;
         line.category = item.first;

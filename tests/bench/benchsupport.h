@@ -16,10 +16,12 @@
 #ifndef BENCHSUPPORT_H
 #define BENCHSUPPORT_H
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -38,6 +40,8 @@ QList<TestDb::Dialect> engines();
 int runs();
 QString csvPath(const QString& program);
 QString engineName(TestDb::Dialect dialect);
+// The rows of a benchmark's data function: a column "dialect", one row per engine of engines().
+void addEngineRows();
 // A benchmark database on an engine's server (SQLite: a file of the cache folder named so).
 bool createServerDatabase(TestDb::Dialect dialect, const QString& name, QString* why = nullptr);
 // Removes one; only names that begin with "clinova_bench_" are touched.
@@ -121,11 +125,16 @@ public:
     QString text() const;
     void print() const;
     bool writeCsv(const QString& path, QString* why) const;
+    // Prints the table and writes it to the program's CSV file (csvPath), saying where.
+    void report(const QString& program) const;
 
 private:
     QList<Result> m_results;
 };
 
+// An item's name as the dispense page stores it on a line (capitals), as the drug register
+// matches it: "ITEM <code>" when the item is not found.
+QString itemName(const QString& category, const QString& code);
 // A sale of the dispense page on the practice's last day: `lines` lines of one each of the items
 // (category, code), taken in turn from item `first` on; prices from `price` up.
 QList<DispenseStore::Line> saleLines(const QList<QPair<QString, QString>>& items, int lines, int first = 0, double price = 10);
@@ -142,5 +151,22 @@ bool linkReceipt(int receipt, int account, int invoice);
 bool readAll(const QString& sql, const QVariantList& values = QVariantList());
 
 } // namespace Bench
+
+// Opens the practice of an engine in a benchmark's test function (`session` a Bench::Session):
+// an engine without a configured server is skipped, any other failure fails the test.
+#define BENCH_SESSION_START(session, dialect)                                                      \
+    do {                                                                                           \
+        QString why_;                                                                              \
+        QElapsedTimer opened_;                                                                     \
+        opened_.start();                                                                           \
+        if (!(session).start((dialect), &why_)) {                                                  \
+            if (why_.contains(QLatin1String("not configured")))                                    \
+                QSKIP(qPrintable(why_));                                                           \
+            QFAIL(qPrintable(why_));                                                               \
+        }                                                                                          \
+        std::printf("%s: practice %s open after %.1f s\n", qPrintable(Bench::engineName(dialect)), \
+                    qPrintable((session).cache().location(dialect)), opened_.elapsed() / 1000.0);  \
+        std::fflush(stdout);                                                                       \
+    } while (0)
 
 #endif

@@ -34,9 +34,7 @@ class BenchReception : public QObject
 private slots:
     void searches_data()
     {
-        QTest::addColumn<int>("dialect");
-        for (TestDb::Dialect d : Bench::engines())
-            QTest::newRow(qPrintable(TestDb::dialectName(d))) << int(d);
+        Bench::addEngineRows();
     }
 
     void searches()
@@ -45,12 +43,7 @@ private slots:
         const TestDb::Dialect d = TestDb::Dialect(dialect);
         const QString engine = Bench::engineName(d);
         Bench::Session session;
-        QString why;
-        if (!session.start(d, &why)) {
-            if (why.contains(QLatin1String("not configured")))
-                QSKIP(qPrintable(why));
-            QFAIL(qPrintable(why));
-        }
+        BENCH_SESSION_START(session, d);
         const int runs = Bench::runs();
 
         // A client of the middle of the book with an animal and an open invoice: its surname's first
@@ -148,13 +141,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        table.print();
-        QString why;
-        const QString path = Bench::csvPath(QStringLiteral("bench_reception"));
-        if (table.writeCsv(path, &why))
-            std::printf("table written to %s\n", qPrintable(path));
-        else
-            std::printf("table not written to %s: %s\n", qPrintable(path), qPrintable(why));
+        table.report(QStringLiteral("bench_reception"));
     }
 };
 

@@ -162,9 +162,7 @@ class BenchReportWriter : public QObject
 private slots:
     void reports_data()
     {
-        QTest::addColumn<int>("dialect");
-        for (TestDb::Dialect d : Bench::engines())
-            QTest::newRow(qPrintable(TestDb::dialectName(d))) << int(d);
+        Bench::addEngineRows();
     }
     void reports()
     {
@@ -172,17 +170,7 @@ private slots:
         const TestDb::Dialect d = TestDb::Dialect(dialect);
         const QString engine = Bench::engineName(d);
         Bench::Session session;
-        QString why;
-        QElapsedTimer opened;
-        opened.start();
-        if (!session.start(d, &why)) {
-            if (why.contains(QLatin1String("not configured")))
-                QSKIP(qPrintable(why));
-            QFAIL(qPrintable(why));
-        }
-        std::printf("%s: practice %s open after %.1f s\n", qPrintable(engine), qPrintable(session.cache().location(d)),
-                    opened.elapsed() / 1000.0);
-        std::fflush(stdout);
+        BENCH_SESSION_START(session, d);
         const int runs = qEnvironmentVariableIsEmpty("CLINOVA_BENCH_RUNS") ? 5 : Bench::runs();
         const QRegularExpression only(qEnvironmentVariable("CLINOVA_BENCH_ONLY"), QRegularExpression::CaseInsensitiveOption);
 
@@ -221,13 +209,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        table.print();
-        QString why;
-        const QString path = Bench::csvPath(QStringLiteral("bench_reportwriter"));
-        if (table.writeCsv(path, &why))
-            std::printf("table written to %s\n", qPrintable(path));
-        else
-            std::printf("table not written to %s: %s\n", qPrintable(path), qPrintable(why));
+        table.report(QStringLiteral("bench_reportwriter"));
     }
 };
 
