@@ -33,6 +33,7 @@
 #include "ovlistitem.h"
 #include "pageshortcuts.h"
 #include "patient.h"
+#include "stationpages.h"
 #include "tools.h"
 #include "utility.h"
 #include "vaccination.h"
@@ -122,27 +123,8 @@ Consult::Consult(QWidget* parent, const char* name, Qt::WindowFlags f)
     dispensePage = new Dispense(stack);
     stack->addTab(dispensePage, tr("F2 &Dispense"));
     dispensePage->setEnabled(false); // until a queue entry is claimed
-    vaccinationPage = new Vaccination(stack);
-    stack->addTab(vaccinationPage, tr("&Vaccination"));
-    patientPage = new Patient(stack);
-    stack->addTab(patientPage, tr("&Patient"));
-    clientPage = new Client(stack);
-    stack->addTab(clientPage, tr("&Client"));
-    complaintPage = new Complaint(stack);
-    stack->addTab(complaintPage, tr("F10 C&omplaint"));
-    invoicePage = new Invoice(stack);
-    stack->addTab(invoicePage, tr("Docu&ments"));
-    toolsPage = new Tools(stack);
-    stack->addTab(toolsPage, tr("&Utility"));
-    imagePage = new Image(stack);
-    stack->addTab(imagePage, tr("Ima&ges"));
-    diaryPage = new Diary(stack);
-    stack->addTab(diaryPage, tr("F11 Appointm&ents"));
-    // The application's font as a whole, not only where the stack's title font leaves it open.
-    QFont plain = QApplication::font();
-    plain.setResolveMask(QFont::AllPropertiesResolved);
-    clientPage->setFont(plain);
-    diaryPage->setFont(plain);
+    StationPages::add(stack, vaccinationPage, patientPage, clientPage, complaintPage, invoicePage, toolsPage, imagePage,
+                      diaryPage);
 
     // Saved pane sizes, up to the first that is not a size.
     QList<int> sizes;

@@ -36,6 +36,7 @@
 #include "receipt.h"
 #include "pageshortcuts.h"
 #include "receptionpictures.h"
+#include "stationpages.h"
 #include "tools.h"
 #include "utility.h"
 #include "vaccination.h"
@@ -160,28 +161,8 @@ Reception::Reception(QWidget* parent, const char* name, Qt::WindowFlags fl)
         utils->poleDisplay(webAddress(), QStringLiteral("Clinova ") + version());
     receiptPage = new Receipt(stack);
     stack->addTab(receiptPage, tr("F9 &Receipt"));
-    vaccinationPage = new Vaccination(stack);
-    stack->addTab(vaccinationPage, tr("&Vaccination"));
-    patientPage = new Patient(stack);
-    stack->addTab(patientPage, tr("&Patient"));
-    clientPage = new Client(stack);
-    stack->addTab(clientPage, tr("&Client"));
-    complaintPage = new Complaint(stack);
-    stack->addTab(complaintPage, tr("F10 C&omplaint"));
-    invoicePage = new Invoice(stack);
-    stack->addTab(invoicePage, tr("Docu&ments"));
-    toolsPage = new Tools(stack);
-    stack->addTab(toolsPage, tr("&Utility"));
-    imagePage = new Image(stack);
-    stack->addTab(imagePage, tr("Ima&ges"));
-    diaryPage = new Diary(stack);
-    stack->addTab(diaryPage, tr("F11 Appointm&ents"));
-
-    // The application's font as a whole, not only where the stack's title font leaves it open.
-    QFont plain = QApplication::font();
-    plain.setResolveMask(QFont::AllPropertiesResolved);
-    clientPage->setFont(plain);
-    diaryPage->setFont(plain);
+    StationPages::add(stack, vaccinationPage, patientPage, clientPage, complaintPage, invoicePage, toolsPage, imagePage,
+                      diaryPage);
 
     QList<int> sizes;
     for (int pane = 0;; ++pane) {
