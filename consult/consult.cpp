@@ -271,22 +271,9 @@ void Consult::checkQueuesTimeout()
 
 void Consult::logOff()
 {
-    stack->setCurrentWidget(toolsPage);
-    toolsPage->clearPermissions();
-    for (;;) {
-        const int result = utils->validateLoginId();
-        if (result == 0)
-            break;
-        if (result == 2) {
-            // Ends the event loop without asking the windows to close.
-            QCoreApplication::exit(0);
-            return;
-        }
-    }
+    if (!StationPages::logOn(stack, toolsPage, dispensePage))
+        return;
     setWindowTitle(tr("Consult - %1").arg(utils->getLogin()));
-    toolsPage->checkPermissions();
-    dispensePage->checkPermissions();
-    stack->setCurrentWidget(dispensePage);
     dispensePage->clearAll(false);
 }
 

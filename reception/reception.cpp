@@ -472,22 +472,9 @@ void Reception::clearAll()
 void Reception::logOff()
 {
     qDebug("Validate user\n");
-    stack->setCurrentWidget(toolsPage);
-    toolsPage->clearPermissions();
-    for (;;) {
-        const int result = utils->validateLoginId();
-        if (result == 0)
-            break;
-        if (result == 2) {
-            // Ends the event loop without asking the window to close.
-            QCoreApplication::exit(0);
-            return;
-        }
-    }
+    if (!StationPages::logOn(stack, toolsPage, dispensePage))
+        return;
     setWindowTitle(QStringLiteral("Reception - %1").arg(utils->getLogin()));
-    toolsPage->checkPermissions();
-    dispensePage->checkPermissions();
-    stack->setCurrentWidget(dispensePage);
     clearAll();
 }
 

@@ -1,16 +1,19 @@
 #include "stationpages.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFont>
 #include <QTabWidget>
 
 #include "client.h"
 #include "complaint.h"
 #include "diary.h"
+#include "dispense.h"
 #include "image.h"
 #include "invoice.h"
 #include "patient.h"
 #include "tools.h"
+#include "utility.h"
 #include "vaccination.h"
 
 void StationPages::add(QTabWidget* stack, Vaccination*& vaccination, Patient*& patient, Client*& client,
@@ -38,4 +41,23 @@ void StationPages::add(QTabWidget* stack, Vaccination*& vaccination, Patient*& p
     plain.setResolveMask(QFont::AllPropertiesResolved);
     client->setFont(plain);
     diary->setFont(plain);
+}
+
+bool StationPages::logOn(QTabWidget* stack, Tools* tools, Dispense* dispense)
+{
+    stack->setCurrentWidget(tools);
+    tools->clearPermissions();
+    for (;;) {
+        const int result = utils->validateLoginId();
+        if (result == 0)
+            break;
+        if (result == 2) {
+            QCoreApplication::exit(0);
+            return false;
+        }
+    }
+    tools->checkPermissions();
+    dispense->checkPermissions();
+    stack->setCurrentWidget(dispense);
+    return true;
 }

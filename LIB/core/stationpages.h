@@ -7,6 +7,7 @@
 class Client;
 class Complaint;
 class Diary;
+class Dispense;
 class Image;
 class Invoice;
 class Patient;
@@ -20,6 +21,12 @@ namespace StationPages {
 // the client page and the appointment book take the application's whole font.
 void add(QTabWidget* stack, Vaccination*& vaccination, Patient*& patient, Client*& client, Complaint*& complaint,
          Invoice*& invoice, Tools*& tools, Image*& image, Diary*& diary);
+
+// A station's log-on: the tools panel is shown with its rights cleared while the operator's code
+// is asked (again after a wrong one); then the panel's and the dispense page's rights are the
+// operator's and the dispense page is shown. False when the operator cancelled: the event loop
+// is ended (without asking the windows to close).
+bool logOn(QTabWidget* stack, Tools* tools, Dispense* dispense);
 
 } // namespace StationPages
 
