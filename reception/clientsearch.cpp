@@ -21,6 +21,23 @@ QString recentEntry()
                           " AND Journal.MyDate>=?)");
 }
 
+// The typed text as searched: blanks at both ends removed, and without NUL (no stored name holds
+// one; PostgreSQL's driver would cut its statement there).
+QString typedText(const QString& text)
+{
+    return QString(text).remove(QChar(0)).trimmed();
+}
+
+// The typed text as a LIKE pattern: MySQL and PostgreSQL take a backslash in a pattern as an
+// escape, so a backslash that was typed is doubled to match itself ("%" and "_" stay wildcards).
+QString likeText(const QString& driver, const QString& text)
+{
+    QString pattern = typedText(text);
+    if (!Db::isSqlite(driver))
+        pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return pattern;
+}
+
 QString patientFilter(const ClientSearch::Options& o)
 {
     return o.showDeceased ? QStringLiteral("Status!='X' AND ") : QStringLiteral("Status!='X' AND Status='A' AND ");
@@ -61,7 +78,7 @@ ClientSearch::Statement ClientSearch::byField(Field field, const QString& text, 
     }
     s.sql += QStringLiteral(" FROM Owner WHERE ");
 
-    const QString pattern = text.trimmed() + QLatin1Char('%');
+    const QString pattern = likeText(o.driver, text) + QLatin1Char('%');
     const QString op = like(o.driver);
     bool ordered = true;
     switch (field) {
@@ -75,7 +92,7 @@ ClientSearch::Statement ClientSearch::byField(Field field, const QString& text, 
         break;
     case Account: {
         bool ok = false;
-        const int account = text.trimmed().toInt(&ok);
+        const int account = typedText(text).toInt(&ok);
         if (!ok)
             s.nothing = true;
         s.sql += QStringLiteral("Owner.AccountNumber = ?");
@@ -133,7 +150,7 @@ ClientSearch::Statement ClientSearch::bySurname(const QString& text, const Optio
     Statement s;
     s.sql = QStringLiteral("SELECT ") + clientColumns + QStringLiteral(" FROM Owner WHERE Surname ") + like(o.driver)
         + QStringLiteral(" ?");
-    s.values << text.trimmed() + QLatin1Char('%');
+    s.values << likeText(o.driver, text) + QLatin1Char('%');
     if (o.aged) {
         s.sql += recentEntry();
         s.values << cutoff(o);
@@ -153,17 +170,17 @@ ClientSearch::Statement ClientSearch::forInvoice(int account)
 ClientSearch::Statement ClientSearch::byPatient(const QString& text, const Options& o)
 {
     Statement s;
-    const QString name = text.trimmed();
+    const QString name = typedText(text);
     s.nothing = name.isEmpty();
     s.sql = QStringLiteral("SELECT DISTINCT AccountNumber,Name FROM Patient WHERE ") + patientFilter(o);
     bool number = false;
     const qint64 pet = isDigits(name) ? name.toLongLong(&number) : 0;
     if (number) {
         s.sql += QStringLiteral("(PetNumber=? OR Name ") + like(o.driver) + QStringLiteral(" ?)");
-        s.values << pet << name;
+        s.values << pet << likeText(o.driver, name);
     } else {
         s.sql += QStringLiteral("Name ") + like(o.driver) + QStringLiteral(" ?");
-        s.values << name;
+        s.values << likeText(o.driver, name);
     }
     return s;
 }
@@ -172,7 +189,7 @@ ClientSearch::Statement ClientSearch::byIdScanner(const QString& text, const Opt
 {
     Statement s;
     s.sql = QStringLiteral("SELECT AccountNumber FROM Patient WHERE ") + patientFilter(o) + QStringLiteral("IDno = ?");
-    s.values << text.trimmed();
+    s.values << typedText(text);
     return s;
 }
 
@@ -180,10 +197,10 @@ ClientSearch::Statement ClientSearch::byBreed(const QString& breed, const QStrin
 {
     Statement s;
     s.sql = QStringLiteral("SELECT DISTINCT AccountNumber FROM Patient WHERE ") + patientFilter(o) + QStringLiteral("Breed = ?");
-    s.values << breed.trimmed();
+    s.values << typedText(breed);
     if (!colour.isEmpty()) {
         s.sql += QStringLiteral(" AND Colour ") + like(o.driver) + QStringLiteral(" ?");
-        s.values << colour.trimmed();
+        s.values << likeText(o.driver, colour);
     }
     return s;
 }
@@ -193,7 +210,7 @@ ClientSearch::Statement ClientSearch::byColour(const QString& colour, const Opti
     Statement s;
     s.sql = QStringLiteral("SELECT DISTINCT AccountNumber,PetNumber FROM Patient WHERE ") + patientFilter(o)
         + QStringLiteral("Colour = ?");
-    s.values << colour.trimmed();
+    s.values << typedText(colour);
     return s;
 }
 

@@ -7,7 +7,8 @@
 // from the clock's today back to the client's latest Journal row. The aged form ("Ignore Aged"
 // on) finds only clients with a Journal row dated at most `threshold` days before today.
 //
-// Texts are matched as typed (blanks at both ends removed); "%" and "_" stay wildcards. A
+// Texts are matched as typed (blanks at both ends and any NUL removed); "%" and "_" stay
+// wildcards, a backslash matches itself on every dialect. A
 // client field or an address matches from its start, a telephone number from its start with
 // blanks ignored on both sides, an account number exactly. PostgreSQL compares the texts
 // without regard to case (ILIKE), as LIKE does on MySQL and SQLite.
