@@ -292,7 +292,7 @@ void TestBadInputStations::paymentServiceReplies()
     settings->setValue(QStringLiteral("/Global/SnapScan/MerchantId"), QStringLiteral("clinic"));
     settings->setValue(QStringLiteral("/Global/SnapScan/Host"), QStringLiteral("127.0.0.1:%1").arg(port));
     QVERIFY(owner(20, QStringLiteral("Smith")) && patient(201, 20, QStringLiteral("Rex")));
-    QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("1.00"), QDate(2024, 6, 1), 31));
+    QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("10.00"), QDate(2024, 6, 1), 31));
     Reception window;
     receptionWindow = &window;
     auto noWindow = qScopeGuard([] { receptionWindow = nullptr; });
