@@ -10,6 +10,9 @@
 //     slow peer within the time limit and one that never answers. Each ends with the page's
 //     message (or the receipt when the payment is confirmed), no receipt stored otherwise, and
 //     the amount typed kept.
+//   - the SMS sender (an outside program): texts with quotes, NUL, right-to-left characters and
+//     64 KB, and programs that fail, crash, flood their output, never end or are missing. A
+//     message counts as sent only when the program ran and exited with status 0.
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -26,6 +29,8 @@
 #include "receipt.h"
 #include "receiptgui.h"
 #include "receptionfixture.h"
+#include "outsideprogram.h"
+#include "smssender.h"
 #include "snapscanservice.h"
 
 using namespace ReceptionFixture;
@@ -103,6 +108,8 @@ private slots:
     void clientSearches();
     void paymentServiceReplies_data();
     void paymentServiceReplies();
+    void smsSenderOutcomes_data();
+    void smsSenderOutcomes();
 };
 
 void TestBadInputStations::clientSearches_data()
@@ -318,6 +325,60 @@ void TestBadInputStations::paymentServiceReplies()
     QCOMPARE(count(QStringLiteral("Receipt")), 0);
     QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("Description='R'")), 0);
     QCOMPARE(page->EFTAmountEdit->text(), QStringLiteral("1.00"));
+}
+
+void TestBadInputStations::smsSenderOutcomes_data()
+{
+    QTest::addColumn<QString>("script"); // the sender's shell script; empty: no program there
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("sent");
+    const QString keeps = QStringLiteral("printf '%s' \"$2\" > \"$0.text\"\nexit 0\n");
+    const QString odd = QStringLiteral("O'Brien \"x\" \\ 100% a_b ") + QChar(0) + QString::fromUtf8(" \u05e9\u05dc\u05d5\u05dd");
+    QTest::newRow("quotes, backslash, NUL, right-to-left") << keeps << odd << true;
+    QTest::newRow("64 KB of letters") << keeps << QString(64 * 1024, QLatin1Char('x')) << true;
+    // Encoded, the text is over the system's limit for one argument: the program cannot start.
+    QTest::newRow("64 KB of blanks") << keeps << QString(64 * 1024, QLatin1Char(' ')) << false;
+    QTest::newRow("program fails") << QStringLiteral("exit 3\n") << QStringLiteral("hello") << false;
+    QTest::newRow("program crashes") << QStringLiteral("kill -SEGV $$\n") << QStringLiteral("hello") << false;
+    QTest::newRow("program floods its output") << QStringLiteral("head -c 20000000 /dev/zero\nhead -c 20000000 /dev/zero >&2\nexit 0\n")
+                                               << QStringLiteral("hello") << true;
+    QTest::newRow("program never ends") << QStringLiteral("exec sleep 60\n") << QStringLiteral("hello") << false;
+    QTest::newRow("program missing") << QString() << QStringLiteral("hello") << false;
+}
+
+void TestBadInputStations::smsSenderOutcomes()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, text);
+    QFETCH(bool, sent);
+    TestDb db;
+    CLIENTDOC_START(db, TestDb::SQLite);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString program = dir.filePath(QStringLiteral("sender.sh"));
+    if (!script.isEmpty()) {
+        QFile f(program);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + script.toUtf8());
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    settings->setValue(QStringLiteral("/Global/InstallDir"), dir.path());
+    settings->setValue(QStringLiteral("/Global/smsApp"), program);
+    OutsideProgram::setTimeLimit(3000);
+    auto limit = qScopeGuard([] { OutsideProgram::setTimeLimit(0); });
+    QElapsedTimer took;
+    took.start();
+    const bool ok = SmsSender::send(QStringLiteral("27821234567"), text, 5);
+    qInfo().noquote() << "outcome:" << (ok ? "sent" : "failed") << "after" << took.elapsed() << "ms";
+    QCOMPARE(ok, sent);
+    QVERIFY(took.elapsed() < 15000);
+    QFile received(program + QStringLiteral(".text"));
+    if (sent && received.exists()) {
+        QVERIFY(received.open(QIODevice::ReadOnly));
+        QCOMPARE(received.readAll(), SmsSender::encode(text));
+    }
+    ClientDocFixture::release();
 }
 
 QTEST_MAIN(TestBadInputStations)
