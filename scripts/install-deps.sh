@@ -17,7 +17,7 @@ PACKAGES=(
   python3 zbar-tools python3-aiosmtpd poppler-utils
   openssl ca-certificates
   libssl-dev
-  cups-daemon cups-client
+  cups-daemon cups-client cups-core-drivers
   fonts-dejavu-core
   fonts-liberation
   xdg-utils

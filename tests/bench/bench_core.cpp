@@ -31,7 +31,7 @@
 
 namespace {
 
-// A store of the dispense page (Part 6.109) done in SQL: a pending invoice with its lines.
+// A store of the dispense page done in SQL: a pending invoice with its lines.
 struct Sale {
     int account = 0;
     int pet = 0;

@@ -55,7 +55,7 @@ int heavyRuns()
     return n > 0 ? n : 5;
 }
 
-// Part 7.104's search by surname, bound: the client columns of every client whose surname begins
+// The reception search by surname, bound: the client columns of every client whose surname begins
 // with the text, in surname order.
 const char* const searchSql = "SELECT Title,Initials,Surname,PostalAddr,PhysAddr,TelHome,TelWork,Notes,AccountNumber,BadDebt,"
                               "Discount,MedDiscount,ServDiscount,Cell,HandOver FROM Owner WHERE %1 ORDER BY Surname";
