@@ -14,36 +14,15 @@
 #include <cstdio>
 #include <functional>
 
+#include "benchrows.h"
 #include "dispensefixture.h"
 
 namespace {
-double median(QList<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples.isEmpty() ? 0 : samples.at(samples.size() / 2);
-}
+using BenchRows::exec;
+using BenchRows::median;
+using BenchRows::time;
 
-// Median milliseconds of `runs` calls.
-double time(int runs, const std::function<void(int)>& call)
-{
-    QList<double> samples;
-    QElapsedTimer t;
-    for (int i = 0; i < runs; ++i) {
-        t.start();
-        call(i);
-        samples << t.nsecsElapsed() / 1e6;
-    }
-    return median(samples);
-}
 
-bool exec(const QString& sql)
-{
-    QSqlQuery q;
-    if (q.exec(sql))
-        return true;
-    fprintf(stderr, "%s: %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-    return false;
-}
 
 // Invoices (a tenth pending), their lines, 1,800 Goods items; multi-row inserts in one
 // transaction.

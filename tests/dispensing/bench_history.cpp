@@ -22,31 +22,16 @@
 #include <functional>
 
 #include "accounthistory.h"
+#include "benchrows.h"
 #include "clock.h"
 #include "historyfixture.h"
 #include "invoice.h"
 #include "money.h"
 
 namespace {
-double median(QList<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples.isEmpty() ? 0 : samples.at(samples.size() / 2);
-}
+using BenchRows::exec;
+using BenchRows::median;
 
-bool exec(QSqlQuery& q, const QString& sql)
-{
-    if (q.exec(sql))
-        return true;
-    fprintf(stderr, "%s: %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-    return false;
-}
-
-bool exec(const QString& sql)
-{
-    QSqlQuery q;
-    return exec(q, sql);
-}
 
 const QDate firstDay(2015, 1, 1);
 const int days = 3652; // ten years, to 2024-12-31
