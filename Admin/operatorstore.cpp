@@ -16,14 +16,13 @@ bool OperatorStore::codeInUse(const QString& code, const QString& except, bool* 
             *failed = std::move(query);
         return false;
     }
+    QStringList stored;
     while (query.next()) {
-        const QString stored = Utility::storedText(query.value(0));
-        if (!except.isEmpty() && stored == except)
-            continue;
-        if (CodeHash::verify(code, stored))
-            return true;
+        const QString value = Utility::storedText(query.value(0));
+        if (except.isEmpty() || value != except)
+            stored << value;
     }
-    return false;
+    return CodeHash::firstMatch(code, stored) >= 0;
 }
 
 TxResult OperatorStore::create(const Operator& op, const QList<QPair<QString, QString>>& grant)

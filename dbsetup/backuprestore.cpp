@@ -309,10 +309,14 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
     Db::statementHook(QStringLiteral("BEGIN"));
     const bool transaction = m_db.driver()->hasFeature(QSqlDriver::Transactions) && m_db.transaction();
     QString failure;
+    // One buffer for every line: a line is read into it and copied out at its own length (a
+    // buffer of the longest line allocated and freed for each line cost a sixth of the run).
+    QByteArray buffer(longestLine + 4, Qt::Uninitialized); // at most longestLine + 3 bytes and the NUL
     for (;;) {
-        QByteArray bytes = file.readLine(longestLine + 3);
-        if (bytes.isEmpty())
+        const qint64 got = file.readLine(buffer.data(), buffer.size());
+        if (got <= 0)
             break; // the end, or a read error (below)
+        QByteArray bytes(buffer.constData(), int(got));
         const int number = m_lines++;
         const bool whole = bytes.endsWith('\n');
         if (whole)

@@ -49,7 +49,7 @@ const IndexRow indexRows[] = {
     // compares (LOWER(Surname) LIKE LOWER(?)).
     {"ix_owner_surname", "Owner", "", "Surname COLLATE NOCASE", "LOWER(Surname) varchar_pattern_ops"},
     {"ix_owner_telhome", "Owner", "TelHome(20)", "TelHome", "TelHome"},
-    {"ix_patient_name", "Patient", "", "Name COLLATE NOCASE", ""},
+    {"ix_patient_name", "Patient", "", "Name COLLATE NOCASE", "LOWER(Name) varchar_pattern_ops"},
     {"ix_patient_account", "Patient", "AccountNumber", "AccountNumber", "AccountNumber"},
     // A patient's vaccinations and weighings.
     {"ix_vachistory_pet", "VacHistory", "PetNumber", "PetNumber", "PetNumber"},

@@ -5,6 +5,11 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 const QLatin1String scheme("pbkdf2-sha256");
 
@@ -103,4 +108,44 @@ bool CodeHash::verify(const QString& code, const QString& stored)
     if (!p.ok) // a legacy clear code
         return !isBlank(stored) && sameBytes(codeBytes(code), codeBytes(stored));
     return sameBytes(pbkdf2Sha256(codeBytes(code), p.salt, p.iterations, p.key.size()), p.key);
+}
+
+int CodeHash::firstMatch(const QString& code, const QStringList& stored)
+{
+    const int count = int(stored.size());
+    if (count == 0 || isBlank(code))
+        return -1;
+    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int workers = std::min(count, hardware);
+    if (workers == 1) {
+        for (int i = 0; i < count; ++i)
+            if (verify(code, stored.at(i)))
+                return i;
+        return -1;
+    }
+    // Each worker takes the next unverified value; once a match is known, values after it
+    // need no verifying, those before it still do (an earlier one may match too).
+    std::atomic<int> next{0};
+    std::atomic<int> found{count};
+    auto work = [&] {
+        for (;;) {
+            const int i = next.fetch_add(1);
+            if (i >= count || i >= found.load())
+                return;
+            if (verify(code, stored.at(i))) {
+                int seen = found.load();
+                while (i < seen && !found.compare_exchange_weak(seen, i)) {
+                }
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(workers - 1));
+    for (int t = 1; t < workers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    const int match = found.load();
+    return match < count ? match : -1;
 }

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace CodeHash {
 constexpr int defaultIterations = 10000;
@@ -29,6 +30,10 @@ QString hashWithSalt(const QString& code, const QByteArray& salt, int iterations
 bool isHash(const QString& stored);
 // True when the code matches the stored value (hash or legacy clear code). Blank codes never match.
 bool verify(const QString& code, const QString& stored);
+// The index of the first stored value that the code matches, or -1. The values are verified
+// side by side on the machine's cores, so a log-on among many operators costs about one
+// verification; the answer is the same as verifying them one after the other.
+int firstMatch(const QString& code, const QStringList& stored);
 // PBKDF2-HMAC-SHA256 (OpenSSL's PKCS5_PBKDF2_HMAC); empty when it cannot be computed.
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int keyLength);
 }

@@ -17,6 +17,11 @@ OvListItem::OvListItem(QTreeWidget* view, QTreeWidgetItem* after)
     prepareView(view);
 }
 
+OvListItem::OvListItem()
+    : QTreeWidgetItem()
+{
+}
+
 OvListItem::~OvListItem() = default;
 
 void OvListItem::prepareView(QTreeWidget* view)
@@ -101,15 +106,47 @@ QVariant OvListItem::data(int column, int role) const
     return QTreeWidgetItem::data(column, role);
 }
 
+void OvListItem::setData(int column, int role, const QVariant& value)
+{
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && size_t(column) < sortKeys.size())
+        sortKeys[size_t(column)].known = false;
+    QTreeWidgetItem::setData(column, role, value);
+}
+
+const OvListItem::SortKey& OvListItem::sortKey(int column) const
+{
+    if (size_t(column) >= sortKeys.size())
+        sortKeys.resize(size_t(column) + 1);
+    SortKey& key = sortKeys[size_t(column)];
+    if (!key.known) {
+        const QString t = text(column);
+        bool ok = false;
+        key.value = t.isEmpty() ? 0 : QLocale().toDouble(t, &ok);
+        key.numeric = ok;
+        key.known = true;
+    }
+    return key;
+}
+
 int OvListItem::compare(const QTreeWidgetItem* other, int column, bool ascending) const
 {
-    const QLocale loc;
     bool mine = false;
     bool theirs = false;
-    const QString a = text(column);
-    const QString b = other->text(column);
-    const double x = a.isEmpty() ? 0 : loc.toDouble(a, &mine);
-    const double y = b.isEmpty() ? 0 : loc.toDouble(b, &theirs);
+    double x = 0;
+    double y = 0;
+    if (column >= 0) {
+        const SortKey& a = sortKey(column);
+        mine = a.numeric;
+        x = a.value;
+    }
+    if (const auto* row = dynamic_cast<const OvListItem*>(other); row && column >= 0) {
+        const SortKey& b = row->sortKey(column);
+        theirs = b.numeric;
+        y = b.value;
+    } else {
+        const QString b = other->text(column);
+        y = b.isEmpty() ? 0 : QLocale().toDouble(b, &theirs);
+    }
     if (mine && theirs) {
         const double d = x - y;
         return d < 0 ? -1 : (d > 0 ? 1 : 0);
@@ -118,7 +155,7 @@ int OvListItem::compare(const QTreeWidgetItem* other, int column, bool ascending
         return ascending ? -1 : 1;
     if (theirs)
         return ascending ? 1 : -1;
-    const int byText = QString::localeAwareCompare(a, b);
+    const int byText = QString::localeAwareCompare(text(column), other->text(column));
     return byText < 0 ? -1 : (byText > 0 ? 1 : 0);
 }
 

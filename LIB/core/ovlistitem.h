@@ -10,6 +10,8 @@
 
 #include <QTreeWidgetItem>
 
+#include <vector>
+
 class OvListItem : public QTreeWidgetItem
 {
 public:
@@ -20,6 +22,9 @@ public:
     explicit OvListItem(QTreeWidget* view);
     // A top-level row placed after `after`; texts with line breaks show on several lines.
     OvListItem(QTreeWidget* view, QTreeWidgetItem* after);
+    // A row that belongs to no view yet: filled first and added with its siblings in one step
+    // (QTreeWidget::addTopLevelItems), which long lists need; line breaks do not show.
+    OvListItem();
     ~OvListItem() override;
 
     void setAltVisual(int state);
@@ -36,11 +41,22 @@ public:
     int compare(const QTreeWidgetItem* other, int column, bool ascending) const;
     bool operator<(const QTreeWidgetItem& other) const override;
     QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
 
     // Makes the view paint its rows' states (done by the constructors; safe to call again).
     static void prepareView(QTreeWidget* view);
 
 private:
+    // A column's text as the sort reads it, worked out once per text (a sort of a long list
+    // compares each row many times).
+    struct SortKey {
+        bool known = false;
+        bool numeric = false;
+        double value = 0;
+    };
+    const SortKey& sortKey(int column) const;
+
+    mutable std::vector<SortKey> sortKeys;
     int altVisual = 0;
     bool multiLines = false;
 };

@@ -130,10 +130,16 @@ Utility::Utility(QString appName)
 
     docPrint = new DocPrint(QStringLiteral("Clinova"), nullptr, nullptr);
 
-    // Names stored with the marker become plain text.
-    rewriteMarkedNames(QStringLiteral("SELECT Surname,AccountNumber from Owner"),
+    // Names stored with the marker become plain text. Only the marked names are read: the
+    // prefix is answered by the name indexes (SQLite's case-blind one, PostgreSQL's pattern
+    // index on the lower-cased name), so the start does not grow with the practice.
+    const bool postgres = Db::isPostgres(Db::driverOf(QSqlDatabase::database()));
+    const QString surname = postgres ? QStringLiteral("LOWER(Surname)") : QStringLiteral("Surname");
+    const QString name = postgres ? QStringLiteral("LOWER(Name)") : QStringLiteral("Name");
+    rewriteMarkedNames(QStringLiteral("SELECT Surname,AccountNumber from Owner WHERE ") + surname
+                           + QStringLiteral(" LIKE '#@#%'"),
                        QStringLiteral("UPDATE Owner set Surname=? WHERE AccountNumber=?"));
-    rewriteMarkedNames(QStringLiteral("SELECT Name,PetNumber FROM Patient"),
+    rewriteMarkedNames(QStringLiteral("SELECT Name,PetNumber FROM Patient WHERE ") + name + QStringLiteral(" LIKE '#@#%'"),
                        QStringLiteral("UPDATE Patient set Name=? WHERE PetNumber=?"));
 }
 

@@ -20,26 +20,31 @@ bool Utility::findOperator(const QString& code, QString* name, QString* initials
     QSqlQuery query;
     if (!query.exec(QStringLiteral("SELECT Operator, Initials, id FROM Operators")))
         return false;
+    QStringList names;
+    QStringList initialsOf;
+    QStringList stored;
     while (query.next()) {
-        const QString stored = storedText(query.value(2));
-        if (!CodeHash::verify(code, stored))
-            continue;
-        if (name)
-            *name = storedText(query.value(0));
-        if (initials)
-            *initials = storedText(query.value(1));
-        if (!CodeHash::isHash(stored)) {
-            QSqlQuery upgrade;
-            upgrade.prepare(QStringLiteral("UPDATE Operators SET id=? WHERE id=?"));
-            upgrade.addBindValue(CodeHash::hash(code));
-            upgrade.addBindValue(stored);
-            if (!upgrade.exec())
-                qWarning("Operator code of %s could not be stored as a hash: %s",
-                         qPrintable(storedText(query.value(0))), qPrintable(upgrade.lastError().databaseText()));
-        }
-        return true;
+        names << storedText(query.value(0));
+        initialsOf << storedText(query.value(1));
+        stored << storedText(query.value(2));
     }
-    return false;
+    const int match = CodeHash::firstMatch(code, stored);
+    if (match < 0)
+        return false;
+    if (name)
+        *name = names.at(match);
+    if (initials)
+        *initials = initialsOf.at(match);
+    if (!CodeHash::isHash(stored.at(match))) {
+        QSqlQuery upgrade;
+        upgrade.prepare(QStringLiteral("UPDATE Operators SET id=? WHERE id=?"));
+        upgrade.addBindValue(CodeHash::hash(code));
+        upgrade.addBindValue(stored.at(match));
+        if (!upgrade.exec())
+            qWarning("Operator code of %s could not be stored as a hash: %s", qPrintable(names.at(match)),
+                     qPrintable(upgrade.lastError().databaseText()));
+    }
+    return true;
 }
 
 int Utility::validateLoginId()

@@ -62,11 +62,15 @@ void Invoice::doHistoryPeriod(int account)
         return;
     }
     QTreeWidget* const lists[] = {InvoiceListView, ReceiptListView, QuoteListView, ReturnListView};
+    // The rows are made first and each list takes its own in one step: a long history (tens of
+    // thousands of rows) would otherwise be inserted into the view row by row.
+    QList<QTreeWidgetItem*> made[4];
     for (const AccountHistory::Row& row : rows) {
         const AccountHistory::Placement place = AccountHistory::place(row.code);
         if (place.list == AccountHistory::NotListed)
             continue;
-        auto* item = new OvListItem(lists[place.list]);
+        auto* item = new OvListItem();
+        made[place.list].append(item);
         const double amount = place.sign * row.amount;
         item->setText(0, QString::number(row.number));
         item->setText(1, row.date);
@@ -80,7 +84,10 @@ void Invoice::doHistoryPeriod(int account)
     }
     // Each list in its sort order at once (the view would sort the new rows only later), its
     // columns as wide as their texts.
-    for (QTreeWidget* list : lists) {
+    for (int i = 0; i < 4; ++i) {
+        QTreeWidget* list = lists[i];
+        OvListItem::prepareView(list);
+        list->addTopLevelItems(made[i]);
         list->sortItems(list->sortColumn(), list->header()->sortIndicatorOrder());
         for (int c = 0; c < list->columnCount(); ++c)
             list->resizeColumnToContents(c);

@@ -1,4 +1,5 @@
 // Salted code hashes: the PBKDF2 vectors, the stored form, verification and legacy codes.
+#include <thread>
 #include <QElapsedTimer>
 
 #include "codehash.h"
@@ -104,6 +105,41 @@ private slots:
         QFETCH(bool, match);
         QVERIFY(!CodeHash::isHash(stored));
         QCOMPARE(CodeHash::verify(code, stored), match);
+    }
+
+    // The first matching value wins, as when verifying one after the other, however many
+    // values (more than the machine's cores) and wherever the matches stand.
+    void firstMatchAmongMany_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("matching");
+        QTest::addColumn<int>("expected");
+        const int many = 3 * int(std::max(1u, std::thread::hardware_concurrency())) + 1;
+        QTest::newRow("none of one") << 1 << QList<int>{} << -1;
+        QTest::newRow("the only one") << 1 << QList<int>{0} << 0;
+        QTest::newRow("none of many") << many << QList<int>{} << -1;
+        QTest::newRow("the first") << many << QList<int>{0} << 0;
+        QTest::newRow("the last") << many << QList<int>{many - 1} << many - 1;
+        QTest::newRow("two: the earlier") << many << QList<int>{many - 2, 3} << 3;
+        QTest::newRow("a clear code among hashes") << many << QList<int>{-5} << 5;
+    }
+    void firstMatchAmongMany()
+    {
+        QFETCH(int, count);
+        QFETCH(QList<int>, matching);
+        QFETCH(int, expected);
+        QStringList stored;
+        for (int i = 0; i < count; ++i)
+            stored << CodeHash::hash(QStringLiteral("other%1").arg(i), 1000);
+        for (int m : matching) {
+            if (m >= 0)
+                stored[m] = CodeHash::hash(QStringLiteral("4711"), 1000);
+            else
+                stored[-m] = QStringLiteral("4711"); // a legacy clear code
+        }
+        QCOMPARE(CodeHash::firstMatch(QStringLiteral("4711"), stored), expected);
+        QCOMPARE(CodeHash::firstMatch(QStringLiteral(" "), stored), -1);
+        QCOMPARE(CodeHash::firstMatch(QStringLiteral("4711"), QStringList()), -1);
     }
 
     void verifyTakesLittleTime()

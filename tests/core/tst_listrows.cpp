@@ -155,6 +155,18 @@ private slots:
                                                                                       : Qt::AscendingOrder));
         view.header()->setSortIndicator(0, Qt::SortOrder(order));
         QCOMPARE(columnTexts(view), sorted);
+        // Rows made without a view and added in one step sort alike.
+        QTreeWidget bulk;
+        OvListItem::prepareView(&bulk);
+        QList<QTreeWidgetItem*> rows;
+        for (const QString& t : texts) {
+            auto* row = new OvListItem();
+            row->setText(0, t);
+            rows << row;
+        }
+        bulk.addTopLevelItems(rows);
+        bulk.sortItems(0, Qt::SortOrder(order));
+        QCOMPARE(columnTexts(bulk), sorted);
     }
 
     void compareValues()
