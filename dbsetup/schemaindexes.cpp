@@ -26,6 +26,9 @@ const IndexRow indexRows[] = {
     {"ix_journal_number", "Journal", "", "MyNumber,Description", "MyNumber,Description"},
     {"ix_journal_date", "Journal", "MyDate", "MyDate", "MyDate"},
     {"ix_journal_status", "Journal", "Status", "Status", "Status"},
+    // An account's open invoices, which its history lists whatever the period.
+    {"ix_journal_open", "Journal", "AccountNumber,Description,CrossRef", "AccountNumber,Description,CrossRef",
+     "AccountNumber,Description,CrossRef"},
     // Invoice lines: by invoice, by patient, by category and period, by item.
     {"ix_invoiceitem_invoice", "InvoiceItem", "InvoiceNumber", "InvoiceNumber", "InvoiceNumber"},
     {"ix_invoiceitem_pet", "InvoiceItem", "PetNumber", "PetNumber", "PetNumber"},
