@@ -37,11 +37,15 @@ start_mariadb() {
   if [ "$(id -u)" -eq 0 ]; then owner=mysql; chown -R mysql:mysql "$dir"; else owner=$(id -un); fi
   as_owner "$owner" "$install" --no-defaults --datadir="$dir/data" --auth-root-authentication-method=socket \
     --skip-test-db >"$dir/install.log" 2>&1 || { echo "servers: mariadb-install-db failed" >&2; cat "$dir/install.log" >&2; return 1; }
+  # The tests' server is small. The benchmarks' holds the ten-year practice (about 1.8 GB of
+  # data and indexes) in its buffer pool, as a clinic's server is set up (see the README).
+  local pool=64M log_file=16M
+  if [ "${CLINOVA_BENCH:-}" = 1 ]; then pool=${CLINOVA_BENCH_MARIADB_POOL:-3G}; log_file=512M; fi
   local port
   port=$(free_port)
   as_owner "$owner" "$bin" --no-defaults --datadir="$dir/data" --socket="$dir/run/mysqld.sock" \
     --pid-file="$dir/run/mysqld.pid" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
-    --innodb-buffer-pool-size=64M --innodb-log-file-size=16M --innodb-flush-log-at-trx-commit=0 \
+    --innodb-buffer-pool-size="$pool" --innodb-log-file-size="$log_file" --innodb-flush-log-at-trx-commit=0 \
     --sql-mode=STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
     --log-error="$dir/error.log" >/dev/null 2>&1 &
