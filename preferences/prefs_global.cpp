@@ -8,15 +8,13 @@
 #include <limits>
 #include <memory>
 
+#include "banknotes.h"
 #include "dialogseam.h"
 #include "moneyvalidator.h"
 #include "paths.h"
 #include "settingsfile.h"
 
 namespace {
-const double noteValues[6] = {10, 20, 50, 100, 200, 0};
-const char* const noteFiles[6] = {"ZA10.png", "ZA20.png", "ZA50.png", "ZA100.png", "ZA200.png", nullptr};
-
 QString key(const char* name)
 {
     return QStringLiteral("/Global/") + QLatin1String(name);
@@ -54,14 +52,12 @@ void Prefs::setGlobalToolTips()
 
 QString Prefs::bankNoteFolder(QSettings& store)
 {
-    return Paths::join(Paths::installDir(&store), QStringLiteral("share/BankNotes"));
+    return BankNotes::folder(Paths::installDir(&store));
 }
 
 QString Prefs::defaultBankNote(QSettings& store, int n)
 {
-    if (n < 1 || n > 6 || !noteFiles[n - 1])
-        return QString();
-    return Paths::join(bankNoteFolder(store), QLatin1String(noteFiles[n - 1]));
+    return BankNotes::defaultPicture(n, Paths::installDir(&store));
 }
 
 QPushButton* Prefs::bankNoteButton(int n) const
@@ -160,7 +156,7 @@ void Prefs::loadGlobal(QSettings& store)
             continue;
         // The shortest text that reads back as the same number (10 shows as 10, 12.5 as 12.5),
         // so that "OK" never writes back a rounded amount.
-        const double value = readDouble(store, noteKey(n, "Value"), noteValues[n - 1]);
+        const double value = readDouble(store, noteKey(n, "Value"), BankNotes::defaultValue(n));
         bankNoteValue(n)->setText(QString::number(value, 'g', QLocale::FloatingPointShortest));
     }
 }

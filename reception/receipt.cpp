@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QTreeWidget>
 
+#include "banknotes.h"
 #include "beeper.h"
 #include "clock.h"
 #include "daterange.h"
@@ -20,6 +21,7 @@
 #include "money.h"
 #include "moneyvalidator.h"
 #include "ovlistitem.h"
+#include "paths.h"
 #include "reception.h"
 #include "snapscanservice.h"
 #include "utility.h"
@@ -76,7 +78,11 @@ Receipt::Receipt(QWidget* parent, const char* name)
     QPushButton* const notes[] = {bankNoteButton1, bankNoteButton2, bankNoteButton3,
                                   bankNoteButton4, bankNoteButton5, bankNoteButton6};
     for (int n = 0; n < 6; ++n) {
-        const QString logo = setting(QStringLiteral("/Global/BankNote%1Logo").arg(n + 1), QString()).toString();
+        // A note whose picture was never chosen shows the picture the install ships for it, as
+        // the preferences editor does; a removed note (an empty path) stays hidden.
+        const QString logo =
+            setting(BankNotes::logoKey(n + 1), BankNotes::defaultPicture(n + 1, Paths::installDir(Utility::store())))
+                .toString();
         if (logo.isEmpty()) {
             notes[n]->hide();
             continue;
@@ -278,7 +284,7 @@ void Receipt::badDebtAssist()
 
 void Receipt::fastCash(int note)
 {
-    const double value = setting(QStringLiteral("/Global/BankNote%1Value").arg(note), 0).toDouble();
+    const double value = setting(BankNotes::valueKey(note), BankNotes::defaultValue(note)).toDouble();
     CashAmountEdit->setText(money(amount(CashAmountEdit) + value));
 }
 

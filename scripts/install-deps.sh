@@ -9,6 +9,7 @@ PACKAGES=(
   libqt6sql6-mysql libqt6sql6-sqlite libqt6sql6-psql
   qt6-serialport-dev qt6-multimedia-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  qt6-documentation-tools assistant-qt6
   libgl-dev libxkbcommon-dev
   libcurl4-openssl-dev libqrencode-dev libsqlite3-dev libcups2-dev
   mariadb-server mariadb-client

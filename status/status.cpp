@@ -1,5 +1,6 @@
 #include "status.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QPainter>
@@ -93,5 +94,13 @@ void Status::init()
         }
         browser->setSource(QUrl::fromLocalFile(path));
         shown = true;
+    }
+    if (!shown) {
+        // Say so rather than show an empty page, and where the pages were looked for.
+        TextBrowser1->setHtml(
+            tr("<h3>No product status page was found.</h3>"
+               "<p>The status pages (clinova.html, brisquel.html, halvane.html) are looked for in the install "
+               "folder:</p><p><b>%1</b></p>")
+                .arg(QDir::toNativeSeparators(folder).toHtmlEscaped()));
     }
 }

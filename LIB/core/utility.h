@@ -142,9 +142,14 @@ public:
     // ---- defined in utility_help.cpp: about box and manual ----
     void showHelp();
     // The manual's profile and start page for this program (install folder, "help/Clinova/",
-    // the program group, "contents.qhc" / "index.html"; see utility_help.cpp).
+    // the program group, "contents.qhc" / "index.html"; see utility_help.cpp), and the address
+    // of the program's page inside the viewer ("qthelp://org.clinova.manual/manual/reception.html").
     QString helpProfile();
     QString helpStartPage();
+    QString helpStartUrl();
+    // The viewer program: "bin/assistant" of the install folder, else the toolkit's own viewer
+    // (its programs folder, then the search path); empty when there is none.
+    static QString helpViewer(const QString& installDir);
 
     // ---- defined in documents/utility_documents.cpp: client documents (head, invoices, receipts) ----
     QString buildHeader(QString type, QString printer, int number, QString date, bool autoPrint,

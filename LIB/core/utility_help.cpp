@@ -2,15 +2,19 @@
 //
 // The manual runs in the toolkit's help viewer ("assistant"), a separate program that this
 // object starts once as its child process `assistant`: the viewer is looked for in the install
-// folder's "bin" folder, else on the search path, and is started with the program's collection
-// file (install folder, "help/Clinova/", the program group, "contents.qhc") and remote control
-// on; the start page ("index.html" beside it) is then shown through the viewer's "setSource"
-// command. When no viewer can be started, the start page opens in the desktop's browser.
+// folder's "bin" folder, then in the toolkit's own programs folder, else on the search path, and
+// is started with the program's collection file (install folder, "help/Clinova/", the program
+// group, "contents.qhc") and remote control on; the program's page of the manual is then shown
+// through the viewer's "setSource" command. The viewer shows only pages of its collection
+// (qthelp: addresses), so the page goes by its address in the manual; "index.html" beside the
+// collection is the same page for a web browser, which opens it when no viewer can be started.
+// The build makes the manual and the collections (share/CMakeLists.txt, share/manual).
 #include "utility.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLinearGradient>
 #include <QMessageBox>
 #include <QPainter>
@@ -59,10 +63,33 @@ QString Utility::helpProfile()
                                    appGroup + QStringLiteral("contents.qhc")});
 }
 
+QString Utility::helpStartUrl()
+{
+    // The manual's namespace and folder (share/manual/clinova.qhp); one page per program group.
+    QString page = appGroup.toLower();
+    if (page.endsWith(QLatin1Char('/')))
+        page.chop(1);
+    return QStringLiteral("qthelp://org.clinova.manual/manual/") + page + QStringLiteral(".html");
+}
+
 QString Utility::helpStartPage()
 {
     return Paths::join(
         QStringList{Paths::installDir(store()), QStringLiteral("help/Clinova"), appGroup + QStringLiteral("index.html")});
+}
+
+QString Utility::helpViewer(const QString& installDir)
+{
+    const QString local = Paths::join(installDir, QStringLiteral("bin/assistant"));
+    if (QFileInfo(local).isExecutable())
+        return local;
+    QString program = QStandardPaths::findExecutable(QStringLiteral("assistant"),
+                                                     {QLibraryInfo::path(QLibraryInfo::BinariesPath)});
+    if (program.isEmpty())
+        program = QStandardPaths::findExecutable(QStringLiteral("assistant"));
+    if (program.isEmpty())
+        program = QStandardPaths::findExecutable(QStringLiteral("assistant-qt6"));
+    return program;
 }
 
 void Utility::showHelp()
@@ -87,27 +114,19 @@ void Utility::showHelp()
 
     if (!assistant) {
         assistant = new QProcess(this);
-        const QString local = Paths::join(Paths::installDir(store()), QStringLiteral("bin/assistant"));
-        QString program = local;
-        if (!QFileInfo(local).isExecutable()) {
-            program = QStandardPaths::findExecutable(QStringLiteral("assistant"));
-            if (program.isEmpty())
-                program = QStandardPaths::findExecutable(QStringLiteral("assistant-qt6"));
-        }
-        assistant->setProgram(program);
+        assistant->setProgram(helpViewer(Paths::installDir(store())));
         assistant->setArguments(
             QStringList{QStringLiteral("-collectionFile"), helpProfile(), QStringLiteral("-enableRemoteControl")});
     }
     if (assistant->state() != QProcess::NotRunning)
         return;
 
-    const QUrl page = QUrl::fromLocalFile(helpStartPage());
     if (!assistant->program().isEmpty()) {
         assistant->start();
         if (assistant->waitForStarted(3000)) {
-            assistant->write("setSource " + page.toEncoded() + '\n');
+            assistant->write("setSource " + helpStartUrl().toLatin1() + '\n');
             return;
         }
     }
-    QDesktopServices::openUrl(page);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(helpStartPage()));
 }

@@ -123,6 +123,7 @@ private slots:
 
     void captionsAndLists();
     void bankNotePictures();
+    void shippedBankNotes();
     void bankNoteChoosersWriteAtOnce();
     void printerSetupWritesFiveKeys();
     void printerSetupCancelledWritesNothing();
@@ -440,6 +441,39 @@ void TestPrefs::bankNotePictures()
     QCOMPARE(storedValue(QStringLiteral("Global/BankNote6Value")), QStringLiteral("0"));
     // The pictures' paths are not written by OK.
     QCOMPARE(storedValue(QStringLiteral("Global/BankNote1Logo")), QStringLiteral("<absent>"));
+}
+
+// The pictures the build draws into its share/BankNotes, with the build folder as the install
+// folder: notes 1 to 5 show them with their values and "OK" writes those values.
+void TestPrefs::shippedBankNotes()
+{
+    const QString install = QStringLiteral(CLINOVA_BINARY_DIR);
+    writeStore(QStringLiteral("Global/InstallDir"), install);
+    const char* files[5] = {"ZA10.png", "ZA20.png", "ZA50.png", "ZA100.png", "ZA200.png"};
+    for (const char* file : files) {
+        const QImage picture(install + QStringLiteral("/share/BankNotes/") + QLatin1String(file));
+        QVERIFY2(!picture.isNull(), file);
+        QCOMPARE(picture.size(), QSize(176, 96));
+    }
+
+    Prefs dialog;
+    QPushButton* buttons[6] = {dialog.bankNoteButton1, dialog.bankNoteButton2, dialog.bankNoteButton3,
+                               dialog.bankNoteButton4, dialog.bankNoteButton5, dialog.bankNoteButton6};
+    QLineEdit* fields[6] = {dialog.Value1Edit, dialog.Value2Edit, dialog.Value3Edit,
+                            dialog.Value4Edit, dialog.Value5Edit, dialog.Value6Edit};
+    const QStringList shown{"10", "20", "50", "100", "200", ""};
+    for (int n = 0; n < 6; ++n) {
+        QCOMPARE(fields[n]->text(), shown.at(n));
+        QCOMPARE(buttons[n]->icon().isNull(), n == 5);
+        if (n < 5)
+            QCOMPARE(buttons[n]->size(), QSize(176, 96));
+    }
+
+    dialog.PushButton5->click();
+    QVERIFY2(messages().isEmpty(), qPrintable(messages().join(QLatin1Char('\n'))));
+    const QStringList written{"10", "20", "50", "100", "200", "0"};
+    for (int n = 0; n < 6; ++n)
+        QCOMPARE(storedValue(QStringLiteral("Global/BankNote%1Value").arg(n + 1)), written.at(n));
 }
 
 void TestPrefs::bankNoteChoosersWriteAtOnce()

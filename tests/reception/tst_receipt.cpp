@@ -4,6 +4,8 @@
 #include "testsupport.h"
 
 #include <QCheckBox>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -78,6 +80,8 @@ private slots:
     void heldNumberTakenMeanwhile();
     void noClient();
     void poleAndDrawerOnSerialLines();
+    void fastCashFromShippedNotes_data();
+    void fastCashFromShippedNotes();
 };
 
 void TestReceipt::tenders_data()
@@ -313,6 +317,67 @@ void TestReceipt::poleAndDrawerOnSerialLines()
         QVERIFY(shown.contains("Next Customer"));
     }
     QVERIFY(poleLine.drain(300).contains("Till Closed"));
+}
+
+void TestReceipt::fastCashFromShippedNotes_data()
+{
+    // Stored keys of note 1 and note 3 (an invalid value: the key is absent), the notes shown,
+    // and the cash after note 3 is pressed twice and note 1 once.
+    QTest::addColumn<QVariant>("logo1");
+    QTest::addColumn<QVariant>("value3");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("cash");
+    QTest::newRow("fresh install") << QVariant() << QVariant() << "11111." << "110.00";
+    QTest::newRow("after preferences OK") << QVariant() << QVariant(50.0) << "11111." << "110.00";
+    QTest::newRow("value changed") << QVariant() << QVariant(45.5) << "11111." << "101.00";
+    QTest::newRow("note 1 removed") << QVariant(QString()) << QVariant(50.0) << ".1111." << "100.00";
+    QTest::newRow("own picture") << QVariant(QStringLiteral("own")) << QVariant() << "11111." << "110.00";
+}
+
+// The build folder as the install folder: its share/BankNotes holds the pictures the build drew.
+void TestReceipt::fastCashFromShippedNotes()
+{
+    QFETCH(QVariant, logo1);
+    QFETCH(QVariant, value3);
+    QFETCH(QString, shown);
+    TestDb db;
+    RECEPTION_START(db, TestDb::SQLite);
+    QTemporaryDir own;
+    QVERIFY(own.isValid());
+    settings->setValue(QStringLiteral("/Global/InstallDir"), QStringLiteral(CLINOVA_BINARY_DIR));
+    if (logo1.isValid()) {
+        QString path = logo1.toString();
+        if (path == QLatin1String("own")) {
+            path = own.filePath(QStringLiteral("ten.png"));
+            QImage picture(300, 100, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            QVERIFY(picture.save(path, "PNG"));
+        }
+        settings->setValue(QStringLiteral("/Global/BankNote1Logo"), path);
+    }
+    if (value3.isValid())
+        settings->setValue(QStringLiteral("/Global/BankNote3Value"), value3);
+    QVERIFY(owesHundred());
+    Desk desk(20);
+    Receipt& page = *desk.page;
+    QPushButton* notes[6] = {page.bankNoteButton1, page.bankNoteButton2, page.bankNoteButton3,
+                             page.bankNoteButton4, page.bankNoteButton5, page.bankNoteButton6};
+    QString seen;
+    for (QPushButton* note : notes)
+        seen += note->isHidden() ? QLatin1Char('.') : QLatin1Char('1');
+    QCOMPARE(seen, shown);
+    for (int n = 0; n < 5; ++n) {
+        if (notes[n]->isHidden())
+            continue;
+        QCOMPARE(notes[n]->size(), QSize(176, 96));
+        QVERIFY(!notes[n]->icon().isNull());
+    }
+    page.CashAmountEdit->clear();
+    notes[2]->click();
+    notes[2]->click();
+    if (!notes[0]->isHidden())
+        notes[0]->click();
+    QTEST(page.CashAmountEdit->text(), "cash");
 }
 
 CLINOVA_TEST_MAIN(TestReceipt)

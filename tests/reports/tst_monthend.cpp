@@ -335,6 +335,38 @@ private slots:
         QVERIFY(income.contains(QLatin1String("Interest On Arrears")));
     }
 
+    // ---- on a slip printer ----
+
+    // The mail printer group on a slip printer (the preferences' default "slip40" once saved):
+    // the month end and the period performance render their slips, with no missing template.
+    void slipPrinter_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("slip") << "slip";
+        QTest::newRow("slip40") << "slip40";
+    }
+    void slipPrinter()
+    {
+        QFETCH(QString, mode);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::SQLite);
+        QVERIFY(h.start(db, march20));
+        QVERIFY(practice());
+        settings->setValue(QStringLiteral("/MailPrinter/Mode"), mode);
+        utils->monthEnd(false);
+        QCOMPARE(h.shownTypes, QStringList({"Monthend1", "Monthend2", "Monthend3"}));
+        utils->periodPerformance();
+        QCOMPARE(h.shownTypes.size(), 4);
+        QStringList boxes;
+        for (const DialogSeam::Record& r : ReportHarness::messages())
+            boxes << r.caption + QStringLiteral(": ") + r.text;
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+        QCOMPARE(utils->docPrint->slip40Mode, mode == QLatin1String("slip40"));
+        const QByteArray slip = utils->docPrint->slipBytes8();
+        QVERIFY(slip.contains("Income by category"));
+        QVERIFY(slip.contains("Interest On Arrears"));
+    }
+
     // ---- the period performance ----
 
     void performance_data() { addDialectRows(); }

@@ -19,6 +19,7 @@ private slots:
     void tabsForPresentPages_data();
     void tabsForPresentPages();
     void formAndClose();
+    void folderNameShownAsText();
 };
 
 void TestStatus::init()
@@ -88,8 +89,11 @@ void TestStatus::tabsForPresentPages()
         QVERIFY(browser);
         QCOMPARE(browser->objectName(), browsers.at(i));
         if (files.at(i).isEmpty()) {
+            // No page: the browser says so and names the folder it looked in.
             QVERIFY(browser->source().isEmpty());
-            QVERIFY(browser->toPlainText().isEmpty());
+            const QString shown = browser->toPlainText();
+            QVERIFY2(shown.contains(QStringLiteral("No product status page was found.")), qPrintable(shown));
+            QVERIFY2(shown.contains(install.path()), qPrintable(shown));
         } else {
             QCOMPARE(browser->source(), QUrl::fromLocalFile(install.filePath(files.at(i))));
             QVERIFY2(browser->toPlainText().contains(QStringLiteral("Status of ") + files.at(i)),
@@ -115,6 +119,21 @@ void TestStatus::formAndClose()
     status.PushButton1->click();
     QCOMPARE(status.result(), int(QDialog::Accepted));
     QVERIFY(!status.isVisible());
+}
+
+// A folder name that looks like markup is shown as it is.
+void TestStatus::folderNameShownAsText()
+{
+    QTemporaryDir install(QDir::tempPath() + QStringLiteral("/<i>R&D-XXXXXX"));
+    QVERIFY(install.isValid());
+    {
+        std::unique_ptr<QSettings> store(SettingsFile::open());
+        store->setValue(QStringLiteral("/Global/InstallDir"), install.path());
+        store->sync();
+    }
+    Status status;
+    const QString shown = status.TextBrowser1->toPlainText();
+    QVERIFY2(shown.contains(install.path()), qPrintable(shown));
 }
 
 CLINOVA_TEST_MAIN(TestStatus)
