@@ -176,6 +176,9 @@ void TestSnapScan::init()
     QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("100.00"), QDate(2024, 6, 1), 31));
     QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("123.45"), QDate(2024, 6, 2), 32));
     window = new Reception;
+    // The check lets the window's events run while it waits; the station's clock, whose first
+    // tick logs the operator off, plays no part here.
+    window->timer->stop();
     receptionWindow = window;
     window->accNo_tf->setText(QStringLiteral("20"));
     window->searchField(ClientSearch::Account);
@@ -327,10 +330,7 @@ void TestSnapScan::silentPeerCancelled()
     QVERIFY(dialogShown);
     QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
     QVERIFY2(ticks >= 15, qPrintable(QString::number(ticks))); // the event loop ran throughout
-    // Cancelled: no message of the check (the station's own timers ran meanwhile and may
-    // have asked for the user code, as between any two clicks).
-    for (const DialogSeam::Record& r : DialogSeam::history())
-        QVERIFY2(!r.text.contains(QLatin1String("SnapScan")), qPrintable(r.text));
+    QVERIFY2(DialogSeam::history().isEmpty(), qPrintable(DialogSeam::last().text)); // cancelled: no message box
     QCOMPARE(requests().size(), 1);
     QCOMPARE(count(QStringLiteral("Receipt")), 0);
     QCOMPARE(page->EFTAmountEdit->text(), QStringLiteral("1.00"));
