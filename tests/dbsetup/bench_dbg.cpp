@@ -19,14 +19,21 @@ private slots:
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("shown");
-        for (int count : {1000, 2000, 4000})
-            for (bool shown : {true, false})
-                QTest::addRow("%d %s", count, shown ? "shown" : "hidden") << count << shown;
+        QTest::addColumn<bool>("statements");
+        for (bool longText : {false, true})
+            for (int count : {1000, 2000, 4000})
+                for (bool shown : {true, false})
+                    QTest::addRow("%d %s%s", count, shown ? "shown" : "hidden", longText ? ", statements" : "")
+                        << count << shown << longText;
     }
     void messages()
     {
         QFETCH(int, count);
         QFETCH(bool, shown);
+        QFETCH(bool, statements);
+        // Start-up's messages include whole statements that wrap over several lines.
+        const QByteArray statement = QByteArray("SELECT Owner.AccountNumber, Owner.Surname, Owner.Initials, Owner.Title, ")
+                                     + "Owner.PhysAddr, Owner.PostalAddr FROM Owner WHERE Owner.TelHome LIKE ? ORDER BY Owner.Surname";
         Dbg dbg(nullptr, nullptr);
         if (shown)
             dbg.show();
@@ -40,14 +47,16 @@ private slots:
                 beforeLast = clock.elapsed();
             if (i % 100 == 99)
                 qWarning("warning %d", i);
+            else if (statements)
+                qDebug("message %d with some text after it: %s", i, statement.constData());
             else
                 qDebug("message %d with some text after it", i);
         }
         const qint64 took = clock.elapsed();
         Dbg::installHandler(false);
         // Printed directly: the quiet handler that start-up leaves in place swallows messages.
-        std::fprintf(stdout, "RESULT %d messages %s: %lld ms in all, last 100: %lld ms\n", count,
-                     shown ? "shown" : "hidden", qint64(took), qint64(took - beforeLast));
+        std::fprintf(stdout, "RESULT %d messages %s%s: %lld ms in all, last 100: %lld ms\n", count,
+                     shown ? "shown" : "hidden", statements ? ", statements" : "", qint64(took), qint64(took - beforeLast));
         std::fflush(stdout);
         QVERIFY(dbg.view->toPlainText().contains(QStringLiteral("message %1 with").arg(count - 2)));
         Dbg::setDebugWindow(nullptr);
