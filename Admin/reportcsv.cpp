@@ -3,6 +3,7 @@
 #include <QSaveFile>
 #include <QTreeWidget>
 
+#include "csvcell.h"
 #include "reportsheet.h"
 #include "utility.h"
 
@@ -19,9 +20,7 @@ bool ReportCsv::haveSelection(const QTreeWidget* list)
 
 QString ReportCsv::quoted(const QString& text)
 {
-    QString inner = text;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
+    return CsvCell::quoted(text);
 }
 
 QString ReportCsv::text(const QTreeWidget* list, Utility* utility)
@@ -50,7 +49,9 @@ QString ReportCsv::text(const QTreeWidget* list, Utility* utility)
             const QString cell = row->text(c);
             bool number = false;
             utility->strNum(cell, &number);
-            out += number && !cell.contains(QLatin1Char(',')) ? cell : quoted(cell);
+            // A cell that reads as a number but that a spreadsheet would evaluate ("+1", "-1e3")
+            // is written as neutralised text.
+            out += number && !cell.contains(QLatin1Char(',')) && !CsvCell::wouldEvaluate(cell) ? cell : quoted(cell);
         }
         out += QLatin1Char('\n');
     }

@@ -5,7 +5,8 @@
 // column without a header. A cell that reads as a number in the user's locale is written as
 // shown, bare, unless its text holds a comma (a group separator or a decimal comma), which
 // would split it: then it is quoted as shown. Every other cell, the empty one included, is
-// written in double quotes with each double quote inside doubled. Lines end with a line feed;
+// written in double quotes with each double quote inside doubled, and a text that a
+// spreadsheet would evaluate is neutralised (CsvCell). Lines end with a line feed;
 // the file is UTF-8.
 #ifndef REPORTCSV_H
 #define REPORTCSV_H

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
@@ -505,12 +506,36 @@ bool Receipt::referenceTaken(const QString& payRef, bool* ok)
 
 void Receipt::snapScanPayment()
 {
+    if (checkingService)
+        return; // a check is under way
     if (Money::cents(amount(OutBalEdit)) <= 0) {
         DialogSeam::information(this, tr("Notice"), tr("No outstanding payments"));
         return;
     }
     const QString host = setting(QStringLiteral("/Global/SnapScan/Host"), QString()).toString();
     const QString merchant = setting(QStringLiteral("/Global/SnapScan/MerchantId"), QString()).toString();
+
+    // The requests run off the window's thread under one limit for the whole check, while a
+    // progress dialog shows the wait and offers Cancel.
+    checkingService = true;
+    const QDeadlineTimer deadline(SnapScanService::timeLimitMs());
+    std::atomic<bool> cancelled{false};
+    QProgressDialog progress(this);
+    progress.setObjectName(QStringLiteral("snapScanProgress"));
+    progress.setWindowTitle(tr("SnapScan"));
+    progress.setCancelButtonText(tr("Cancel"));
+    progress.setRange(0, 0);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setWindowModality(Qt::WindowModal);
+    // Its Cancel button, closing it and Escape all end the check.
+    connect(&progress, &QProgressDialog::canceled, this, [&cancelled] { cancelled = true; });
+    connect(&progress, &QDialog::rejected, this, [&cancelled] { cancelled = true; });
+    auto finish = [&] {
+        progress.hide();
+        checkingService = false;
+    };
 
     for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = PayListView->topLevelItem(i);
@@ -520,39 +545,55 @@ void Receipt::snapScanPayment()
         const QString url = SnapScanService::requestUrl(host, merchant, invoice);
         if (url.isEmpty()) {
             // No service is configured: there is nobody to ask.
+            finish();
             DialogSeam::warning(this, tr("Error"), tr("SnapScan Communication Error, payment not verified (%1)").arg(0));
             return;
         }
         showStatus(tr("Processing SnapScan payment for Invoice #%1 %2").arg(invoice).arg(url));
-        QCoreApplication::processEvents();
+        progress.setLabelText(tr("Processing SnapScan payment for Invoice #%1").arg(invoice));
+        progress.show();
         SnapScanService::Reply reply;
-        if (!SnapScanService::ask(url, &reply)) {
+        const bool made = SnapScanService::askAside(url, &reply, deadline, &cancelled);
+        if (cancelled) {
+            finish();
+            showStatus(tr("SnapScan check cancelled"));
+            return; // nothing on the page changes
+        }
+        if (!made) {
+            finish();
             DialogSeam::warning(this, tr("Error"), tr("Could not initialise curl"));
             return;
         }
         const SnapScanService::Verdict verdict = SnapScanService::judge(reply);
         switch (verdict.outcome) {
         case SnapScanService::MerchantRefused:
+            finish();
             DialogSeam::warning(this, tr("Error"),
                                 tr("SnapScan your Merchant information is incorrect\nPlease check preferences"));
             return;
         case SnapScanService::NoPayment:
             continue;
         case SnapScanService::CommunicationError:
+            finish();
             DialogSeam::warning(this, tr("Error"),
                                 tr("SnapScan Communication Error, payment not verified (%1)").arg(verdict.status));
             return;
         case SnapScanService::Pending:
+            finish();
             DialogSeam::warning(this, tr("Error"), tr("SnapScan payment pending please try again shortly"));
             return;
         case SnapScanService::Failed:
+            finish();
             DialogSeam::warning(this, tr("Error"), tr("SnapScan payment failed, please try again shortly"));
             return;
         case SnapScanService::Completed: {
+            finish();
             const QString reference = QStringLiteral("SnapScan Auth: %1").arg(verdict.authCode);
             bool ok = false;
-            if (referenceTaken(reference, &ok))
+            if (referenceTaken(reference, &ok)) {
+                checkingService = true;
                 continue; // this payment was receipted already: never twice
+            }
             if (!ok)
                 return;
             EFTAmountEdit->setText(money(verdict.amount));
@@ -563,5 +604,6 @@ void Receipt::snapScanPayment()
         }
         }
     }
+    finish();
     DialogSeam::warning(this, tr("Error"), tr("SnapScan no selected Invoice is yet paid"));
 }

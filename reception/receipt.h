@@ -72,6 +72,7 @@ public slots:
     void snapScanPayment() override;
 
 private:
+    bool checkingService = false; // a payment-service check is waiting for its reply
     double amount(const QLineEdit* field) const;
     QString money(double value) const;
     void setPalettes(QLineEdit* field, bool owed);

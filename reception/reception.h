@@ -89,6 +89,8 @@ public:
     QTimer* timer = nullptr;
     QStringList accountList;
     bool clientLoaded = false;
+    // The last loadClient() ended on a database error (shown then), not on finding nothing.
+    bool searchFailed = false;
     int searchMode = 0;
     QColor normalColour;
     QColor highlightColour;

@@ -36,7 +36,12 @@ bool readRows(const ClientSearch::Statement& statement, QList<QVariantList>* row
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.prepare(statement.sql);
+    // A statement that cannot be prepared is reported as itself, not as the mismatch of its
+    // values that running it would then report.
+    if (!query.prepare(statement.sql)) {
+        utils->showDBError(query);
+        return false;
+    }
     for (const QVariant& value : statement.values)
         query.addBindValue(value);
     if (!query.exec()) {
@@ -64,8 +69,11 @@ bool Reception::loadClient(const ClientSearch::Statement& statement, bool listin
 {
     WaitCursor wait;
     QList<QVariantList> rows;
-    if (!statement.nothing && !readRows(statement, &rows))
+    searchFailed = false;
+    if (!statement.nothing && !readRows(statement, &rows)) {
+        searchFailed = true; // the error was shown: no "no match" after it
         return false;
+    }
 
     // Judged by the rows that came back (SQLite reports no result size).
     if (listing && !rows.isEmpty()) {

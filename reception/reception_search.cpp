@@ -39,12 +39,18 @@ bool focusIn(QWidget* widget)
     return widget && focus && (focus == widget || widget->isAncestorOf(focus));
 }
 
-void bind(QSqlQuery& query, const ClientSearch::Statement& statement)
+// Prepares the statement and binds its values; false (after the error was shown) when the
+// statement cannot be prepared.
+bool bind(QSqlQuery& query, const ClientSearch::Statement& statement)
 {
     query.setForwardOnly(true);
-    query.prepare(statement.sql);
+    if (!query.prepare(statement.sql)) {
+        utils->showDBError(query);
+        return false;
+    }
     for (const QVariant& value : statement.values)
         query.addBindValue(value);
+    return true;
 }
 
 } // namespace
@@ -69,6 +75,8 @@ void Reception::searchDone(bool loaded, QWidget* searchedField)
     }
     clientLoaded = false;
     utils->setDetails(-1, -1);
+    if (searchFailed)
+        return; // the database error was shown; the typed text stays for another try
     clearSearchFields(searchedField);
 }
 
@@ -198,7 +206,8 @@ void Reception::listPatientClients(const ClientSearch::Statement& first, const Q
     QList<QPair<int, QString>> rows; // account, name
     if (!first.nothing) {
         QSqlQuery query;
-        bind(query, first);
+        if (!bind(query, first))
+            return;
         if (!query.exec()) {
             utils->showDBError(query);
             return;
@@ -226,7 +235,8 @@ void Reception::listPatientClients(const ClientSearch::Statement& first, const Q
     while (checked < accounts.size()) {
         const QList<int> batch = accounts.mid(checked, ClientSearch::clientCheckBatch());
         QSqlQuery check;
-        bind(check, ClientSearch::clientCheck(batch, o));
+        if (!bind(check, ClientSearch::clientCheck(batch, o)))
+            break; // the clients gathered so far stay listed
         if (!check.exec()) {
             utils->showDBError(check);
             break; // the clients gathered so far stay listed
@@ -306,6 +316,8 @@ void Reception::patientDetails(int index)
     }
     clientLoaded = false;
     utils->setDetails(-1, -1);
+    if (searchFailed)
+        return; // the database error was shown
     clearSearchFields();
 }
 

@@ -1,6 +1,10 @@
 #include "snapscanservice.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QThread>
+#include <QTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -31,6 +35,17 @@ size_t snapScanWriteCallback(char* data, size_t size, size_t count, void* target
     body->data.append(data, qsizetype(bytes));
     return bytes;
 }
+int snapScanProgressCallback(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* cancel = static_cast<const std::atomic<bool>*>(data);
+    return cancel && *cancel ? 1 : 0; // non-zero ends the transfer
+}
+
+int& timeLimit()
+{
+    static int msecs = SnapScanService::timeoutSeconds() * 1000;
+    return msecs;
+}
 } // namespace
 
 void SnapScanService::setCaFile(const QString& path)
@@ -53,10 +68,56 @@ QString SnapScanService::requestUrl(const QString& host, const QString& merchant
         + QString::fromLatin1(QUrl::toPercentEncoding(QString::number(invoice)));
 }
 
+int SnapScanService::timeLimitMs()
+{
+    return timeLimit();
+}
+
+void SnapScanService::setTimeLimitMs(int msecs)
+{
+    timeLimit() = msecs > 0 ? msecs : timeoutSeconds() * 1000;
+}
+
 bool SnapScanService::ask(const QString& url, Reply* reply)
+{
+    return ask(url, reply, QDeadlineTimer(timeLimitMs()));
+}
+
+bool SnapScanService::askAside(const QString& url, Reply* reply, const QDeadlineTimer& deadline,
+                               const std::atomic<bool>* cancel)
+{
+    // libcurl's global set-up is done once, here on the calling thread, before any worker.
+    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    Q_UNUSED(curlReady);
+    bool made = true;
+    std::atomic<bool> done{false};
+    QThread* worker = QThread::create([&] {
+        made = ask(url, reply, deadline, cancel);
+        done = true;
+    });
+    // The calling thread handles its events until the request ended: the worker's end wakes
+    // it, and a short timer does so in any case. (Not a nested QEventLoop: one would return at
+    // once once the application has been asked to quit.)
+    QObject waker;
+    QObject::connect(worker, &QThread::finished, &waker, [] {}, Qt::QueuedConnection);
+    QTimer tick;
+    tick.start(100);
+    worker->start();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    worker->wait();
+    delete worker;
+    return made;
+}
+
+bool SnapScanService::ask(const QString& url, Reply* reply, const QDeadlineTimer& deadline,
+                          const std::atomic<bool>* cancel)
 {
     reply->status = 0;
     reply->body.clear();
+    const qint64 left = deadline.remainingTime();
+    if (left == 0 || (cancel && *cancel))
+        return true; // no time left: no reply, as a transfer that timed out
     CURL* curl = curl_easy_init();
     if (!curl)
         return false;
@@ -70,8 +131,14 @@ bool SnapScanService::ask(const QString& url, Reply* reply)
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(curl, CURLOPT_HEADER, 0L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Clinova");
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(timeoutSeconds()));
+    // What is left of the check's one limit (never 0, which would mean no limit).
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(left < 0 ? timeLimitMs() : qMax<qint64>(left, 1)));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(left < 0 ? timeLimitMs() : qMax<qint64>(left, 1)));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // Cancel: the transfer asks about it at least once a second, also while the peer is silent.
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, snapScanProgressCallback);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, cancel);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, snapScanWriteCallback);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);

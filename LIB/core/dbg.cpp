@@ -9,7 +9,8 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include <cstdlib>
 
@@ -18,13 +19,12 @@
 namespace {
 Dbg* theWindow = nullptr;
 int lastMessageType = 2; // fatal: the first message always gets a heading
-// The log as the view was given it (the view's own toHtml() is a rewritten document).
-QString logHtml;
 bool inHandler = false;
 // Messages not yet in the view: a message may come from any thread, or while the view is busy
 // taking an earlier one (Qt's own logging during the layout), and then waits here. The mutex
 // guards the queue and lastMessageType.
 QMutex queueMutex;
+// Each entry is one paragraph of the view.
 QStringList queued;
 bool updating = false;
 bool flushPosted = false;
@@ -33,27 +33,35 @@ bool flushPosted = false;
 int viewBusy = 0;
 
 // The log's view: it counts the events it is handling.
-class LogView : public QTextEdit
+class LogView : public QPlainTextEdit
 {
 public:
-    explicit LogView(QWidget* parent) : QTextEdit(parent) {}
+    explicit LogView(QWidget* parent) : QPlainTextEdit(parent) {}
 
 protected:
     bool event(QEvent* e) override
     {
         ++viewBusy;
-        const bool done = QTextEdit::event(e);
+        const bool done = QPlainTextEdit::event(e);
         --viewBusy;
         return done;
     }
     bool viewportEvent(QEvent* e) override
     {
         ++viewBusy;
-        const bool done = QTextEdit::viewportEvent(e);
+        const bool done = QPlainTextEdit::viewportEvent(e);
         --viewBusy;
         return done;
     }
 };
+
+// A heading of the log: the word in its colour, larger and bold, over a rule of its colour.
+// Each is one paragraph of the view (a plain-text view draws no <hr>).
+QStringList heading(const QString& word, const QString& colour)
+{
+    return {QStringLiteral("<font color=\"%1\" size=\"+1\"><b>%2</b></font>").arg(colour, word),
+            QStringLiteral("<font color=\"%1\">%2</font>").arg(colour, QString(40, QChar(0x2500)))};
+}
 
 void flushQueue();
 
@@ -97,20 +105,19 @@ void flushQueue()
     }
     updating = true;
     for (int round = 0; round < 8; ++round) {
-        QString html;
+        QStringList paragraphs;
         {
             QMutexLocker lock(&queueMutex);
             flushPosted = false;
             if (queued.isEmpty())
                 break;
-            html = queued.join(QString());
-            queued.clear();
+            paragraphs.swap(queued);
         }
-        logHtml += html;
         if (theWindow) {
-            QTextCursor end(theWindow->view->document());
-            end.movePosition(QTextCursor::End);
-            end.insertHtml(html);
+            // Appended paragraph by paragraph to a plain-text view with a bounded number of
+            // paragraphs: a message costs the same however long the log has grown.
+            for (const QString& paragraph : paragraphs)
+                theWindow->view->appendHtml(paragraph);
             QScrollBar* bar = theWindow->view->verticalScrollBar();
             bar->setValue(bar->maximum());
         }
@@ -136,7 +143,7 @@ Dbg::Dbg(QWidget* parent, const char* name) : QDialog(parent)
     view->setObjectName(QStringLiteral("view"));
     view->setGeometry(5, 5, 390, 256);
     view->setReadOnly(true);
-    view->setAcceptRichText(true);
+    view->setMaximumBlockCount(maximumParagraphs);
     Frame_1 = new QFrame(this);
     Frame_1->setObjectName(QStringLiteral("Frame_1"));
     Frame_1->setGeometry(5, 266, 390, 3);
@@ -177,8 +184,6 @@ Dbg::~Dbg()
 
 void Dbg::clear_cb()
 {
-    if (theWindow == this)
-        logHtml.clear();
     view->clear();
 }
 
@@ -192,7 +197,6 @@ void Dbg::setDebugWindow(Dbg* window)
     theWindow = window;
     QMutexLocker lock(&queueMutex);
     lastMessageType = 2;
-    logHtml.clear();
     queued.clear();
 }
 
@@ -224,8 +228,7 @@ void dbgMessageHandler(QtMsgType type, const QMessageLogContext&, const QString&
             theWindow->show();
         {
             QMutexLocker lock(&queueMutex);
-            queued << QStringLiteral("<p><font color=\"#FF0000\"><h1>FATAL</h1><hr></font>") + messageHtml(message)
-                    + QStringLiteral("<br>");
+            queued << heading(QStringLiteral("FATAL"), QStringLiteral("#FF0000")) << messageHtml(message);
         }
         updating = false;
         flushQueue();
@@ -236,15 +239,14 @@ void dbgMessageHandler(QtMsgType type, const QMessageLogContext&, const QString&
     {
         // The heading and the message join the queue together, in the order they came.
         QMutexLocker lock(&queueMutex);
-        QString html;
         if (kind != lastMessageType) {
             if (kind == 0)
-                html += QStringLiteral("<p><font color=\"#0000FF\"><h2>Debug</h2><hr></font>");
+                queued << heading(QStringLiteral("Debug"), QStringLiteral("#0000FF"));
             else
-                html += QStringLiteral("<p><font color=\"#FF0000\"><h2>Warning</h2><hr></font>");
+                queued << heading(QStringLiteral("Warning"), QStringLiteral("#FF0000"));
         }
         lastMessageType = kind;
-        queued << html + messageHtml(message) + QStringLiteral("<br>");
+        queued << messageHtml(message);
         if (!guiThread || viewBusy > 0) {
             // Widgets belong to the GUI thread, and a view busy with its own layout must not be
             // changed under it: the event loop takes the message.

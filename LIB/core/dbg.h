@@ -2,9 +2,11 @@
 // start-up installs ("/Zarn/Debug" "ON": dbgMessageHandler and the window; otherwise
 // quietMessageHandler).
 //
-// Messages go into the window as HTML: a heading ("Debug" in blue, "Warning" in red, each
-// followed by a rule) whenever the kind of message changes, then the message text, escaped so
-// that only the headings are markup. A fatal message shows the window, adds a red "FATAL"
+// Messages go into the window as paragraphs of rich text: a heading ("Debug" in blue,
+// "Warning" in red, each over a rule of its colour) whenever the kind of message changes, then
+// the message text, escaped so that only the headings are markup. The view is a plain-text
+// view that keeps the last maximumParagraphs paragraphs, so a message costs the same however
+// long the log has grown. A fatal message shows the window, adds a red "FATAL"
 // heading and the message, shows a critical box titled "Orlenda" and ends the process with
 // exit code 1. Debug and info messages count as debug, warning and critical as warning.
 #ifndef DBG_H
@@ -16,7 +18,7 @@
 
 class QFrame;
 class QPushButton;
-class QTextEdit;
+class QPlainTextEdit;
 
 class Dbg : public QDialog
 {
@@ -26,7 +28,8 @@ public:
     explicit Dbg(QWidget* parent = nullptr, const char* name = nullptr);
     ~Dbg() override;
 
-    QTextEdit* view;
+    QPlainTextEdit* view;
+    static constexpr int maximumParagraphs = 20000;
     QFrame* Frame_1;
     QPushButton* PushButton_1;
 

@@ -33,6 +33,20 @@ bool OutsideProgram::run(const QString& command, const QStringList& arguments, i
     return run(program, line + arguments, QString(), limitMs).ok();
 }
 
+bool OutsideProgram::startDetached(const QString& command, const QStringList& arguments)
+{
+    QStringList line = commandLine(command);
+    if (line.isEmpty() || line.first().trimmed().isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(line.takeFirst());
+    process.setArguments(line + arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
+}
+
 OutsideProgram::Result OutsideProgram::run(const QString& program, const QStringList& arguments,
                                            const QString& workingFolder, int limitMs)
 {

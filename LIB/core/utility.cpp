@@ -318,8 +318,16 @@ void Utility::setDetails(int account, int pet)
 {
     accountNumber = account;
     patientNumber = pet;
+    altLang = false;
+    if (account <= 0)
+        return; // no client: nothing to look up
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Language FROM Owner WHERE accountNumber=?"));
+    // A statement that cannot be prepared is reported as itself (not as the parameter
+    // mismatch that running it would report).
+    if (!query.prepare(QStringLiteral("SELECT Language FROM Owner WHERE accountNumber=?"))) {
+        showDBError(query);
+        return;
+    }
     query.addBindValue(account);
     if (!query.exec()) {
         if (showDBError(query))

@@ -12,6 +12,7 @@
 #include "dialogseam.h"
 #include "outsideprogram.h"
 #include "paths.h"
+#include "pickedfile.h"
 #include "utility.h"
 
 namespace {
@@ -104,7 +105,9 @@ void AttachmentManager::newAttachment()
     const bool forPatient = kind == 1;
     const int account = utils->getAccountNumber();
     const int patient = utils->getPatientNumber();
-    if (forPatient && patient <= 0) {
+    // The panel lets no one in without a client, but the current client may have gone since:
+    // an attachment is never filed under no account.
+    if (account <= 1 || (forPatient && patient <= 0)) {
         DialogSeam::warning(parent, caption, tr("You have not selected a valid client or patient."));
         return;
     }
@@ -119,6 +122,29 @@ void AttachmentManager::newAttachment()
                                         tr("Enter a brief descrption of the attachment"), QLineEdit::Normal, QString(), &ok);
     brief = ok ? brief.trimmed().left(64) : QString();
 
+    // The stored name must pass the test that open and delete apply, or the row could never
+    // be opened or deleted.
+    const QString name = QFileInfo(source).fileName();
+    if (!safeName(name)) {
+        Beeper::beep();
+        DialogSeam::warning(parent, caption, DialogSeam::plainText(
+            tr("Aborted, the name %1 cannot be used in the attachment folder; rename the file first").arg(name)));
+        return;
+    }
+    QFile in;
+    const PickedFile::Problem problem = PickedFile::open(in, source, copyLimit);
+    if (problem == PickedFile::NotRegular || problem == PickedFile::TooLarge) {
+        Beeper::beep();
+        DialogSeam::warning(parent, caption, tr("Aborted, only a regular file of at most %1 can be attached")
+                                                 .arg(PickedFile::limitText(copyLimit)));
+        return;
+    }
+    if (problem != PickedFile::Fine) {
+        Beeper::beep();
+        DialogSeam::warning(parent, caption, tr("Aborted, attachment not found or readable"));
+        return;
+    }
+
     const QString base = folder();
     QDir(base).mkdir(QString::number(account));
     QString target = Paths::join(base, QString::number(account));
@@ -126,17 +152,10 @@ void AttachmentManager::newAttachment()
         QDir(target).mkdir(QString::number(patient));
         target = Paths::join(target, QString::number(patient));
     }
-    const QString name = QFileInfo(source).fileName();
     const QString destination = Paths::join(target, name);
     if (QFileInfo::exists(destination)) {
         Beeper::beep();
         DialogSeam::warning(parent, caption, tr("Aborted, %2 attachment %1 already exists").arg(name, forPatient ? tr("Patient") : tr("Client")));
-        return;
-    }
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        Beeper::beep();
-        DialogSeam::warning(parent, caption, tr("Aborted, attachment not found or readable"));
         return;
     }
     QFile out(destination);
@@ -148,11 +167,14 @@ void AttachmentManager::newAttachment()
     }
     char buffer[copyBlock];
     bool copied = true;
+    qint64 total = 0;
     for (;;) {
         const qint64 got = in.read(buffer, copyBlock);
         if (got == 0)
             break;
-        if (got < 0 || out.write(buffer, got) != got) {
+        total += qMax<qint64>(got, 0);
+        // A file that grows while it is copied stops at the limit.
+        if (got < 0 || total > copyLimit || out.write(buffer, got) != got) {
             copied = false;
             break;
         }
@@ -228,8 +250,9 @@ void AttachmentManager::openAttachment()
 
 bool AttachmentManager::runViewer(const QString& path)
 {
-    // The viewer stays open while the user reads: no time limit.
-    const bool ok = OutsideProgram::run(viewer(), {path}, -1);
+    // The viewer stays open while the user reads: it runs on its own and the station never
+    // waits for it. Only a viewer that cannot be started is reported.
+    const bool ok = OutsideProgram::startDetached(viewer(), {path});
     if (!ok)
         DialogSeam::warning(Utility::mainWidget(), tr("Clinova Attachment Viewer"),
                             tr("Failed to execute attachment viewer, check installation"));

@@ -24,12 +24,14 @@ public:
     static QString viewer();
     // True for a stored file name that names a file inside its folder.
     static bool safeName(const QString& name);
-    // Starts the viewer with the path as its one argument (no shell) and waits until it ends.
-    // False (after the warning) when it could not start or ended with a status other than 0.
+    // Starts the viewer with the path as its one argument (no shell) and returns at once: the
+    // viewer runs on its own. False (after the warning) when it could not be started.
     static bool runViewer(const QString& path);
 
     // The size of the copy buffer.
     static constexpr int copyBlock = 8192;
+    // The largest file that is attached (a scan or a picture is far smaller).
+    static constexpr qint64 copyLimit = qint64(256) * 1024 * 1024;
 
 public slots:
     void openAttachment() override;

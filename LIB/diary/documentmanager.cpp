@@ -7,6 +7,8 @@
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QPainter>
@@ -18,6 +20,7 @@
 #include <QTextList>
 
 #include "dialogseam.h"
+#include "pickedfile.h"
 #include "utility.h"
 
 namespace {
@@ -418,12 +421,21 @@ void DocumentManager::importDoc()
         DialogSeam::information(nullptr, caption, tr("Operation cancelled"));
         return;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file within the limit is read: a pipe or a device picked in the dialog
+    // would hold the window, or fill the editor without end.
+    QFile file;
+    const PickedFile::Problem problem = PickedFile::open(file, fileName, importLimit);
+    if (problem == PickedFile::Missing || problem == PickedFile::Unreadable)
+        return; // a file that cannot be opened changes nothing
+    QByteArray bytes;
+    if (problem != PickedFile::Fine || !PickedFile::readAll(file, importLimit, &bytes)) {
+        DialogSeam::warning(this, caption, DialogSeam::plainText(tr("%1 was not imported: only a regular file of at most %2 can be imported")
+                                                                     .arg(fileName, PickedFile::limitText(importLimit))));
         return;
-    ui->TextEdit1->setHtml(QString::fromLocal8Bit(file.readAll()));
-    ui->TextEdit1->document()->setModified(true); // saved with the next move or "Close"
+    }
     file.close();
+    ui->TextEdit1->setHtml(QString::fromLocal8Bit(bytes));
+    ui->TextEdit1->document()->setModified(true); // saved with the next move or "Close"
 }
 
 void DocumentManager::exportDoc()
@@ -439,11 +451,21 @@ void DocumentManager::exportDoc()
         DialogSeam::information(nullptr, caption, tr("Operation cancelled"));
         return;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside the target under a temporary name, which replaces it only when whole: a
+    // failed export (a full disk) leaves the earlier file as it was, and says so.
+    QSaveFile file(fileName);
+    const QByteArray bytes = ui->TextEdit1->toHtml().toLocal8Bit();
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written && file.write(bytes) != bytes.size()) {
+        written = false;
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        file.commit(); // removes the temporary file
+        DialogSeam::warning(this, caption, DialogSeam::plainText(tr("The document could not be exported to %1:\n%2").arg(fileName, reason)));
         return;
-    file.write(ui->TextEdit1->toHtml().toLocal8Bit());
-    file.close();
+    }
+    if (!written || !file.commit())
+        DialogSeam::warning(this, caption, DialogSeam::plainText(tr("The document could not be exported to %1:\n%2").arg(fileName, file.errorString())));
 }
 
 void DocumentManager::printDoc()

@@ -33,6 +33,8 @@ public:
     QTreeWidgetItem* patientBranch = nullptr;
     int currentDocId = -1;
     int fontSizes[7] = {8, 10, 12, 14, 16, 24, 36};
+    // The largest file that "Import Document" reads (a letter in HTML is far smaller).
+    static constexpr qint64 importLimit = qint64(16) * 1024 * 1024;
 
     // Prints rich text with a margin of one inch on every side, the pages numbered at the lower
     // right (an empty text prints one page). Returns the number of pages, 0 when the printer

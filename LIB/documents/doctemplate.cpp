@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTextStream>
 
+#include "csvcell.h"
 #include "paths.h"
 #include "settingsfile.h"
 
@@ -159,7 +160,8 @@ namespace {
 // Expands the placeholders of text into out. A placeholder whose name is already being
 // expanded further up (a value that holds its own placeholder, directly or through other
 // values) stays as text; a step and size budget stops runaway growth.
-void expandInto(const QString& text, const QDomElement& element, QStringList& chain, int& budget, QString& out)
+void expandInto(const QString& text, const QDomElement& element, QStringList& chain, int& budget, QString& out,
+                DocTemplate::Kind kind)
 {
     static const QRegularExpression expression(DocTemplate::placeholderPattern());
     qsizetype position = 0;
@@ -175,19 +177,23 @@ void expandInto(const QString& text, const QDomElement& element, QStringList& ch
         }
         --budget;
         chain.append(name);
-        expandInto(element.attribute(name), element, chain, budget, out);
+        // A CSV value is a cell's text: neutralised where a spreadsheet would evaluate it, its
+        // quotes doubled so that it cannot end the quoted cell the template puts it in.
+        const QString value = element.attribute(name);
+        expandInto(kind == DocTemplate::Csv ? CsvCell::quotedInside(value) : DocTemplate::cutValue(value), element, chain,
+                   budget, out, kind);
         chain.removeLast();
     }
     out += QStringView(text).mid(position);
 }
 } // namespace
 
-QString DocTemplate::expandPlaceholders(QString line, const QDomElement& element)
+QString DocTemplate::expandPlaceholders(QString line, const QDomElement& element, Kind kind)
 {
     QStringList chain;
     int budget = expansionBudget;
     QString out;
-    expandInto(line, element, chain, budget, out);
+    expandInto(line, element, chain, budget, out, kind);
     return out;
 }
 
@@ -195,7 +201,7 @@ QString DocTemplate::fillLine(const QString& source, const QDomElement& element,
 {
     if (source.startsWith(QLatin1Char('#')))
         return QString();
-    QString line = expandPlaceholders(source, element);
+    QString line = expandPlaceholders(source, element, kind);
     const QString lineBreak = kind == Html ? QStringLiteral(" <BR> ") : QStringLiteral("\n");
     line.replace(QStringLiteral("\\n"), lineBreak);
     line.replace(QStringLiteral("\\N"), lineBreak);
@@ -215,6 +221,27 @@ QString DocTemplate::fillLines(const QStringList& lines, const QDomElement& elem
         text += QLatin1Char('\n');
     }
     return text;
+}
+
+const QString& DocTemplate::cutMark()
+{
+    static const QString mark = QStringLiteral("\u2026[cut]");
+    return mark;
+}
+
+QString DocTemplate::cutValue(const QString& value, int limit)
+{
+    if (value.size() <= limit)
+        return value;
+    qsizetype end = limit;
+    // Never inside a tag of the system's markup or inside an entity.
+    const qsizetype open = value.lastIndexOf(QLatin1Char('<'), end - 1);
+    if (open >= 0 && value.lastIndexOf(QLatin1Char('>'), end - 1) < open)
+        end = open;
+    const qsizetype amp = value.lastIndexOf(QLatin1Char('&'), end - 1);
+    if (amp >= 0 && end - amp <= 10 && value.indexOf(QLatin1Char(';'), amp) >= end)
+        end = amp;
+    return value.left(end) + cutMark();
 }
 
 QString DocTemplate::breakLongWords(const QString& html, int run)

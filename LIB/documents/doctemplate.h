@@ -43,7 +43,8 @@ public:
     static bool readLines(const QString& path, QStringList* lines, bool latin1 = false);
 
     // Fills one line: null for a comment line ("#..."), otherwise the line with every
-    // placeholder replaced by the element's attribute and the escaped line breaks turned into
+    // placeholder replaced by the element's attribute (CSV: as a cell's text; HTML: cut past
+    // valueCut characters) and the escaped line breaks turned into
     // " <BR> " (Html) or a line feed (Csv). A placeholder found inside an inserted value is
     // expanded too; a placeholder met again inside its own expansion (a value that holds its
     // own placeholder, directly or through other values) stays as text, so filling ends.
@@ -69,8 +70,20 @@ public:
     // position (or -1) and gives its name and length.
     static int findPlaceholder(const QString& text, int from, const QStringList& skip,
                                QString* name, int* length);
-    // Replaces the placeholders of a line (see fillLine), without the line-break rule.
-    static QString expandPlaceholders(QString line, const QDomElement& element);
+    // Replaces the placeholders of a line (see fillLine), without the line-break rule. For Csv
+    // each value is a cell's text: neutralised and with its quotes doubled (CsvCell); for Html
+    // a value longer than valueCut characters is cut (cutValue).
+    static QString expandPlaceholders(QString line, const QDomElement& element, Kind kind = Html);
+
+    // A value of a page document keeps at most this many characters: one paragraph of
+    // unbroken text takes the layout a time that grows faster than its length (1.8 million
+    // characters took minutes), so any document previews and prints in bounded time.
+    static constexpr int valueCut = 20000;
+    // The value itself, or its first limit characters (never cut inside a tag or an entity)
+    // followed by cutMark().
+    static QString cutValue(const QString& value, int limit = valueCut);
+    // "…[cut]"
+    static const QString& cutMark();
 };
 
 #endif

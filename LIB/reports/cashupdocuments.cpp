@@ -1,6 +1,7 @@
 #include "cashupdocuments.h"
 
 #include "clock.h"
+#include "csvcell.h"
 #include "money.h"
 #include "utility.h"
 
@@ -123,7 +124,7 @@ QString CashUpDocuments::invoices(const QList<CashUpSource::Invoice>& rows, QStr
         m_xml.attr("tax2", ReportXml::money(t2));
         m_xml.close(itemCloser(2));
         *file += QStringLiteral("%1,%2,\"%3\",%4,%5\n")
-                     .arg(QString::number(i.number), QString::number(i.account), ReportXml::entities(plainName),
+                     .arg(QString::number(i.number), QString::number(i.account), CsvCell::neutralised(ReportXml::entities(plainName)),
                           ReportXml::plain(amount), ReportXml::plain(t1));
         invoiced += amount;
         tax1 += t1;
@@ -164,7 +165,7 @@ QString CashUpDocuments::receipts(const QList<CashUpSource::Receipt>& rows, QStr
                 m_xml.close(itemCloser(3));
             }
             *file += QStringLiteral("%1,%2,\"%3\",\"%4\",%5\n")
-                         .arg(QString::number(r.number), QString::number(r.account), ReportXml::entities(plainName),
+                         .arg(QString::number(r.number), QString::number(r.account), CsvCell::neutralised(ReportXml::entities(plainName)),
                               ReportXml::entities(label), ReportXml::plain(v));
         }
         received += share;

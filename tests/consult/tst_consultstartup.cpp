@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QSettings>
 #include <QSqlError>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "consult.h"

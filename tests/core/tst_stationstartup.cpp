@@ -7,7 +7,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QScreen>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "stationstartup.h"

@@ -2,7 +2,7 @@
 // its argument ("debug" with the log window, or "quiet"), answers the box by printing it, and
 // raises a fatal message. The handler must end the process with exit code 1.
 #include <QApplication>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTextStream>
 
 #include <cstdio>

@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QThread>
 
 #include "dbg.h"
@@ -25,6 +27,7 @@ private slots:
     void window();
     void headingsAndEscaping();
     void manyMessagesAppend();
+    void logKeepsItsNewestParagraphs();
     void messagesFromOtherThreads();
     void messageDuringAnUpdate();
     void fatal_data();
@@ -59,7 +62,7 @@ void TestDbg::headingsAndEscaping()
     QCOMPARE(headings(plain, QStringLiteral("Debug")), 2);
     QCOMPARE(headings(plain, QStringLiteral("Warning")), 2);
     QVERIFY(plain.contains(QStringLiteral("Validate user")));
-    const QString html = dbg.view->toHtml();
+    const QString html = dbg.view->document()->toHtml();
     QVERIFY(html.contains(QStringLiteral("#0000ff"), Qt::CaseInsensitive));
     QVERIFY(html.contains(QStringLiteral("#ff0000"), Qt::CaseInsensitive));
 
@@ -108,6 +111,24 @@ void TestDbg::manyMessagesAppend()
     QVERIFY(plain.indexOf(QStringLiteral("message 1000 ")) < plain.indexOf(QStringLiteral("warning 1099")));
     QCOMPARE(headings(plain, QStringLiteral("Warning")), 20);
     QCOMPARE(headings(plain, QStringLiteral("Debug")), 20);
+    Dbg::setDebugWindow(nullptr);
+}
+
+void TestDbg::logKeepsItsNewestParagraphs()
+{
+    // The log is bounded: past its size the oldest paragraphs go, the newest stay, and every
+    // message is still one paragraph of its own.
+    Dbg dbg(nullptr, nullptr);
+    Dbg::setDebugWindow(&dbg);
+    Dbg::installHandler(true);
+    const int total = Dbg::maximumParagraphs + 500;
+    for (int i = 0; i < total; ++i)
+        qDebug("line %d", i);
+    Dbg::installHandler(false);
+    QTextDocument* document = dbg.view->document();
+    QCOMPARE(document->blockCount(), Dbg::maximumParagraphs);
+    QCOMPARE(document->lastBlock().text(), QStringLiteral("line %1").arg(total - 1));
+    QCOMPARE(document->firstBlock().text(), QStringLiteral("line %1").arg(total - Dbg::maximumParagraphs));
     Dbg::setDebugWindow(nullptr);
 }
 

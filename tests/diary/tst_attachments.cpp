@@ -11,6 +11,13 @@
 #include "beeper.h"
 #include "clock.h"
 #include "diaryfixture.h"
+#include "filefaults.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace ClientDocFixture;
 using namespace DiaryFixture;
@@ -231,7 +238,8 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<bool>("warned");
         QTest::newRow("ok") << "viewer.sh" << 0 << false;
-        QTest::newRow("exit 1") << "viewer.sh" << 1 << true;
+        // The viewer runs on its own: the station does not wait for its exit status.
+        QTest::newRow("exit 1") << "viewer.sh" << 1 << false;
         QTest::newRow("missing") << "no-such-viewer" << 0 << true;
     }
     void viewer()
@@ -262,9 +270,148 @@ private slots:
         }
         if (program == QLatin1String("viewer.sh")) {
             const QString path = store.path() + QStringLiteral("/42/my scan; $(rm -rf x).pdf");
-            QCOMPARE(QString::fromLocal8Bit(fileBytes(log)), QStringLiteral("1\n") + path + QLatin1Char('\n'));
+            QTRY_COMPARE_WITH_TIMEOUT(QString::fromLocal8Bit(fileBytes(log)), QStringLiteral("1\n") + path + QLatin1Char('\n'), 10000);
             QVERIFY(!path.contains(QLatin1String("//")));
         }
+    }
+
+    void viewerThatNeverEnds()
+    {
+        // A viewer that stays open (here: sleeps): opening returns at once, the station never
+        // waits on it.
+        TestDb db;
+        CLIENTDOC_START(db, TestDb::SQLite);
+        QVERIFY(prepare());
+        const QString log = sources.filePath("viewer.log");
+        QFile::remove(log);
+        qputenv("VIEWER_LOG", log.toLocal8Bit());
+        qputenv("VIEWER_SLEEP", "60");
+        settings->setValue(QStringLiteral("/Global/viewApp"), TestSupport::sourcePath(QStringLiteral("tests/diary/sleepingviewer.sh")));
+        const QString source = sources.filePath("scan.pdf");
+        QVERIFY(writeFile(source, "scan"));
+        AttachmentManager dialog;
+        add(dialog, QStringLiteral("&Client"), source);
+        clientList(dialog)->setCurrentItem(clientList(dialog)->topLevelItem(0));
+        dialog.clientItemClicked();
+        DialogSeam::clearHistory();
+        QElapsedTimer took;
+        took.start();
+        dialog.openAttachment();
+        const qint64 ms = took.elapsed();
+        qInfo("open with a viewer that sleeps 60 s: returned after %lld ms", ms);
+        QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
+        QVERIFY(DialogSeam::history().isEmpty());
+        // The viewer got the file and is still running; the test ends it by its id.
+        QTRY_VERIFY_WITH_TIMEOUT(fileBytes(log).split('\n').size() >= 3, 10000);
+        const QList<QByteArray> lines = fileBytes(log).split('\n');
+        QCOMPARE(QString::fromLocal8Bit(lines.at(1)), store.path() + QStringLiteral("/42/scan.pdf"));
+        const pid_t pid = pid_t(lines.at(0).toLongLong());
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid, 0), 0);
+        ::kill(pid, SIGTERM);
+        qunsetenv("VIEWER_SLEEP");
+    }
+
+    void onlyRegularFilesAreAttached_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("/dev/zero") << "zero";
+        QTest::newRow("folder") << "folder";
+    }
+    void onlyRegularFilesAreAttached()
+    {
+        // A pipe, a device or a folder chosen in the file dialog: refused with the limit stated,
+        // before anything is read; no row, no copy. The attachment folder lies on a small file
+        // system where one can be mounted, so that a copy of /dev/zero could not fill a disk.
+        QFETCH(QString, kind);
+        FileFaults::SmallFileSystem disk(1024);
+        TestDb db;
+        CLIENTDOC_START(db, TestDb::SQLite);
+        QVERIFY(prepare());
+        if (disk.valid())
+            settings->setValue(QStringLiteral("/Global/attachmentDir"), disk.path());
+        else if (kind == QLatin1String("zero"))
+            QSKIP("a tmpfs cannot be mounted here (needs root)");
+        const QString base = disk.valid() ? disk.path() : store.path();
+        QString source;
+        QThread* unblock = nullptr;
+        if (kind == QLatin1String("fifo")) {
+            source = sources.filePath(QStringLiteral("pipe.pdf"));
+            QFile::remove(source);
+            QVERIFY(FileFaults::makeFifo(source));
+            // Should the copy open the pipe and wait, a writer comes after 5 s so that the
+            // test ends (and fails) instead of hanging.
+            unblock = QThread::create([source] {
+                QThread::sleep(5);
+                const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            });
+            unblock->start();
+        } else if (kind == QLatin1String("zero")) {
+            source = QStringLiteral("/dev/zero");
+        } else {
+            source = sources.filePath(QStringLiteral("folder.pdf"));
+            QVERIFY(QDir().mkpath(source));
+        }
+        AttachmentManager dialog;
+        QElapsedTimer took;
+        took.start();
+        add(dialog, QStringLiteral("&Client"), source);
+        const qint64 ms = took.elapsed();
+        if (unblock) {
+            unblock->wait();
+            delete unblock;
+        }
+        qInfo("attach %s: %lld ms", qPrintable(kind), ms);
+        QVERIFY2(ms < 4000, qPrintable(QString::number(ms)));
+        QCOMPARE(DialogSeam::last().caption, QStringLiteral("New Attachment"));
+        QCOMPARE(DialogSeam::last().text, QStringLiteral("Aborted, only a regular file of at most 256 MB can be attached"));
+        QCOMPARE(count(QStringLiteral("Attachments")), 0);
+        QCOMPARE(QDir(base + QStringLiteral("/42")).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 0);
+        QFile::remove(sources.filePath(QStringLiteral("pipe.pdf")));
+    }
+
+    void noClientAndUnusableNames()
+    {
+        TestDb db;
+        CLIENTDOC_START(db, TestDb::SQLite);
+        QVERIFY(prepare());
+        const QString source = sources.filePath("note.txt");
+        QVERIFY(writeFile(source, "note"));
+        AttachmentManager dialog;
+
+        // A client attachment without a current client (or the cash-sale client): warned as
+        // for a patient, no folder "-1", no row.
+        for (int account : {-1, 1}) {
+            utils->setDetails(account, -1);
+            DialogSeam::reset(); // the answers not asked for are dropped
+            add(dialog, QStringLiteral("&Client"), source);
+            QCOMPARE(DialogSeam::last().caption, QStringLiteral("New Attachment"));
+            QCOMPARE(DialogSeam::last().text, QStringLiteral("You have not selected a valid client or patient."));
+            QVERIFY(!QFileInfo::exists(store.filePath(QString::number(account))));
+        }
+        QCOMPARE(count(QStringLiteral("Attachments")), 0);
+
+        // A file whose name holds a backslash (legal here) would be listed but could never be
+        // opened or deleted: refused before anything is copied.
+        utils->setDetails(42, 420);
+        const QString odd = sources.filePath(QStringLiteral("lab\\result.pdf"));
+        QVERIFY(writeFile(odd, "lab"));
+        DialogSeam::reset();
+        Beeper::resetCount();
+        add(dialog, QStringLiteral("&Patient"), odd);
+        QCOMPARE(DialogSeam::last().caption, QStringLiteral("New Attachment"));
+        QCOMPARE(DialogSeam::last().text,
+                 QStringLiteral("Aborted, the name lab\\result.pdf cannot be used in the attachment folder; rename the file first"));
+        QCOMPARE(Beeper::count(), 1);
+        QCOMPARE(count(QStringLiteral("Attachments")), 0);
+        QVERIFY(!QFileInfo::exists(store.filePath(QStringLiteral("42/420/lab\\result.pdf"))));
+        // Every name the dialog lists can be opened and deleted.
+        add(dialog, QStringLiteral("&Patient"), source);
+        QCOMPARE(patientList(dialog)->topLevelItemCount(), 1);
+        QVERIFY(AttachmentManager::safeName(patientList(dialog)->topLevelItem(0)->text(4)));
     }
 
     void unsafeNames()

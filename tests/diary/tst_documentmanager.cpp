@@ -16,6 +16,12 @@
 #include "clock.h"
 #include "diaryfixture.h"
 #include "documentmanager.h"
+#include "filefaults.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace ClientDocFixture;
 using namespace DiaryFixture;
@@ -391,6 +397,121 @@ private slots:
 
         dialog.closeUp(); // the import is saved now
         QVERIFY2(contentsOf(a).contains(QStringLiteral("Imported Müller")), qPrintable(contentsOf(a)));
+    }
+
+    void importOnlyRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("/dev/zero") << "zero";
+        QTest::newRow("over the limit") << "large";
+        QTest::newRow("folder") << "folder";
+    }
+    void importOnlyRegularFiles()
+    {
+        // A pipe, a device, a folder or a file over the limit picked in the dialog: a message
+        // that states the limit, the editor unchanged, and the window never waits on a read.
+        QFETCH(QString, kind);
+        TestDb db;
+        CLIENTDOC_START(db, TestDb::SQLite);
+        QVERIFY(addRows());
+        addDocument(QStringLiteral("A"), QStringLiteral("Patient"), 420, QStringLiteral("<p>old</p>"));
+        QString source;
+        QThread* unblock = nullptr;
+        if (kind == QLatin1String("fifo")) {
+            source = files.filePath(QStringLiteral("pipe.html"));
+            QFile::remove(source);
+            QVERIFY(FileFaults::makeFifo(source));
+            // Should the import open the pipe and wait, a writer comes after 5 s so that the
+            // test ends (and fails) instead of hanging.
+            unblock = QThread::create([source] {
+                QThread::sleep(5);
+                const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            });
+            unblock->start();
+        } else if (kind == QLatin1String("zero")) {
+            source = QStringLiteral("/dev/zero");
+        } else if (kind == QLatin1String("large")) {
+            source = files.filePath(QStringLiteral("large.html"));
+            QFile big(source);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(DocumentManager::importLimit + 1));
+        } else {
+            source = files.filePath(QStringLiteral("folder.html"));
+            QVERIFY(QDir().mkpath(source));
+        }
+        DocumentManager dialog;
+        treeOf(dialog)->setCurrentItem(item(dialog, "A"));
+        DialogSeam::clearHistory();
+        DialogSeam::queue(QVariantList{QStringLiteral("&Yes"), source});
+        QElapsedTimer took;
+        took.start();
+        dialog.importDoc();
+        const qint64 ms = took.elapsed();
+        if (unblock) {
+            unblock->wait();
+            delete unblock;
+        }
+        qInfo("import of %s: %lld ms", qPrintable(kind), ms);
+        QVERIFY2(ms < 4000, qPrintable(QString::number(ms)));
+        QCOMPARE(DialogSeam::last().caption, QStringLiteral("Import Document"));
+        QCOMPARE(DialogSeam::last().text,
+                 QStringLiteral("%1 was not imported: only a regular file of at most 16 MB can be imported").arg(source));
+        QCOMPARE(editorOf(dialog)->toPlainText(), QStringLiteral("old"));
+        QFile::remove(files.filePath(QStringLiteral("pipe.html")));
+    }
+
+    void exportToAFullDisk()
+    {
+        // Yesterday's letter on a file system that is full: the export fails as a whole,
+        // yesterday's file keeps every byte, and the user is told.
+        FileFaults::SmallFileSystem disk(2048);
+        if (!disk.valid())
+            QSKIP("a tmpfs cannot be mounted here (needs root)");
+        TestDb db;
+        CLIENTDOC_START(db, TestDb::SQLite);
+        QVERIFY(addRows());
+        QString big;
+        for (int i = 0; i < 4000; ++i)
+            big += QStringLiteral("<p>Line %1 of a long referral letter</p>").arg(i);
+        addDocument(QStringLiteral("Letter"), QStringLiteral("Patient"), 420, big);
+        const QString target = disk.filePath(QStringLiteral("letter.html"));
+        const QByteArray yesterday = QByteArrayLiteral("<html><body><p>Yesterday's letter</p></body></html>\n");
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QCOMPARE(old.write(yesterday), yesterday.size());
+        }
+        QVERIFY(disk.fill());
+
+        DocumentManager dialog;
+        treeOf(dialog)->setCurrentItem(item(dialog, "Letter"));
+        QVERIFY(editorOf(dialog)->toHtml().toLocal8Bit().size() > 256 * 1024);
+        DialogSeam::clearHistory();
+        DialogSeam::queue(target);
+        dialog.exportDoc();
+        QFile check(target);
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), yesterday);
+        QCOMPARE(DialogSeam::history().size(), 2); // the file dialog, then the message
+        QCOMPARE(DialogSeam::last().caption, QStringLiteral("Export Document"));
+        QVERIFY2(DialogSeam::last().text.startsWith(QStringLiteral("The document could not be exported to %1").arg(target)),
+                 qPrintable(DialogSeam::last().text));
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral(".filler"), QStringLiteral("letter.html")}));
+
+        // With room again the export replaces the file whole.
+        QVERIFY(QFile::remove(disk.filePath(QStringLiteral(".filler"))));
+        DialogSeam::clearHistory();
+        DialogSeam::queue(QStringLiteral("%1").arg(target));
+        dialog.exportDoc();
+        QCOMPARE(DialogSeam::history().size(), 1);
+        check.close();
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(check.readAll()), editorOf(dialog)->toHtml());
     }
 
     void printing()

@@ -5,6 +5,7 @@
 #include "dialogseam.h"
 #include "docfixture.h"
 #include "docprint.h"
+#include "filefaults.h"
 #include "paths.h"
 #include "settingsfile.h"
 #include "testsupport.h"
@@ -129,6 +130,27 @@ private slots:
         QCOMPARE(readFile(target), expected);
         QVERIFY(!doc.isVisible());
         QCOMPARE(doc.result(), 0);
+    }
+
+    // Values that a spreadsheet would evaluate are neutralised with an apostrophe, read back
+    // as a spreadsheet splits the file; the amounts, the negative one included, stay numbers.
+    void formulasNeutralised()
+    {
+        DocPrint doc(QStringLiteral("Clinova"));
+        const QString target = out.filePath(QStringLiteral("formulas.csv"));
+        QString xml = DocFixture::statement(QString(), QStringLiteral("=HYPERLINK(1)"));
+        xml.replace(QStringLiteral("desc=\"Consultation\""), QStringLiteral("desc=\"@SUM(A1:A9)\""));
+        xml.replace(QStringLiteral("desc=\"Vaccine, rabies\""), QStringLiteral("desc=\"-Vaccine\""));
+        exportThrough(doc, xml, {target});
+        const QList<QStringList> rows = FileFaults::splitCsv(QString::fromUtf8(readFile(target)));
+        QCOMPARE(rows.size(), 8);
+        QCOMPARE(rows.at(1), (QStringList{QStringLiteral("Client"), QStringLiteral("'=HYPERLINK(1)")}));
+        QCOMPARE(rows.at(3), (QStringList{QStringLiteral("'@SUM(A1:A9)"), QStringLiteral("350.00")}));
+        QCOMPARE(rows.at(4), (QStringList{QStringLiteral("'-Vaccine"), QStringLiteral("120.50")}));
+        QCOMPARE(rows.at(6).last(), QStringLiteral("-20.00"));
+        for (const QStringList& row : rows)
+            for (const QString& cell : row)
+                QVERIFY2(!FileFaults::isFormula(cell), qPrintable(cell));
     }
 
     void suffix_data()

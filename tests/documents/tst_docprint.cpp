@@ -1,6 +1,7 @@
 // The document engine on the offscreen platform: the preview form, reading documents, exec's
 // results, raw jobs (recorded, and real ones into a file printer), the drawer kick, the payment
 // QR, page printing to PDF and concatenation.
+#include <cstdio>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +17,7 @@
 #include "dialogseam.h"
 #include "docpictures.h"
 #include "docprint.h"
+#include "doctemplate.h"
 #include "paths.h"
 #include "qrreader.h"
 #include "rawspooler.h"
@@ -289,7 +291,8 @@ private slots:
         }
     }
 
-    // A value of 400 KB without a blank previews and prints in bounded time (it wraps).
+    // A value of 400 KB without a blank previews and prints in bounded time: it wraps, and
+    // past the preview's cut it ends in the mark.
     void longUnbrokenValuePreviews()
     {
         QString value;
@@ -305,9 +308,10 @@ private slots:
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
         QString shown = d.view->toPlainText();
         shown.remove(QChar(0x200B));
-        QVERIFY(shown.contains(value));
-        // The text the engine mails and prints from stays as the templates made it.
-        QVERIFY(d.previewText().contains(value));
+        QVERIFY(shown.contains(value.left(DocTemplate::valueCut) + DocTemplate::cutMark()));
+        QVERIFY(!shown.contains(value.left(DocTemplate::valueCut + 1)));
+        // The text the engine mails and prints from holds the same cut value.
+        QVERIFY(d.previewText().contains(value.left(DocTemplate::valueCut) + DocTemplate::cutMark()));
         QTemporaryDir out;
         const QString pdf = out.filePath(QStringLiteral("long.pdf"));
         d.comboBox1->setCurrentIndex(3);
@@ -322,6 +326,41 @@ private slots:
         QCOMPARE(d.exec(), 1);
         QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(pdfPages(pdf) > 1);
+    }
+
+    // Values of 1.8 million characters, without a blank and with blanks: the preview lays
+    // out a bounded text (the first characters of the value and the cut mark), the text
+    // before and after the value as it is.
+    void hugeValuePreviewsCut_data()
+    {
+        QTest::addColumn<bool>("blanks");
+        QTest::newRow("no blank") << false;
+        QTest::newRow("with blanks") << true;
+    }
+    void hugeValuePreviewsCut()
+    {
+        QFETCH(bool, blanks);
+        const int size = 1800 * 1000;
+        QString value;
+        value.reserve(size);
+        for (int i = 0; i < size; ++i)
+            value += blanks && i % 7 == 6 ? QChar(' ') : QChar('a' + i % 26);
+        DocPrint d(QStringLiteral("Clinova"));
+        QString xml = documentXml(attrs({{QStringLiteral("type"), QStringLiteral("probe")}, {QStringLiteral("v1"), value},
+                                         {QStringLiteral("v2"), QStringLiteral("after the value")}}));
+        QElapsedTimer clock;
+        clock.start();
+        d.parseXml(xml, false);
+        const QSizeF laidOut = d.view->document()->size();
+        const qint64 ms = clock.elapsed();
+        std::fprintf(stdout, "RESULT preview of a %d-character value (%s): %lld ms, %.0f px high\n", size,
+                     blanks ? "with blanks" : "no blank", qint64(ms), laidOut.height());
+        QString shown = d.view->toPlainText();
+        shown.remove(QChar(0x200B));
+        QVERIFY(shown.size() < DocTemplate::valueCut + 2000);
+        QVERIFY(shown.contains(value.left(DocTemplate::valueCut) + DocTemplate::cutMark()));
+        QVERIFY(shown.contains(QStringLiteral("after the value")));
+        QVERIFY(!d.previewText().contains(value.left(DocTemplate::valueCut + 1)));
     }
 
     void valueByteEscapesPrintAsText()

@@ -65,6 +65,8 @@ private slots:
     void poleGreeting_data();
     void poleGreeting();
     void reloadsSearchTheAccountDirectly();
+    void statementThatCannotBePrepared_data() { addDialectRows(); }
+    void statementThatCannotBePrepared();
 };
 
 void TestReceptionSearch::phoneWithBlanks()
@@ -340,6 +342,38 @@ void TestReceptionSearch::reloadsSearchTheAccountDirectly()
     window.loadNewClient(21);
     QCOMPARE(window.surname_combo->currentText(), QStringLiteral("Jones"));
     QCOMPARE(utils->getAccountNumber(), 21);
+}
+
+void TestReceptionSearch::statementThatCannotBePrepared()
+{
+    // The client table is gone: the search's statement cannot be prepared. The user sees the
+    // database's own error once, not a parameter mismatch and then "no match".
+    QFETCH(int, dialect);
+    TestDb db;
+    RECEPTION_START(db, TestDb::Dialect(dialect));
+    QVERIFY(client(20, QStringLiteral("Smith"), {{QStringLiteral("TelHome"), QStringLiteral("5551 2345")}}));
+    Reception window;
+    QVERIFY(run(QStringLiteral("DROP TABLE Owner")));
+    window.telh_tf->setText(QStringLiteral("5551"));
+    DialogSeam::clearHistory();
+    window.searchField(ClientSearch::TelHome);
+    QVERIFY(!window.clientLoaded);
+    QCOMPARE(utils->getAccountNumber(), -1);
+    const QList<DialogSeam::Record> shown = DialogSeam::history();
+    for (const DialogSeam::Record& r : shown)
+        qInfo().noquote() << "shown:" << r.caption << "|" << r.text;
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(!shown.first().text.contains(QLatin1String("Parameter count mismatch")), qPrintable(shown.first().text));
+    QVERIFY2(shown.first().text.contains(QLatin1String("Owner"), Qt::CaseInsensitive), qPrintable(shown.first().text));
+    QCOMPARE(window.telh_tf->text(), QStringLiteral("5551")); // the typed text stays
+
+    // The same for the searches that list the clients of a patient.
+    DialogSeam::clearHistory();
+    window.searchMode = 1;
+    window.searchByPatient(QStringLiteral("Rex"));
+    for (const DialogSeam::Record& r : DialogSeam::history())
+        QVERIFY2(!r.text.contains(QLatin1String("Parameter count mismatch")), qPrintable(r.text));
+    QVERIFY(DialogSeam::history().size() <= 1);
 }
 
 CLINOVA_TEST_MAIN(TestReceptionSearch)

@@ -4,6 +4,9 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,7 +26,7 @@ using namespace ReceptionFixture;
 
 namespace {
 const char* peerScript = R"PY(
-import http.server, json, ssl, sys
+import http.server, json, ssl, sys, time
 cert, key, plan_file, log_file = sys.argv[1:5]
 plan = json.load(open(plan_file))
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -31,6 +34,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         step = plan.pop(0) if len(plan) > 1 else plan[0]
         with open(log_file, 'a') as log:
             log.write(json.dumps({'path': self.path, 'headers': dict(self.headers)}) + '\n')
+        time.sleep(step.get('delay', 0))
         body = step['body'].encode()
         self.send_response(step['status'])
         self.send_header('Content-Length', str(len(body)))
@@ -65,6 +69,7 @@ bool makeCertificate(const QString& dir, const QString& name, QString* why)
 struct Step {
     int status;
     QString body;
+    double delay = 0; // seconds the peer keeps silent before it answers
 };
 } // namespace
 
@@ -82,7 +87,8 @@ class TestSnapScan : public QObject
         stopPeer();
         QJsonArray steps;
         for (const Step& s : plan)
-            steps.append(QJsonObject{{QStringLiteral("status"), s.status}, {QStringLiteral("body"), s.body}});
+            steps.append(QJsonObject{{QStringLiteral("status"), s.status}, {QStringLiteral("body"), s.body},
+                                     {QStringLiteral("delay"), s.delay}});
         QFile f(dir.filePath(QStringLiteral("plan.json")));
         if (!f.open(QIODevice::WriteOnly))
             return false;
@@ -138,6 +144,8 @@ private slots:
     void noHost();
     void paymentTakenOnce();
     void requestIsEncoded();
+    void silentPeerCancelled();
+    void oneLimitForAllInvoices();
 
 private:
     TestDb* m_db = nullptr;
@@ -168,6 +176,9 @@ void TestSnapScan::init()
     QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("100.00"), QDate(2024, 6, 1), 31));
     QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("123.45"), QDate(2024, 6, 2), 32));
     window = new Reception;
+    // The check lets the window's events run while it waits; the station's clock, whose first
+    // tick logs the operator off, plays no part here.
+    window->timer->stop();
     receptionWindow = window;
     window->accNo_tf->setText(QStringLiteral("20"));
     window->searchField(ClientSearch::Account);
@@ -182,6 +193,7 @@ void TestSnapScan::cleanup()
     window = nullptr;
     receptionWindow = nullptr;
     SnapScanService::setCaFile(QString());
+    SnapScanService::setTimeLimitMs(0);
     release();
     delete m_db;
     m_db = nullptr;
@@ -289,6 +301,68 @@ void TestSnapScan::requestIsEncoded()
     QCOMPARE(headers.value(QStringLiteral("User-Agent")).toString(), QStringLiteral("Clinova"));
     QCOMPARE(headers.value(QStringLiteral("Accept")).toString(), QStringLiteral("*/*"));
     QCOMPARE(headers.value(QStringLiteral("Content-Type")).toString(), QStringLiteral("application/x-www-form-urlencoded"));
+}
+
+void TestSnapScan::silentPeerCancelled()
+{
+    // A peer that keeps silent: the window's events go on while the check waits (its progress
+    // dialog shows), and Cancel ends the check at once with nothing changed.
+    QVERIFY(startPeer({{200, completed(100, QStringLiteral("X")), 120}}));
+    page->EFTAmountEdit->setText(QStringLiteral("1.00"));
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(50);
+    bool dialogShown = false;
+    QTimer::singleShot(1500, [this, &dialogShown] {
+        auto* progress = page->findChild<QProgressDialog*>(QStringLiteral("snapScanProgress"));
+        dialogShown = progress && progress->isVisible();
+        if (QPushButton* cancel = progress ? progress->findChild<QPushButton*>() : nullptr)
+            cancel->click(); // what the receptionist does
+    });
+    DialogSeam::clearHistory();
+    QElapsedTimer took;
+    took.start();
+    page->pushButton15->click();
+    const qint64 ms = took.elapsed();
+    ticker.stop();
+    qInfo("cancelled after %lld ms, %d timer ticks during the check", ms, ticks);
+    QVERIFY(dialogShown);
+    QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
+    QVERIFY2(ticks >= 15, qPrintable(QString::number(ticks))); // the event loop ran throughout
+    QVERIFY2(DialogSeam::history().isEmpty(), qPrintable(DialogSeam::last().text)); // cancelled: no message box
+    QCOMPARE(requests().size(), 1);
+    QCOMPARE(count(QStringLiteral("Receipt")), 0);
+    QCOMPARE(page->EFTAmountEdit->text(), QStringLiteral("1.00"));
+    QCOMPARE(page->PayRefEdit->text(), QString());
+    auto* progress = page->findChild<QProgressDialog*>(QStringLiteral("snapScanProgress"));
+    QVERIFY(!progress || !progress->isVisible());
+
+    // Without a cancel the check ends at the limit with the Communication Error.
+    SnapScanService::setTimeLimitMs(2000);
+    took.restart();
+    page->pushButton15->click();
+    qInfo("silent peer, no cancel: ended after %lld ms", took.elapsed());
+    QVERIFY(took.elapsed() < 6000);
+    QCOMPARE(DialogSeam::last().text, QStringLiteral("SnapScan Communication Error, payment not verified (0)"));
+}
+
+void TestSnapScan::oneLimitForAllInvoices()
+{
+    // Each answer takes 2 s and the whole check may take 3 s: the first invoice gets its 404,
+    // the second runs out of the check's time. Per request limits would have asked both.
+    SnapScanService::setTimeLimitMs(3000);
+    QVERIFY(startPeer({{404, QString(), 2}, {404, QString(), 2}}));
+    DialogSeam::clearHistory();
+    QElapsedTimer took;
+    took.start();
+    page->pushButton15->click();
+    const qint64 ms = took.elapsed();
+    qInfo("two invoices, 2 s answers, 3 s limit: ended after %lld ms", ms);
+    QVERIFY2(ms < 4000, qPrintable(QString::number(ms)));
+    QCOMPARE(requests().size(), 2);
+    QCOMPARE(DialogSeam::last().text, QStringLiteral("SnapScan Communication Error, payment not verified (0)"));
+    QCOMPARE(count(QStringLiteral("Receipt")), 0);
 }
 
 CLINOVA_TEST_MAIN(TestSnapScan)

@@ -305,6 +305,9 @@ void TestBadInputStations::paymentServiceReplies()
     auto noWindow = qScopeGuard([] { receptionWindow = nullptr; });
     window.accNo_tf->setText(QStringLiteral("20"));
     window.searchField(ClientSearch::Account);
+    // The check lets the window's events run while it waits; the station's clock, whose first
+    // tick logs the operator off, plays no part here.
+    window.timer->stop();
     Receipt* page = window.receiptPage;
     page->EFTAmountEdit->setText(QStringLiteral("1.00"));
     DialogSeam::clearHistory();

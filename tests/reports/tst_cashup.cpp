@@ -269,6 +269,28 @@ private slots:
 
     // ---- the tax-authority files ----
 
+    // A client name that a spreadsheet would evaluate reaches the files as text.
+    void filesNeutraliseFormulas()
+    {
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::SQLite);
+        QVERIFY(h.start(db, monday));
+        QVERIFY(practice());
+        QVERIFY(owner(2, QStringLiteral("=HYPERLINK(1)")));
+        QVERIFY(sale(101, 2, QStringLiteral("2024-03-04"), QStringLiteral("1234.50"), QStringLiteral("Goods"), QStringLiteral("G1"),
+                     QStringLiteral("Kennel")));
+        QVERIFY(receipt(201, 2, QStringLiteral("2024-03-04"), 50, 0, 0, 0));
+        const QString folder = ReportHarness::documentsFolder();
+        QVERIFY(QDir().mkpath(folder));
+        settings->setValue(QStringLiteral("/Global/HMRC"), true);
+        h.answers << 1;
+        utils->cashUp(false);
+        QCOMPARE(ReportHarness::fileBytes(folder + QStringLiteral("/hmrc_invoice_2024_03_31.csv")),
+                 QByteArray("invoice, account, client, amount,VAT\n101,2,\"'=HYPERLINK(1)\",1234.50,151.61\n"));
+        QCOMPARE(ReportHarness::fileBytes(folder + QStringLiteral("/hmrc_receipt_2024_03_31.csv")),
+                 QByteArray("receipt, account, client, method, amount\n201,2,\"'=HYPERLINK(1)\",\"Cash\",50.00\n"));
+    }
+
     void files_data() { addDialectRows(); }
     void files()
     {
