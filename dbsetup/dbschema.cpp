@@ -423,9 +423,7 @@ QList<DbSchema::UpgradeStep> DbSchema::upgradeSteps()
                                  .arg(index.table, index.name);
                     return false;
                 }
-                const Statement statement = plain(
-                    QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(index.name, index.table, index.columns));
-                if (!run(db, statement, error))
+                if (!run(db, plain(indexStatement(index)), error))
                     return false;
                 *done << QStringLiteral("Added the index %1 on %2 (%3)").arg(index.name, index.table, index.columns);
             }

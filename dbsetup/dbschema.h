@@ -31,6 +31,7 @@ struct Index {
     QString columns; // as the dialect's CREATE INDEX takes them
 };
 QList<Index> indexes(Dialect dialect);
+QString indexStatement(const Index& index); // its CREATE INDEX statement
 QStringList indexStatements(Dialect dialect);
 
 // The 38 tables of the schema, in the order of the MySQL script.
