@@ -232,6 +232,13 @@ void dropInstall(TestDb::Dialect dialect, const DbInstaller::Options& o)
     }
 }
 
+// Drops a server install's database and account when the test ends, whatever its outcome.
+struct DropAtEnd {
+    TestDb::Dialect dialect;
+    DbInstaller::Options options;
+    ~DropAtEnd() { dropInstall(dialect, options); }
+};
+
 // A small practice's backup file (an administrator with the code 1357, a client, a patient).
 bool writeBackup(const QString& file, QString* why)
 {
@@ -1076,6 +1083,7 @@ void TestInstall::failedRestoreRemovesWhatItMade()
             QFAIL("server missing under CI");
         QSKIP("server missing");
     }
+    const DropAtEnd dropAtEnd{d, o};
     const QString backup = dir.filePath(QStringLiteral("good.cbk"));
     QString why;
     QVERIFY2(writeBackup(backup, &why), qPrintable(why));
@@ -1117,7 +1125,6 @@ void TestInstall::failedRestoreRemovesWhatItMade()
     r = dbsetup(QStringLiteral("--install"), o, {QStringLiteral("--restore"), QStringLiteral("/dev/zero")});
     QCOMPARE(r.code, 3);
     QVERIFY(databaseThere(d, o));
-    dropInstall(d, o);
 }
 
 void TestInstall::failedRestoreKeepsExistingDatabase()
@@ -1127,15 +1134,16 @@ void TestInstall::failedRestoreKeepsExistingDatabase()
     // its rows stays; only what the run made (a server account) goes.
     QFETCH(int, dialect);
     const TestDb::Dialect d = TestDb::Dialect(dialect);
+    QTemporaryDir dir;
+    DbInstaller::Options o;
+    QVERIFY(InstalledDb::newOptions(d, dir.path(), &o));
+    const DropAtEnd dropAtEnd{d, o}; // the account, should it be left (after the TestDb's database)
     TestDb existing;
     TESTDB_OPEN(existing, d);
     QSqlDatabase edb = existing.database();
     QString err;
     QVERIFY2(DbSchema::create(edb, existing.driver(), &err, CodeHash::hash(QStringLiteral("2468")), true), qPrintable(err));
     const QMap<QString, QStringList> before = snapshot(edb);
-    QTemporaryDir dir;
-    DbInstaller::Options o;
-    QVERIFY(InstalledDb::newOptions(d, dir.path(), &o));
     o.database = existing.connectionSettings().database;
     o.restore = true;
     o.backupFile = QStringLiteral("/dev/zero");
@@ -1159,7 +1167,6 @@ void TestInstall::failedRestoreKeepsExistingDatabase()
         QVERIFY(edb.open());
     QCOMPARE(snapshot(edb), before);
     QVERIFY(!before.value(QStringLiteral("Owner")).isEmpty());
-    dropInstall(d, o); // the account, should it be there; the database is the TestDb's
 }
 
 void TestInstall::upgradeAddsWhatIsMissing_data()
