@@ -337,9 +337,12 @@ bool DbSchema::build(QSqlDatabase& db, const QString& settingsDriver, const Buil
         build.onFailure(e, statement.sql);
     }
     if (transaction && !db.commit()) {
+        const QSqlError e = db.lastError();
         if (error)
-            *error = db.lastError().text();
+            *error = e.text();
         db.rollback();
+        if (goOn)
+            build.onFailure(e, QStringLiteral("COMMIT"));
         return false;
     }
     if (build.onProgress)

@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -1117,6 +1118,8 @@ void TestInstall::failedRestoreRemovesWhatItMade()
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("Rex"));
         QCOMPARE(schemaIndexCount(db, o.driver), int(DbSchema::indexes(DbSchema::dialectOf(o.driver)).size()));
+        qInfo("%s: the install made %d secondary indexes", qPrintable(TestDb::dialectName(d)),
+              schemaIndexCount(db, o.driver));
         q = QSqlQuery();
         db.close();
     }
@@ -1213,8 +1216,11 @@ void TestInstall::upgradeAddsWhatIsMissing()
     o.port = c.port;
     o.adminName = c.user;
     o.adminPassword = c.password;
+    QElapsedTimer timer;
+    timer.start();
     Run r = dbsetup(QStringLiteral("--upgrade"), o);
     QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
+    qInfo("upgrade added %lld indexes in %lld ms", qlonglong(expected.size()), timer.elapsed());
     // It says what it added, index by index, and adds nothing else.
     QStringList added;
     for (const QString& line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
