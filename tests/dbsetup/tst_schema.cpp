@@ -379,14 +379,14 @@ private slots:
 void TestSchema::columns()
 {
     QFETCH(int, dialect);
-    TestDb tdb;
-    TESTDB_OPEN(tdb, TestDb::Dialect(dialect));
-    QSqlDatabase db = tdb.database();
-    QString err;
+    // Read from a database the installer made.
     QElapsedTimer timer;
     timer.start();
-    QVERIFY2(DbSchema::create(db, tdb.driver(), &err), qPrintable(err));
-    qInfo("schema created in %lld ms", timer.elapsed());
+    InstalledDb installed;
+    INSTALLEDDB_OPEN(installed, TestDb::Dialect(dialect));
+    qInfo("installed in %lld ms", timer.elapsed());
+    QSqlDatabase db = installed.database();
+    QString err;
     const int d = toD(dialect);
 
     const QList<ExpTable> expected = loadTables();
