@@ -409,9 +409,6 @@ void BackupRestore::afterRestore()
         q.exec(QStringLiteral("drop table tmp"));
     }
     // PostgreSQL's sequences go on after the restored keys.
-    if (DbSchema::dialectOf(m_driver) == DbSchema::Postgres) {
-        for (const DbSchema::GeneratedKey& k : DbSchema::generatedKeys())
-            q.exec(QStringLiteral("SELECT setval('%1', COALESCE(MAX(%2), 1), MAX(%2) IS NOT NULL) FROM %3")
-                       .arg(k.sequence, k.column, k.table));
-    }
+    for (const DbSchema::Statement& statement : DbSchema::sequenceStatements(DbSchema::dialectOf(m_driver)))
+        DbSchema::run(m_db, statement);
 }

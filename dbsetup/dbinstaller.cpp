@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlError>
@@ -157,21 +158,21 @@ bool DbInstaller::exec(QSqlDatabase& db, const QString& sql, bool reportStatemen
     return false;
 }
 
-bool DbInstaller::runScript(QSqlDatabase& db, const QStringList& script)
+bool DbInstaller::buildStructure(QSqlDatabase& db, const QString& driver)
 {
-    const int count = script.size();
     if (onStatus)
         onStatus(QStringLiteral("Creating Database Structure"));
-    bool ok = true;
-    for (int i = 0; i < count; ++i) {
+    // The tables and every index, as the tests and benchmarks make them; each failed statement
+    // is reported and the next one runs.
+    DbSchema::Build build;
+    build.parts = DbSchema::Tables | DbSchema::Indexes;
+    build.onProgress = [this](int value, int total) {
         if (onProgress)
-            onProgress(i, count);
+            onProgress(value, total);
         QCoreApplication::processEvents();
-        ok &= exec(db, script.at(i));
-    }
-    if (onProgress)
-        onProgress(count, count);
-    return ok;
+    };
+    build.onFailure = [this](const QSqlError& error, const QString& statement) { reportFailure(error, statement); };
+    return DbSchema::build(db, driver, build, nullptr);
 }
 
 bool DbInstaller::createStep(const Options& o)
@@ -203,8 +204,19 @@ bool DbInstaller::createStep(const Options& o)
             return false;
         }
         const QString database = quoteIdentifier(o.driver, o.database);
+        // Whether the database is there already: only one this run makes is removed again.
+        bool there = true;
+        {
+            QSqlQuery probe(db);
+            if (probe.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = ?"))) {
+                probe.bindValue(0, o.database);
+                if (probe.exec() && probe.next())
+                    there = probe.value(0).toLongLong() > 0;
+            }
+        }
         // utf8mb4: the tables keep the UTF-8 bytes of every text, whatever the server's default.
-        exec(db, QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4").arg(database));
+        if (exec(db, QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4").arg(database)) && !there)
+            m_made.database = true;
         db = QSqlDatabase();
         closeConnection(name);
         admin.database = o.database;
@@ -217,7 +229,7 @@ bool DbInstaller::createStep(const Options& o)
             return false;
         }
         db = QSqlDatabase::database(name);
-        runScript(db, DbSchema::script(DbSchema::MySql));
+        buildStructure(db, o.driver);
         // The application's account gets every right on the suite's database, nothing more (no
         // GRANT OPTION). The account is made with its password by a statement of its own, since
         // current servers no longer take IDENTIFIED BY in a GRANT; the statement holds the
@@ -233,6 +245,7 @@ bool DbInstaller::createStep(const Options& o)
                 closeConnection(name);
                 return false;
             }
+            m_made.accounts << account;
             exec(db, QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2").arg(grantDatabase, account));
         }
         QSqlQuery q(db);
@@ -272,8 +285,12 @@ bool DbInstaller::createStep(const Options& o)
             closeConnection(name);
             return false;
         }
+        m_made.role = true;
         // UTF8 from template0, so that the text is stored as UTF-8 whatever the cluster's default.
-        exec(db, QStringLiteral("CREATE DATABASE %1 OWNER %2 ENCODING 'UTF8' TEMPLATE template0").arg(database, user));
+        // A database of that name that is there already makes the statement fail: it is never
+        // taken for one of this run.
+        if (exec(db, QStringLiteral("CREATE DATABASE %1 OWNER %2 ENCODING 'UTF8' TEMPLATE template0").arg(database, user)))
+            m_made.database = true;
         exec(db, QStringLiteral("GRANT ALL PRIVILEGES ON DATABASE %1 TO %2").arg(database, user));
         db = QSqlDatabase();
         closeConnection(name);
@@ -287,7 +304,7 @@ bool DbInstaller::createStep(const Options& o)
             return false;
         }
         db = QSqlDatabase::database(name);
-        runScript(db, DbSchema::script(DbSchema::Postgres));
+        buildStructure(db, o.driver);
         // The administrator made the tables; the application's account works on them.
         QSqlQuery q(db);
         q.exec(QStringLiteral("GRANT ALL PRIVILEGES ON ALL TABLES IN SCHEMA public TO %1").arg(user));
@@ -308,6 +325,21 @@ bool DbInstaller::createStep(const Options& o)
         const QFileInfo info(o.database);
         if (!o.database.isEmpty() && !info.dir().exists())
             Paths::makePrivateFolders(info.absolutePath());
+        // What is there before the run: a failed run removes only what it made (an empty file
+        // that was there is emptied again).
+        if (!o.database.isEmpty()) {
+            const QString path = info.absoluteFilePath();
+            if (!QFileInfo::exists(path)) {
+                m_made.sqliteFile = path;
+            } else if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0) {
+                m_made.sqliteFile = path;
+                m_made.sqliteFileWasEmpty = true;
+            }
+            if (!m_made.sqliteFile.isEmpty())
+                for (const char* suffix : {"-wal", "-shm", "-journal"})
+                    if (!QFileInfo::exists(path + QLatin1String(suffix)))
+                        m_made.sqliteJournals << path + QLatin1String(suffix);
+        }
         QString fileError;
         if (!o.database.isEmpty() && !Paths::createPrivateFile(info.absoluteFilePath(), &fileError)) {
             DialogSeam::critical(parent, caption(),
@@ -322,7 +354,7 @@ bool DbInstaller::createStep(const Options& o)
             return false;
         }
         QSqlDatabase db = QSqlDatabase::database(name);
-        runScript(db, DbSchema::script(DbSchema::Sqlite));
+        buildStructure(db, o.driver);
         db = QSqlDatabase();
         closeConnection(name);
         return true;
@@ -341,7 +373,7 @@ bool DbInstaller::createStep(const Options& o)
         return false;
     }
     QSqlDatabase db = QSqlDatabase::database(name);
-    runScript(db, DbSchema::script(DbSchema::Postgres));
+    buildStructure(db, o.driver);
     db = QSqlDatabase();
     closeConnection(name);
     return true;
@@ -350,7 +382,20 @@ bool DbInstaller::createStep(const Options& o)
 DbInstaller::Outcome DbInstaller::install(const Options& o)
 {
     m_failures = 0;
+    m_made = Made();
+    m_keepMade = false;
     m_secrets = QStringList{o.password, o.adminPassword};
+    const Outcome outcome = installSteps(o);
+    // A run that failed takes away what it made, so that it can be run again; a database or an
+    // account that was there before the run is never removed.
+    if (outcome == Terminated && !m_keepMade)
+        removeMade(o);
+    m_made = Made();
+    return outcome;
+}
+
+DbInstaller::Outcome DbInstaller::installSteps(const Options& o)
+{
     // A server account needs a name: an empty one is the anonymous account (or an error whose
     // text quotes the statement with its password).
     if (!Db::isSqlite(o.driver) && o.user.trimmed().isEmpty()) {
@@ -391,21 +436,12 @@ DbInstaller::Outcome DbInstaller::install(const Options& o)
             return Terminated;
         m_failures += restore.failures();
     } else if (o.create) {
-        const QString hash = CodeHash::hash(o.operatorCode);
-        QList<DbSchema::Statement> rows = DbSchema::initialRows(hash);
-        if (o.demo)
-            rows << DbSchema::demoRows();
-        for (const DbSchema::Statement& row : rows) {
-            QSqlQuery q(db);
-            bool ok = row.values.isEmpty() ? q.exec(row.sql) : q.prepare(row.sql);
-            if (ok && !row.values.isEmpty()) {
-                for (int i = 0; i < row.values.size(); ++i)
-                    q.bindValue(i, row.values.at(i));
-                ok = q.exec();
-            }
-            if (!ok)
-                reportFailure(q.lastError(), row.sql);
-        }
+        // The numbered initial rows (and the demonstration rows), each failure reported.
+        DbSchema::Build rows;
+        rows.parts = DbSchema::InitialRows | (o.demo ? DbSchema::DemoRows : 0);
+        rows.codeHash = CodeHash::hash(o.operatorCode);
+        rows.onFailure = [this](const QSqlError& error, const QString& statement) { reportFailure(error, statement); };
+        DbSchema::build(db, o.driver, rows, nullptr);
         if (m_store && m_store->contains(operatorCodeKey())) {
             m_store->remove(operatorCodeKey());
             m_store->sync();
@@ -413,10 +449,154 @@ DbInstaller::Outcome DbInstaller::install(const Options& o)
     }
 
     if (o.updateSettings && !writeSettings(o)) {
+        // The database is complete and stays; the box says how to reach it.
+        m_keepMade = true;
         DialogSeam::critical(parent, caption(),
                              QStringLiteral("The Clinova database was created, but the connection settings could not "
                                             "be written to\n%1\nThe programs cannot reach the database until they are.")
                                  .arg(m_store ? m_store->fileName() : QString()));
+        return Terminated;
+    }
+    return Installed;
+}
+
+void DbInstaller::removeMade(const Options& o)
+{
+    const bool anything = !m_made.sqliteFile.isEmpty() || m_made.database || !m_made.accounts.isEmpty() || m_made.role;
+    if (!anything)
+        return;
+    // The application's connection of this run lets go of the database first, and goes: used
+    // again, it would open (for SQLite: make) the database once more.
+    bool ours = false;
+    {
+        QSqlDatabase data = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+        ours = data.isValid() && data.databaseName() == o.database;
+        if (ours)
+            data.close();
+    }
+    if (ours)
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    QStringList removed, left;
+    if (!m_made.sqliteFile.isEmpty()) {
+        closeConnection(adminConnection());
+        for (const QString& journal : m_made.sqliteJournals)
+            QFile::remove(journal);
+        if (m_made.sqliteFileWasEmpty) {
+            QFile file(m_made.sqliteFile);
+            if (file.resize(0))
+                removed << QStringLiteral("emptied the file %1 again").arg(m_made.sqliteFile);
+            else
+                left << m_made.sqliteFile;
+        } else if (QFile::remove(m_made.sqliteFile)) {
+            removed << QStringLiteral("removed the file %1").arg(m_made.sqliteFile);
+        } else if (QFileInfo::exists(m_made.sqliteFile)) {
+            left << m_made.sqliteFile;
+        }
+    } else if (m_made.database || !m_made.accounts.isEmpty() || m_made.role) {
+        const QString name = adminConnection();
+        Db::ConnectionSettings admin;
+        admin.driver = o.driver;
+        admin.host = o.server;
+        admin.port = o.port;
+        admin.user = o.adminName;
+        admin.password = o.adminPassword;
+        QString err;
+        if (Db::isPostgres(o.driver) && m_made.role && !m_made.database) {
+            // The role was granted the tables of a database that was there before: those grants
+            // go (and anything the role made there), the database stays.
+            admin.database = o.database;
+            if (Db::open(admin, &err, name)) {
+                QSqlDatabase db = QSqlDatabase::database(name);
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("DROP OWNED BY %1").arg(quoteIdentifier(o.driver, o.user)));
+            }
+            closeConnection(name);
+        }
+        admin.database = Db::isMySql(o.driver) ? QStringLiteral("mysql") : QStringLiteral("template1");
+        if (!Db::open(admin, &err, name)) {
+            left << o.database;
+        } else {
+            QSqlDatabase db = QSqlDatabase::database(name);
+            const QString database = quoteIdentifier(o.driver, o.database);
+            QSqlQuery q(db);
+            if (m_made.database) {
+                if (q.exec(QStringLiteral("DROP DATABASE %1").arg(database)))
+                    removed << QStringLiteral("removed the database %1").arg(o.database);
+                else
+                    left << o.database;
+            }
+            for (const QString& account : std::as_const(m_made.accounts)) {
+                if (q.exec(QStringLiteral("DROP USER %1").arg(account)))
+                    removed << QStringLiteral("removed the account %1").arg(account);
+                else
+                    left << account;
+            }
+            if (m_made.role) {
+                if (q.exec(QStringLiteral("DROP ROLE %1").arg(quoteIdentifier(o.driver, o.user))))
+                    removed << QStringLiteral("removed the role %1").arg(o.user);
+                else
+                    left << o.user;
+            }
+            q = QSqlQuery();
+            db = QSqlDatabase();
+        }
+        closeConnection(name);
+    }
+    if (onStatus && !removed.isEmpty())
+        onStatus(QStringLiteral("The install failed: ") + removed.join(QStringLiteral(", ")));
+    if (!left.isEmpty())
+        DialogSeam::warning(parent, caption(),
+                            QStringLiteral("The install failed, and what it made could not all be removed:\n%1\n"
+                                           "Remove it before the next install.")
+                                .arg(left.join(QLatin1Char('\n'))));
+}
+
+DbInstaller::Outcome DbInstaller::upgrade(const Options& o, QStringList* done)
+{
+    m_failures = 0;
+    m_secrets = QStringList{o.password, o.adminPassword};
+    const QString name = adminConnection();
+    Db::ConnectionSettings c;
+    c.driver = o.driver;
+    c.host = o.server;
+    c.port = o.port;
+    c.database = o.database;
+    if (Db::isSqlite(o.driver)) {
+        // Opening a file that is not there would make an empty one.
+        const QFileInfo info(o.database);
+        if (o.database.isEmpty() || !info.isFile() || info.size() == 0) {
+            DialogSeam::critical(parent, QStringLiteral("Upgrade Database"),
+                                 QStringLiteral("There is no Clinova database in the file %1.\nNothing was changed.")
+                                     .arg(o.database));
+            return Terminated;
+        }
+    } else {
+        // The administrator made the tables, so the administrator adds to them.
+        c.user = o.adminName;
+        c.password = o.adminPassword;
+    }
+    QString err;
+    if (!Db::open(c, &err, name)) {
+        DialogSeam::critical(parent, QStringLiteral("Upgrade Database"),
+                             QStringLiteral("The Clinova database %1 could not be opened\nusing the details provided.\n%2")
+                                 .arg(o.database, withoutSecrets(err, m_secrets)));
+        closeConnection(name);
+        return Terminated;
+    }
+    if (onStatus)
+        onStatus(QStringLiteral("Upgrading the database %1").arg(o.database));
+    DbSchema::UpgradeResult result;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name);
+        result = DbSchema::upgrade(db, o.driver);
+    }
+    closeConnection(name);
+    if (done)
+        *done = result.done;
+    if (!result.ok) {
+        DialogSeam::critical(parent, QStringLiteral("Upgrade Database"),
+                             QStringLiteral("The Clinova database %1 was not upgraded.\n%2")
+                                 .arg(o.database, withoutSecrets(result.error, m_secrets)));
         return Terminated;
     }
     return Installed;

@@ -53,6 +53,12 @@ public:
     Outcome install(const Options& options);
     int failures() const { return m_failures; }
 
+    // Brings an existing database up to this version's schema (DbSchema::upgrade) without
+    // touching a row: the administrator's account on a server database (the one that made its
+    // tables), the file for SQLite, which must exist. Installed when the upgrade ran, with one
+    // line per addition in *done (empty: nothing was missing); Terminated after the critical box.
+    Outcome upgrade(const Options& options, QStringList* done);
+
     // The connection name of the administrator's connection (the data goes through the
     // default connection).
     static QString adminConnection();
@@ -71,8 +77,19 @@ public:
     static QString withoutSecrets(const QString& text, const QStringList& secrets);
 
 private:
+    // What this run has made, so that a run that fails removes it (and only it) again.
+    struct Made {
+        QString sqliteFile;      // the file and its journals that the run made (beside the file)
+        bool sqliteFileWasEmpty = false; // the file was there but empty: it is emptied again
+        QStringList sqliteJournals; // "-wal", "-shm", "-journal" files that were not there before
+        bool database = false;   // the server database
+        QStringList accounts;    // MySQL accounts ('user'@'host') made by the run
+        bool role = false;       // the PostgreSQL role
+    };
+    Outcome installSteps(const Options& o);
+    void removeMade(const Options& o);
     bool createStep(const Options& o);
-    bool runScript(QSqlDatabase& db, const QStringList& script);
+    bool buildStructure(QSqlDatabase& db, const QString& driver);
     bool exec(QSqlDatabase& db, const QString& sql, bool reportStatement = true);
     void reportFailure(const QSqlError& error, const QString& statement);
     bool writeSettings(const Options& o);
@@ -82,6 +99,8 @@ private:
 
     QSettings* m_store;
     int m_failures = 0;
+    Made m_made;
+    bool m_keepMade = false; // the database is complete: a later failure leaves it
     QStringList m_secrets; // the passwords of the install, masked in every report
 };
 

@@ -3,6 +3,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
 
 #include "schematables.h"
 
@@ -118,13 +119,13 @@ QList<DbSchema::Statement> DbSchema::initialRows(const QString& codeHash)
 {
     QList<Statement> rows;
     // Every NOT NULL column gets a value, so the rows suit PostgreSQL too, whose text columns
-    // have no defaults.
+    // have no defaults. The cash client and its patient carry their numbers (account 1, pet 1).
     rows << plain(QStringLiteral(
-        "INSERT INTO Owner (Surname,Initials,Title,PhysAddr,PostalAddr,Email,IDno,TelHome,TelWork,Cell,Notes) "
-        "VALUES ('Cash','','','','','','','','','','')"));
+        "INSERT INTO Owner (AccountNumber,Surname,Initials,Title,PhysAddr,PostalAddr,Email,IDno,TelHome,TelWork,Cell,"
+        "Notes) VALUES (1,'Cash','','','','','','','','','','')"));
     rows << plain(QStringLiteral(
-        "INSERT INTO Patient (AccountNumber,Name,IDno,Breed,Species,Sex,Colour,Status) "
-        "VALUES (1,'Merchandise','','','','',' ','A')"));
+        "INSERT INTO Patient (PetNumber,AccountNumber,Name,IDno,Breed,Species,Sex,Colour,Status) "
+        "VALUES (1,1,'Merchandise','','','','',' ','A')"));
     if (!codeHash.isEmpty())
         rows << Statement{QStringLiteral("INSERT INTO Operators (Operator,Initials,id) VALUES ('admin','',?)"),
                           {codeHash}};
@@ -212,7 +213,9 @@ QList<DbSchema::Statement> DbSchema::demoRows()
     return rows;
 }
 
-bool DbSchema::run(QSqlDatabase& db, const Statement& statement, QString* error)
+namespace {
+
+bool exec(QSqlDatabase& db, const DbSchema::Statement& statement, QSqlError* error)
 {
     QSqlQuery query(db);
     bool ok;
@@ -227,8 +230,124 @@ bool DbSchema::run(QSqlDatabase& db, const Statement& statement, QString* error)
         }
     }
     if (!ok && error)
-        *error = query.lastError().text() + QLatin1Char('\n') + statement.sql;
+        *error = query.lastError();
     return ok;
+}
+
+// MySQL commits each CREATE TABLE and CREATE INDEX by itself; SQLite and PostgreSQL take DDL in
+// a transaction.
+bool takesDdlInTransaction(QSqlDatabase& db, DbSchema::Dialect dialect)
+{
+    return dialect != DbSchema::MySql && db.driver()->hasFeature(QSqlDriver::Transactions);
+}
+
+bool hasTable(const QStringList& tables, const QString& name)
+{
+    for (const QString& t : tables)
+        if (t.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool DbSchema::run(QSqlDatabase& db, const Statement& statement, QString* error)
+{
+    QSqlError e;
+    const bool ok = exec(db, statement, &e);
+    if (!ok && error)
+        *error = e.text() + QLatin1Char('\n') + statement.sql;
+    return ok;
+}
+
+QList<DbSchema::Statement> DbSchema::sequenceStatements(Dialect dialect)
+{
+    QList<Statement> list;
+    if (dialect != Postgres)
+        return list;
+    for (const GeneratedKey& k : generatedKeys())
+        list << plain(QStringLiteral("SELECT setval('%1', COALESCE(MAX(%2), 1), MAX(%2) IS NOT NULL) FROM %3")
+                          .arg(k.sequence, k.column, k.table));
+    return list;
+}
+
+QList<DbSchema::Statement> DbSchema::statements(Dialect dialect, const Build& build)
+{
+    QList<Statement> list;
+    if (build.parts & Tables) {
+        for (const QString& sql : script(dialect)) {
+            // The PostgreSQL script brackets itself; here build() does.
+            if (dialect == Postgres && (sql == QLatin1String("BEGIN") || sql == QLatin1String("COMMIT")))
+                continue;
+            list << plain(sql);
+        }
+    }
+    if (build.parts & Indexes)
+        for (const QString& sql : indexStatements(dialect))
+            list << plain(sql);
+    if (build.parts & InitialRows) {
+        list << initialRows(build.codeHash);
+        // The numbered rows move PostgreSQL's sequences on; the demonstration rows then take
+        // the next numbers.
+        list << sequenceStatements(dialect);
+    }
+    if (build.parts & DemoRows)
+        list << demoRows();
+    return list;
+}
+
+bool DbSchema::build(QSqlDatabase& db, const QString& settingsDriver, const Build& build, QString* error)
+{
+    const Dialect dialect = dialectOf(settingsDriver);
+    const QList<Statement> list = statements(dialect, build);
+    const bool goOn = bool(build.onFailure);
+    const bool transaction = takesDdlInTransaction(db, dialect);
+    // PostgreSQL refuses every statement of a transaction after a failed one: going on past a
+    // failure needs a savepoint around each statement.
+    const bool savepoints = goOn && transaction && dialect == Postgres;
+    if (transaction && !db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    bool allOk = true;
+    const int total = int(list.size());
+    for (int i = 0; i < total; ++i) {
+        const Statement& statement = list.at(i);
+        if (build.onProgress)
+            build.onProgress(i, total);
+        QSqlQuery mark(db);
+        if (savepoints)
+            mark.exec(QStringLiteral("SAVEPOINT schema_statement"));
+        QSqlError e;
+        const bool ok = exec(db, statement, &e);
+        if (savepoints)
+            mark.exec(ok ? QStringLiteral("RELEASE SAVEPOINT schema_statement")
+                         : QStringLiteral("ROLLBACK TO SAVEPOINT schema_statement"));
+        if (ok)
+            continue;
+        if (error && allOk)
+            *error = e.text() + QLatin1Char('\n') + statement.sql;
+        allOk = false;
+        if (!goOn) {
+            if (transaction)
+                db.rollback();
+            return false;
+        }
+        build.onFailure(e, statement.sql);
+    }
+    if (transaction && !db.commit()) {
+        const QSqlError e = db.lastError();
+        if (error)
+            *error = e.text();
+        db.rollback();
+        if (goOn)
+            build.onFailure(e, QStringLiteral("COMMIT"));
+        return false;
+    }
+    if (build.onProgress)
+        build.onProgress(total, total);
+    return allOk;
 }
 
 bool DbSchema::create(QSqlDatabase& db, const QString& settingsDriver, QString* error)
@@ -236,59 +355,122 @@ bool DbSchema::create(QSqlDatabase& db, const QString& settingsDriver, QString* 
     return create(db, settingsDriver, error, QString(), false);
 }
 
-namespace {
-bool runAll(QSqlDatabase& db, DbSchema::Dialect dialect, const QList<DbSchema::Statement>& statements, QString* error)
-{
-    // MySQL commits each CREATE TABLE by itself; SQLite and PostgreSQL take DDL in a transaction.
-    const bool transaction = dialect != DbSchema::MySql && db.driver()->hasFeature(QSqlDriver::Transactions);
-    if (transaction && !db.transaction()) {
-        if (error)
-            *error = db.lastError().text();
-        return false;
-    }
-    for (const DbSchema::Statement& statement : statements) {
-        if (!DbSchema::run(db, statement, error)) {
-            if (transaction)
-                db.rollback();
-            return false;
-        }
-    }
-    if (transaction && !db.commit()) {
-        if (error)
-            *error = db.lastError().text();
-        return false;
-    }
-    return true;
-}
-
-QList<DbSchema::Statement> tableStatements(DbSchema::Dialect dialect)
-{
-    QList<DbSchema::Statement> statements;
-    for (const QString& sql : DbSchema::script(dialect)) {
-        // The PostgreSQL script brackets itself; here the caller's transaction does.
-        if (dialect == DbSchema::Postgres && (sql == QLatin1String("BEGIN") || sql == QLatin1String("COMMIT")))
-            continue;
-        statements << DbSchema::Statement{sql, {}};
-    }
-    for (const QString& sql : DbSchema::indexStatements(dialect))
-        statements << DbSchema::Statement{sql, {}};
-    return statements;
-}
-} // namespace
-
 bool DbSchema::createTables(QSqlDatabase& db, const QString& settingsDriver, QString* error)
 {
-    const Dialect dialect = dialectOf(settingsDriver);
-    return runAll(db, dialect, tableStatements(dialect), error);
+    Build b;
+    b.parts = Tables | Indexes;
+    return build(db, settingsDriver, b, error);
 }
 
 bool DbSchema::create(QSqlDatabase& db, const QString& settingsDriver, QString* error, const QString& codeHash,
                       bool demo)
 {
+    Build b;
+    b.parts = Tables | Indexes | InitialRows | (demo ? DemoRows : 0);
+    b.codeHash = codeHash;
+    return build(db, settingsDriver, b, error);
+}
+
+namespace {
+QStringList missingIndexesOf(QSqlDatabase& db, DbSchema::Dialect dialect, QString* error)
+{
+    using namespace DbSchema;
+    QSet<QString> present;
+    QSqlQuery q(db);
+    const QString list = dialect == Sqlite ? QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'")
+        : dialect == MySql
+        ? QStringLiteral("SELECT DISTINCT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE()")
+        : QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname=current_schema()");
+    if (!q.exec(list)) {
+        if (error)
+            *error = q.lastError().text();
+        QStringList all;
+        for (const Index& index : indexes(dialect))
+            all << index.name;
+        return all;
+    }
+    while (q.next())
+        present.insert(q.value(0).toString().toLower());
+    QStringList missing;
+    for (const Index& index : indexes(dialect))
+        if (!present.contains(index.name.toLower()))
+            missing << index.name;
+    return missing;
+}
+} // namespace
+
+QStringList DbSchema::missingIndexes(QSqlDatabase& db, const QString& settingsDriver, QString* error)
+{
+    return missingIndexesOf(db, dialectOf(settingsDriver), error);
+}
+
+QList<DbSchema::UpgradeStep> DbSchema::upgradeSteps()
+{
+    QList<UpgradeStep> steps;
+    // The secondary indexes: a database made before the installer created them (or one that
+    // lost some) gets each missing one. An index of that name that is there is left as it is.
+    steps << UpgradeStep{
+        QStringLiteral("indexes"), [](QSqlDatabase& db, Dialect dialect, QStringList* done, QString* error) {
+            QString listError;
+            const QStringList missing = missingIndexesOf(db, dialect, &listError);
+            if (!listError.isEmpty()) {
+                *error = QStringLiteral("The indexes of the database could not be read: %1").arg(listError);
+                return false;
+            }
+            const QStringList tables = db.tables(QSql::Tables);
+            for (const Index& index : indexes(dialect)) {
+                if (!missing.contains(index.name))
+                    continue;
+                if (!hasTable(tables, index.table)) {
+                    *error = QStringLiteral("The table %1 is missing, so the index %2 cannot be added.")
+                                 .arg(index.table, index.name);
+                    return false;
+                }
+                if (!run(db, plain(indexStatement(index)), error))
+                    return false;
+                *done << QStringLiteral("Added the index %1 on %2 (%3)").arg(index.name, index.table, index.columns);
+            }
+            return true;
+        }};
+    // Later steps go here, in the order they came.
+    return steps;
+}
+
+DbSchema::UpgradeResult DbSchema::upgrade(QSqlDatabase& db, const QString& settingsDriver)
+{
+    UpgradeResult result;
     const Dialect dialect = dialectOf(settingsDriver);
-    QList<Statement> statements = tableStatements(dialect);
-    statements << initialRows(codeHash);
-    if (demo)
-        statements << demoRows();
-    return runAll(db, dialect, statements, error);
+    // Only a database of the suite is upgraded: one without any of its tables is left alone.
+    const QStringList tables = db.tables(QSql::Tables);
+    bool any = false;
+    for (const QString& name : tableNames())
+        any = any || hasTable(tables, name);
+    if (!any) {
+        result.error = QStringLiteral("The database holds none of the tables of Clinova; nothing was changed.");
+        return result;
+    }
+    const bool transaction = takesDdlInTransaction(db, dialect);
+    if (transaction && !db.transaction()) {
+        result.error = db.lastError().text();
+        return result;
+    }
+    for (const UpgradeStep& step : upgradeSteps()) {
+        QString error;
+        if (!step.run(db, dialect, &result.done, &error)) {
+            result.error = QStringLiteral("The upgrade step \"%1\" failed: %2").arg(step.name, error);
+            if (transaction) {
+                db.rollback();
+                result.done.clear();
+            }
+            return result;
+        }
+    }
+    if (transaction && !db.commit()) {
+        result.error = db.lastError().text();
+        db.rollback();
+        result.done.clear();
+        return result;
+    }
+    result.ok = true;
+    return result;
 }

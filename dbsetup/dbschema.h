@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
+
+class QSqlError;
 
 namespace DbSchema {
 
@@ -21,13 +24,14 @@ Dialect dialectOf(const QString& settingsDriver);
 QStringList script(Dialect dialect);
 
 // The secondary indexes the suite adds to a dialect's script (schemaindexes.cpp), and their
-// CREATE INDEX statements; DbSchema::create and createTables run them after the tables.
+// CREATE INDEX statements; build() runs them after the tables (the Indexes part).
 struct Index {
     QString name;
     QString table;
     QString columns; // as the dialect's CREATE INDEX takes them
 };
 QList<Index> indexes(Dialect dialect);
+QString indexStatement(const Index& index); // its CREATE INDEX statement
 QStringList indexStatements(Dialect dialect);
 
 // The 38 tables of the schema, in the order of the MySQL script.
@@ -51,9 +55,12 @@ struct Statement {
     QVariantList values;
 };
 
-// The initial rows of a new database, in order: the cash-sale client, its "Merchandise"
-// patient, the administrator "admin" (only when codeHash is not empty: its id is the hash of
-// the first operator's login code), and the practice details.
+// The initial rows of a new database, in order: the cash-sale client (account 1), its
+// "Merchandise" patient (pet 1), the administrator "admin" (only when codeHash is not empty: its
+// id is the hash of the first operator's login code), and the practice details. The cash client
+// and its patient are written with their numbers, since sales and the stations name them; a
+// server that hands out keys in steps (a Galera cluster's auto_increment_increment) would give
+// other numbers. On PostgreSQL sequenceStatements() follow them.
 QList<Statement> initialRows(const QString& codeHash);
 // A few demonstration clients, patients and price-list items (after the initial rows).
 QList<Statement> demoRows();
@@ -61,16 +68,72 @@ QList<Statement> demoRows();
 // Runs one statement. On failure returns false and sets *error (never carries bound values).
 bool run(QSqlDatabase& db, const Statement& statement, QString* error = nullptr);
 
-// Creates every table (and, on PostgreSQL, the sequences and indexes) and the initial rows on
-// an already-open, empty database. settingsDriver is the suite's driver name ("QSQLITE",
-// "QMYSQL3", "QPSQL7"). The administrator row is written only when codeHash is given. Runs in
-// one transaction where the dialect allows DDL in one. Returns false and sets *error at the
-// first failed statement.
+// The statements that set each PostgreSQL sequence past the highest key of its table, after
+// rows were written with their numbers (initial rows, a restore, a load); empty for the other
+// dialects, whose generated keys follow the stored numbers by themselves.
+QList<Statement> sequenceStatements(Dialect dialect);
+
+// The one way a database of the suite is made: the installer (command line and wizard), the
+// tests and the benchmarks all end here, so every database holds the same tables, indexes and
+// numbered initial rows.
+enum Part {
+    Tables = 0x1,      // the dialect's script (PostgreSQL: its sequences and three indexes too)
+    Indexes = 0x2,     // the secondary indexes of schemaindexes.cpp
+    InitialRows = 0x4, // the cash client 1, its patient 1, the administrator, the practice details
+    DemoRows = 0x8,    // a few demonstration clients, patients and items (after the initial rows)
+};
+struct Build {
+    int parts = Tables | Indexes | InitialRows;
+    QString codeHash; // the administrator row is written only when given
+    // Before each statement, its place (from 0) and the count; and once more at the end
+    // (count, count).
+    std::function<void(int value, int total)> onProgress;
+    // A failed statement. Without it the build stops at the first failure (a transaction where
+    // the dialect takes DDL in one is rolled back). With it the failure is handed over (the
+    // installer reports each) and the build goes on with the next statement.
+    std::function<void(const QSqlError& error, const QString& statement)> onFailure;
+};
+// The ordered statements of a build (no BEGIN or COMMIT: build() brackets them).
+QList<Statement> statements(Dialect dialect, const Build& build);
+// Runs the statements of a build on an open database. False with *error at the first failed
+// statement when build.onFailure is not set; with it, false when any statement failed.
+bool build(QSqlDatabase& db, const QString& settingsDriver, const Build& build, QString* error);
+
+// Creates every table and index and the initial rows on an already-open, empty database
+// (build() with the tables, indexes and initial rows). settingsDriver is the suite's driver
+// name ("QSQLITE", "QMYSQL3", "QPSQL7"). The administrator row is written only when codeHash is
+// given. Runs in one transaction where the dialect allows DDL in one. Returns false and sets
+// *error at the first failed statement.
 bool create(QSqlDatabase& db, const QString& settingsDriver, QString* error);
-// The tables alone, without rows (a database that a backup will fill).
+// The tables and indexes alone, without rows (a database that a backup will fill).
 bool createTables(QSqlDatabase& db, const QString& settingsDriver, QString* error);
 bool create(QSqlDatabase& db, const QString& settingsDriver, QString* error, const QString& codeHash,
             bool demo = false);
+
+// The secondary indexes of indexes(dialect) that the open database lacks, by name (empty: all
+// there). *error is set when the database's indexes could not be listed.
+QStringList missingIndexes(QSqlDatabase& db, const QString& settingsDriver, QString* error = nullptr);
+
+// Upgrading an existing database to the schema of this version: an ordered list of steps, each
+// idempotent (it looks at what the database has and adds only what is missing, never touching
+// a row), so an upgrade may run any number of times. A later change of the schema adds its step
+// at the end of upgradeSteps() (dbschema.cpp).
+struct UpgradeStep {
+    QString name; // what the step brings, for reports ("indexes")
+    // Brings the database up to the step: one line per change made into *done; false with
+    // *error on failure.
+    std::function<bool(QSqlDatabase& db, Dialect dialect, QStringList* done, QString* error)> run;
+};
+QList<UpgradeStep> upgradeSteps();
+struct UpgradeResult {
+    bool ok = false;
+    QStringList done; // what was added, one line each; empty when nothing was missing
+    QString error;
+};
+// Runs every step in order on the open database of the suite (its tables must be there).
+// SQLite and PostgreSQL run the whole upgrade in one transaction: on failure nothing stays and
+// done is empty. MySQL commits each statement by itself: done then lists what stayed.
+UpgradeResult upgrade(QSqlDatabase& db, const QString& settingsDriver);
 
 } // namespace DbSchema
 

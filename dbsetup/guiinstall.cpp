@@ -148,6 +148,7 @@ GUIInstall::GUIInstall(QWidget* parent, const char* name, bool modal, Qt::Window
     for (QRadioButton* b : {ui.RadioButton1, ui.RadioButton2, ui.RadioButton3, ui.RadioButton6})
         connect(b, &QAbstractButton::clicked, this, &GUIInstall::dbDriverChange);
     connect(ui.toolButton1, &QAbstractButton::clicked, this, &GUIInstall::sqliteBrowse);
+    connect(ui.UpgradeButton, &QAbstractButton::clicked, this, &GUIInstall::upgradeDatabase);
     init();
 }
 
@@ -333,6 +334,21 @@ void GUIInstall::checkSettings(const QString& title)
                 back();
         });
     }
+}
+
+void GUIInstall::upgradeDatabase()
+{
+    DbInstaller installer(m_store);
+    installer.parent = this;
+    QStringList done;
+    // A failure has shown its box; the wizard stays.
+    if (installer.upgrade(options(), &done) != DbInstaller::Installed)
+        return;
+    const QString database = ui.DBNameEdit->text();
+    const QString text = done.isEmpty()
+        ? QStringLiteral("The Clinova database %1 is up to date: nothing was added.").arg(database)
+        : QStringLiteral("The Clinova database %1 is upgraded:\n%2").arg(database, done.join(QLatin1Char('\n')));
+    DialogSeam::information(this, QStringLiteral("Upgrade Database"), text);
 }
 
 bool GUIInstall::askOperatorCode(QString* code)

@@ -37,6 +37,9 @@ public slots:
     virtual void dbDriverChange();
     virtual void sqliteBrowse();
     virtual void languageChange();
+    // The Finish page's upgrade button: upgrades the database the fields name and shows what
+    // was added.
+    virtual void upgradeDatabase();
 
 private slots:
     void pageChanged(int id);

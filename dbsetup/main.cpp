@@ -5,7 +5,12 @@
 //   dbsetup --install --driver QMYSQL3 --server H --port P --database D --user U
 //           --password-env VAR --admin-user A --admin-password-env VAR --operator-code-env VAR
 //           [--restore file.cbk] [--demo] [--no-settings]
-// It never touches an existing database.
+// It never touches an existing database; an install that fails removes what it made. With
+// --upgrade (the same connection options, no operator code) it adds what this version's schema
+// has and an existing database lacks, and prints what it added:
+//   dbsetup --upgrade --driver QSQLITE --file /path/db.sqlite
+//   dbsetup --upgrade --driver QMYSQL3 --server H --port P --database D --admin-user A
+//           --admin-password-env VAR
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -33,6 +38,11 @@ void say(const QString& text)
     QTextStream(stderr) << text << Qt::endl;
 }
 
+void tell(const QString& text)
+{
+    QTextStream(stdout) << text << Qt::endl;
+}
+
 QString fromEnv(const QCommandLineParser& p, const QString& option)
 {
     if (!p.isSet(option))
@@ -43,12 +53,16 @@ QString fromEnv(const QCommandLineParser& p, const QString& option)
 int commandLineInstall(const QStringList& arguments)
 {
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Clinova database installer. Without --install it opens the installer "
-                                               "wizard (which needs a display); with --install it installs from the "
-                                               "command line and never touches an existing database."));
+    p.setApplicationDescription(QStringLiteral("Clinova database installer. Without --install or --upgrade it opens the "
+                                               "installer wizard (which needs a display); with --install it installs "
+                                               "from the command line and never touches an existing database; with "
+                                               "--upgrade it adds what this version's schema has and an existing "
+                                               "database lacks (indexes), without touching a row."));
     p.addHelpOption();
     const QList<QCommandLineOption> options{
         {QStringLiteral("install"), QStringLiteral("Install from the command line.")},
+        {QStringLiteral("upgrade"), QStringLiteral("Upgrade an existing database (the administrator's account on a "
+                                                   "server); prints what was added. Safe to run again.")},
         {QStringLiteral("driver"), QStringLiteral("QMYSQL3, QPSQL7, QSQLITE or QODBC3."), QStringLiteral("name"),
          QStringLiteral("QMYSQL3")},
         {QStringLiteral("file"), QStringLiteral("The SQLite database file."), QStringLiteral("path")},
@@ -79,6 +93,15 @@ int commandLineInstall(const QStringList& arguments)
         return 0;
     }
 
+    const bool upgrade = p.isSet(QStringLiteral("upgrade"));
+    if (upgrade && p.isSet(QStringLiteral("install"))) {
+        say(QStringLiteral("dbsetup: --install and --upgrade cannot be given together"));
+        return 2;
+    }
+    if (upgrade && (p.isSet(QStringLiteral("restore")) || p.isSet(QStringLiteral("demo")))) {
+        say(QStringLiteral("dbsetup: --upgrade takes no --restore or --demo"));
+        return 2;
+    }
     DbInstaller::Options o;
     o.driver = p.value(QStringLiteral("driver")).toUpper();
     if (!QStringList{"QMYSQL3", "QPSQL7", "QSQLITE", "QSQLITE3", "QODBC3"}.contains(o.driver)) {
@@ -105,6 +128,21 @@ int commandLineInstall(const QStringList& arguments)
                   : Db::isPostgres(o.driver)            ? QStringLiteral("postgres")
                                                         : QStringLiteral("root");
     o.adminPassword = fromEnv(p, QStringLiteral("admin-password-env"));
+    if (upgrade) {
+        std::unique_ptr<QSettings> store(SettingsFile::open());
+        DbInstaller installer(store.get());
+        installer.onStatus = [](const QString& text) { say(text); };
+        QStringList done;
+        if (installer.upgrade(o, &done) != DbInstaller::Installed)
+            return 1;
+        for (const QString& line : done)
+            tell(line);
+        if (done.isEmpty())
+            tell(QStringLiteral("The Clinova database %1 is up to date: nothing was added.").arg(o.database));
+        else
+            tell(QStringLiteral("The Clinova database %1 is upgraded: %2 addition(s).").arg(o.database).arg(done.size()));
+        return 0;
+    }
     o.create = true;
     o.updateSettings = !p.isSet(QStringLiteral("no-settings"));
     o.restore = p.isSet(QStringLiteral("restore"));
@@ -151,10 +189,10 @@ int commandLineInstall(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
-    // The command line needs no display: an install, or the usage asked for alone.
+    // The command line needs no display: an install, an upgrade, or the usage asked for alone.
     bool cli = false;
     for (int i = 1; i < argc; ++i)
-        for (const char* option : {"--install", "--help", "-h"})
+        for (const char* option : {"--install", "--upgrade", "--help", "-h"})
             if (qstrcmp(argv[i], option) == 0)
                 cli = true;
     if (cli) {

@@ -91,10 +91,15 @@ QList<DbSchema::Index> DbSchema::indexes(Dialect dialect)
     return list;
 }
 
+QString DbSchema::indexStatement(const Index& index)
+{
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(index.name, index.table, index.columns);
+}
+
 QStringList DbSchema::indexStatements(Dialect dialect)
 {
     QStringList statements;
     for (const Index& index : indexes(dialect))
-        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(index.name, index.table, index.columns);
+        statements << indexStatement(index);
     return statements;
 }

@@ -24,6 +24,8 @@ mkdir -p "$data"
 chmod 700 "$data"
 if [ -e "$db" ]; then
   echo "Using the existing demo database $db"
+  # A database made by an earlier version gets what this one adds (indexes); rows stay as they are.
+  "$prefix/dbsetup" --upgrade --driver QSQLITE --file "$db" || echo "The demo database could not be upgraded" >&2
 else
   if [ -z "${CLINOVA_OPERATOR_CODE:-}" ]; then
     CLINOVA_OPERATOR_CODE=$(python3 -c 'import secrets; print(secrets.randbelow(900000) + 100000)')

@@ -1496,21 +1496,7 @@ QList<QPair<QString, qint64>> Generator::counts()
 
 QStringList missingIndexes(QSqlDatabase db, const QString& settingsDriver)
 {
-    const DbSchema::Dialect dialect = DbSchema::dialectOf(settingsDriver);
-    QSet<QString> present;
-    QSqlQuery q(db);
-    const QString list = dialect == DbSchema::Sqlite ? QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'")
-        : dialect == DbSchema::MySql
-        ? QStringLiteral("SELECT DISTINCT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE()")
-        : QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname='public'");
-    if (q.exec(list))
-        while (q.next())
-            present.insert(q.value(0).toString().toLower());
-    QStringList missing;
-    for (const DbSchema::Index& index : DbSchema::indexes(dialect))
-        if (!present.contains(index.name.toLower()))
-            missing << index.name;
-    return missing;
+    return DbSchema::missingIndexes(db, settingsDriver);
 }
 
 bool Generator::complete(QSqlDatabase db, const QString& settingsDriver, const Options& options)
@@ -1527,18 +1513,15 @@ bool Generator::write(QSqlDatabase db, const QString& settingsDriver, QString* w
     simulate();
     const DbSchema::Dialect dialect = DbSchema::dialectOf(settingsDriver);
     QString error;
-    if (!DbSchema::create(db, settingsDriver, &error)) {
+    // The schema is made as the installer makes it, in two parts of the same build: the tables
+    // and the numbered initial rows now, the secondary indexes after the load.
+    DbSchema::Build tables;
+    tables.parts = DbSchema::Tables | DbSchema::InitialRows;
+    if (!DbSchema::build(db, settingsDriver, tables, &error)) {
         *why = QStringLiteral("schema: ") + error;
         return false;
     }
-    // The load runs without the secondary indexes; they are made again afterwards.
     const QList<DbSchema::Index> indexes = DbSchema::indexes(dialect);
-    for (const DbSchema::Index& index : indexes) {
-        const QString drop = dialect == DbSchema::MySql ? QStringLiteral("DROP INDEX %1 ON %2").arg(index.name, index.table)
-                                                        : QStringLiteral("DROP INDEX %1").arg(index.name);
-        if (!exec(db, drop, why))
-            return false;
-    }
     if (dialect == DbSchema::Sqlite) {
         for (const char* pragma : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF", "PRAGMA cache_size=-262144"}) {
             QSqlQuery q(db);
@@ -1553,19 +1536,20 @@ bool Generator::write(QSqlDatabase db, const QString& settingsDriver, QString* w
         return false;
     QElapsedTimer timer;
     timer.start();
-    for (const QString& sql : DbSchema::indexStatements(dialect))
-        if (!exec(db, sql, why))
-            return false;
+    DbSchema::Build secondary;
+    secondary.parts = DbSchema::Indexes;
+    if (!DbSchema::build(db, settingsDriver, secondary, &error)) {
+        *why = QStringLiteral("indexes: ") + error;
+        return false;
+    }
     if (progress)
         progress(QStringLiteral("indexes: %1 in %2 s").arg(indexes.size()).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
     if (dialect == DbSchema::MySql)
         exec(db, QStringLiteral("SET unique_checks=1"), why);
     if (dialect == DbSchema::Postgres) {
         // The sequences go on after the keys written here.
-        for (const DbSchema::GeneratedKey& k : DbSchema::generatedKeys())
-            if (!exec(db, QStringLiteral("SELECT setval('%1', COALESCE(MAX(%2), 1), MAX(%2) IS NOT NULL) FROM %3")
-                              .arg(k.sequence, k.column, k.table),
-                      why))
+        for (const DbSchema::Statement& statement : DbSchema::sequenceStatements(dialect))
+            if (!exec(db, statement.sql, why))
                 return false;
         exec(db, QStringLiteral("ANALYZE"), why);
     } else if (dialect == DbSchema::Sqlite) {

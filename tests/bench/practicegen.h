@@ -72,10 +72,10 @@ public:
 
     // Makes the practice in memory (once; write() calls it when needed).
     void simulate();
-    // Creates the schema through DbSchema::create on the open, empty database of the suite's
-    // driver ("QSQLITE", "QMYSQL3", "QPSQL7") and writes every row; the secondary indexes of the
-    // schema are dropped for the load, created again afterwards and checked. progress gets a line
-    // per table. False with *why on the first failure.
+    // Creates the schema through DbSchema::build on the open, empty database of the suite's
+    // driver ("QSQLITE", "QMYSQL3", "QPSQL7") and writes every row with its number; the
+    // secondary indexes of the schema are built after the load (the same build's Indexes part)
+    // and checked. progress gets a line per table. False with *why on the first failure.
     bool write(QSqlDatabase db, const QString& settingsDriver, QString* why,
                const std::function<void(const QString&)>& progress = {});
     // Rows per table that write() stores (the schema's initial rows included).

@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,6 +23,7 @@
 #include "dbschema.h"
 #include "dialogseam.h"
 #include "guiinstall.h"
+#include "installeddb.h"
 #include "settingsfile.h"
 
 namespace {
@@ -122,6 +124,156 @@ bool insert(QSqlDatabase db, const QString& sql, const QVariantList& values = {}
         qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
     return ok;
 }
+
+// One run of the dbsetup program: its exit code and what it wrote.
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// Runs dbsetup with the verb ("--install" or "--upgrade") and the connection options of o
+// (passwords and the operator's code through the environment), then the extra arguments.
+Run dbsetup(const QString& verb, const DbInstaller::Options& o, const QStringList& extra = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DB_PW"), o.password);
+    env.insert(QStringLiteral("DB_ADMIN_PW"), o.adminPassword);
+    env.insert(QStringLiteral("DB_CODE"), QStringLiteral("1234"));
+    p.setProcessEnvironment(env);
+    QStringList args{verb, QStringLiteral("--driver"), o.driver};
+    if (Db::isSqlite(o.driver)) {
+        args << QStringLiteral("--file") << o.database;
+    } else {
+        args << QStringLiteral("--server") << o.server << QStringLiteral("--port") << QString::number(o.port)
+             << QStringLiteral("--database") << o.database << QStringLiteral("--user") << o.user
+             << QStringLiteral("--password-env") << QStringLiteral("DB_PW") << QStringLiteral("--admin-user") << o.adminName
+             << QStringLiteral("--admin-password-env") << QStringLiteral("DB_ADMIN_PW");
+    }
+    if (verb == QLatin1String("--install"))
+        args << QStringLiteral("--no-settings") << QStringLiteral("--operator-code-env") << QStringLiteral("DB_CODE");
+    args << extra;
+    p.start(dbsetupBinary(), args);
+    Run r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.err = QStringLiteral("dbsetup did not end");
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+// One number a statement gives on a short-lived administrator's connection of the dialect's
+// server (on its own database: "mysql", "template1"); -1 when it failed.
+qlonglong serverNumber(TestDb::Dialect dialect, const QString& sql, const QVariantList& values = {})
+{
+    Db::ConnectionSettings c;
+    if (!TestSupport::serverConnection(dialect, dialect == TestDb::MySQL ? QStringLiteral("mysql") : QStringLiteral("template1"), &c))
+        return -1;
+    const QString name = QStringLiteral("server_probe");
+    qlonglong n = -1;
+    QString err;
+    if (Db::open(c, &err, name)) {
+        QSqlQuery q(QSqlDatabase::database(name));
+        bool ok = q.prepare(sql);
+        for (int i = 0; ok && i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (ok && q.exec() && q.next())
+            n = q.value(0).toLongLong();
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return n;
+}
+
+// True when the install's database (SQLite: the file or a journal of it) is there.
+bool databaseThere(TestDb::Dialect dialect, const DbInstaller::Options& o)
+{
+    if (dialect == TestDb::SQLite) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            if (QFileInfo::exists(o.database + QLatin1String(suffix)))
+                return true;
+        return false;
+    }
+    return serverNumber(dialect, dialect == TestDb::MySQL
+                                     ? QStringLiteral("SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = ?")
+                                     : QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"),
+                        {o.database})
+        > 0;
+}
+
+// True when the install's application account is there on the server.
+bool accountThere(TestDb::Dialect dialect, const DbInstaller::Options& o)
+{
+    if (dialect == TestDb::SQLite)
+        return false;
+    return serverNumber(dialect, dialect == TestDb::MySQL ? QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ?")
+                                                          : QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"),
+                        {o.user})
+        > 0;
+}
+
+// Drops the database and account of a server install (a test's leftovers).
+void dropInstall(TestDb::Dialect dialect, const DbInstaller::Options& o)
+{
+    if (dialect == TestDb::MySQL) {
+        TestSupport::serverExec(dialect, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(o.database));
+        TestSupport::serverExec(dialect, QStringLiteral("DROP USER IF EXISTS '%1'@'%', '%1'@'localhost'").arg(o.user));
+    } else if (dialect == TestDb::PostgreSQL) {
+        TestSupport::serverExec(dialect, QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(o.database));
+        TestSupport::serverExec(dialect, QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(o.user));
+    }
+}
+
+// Drops a server install's database and account when the test ends, whatever its outcome.
+struct DropAtEnd {
+    TestDb::Dialect dialect;
+    DbInstaller::Options options;
+    ~DropAtEnd() { dropInstall(dialect, options); }
+};
+
+// A small practice's backup file (an administrator with the code 1357, a client, a patient).
+bool writeBackup(const QString& file, QString* why)
+{
+    TestDb source;
+    if (source.open(TestDb::SQLite, why) != TestDb::Ok)
+        return false;
+    QSqlDatabase sdb = source.database();
+    if (!DbSchema::create(sdb, source.driver(), why, CodeHash::hash(QStringLiteral("1357"))))
+        return false;
+    if (!insert(sdb, QStringLiteral("INSERT INTO Owner (Surname,Initials,Title,Notes) VALUES ('Botha','J','Mr','')"))
+        || !insert(sdb, QStringLiteral("INSERT INTO Patient (AccountNumber,Name,Species) VALUES (2,'Rex','Canine')"))) {
+        *why = QStringLiteral("rows of the source not written");
+        return false;
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) {
+        *why = f.errorString();
+        return false;
+    }
+    BackupWriter writer(sdb);
+    if (writer.write(&f) != BackupWriter::Ok) {
+        *why = QStringLiteral("backup not written");
+        return false;
+    }
+    return true;
+}
+
+// The secondary indexes of the schema that a database has, by name.
+int schemaIndexCount(QSqlDatabase db, const QString& driver)
+{
+    QString err;
+    const int missing = int(DbSchema::missingIndexes(db, driver, &err).size());
+    return err.isEmpty() ? int(DbSchema::indexes(DbSchema::dialectOf(driver)).size()) - missing : -1;
+}
 } // namespace
 
 class TestInstall : public QObject
@@ -154,6 +306,14 @@ private slots:
     void wizardRestoreOfNothing();
     void commandLineRestore_data();
     void commandLineRestore();
+    void failedRestoreRemovesWhatItMade_data() { addDialectRows(); }
+    void failedRestoreRemovesWhatItMade();
+    void failedRestoreKeepsExistingDatabase_data() { addDialectRows(); }
+    void failedRestoreKeepsExistingDatabase();
+    void upgradeAddsWhatIsMissing_data();
+    void upgradeAddsWhatIsMissing();
+    void upgradeFromTheWizard();
+    void upgradeRefusesWhatIsNoDatabase();
 };
 
 void TestInstall::quoting()
@@ -190,6 +350,11 @@ void TestInstall::commandLine()
         QVERIFY(db.open());
         checkInitialRows(db, QStringLiteral("4321"));
         QSqlQuery q(db);
+        // Every index of the schema: the install makes them, not only the tests.
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix_%'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 31);
+        QCOMPARE(schemaIndexCount(db, QStringLiteral("QSQLITE")), 31);
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Owner")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 4); // Cash and three demonstration clients
@@ -466,11 +631,21 @@ void TestInstall::failuresCounted()
     o.operatorCode = QStringLiteral("2468");
     DbInstaller installer(nullptr);
     QCOMPARE(int(installer.install(o)), int(DbInstaller::Installed));
-    // 38 tables exist already; the initial rows land (SQLite has no key on them) except the
-    // administrator, whose id is new too, so only the tables fail.
-    QCOMPARE(installer.failures(), 38);
-    QCOMPARE(DialogSeam::history().size(), 38);
+    // The 38 tables and the indexes exist already, and so do account 1 and pet 1 (the initial
+    // rows carry their numbers); the administrator, whose id is new, and the practice details
+    // land. Each failure is reported and counted.
+    const int indexes = int(DbSchema::indexes(DbSchema::Sqlite).size());
+    QCOMPARE(indexes, 31);
+    QCOMPARE(installer.failures(), 38 + indexes + 2);
+    QCOMPARE(DialogSeam::history().size(), 38 + indexes + 2);
     QVERIFY(DialogSeam::history().first().text.contains(QStringLiteral("CREATE TABLE Attachments")));
+    QVERIFY(DialogSeam::history().at(38).text.contains(QStringLiteral("CREATE INDEX ix_journal_account")));
+    QVERIFY(DialogSeam::history().at(38 + indexes).text.contains(QStringLiteral("INSERT INTO Owner")));
+    QVERIFY(DialogSeam::history().at(38 + indexes + 1).text.contains(QStringLiteral("INSERT INTO Patient")));
+    QSqlQuery q(edb);
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Owner")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1); // no second "Cash"
     QSqlDatabase::database().close();
 }
 
@@ -831,6 +1006,9 @@ void TestInstall::wizardRestoreOfNothing()
     QCOMPARE(box.caption, QStringLiteral("Create Database"));
     QVERIFY2(box.text.startsWith(QStringLiteral("The backup /dev/null was not restored.")), qPrintable(box.text));
     QSqlDatabase::database().close();
+    // The file the failed install made is gone, so the install can be run again.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QVERIFY2(!QFileInfo::exists(target + QLatin1String(suffix)), suffix);
 }
 
 void TestInstall::commandLineRestore_data()
@@ -893,6 +1071,260 @@ void TestInstall::commandLineRestore()
         r = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("restored"));
     }
+}
+
+void TestInstall::failedRestoreRemovesWhatItMade()
+{
+    QFETCH(int, dialect);
+    const TestDb::Dialect d = TestDb::Dialect(dialect);
+    QTemporaryDir dir;
+    DbInstaller::Options o;
+    if (!InstalledDb::newOptions(d, dir.path(), &o)) {
+        if (TestSupport::inCI())
+            QFAIL("server missing under CI");
+        QSKIP("server missing");
+    }
+    const DropAtEnd dropAtEnd{d, o};
+    const QString backup = dir.filePath(QStringLiteral("good.cbk"));
+    QString why;
+    QVERIFY2(writeBackup(backup, &why), qPrintable(why));
+    // A restore of something that is no backup fails, and takes away the database (and on a
+    // server the account) that its run made...
+    Run r = dbsetup(QStringLiteral("--install"), o, {QStringLiteral("--restore"), QStringLiteral("/dev/zero")});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("is longer than any line of a backup")), qPrintable(r.err.right(600)));
+    QVERIFY2(!databaseThere(d, o), qPrintable(r.err.right(600)));
+    QVERIFY(!accountThere(d, o));
+    // ...so the retry with a good backup installs.
+    r = dbsetup(QStringLiteral("--install"), o, {QStringLiteral("--restore"), backup});
+    QVERIFY2(r.code == 0, qPrintable(r.err.right(800)));
+    QVERIFY(databaseThere(d, o));
+    {
+        Db::ConnectionSettings c;
+        c.driver = o.driver;
+        c.database = o.database;
+        c.host = o.server;
+        c.port = o.port;
+        c.user = o.user;
+        c.password = o.password;
+        QString err;
+        QVERIFY2(Db::open(c, &err, QStringLiteral("retried")), qPrintable(err));
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("retried"));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Operators")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QVERIFY(q.exec(QStringLiteral("SELECT Name FROM Patient WHERE AccountNumber=2")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Rex"));
+        QCOMPARE(schemaIndexCount(db, o.driver), int(DbSchema::indexes(DbSchema::dialectOf(o.driver)).size()));
+        qInfo("%s: the install made %d secondary indexes", qPrintable(TestDb::dialectName(d)),
+              schemaIndexCount(db, o.driver));
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("retried"));
+    // A third run finds the database and changes nothing, even with a bad backup.
+    r = dbsetup(QStringLiteral("--install"), o, {QStringLiteral("--restore"), QStringLiteral("/dev/zero")});
+    QCOMPARE(r.code, 3);
+    QVERIFY(databaseThere(d, o));
+}
+
+void TestInstall::failedRestoreKeepsExistingDatabase()
+{
+    // The installer run on a database that is there already (the wizard's create box left on
+    // for a database its account could not open): the restore fails, and the database with
+    // its rows stays; only what the run made (a server account) goes.
+    QFETCH(int, dialect);
+    const TestDb::Dialect d = TestDb::Dialect(dialect);
+    QTemporaryDir dir;
+    DbInstaller::Options o;
+    QVERIFY(InstalledDb::newOptions(d, dir.path(), &o));
+    const DropAtEnd dropAtEnd{d, o}; // the account, should it be left (after the TestDb's database)
+    TestDb existing;
+    TESTDB_OPEN(existing, d);
+    QSqlDatabase edb = existing.database();
+    QString err;
+    QVERIFY2(DbSchema::create(edb, existing.driver(), &err, CodeHash::hash(QStringLiteral("2468")), true), qPrintable(err));
+    const QMap<QString, QStringList> before = snapshot(edb);
+    o.database = existing.connectionSettings().database;
+    o.restore = true;
+    o.backupFile = QStringLiteral("/dev/zero");
+    if (d == TestDb::SQLite) {
+        // Closed, so nothing but the installer holds the file.
+        edb.close();
+    }
+    DbInstaller installer(nullptr);
+    QCOMPARE(int(installer.install(o)), int(DbInstaller::Terminated));
+    QVERIFY(DialogSeam::last().text.contains(QStringLiteral("was not restored")));
+    for (const DialogSeam::Record& shown : DialogSeam::history())
+        QVERIFY2(!shown.text.contains(QStringLiteral("could not all be removed")), qPrintable(shown.text));
+    {
+        QSqlDatabase data = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+        data.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    QVERIFY(databaseThere(d, o));
+    QVERIFY(!accountThere(d, o));
+    if (d == TestDb::SQLite)
+        QVERIFY(edb.open());
+    QCOMPARE(snapshot(edb), before);
+    QVERIFY(!before.value(QStringLiteral("Owner")).isEmpty());
+}
+
+void TestInstall::upgradeAddsWhatIsMissing_data()
+{
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<QStringList>("dropped"); // empty: made without any index
+    for (int d : {int(TestDb::SQLite), int(TestDb::MySQL), int(TestDb::PostgreSQL)})
+        QTest::newRow(qPrintable(TestDb::dialectName(TestDb::Dialect(d)) + QStringLiteral(", no index"))) << d << QStringList();
+    QTest::newRow("SQLite, two indexes lost") << int(TestDb::SQLite)
+                                              << QStringList{"ix_journal_date", "ix_owner_telhome"};
+    QTest::newRow("MariaDB, two indexes lost") << int(TestDb::MySQL)
+                                               << QStringList{"ix_journal_date", "ix_owner_telhome"};
+}
+
+void TestInstall::upgradeAddsWhatIsMissing()
+{
+    QFETCH(int, dialect);
+    QFETCH(QStringList, dropped);
+    TestDb tdb;
+    TESTDB_OPEN(tdb, TestDb::Dialect(dialect));
+    QSqlDatabase db = tdb.database();
+    const DbSchema::Dialect schemaDialect = DbSchema::dialectOf(tdb.driver());
+    // A practice made by the one schema function: without its indexes (a database of an
+    // earlier version), or with all of them and then two lost.
+    DbSchema::Build build;
+    build.parts = DbSchema::Tables | DbSchema::InitialRows | DbSchema::DemoRows
+        | (dropped.isEmpty() ? 0 : int(DbSchema::Indexes));
+    build.codeHash = CodeHash::hash(QStringLiteral("1357"));
+    QString err;
+    QVERIFY2(DbSchema::build(db, tdb.driver(), build, &err), qPrintable(err));
+    for (const DbSchema::Index& index : DbSchema::indexes(schemaDialect))
+        if (dropped.contains(index.name))
+            QVERIFY(run(db, schemaDialect == DbSchema::MySql ? QStringLiteral("DROP INDEX %1 ON %2").arg(index.name, index.table)
+                                                             : QStringLiteral("DROP INDEX %1").arg(index.name)));
+    QStringList expected = DbSchema::missingIndexes(db, tdb.driver(), &err);
+    QCOMPARE(expected.size(), dropped.isEmpty() ? int(DbSchema::indexes(schemaDialect).size()) : dropped.size());
+    const QMap<QString, QStringList> before = snapshot(db);
+
+    const Db::ConnectionSettings c = tdb.connectionSettings();
+    DbInstaller::Options o;
+    o.driver = tdb.driver();
+    o.database = c.database;
+    o.server = c.host;
+    o.port = c.port;
+    o.adminName = c.user;
+    o.adminPassword = c.password;
+    QElapsedTimer timer;
+    timer.start();
+    Run r = dbsetup(QStringLiteral("--upgrade"), o);
+    QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
+    qInfo("upgrade added %lld indexes in %lld ms", qlonglong(expected.size()), timer.elapsed());
+    // It says what it added, index by index, and adds nothing else.
+    QStringList added;
+    for (const QString& line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (line.startsWith(QLatin1String("Added the index ")))
+            added << line.section(QLatin1Char(' '), 3, 3);
+    added.sort();
+    expected.sort();
+    QCOMPARE(added, expected);
+    QVERIFY2(r.out.contains(QStringLiteral("is upgraded: %1 addition(s)").arg(expected.size())), qPrintable(r.out));
+    QCOMPARE(DbSchema::missingIndexes(db, tdb.driver(), &err), QStringList());
+    QCOMPARE(schemaIndexCount(db, tdb.driver()), int(DbSchema::indexes(schemaDialect).size()));
+    // Not a row touched.
+    const QMap<QString, QStringList> after = snapshot(db);
+    QCOMPARE(after.keys(), before.keys());
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(after.value(it.key()), it.value());
+    QVERIFY(!before.value(QStringLiteral("Owner")).isEmpty());
+    // A second run finds nothing missing.
+    r = dbsetup(QStringLiteral("--upgrade"), o);
+    QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
+    QVERIFY2(!r.out.contains(QStringLiteral("Added")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("is up to date: nothing was added.")), qPrintable(r.out));
+    QCOMPARE(snapshot(db), before);
+}
+
+void TestInstall::upgradeFromTheWizard()
+{
+    TestDb tdb;
+    TESTDB_OPEN(tdb, TestDb::SQLite);
+    QSqlDatabase db = tdb.database();
+    DbSchema::Build build;
+    build.parts = DbSchema::Tables | DbSchema::InitialRows;
+    QString err;
+    QVERIFY2(DbSchema::build(db, tdb.driver(), build, &err), qPrintable(err));
+    const QString file = tdb.connectionSettings().database;
+    {
+        std::unique_ptr<QSettings> s(SettingsFile::open());
+        s->setValue(QStringLiteral("/Global/DBDriver"), QStringLiteral("QSQLITE"));
+        s->setValue(QStringLiteral("/Global/DBName"), file);
+    }
+    GUIInstall w;
+    w.show();
+    w.next();
+    w.next();
+    DialogSeam::queue(0); // "Continue" with the database that is there
+    w.next();             // Finish
+    QCOMPARE(w.currentPage(), w.ui.FinishPage);
+    QVERIFY(w.ui.UpgradeButton->isVisible());
+    DialogSeam::clearHistory();
+    w.ui.UpgradeButton->click();
+    DialogSeam::Record shown = DialogSeam::last();
+    QCOMPARE(shown.caption, QStringLiteral("Upgrade Database"));
+    QCOMPARE(shown.icon, QMessageBox::Information);
+    QCOMPARE(shown.text.count(QStringLiteral("Added the index ")), 31);
+    QVERIFY(shown.text.contains(QStringLiteral("Added the index ix_journal_account on Journal")));
+    QCOMPARE(DbSchema::missingIndexes(db, tdb.driver(), &err), QStringList());
+    DialogSeam::clearHistory();
+    w.ui.UpgradeButton->click();
+    QCOMPARE(DialogSeam::history().size(), 1);
+    QCOMPARE(DialogSeam::last().text,
+             QStringLiteral("The Clinova database %1 is up to date: nothing was added.").arg(file));
+    // The wizard stays on its page.
+    QCOMPARE(w.currentPage(), w.ui.FinishPage);
+}
+
+void TestInstall::upgradeRefusesWhatIsNoDatabase()
+{
+    QTemporaryDir dir;
+    DbInstaller::Options o;
+    o.driver = QStringLiteral("QSQLITE");
+    // No file: nothing is made.
+    o.database = dir.filePath(QStringLiteral("none.db"));
+    Run r = dbsetup(QStringLiteral("--upgrade"), o);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("There is no Clinova database in the file")), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(o.database));
+    // A database of something else: left as it is.
+    o.database = dir.filePath(QStringLiteral("other.db"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(o.database);
+        QVERIFY(other.open());
+        QVERIFY(run(other, QStringLiteral("CREATE TABLE notes (x TEXT)")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    r = dbsetup(QStringLiteral("--upgrade"), o);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("none of the tables of Clinova")), qPrintable(r.err));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(o.database);
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        q = QSqlQuery();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    // --install and --upgrade together are refused.
+    r = dbsetup(QStringLiteral("--upgrade"), o, {QStringLiteral("--install")});
+    QCOMPARE(r.code, 2);
 }
 
 CLINOVA_TEST_MAIN(TestInstall)

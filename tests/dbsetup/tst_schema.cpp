@@ -1,6 +1,7 @@
 // The schema scripts run on real servers: every table and column (type, NOT NULL, default,
 // order, keys) against the column table in schema_columns.txt, the sequences and indexes, the
-// statement order of the scripts and the initial rows.
+// statement order of the scripts and the initial rows. The keys and indexes are read from a
+// database that the installer made.
 #include "testsupport.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QSqlRecord>
 
 #include "dbschema.h"
+#include "installeddb.h"
 
 namespace {
 
@@ -369,6 +371,7 @@ private slots:
     void keysAndIndexes();
     void initialRows_data() { addDialectRows(); }
     void initialRows();
+    void initialRowsWithSteppedKeys();
     void scriptOrder();
     void schemaNames();
 };
@@ -376,14 +379,14 @@ private slots:
 void TestSchema::columns()
 {
     QFETCH(int, dialect);
-    TestDb tdb;
-    TESTDB_OPEN(tdb, TestDb::Dialect(dialect));
-    QSqlDatabase db = tdb.database();
-    QString err;
+    // Read from a database the installer made.
     QElapsedTimer timer;
     timer.start();
-    QVERIFY2(DbSchema::create(db, tdb.driver(), &err), qPrintable(err));
-    qInfo("schema created in %lld ms", timer.elapsed());
+    InstalledDb installed;
+    INSTALLEDDB_OPEN(installed, TestDb::Dialect(dialect));
+    qInfo("installed in %lld ms", timer.elapsed());
+    QSqlDatabase db = installed.database();
+    QString err;
     const int d = toD(dialect);
 
     const QList<ExpTable> expected = loadTables();
@@ -464,11 +467,14 @@ void TestSchema::columns()
 void TestSchema::keysAndIndexes()
 {
     QFETCH(int, dialect);
-    TestDb tdb;
-    TESTDB_OPEN(tdb, TestDb::Dialect(dialect));
-    QSqlDatabase db = tdb.database();
+    // The database a clinic's install makes: the installer's own run (its structure step and
+    // its initial rows on the application's account).
+    InstalledDb installed;
+    INSTALLEDDB_OPEN(installed, TestDb::Dialect(dialect));
+    QSqlDatabase db = installed.database();
     QString err;
-    QVERIFY2(DbSchema::create(db, tdb.driver(), &err, QString()), qPrintable(err));
+    QCOMPARE(DbSchema::missingIndexes(db, installed.driver(), &err), QStringList());
+    QVERIFY2(err.isEmpty(), qPrintable(err));
     QSqlQuery q(db);
     const int d = toD(dialect);
     QStringList indexes;
@@ -667,17 +673,68 @@ void TestSchema::initialRows()
     QVERIFY(q2.exec(QStringLiteral("SELECT COUNT(*) FROM Operators")));
     QVERIFY(q2.next());
     QCOMPARE(q2.value(0).toInt(), 0);
-    // A second run of the initial rows: the administrator is refused by the key on id.
+    // A second run of the initial rows: the cash client, its patient and the administrator
+    // carry their keys and are refused, so there is never a second "Cash" or "Merchandise" of
+    // account 1. The next client the stations add gets account 2 (PostgreSQL: its sequence
+    // was set past the numbered rows).
     QSqlDatabase db1 = tdb.database();
     const QList<DbSchema::Statement> rows = DbSchema::initialRows(hash);
     QCOMPARE(rows.size(), 4);
-    if (dialect != TestDb::PostgreSQL) {
-        QVERIFY(DbSchema::run(db1, rows.at(0)));
-        QVERIFY(!DbSchema::run(db1, rows.at(2), &err));
-        QVERIFY(q.exec(QStringLiteral("SELECT MAX(AccountNumber) FROM Owner")));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 2);
-    }
+    QVERIFY(!DbSchema::run(db1, rows.at(0), &err));
+    QVERIFY(!DbSchema::run(db1, rows.at(1), &err));
+    QVERIFY(!DbSchema::run(db1, rows.at(2), &err));
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Owner")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO Owner (Surname,Initials,Title,PhysAddr,PostalAddr,Email,IDno,TelHome,"
+                                  "TelWork,Cell,Notes) VALUES ('Next','','','','','','','','','','')")));
+    QVERIFY(q.exec(QStringLiteral("SELECT AccountNumber FROM Owner WHERE Surname='Next'")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+}
+
+void TestSchema::initialRowsWithSteppedKeys()
+{
+    // A MariaDB Galera node hands out keys in steps (auto_increment_increment = the nodes,
+    // auto_increment_offset = this node): the first key would be 2, not 1. The initial rows
+    // name their numbers, so the cash client is account 1 and its patient belongs to it; the
+    // demonstration rows find their clients by name.
+    TestDb tdb;
+    TESTDB_OPEN(tdb, TestDb::MySQL);
+    QSqlDatabase db = tdb.database();
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SET SESSION auto_increment_increment=3, auto_increment_offset=2")));
+    QString err;
+    QVERIFY2(DbSchema::create(db, tdb.driver(), &err, QStringLiteral("pbkdf2-sha256$1000$c2FsdA==$aGFzaA=="), true),
+             qPrintable(err));
+    QVERIFY(q.exec(QStringLiteral("SELECT Surname FROM Owner WHERE AccountNumber=1")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("Cash"));
+    QVERIFY(q.exec(QStringLiteral("SELECT PetNumber, Name FROM Patient WHERE AccountNumber=1")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    QCOMPARE(q.value(1).toString(), QStringLiteral("Merchandise"));
+    QVERIFY(!q.next());
+    // The session's steps are in force: the demonstration clients got stepped numbers.
+    QVERIFY(q.exec(QStringLiteral("SELECT AccountNumber FROM Owner WHERE AccountNumber>1 ORDER BY AccountNumber")));
+    QList<int> accounts;
+    while (q.next())
+        accounts << q.value(0).toInt();
+    QCOMPARE(accounts.size(), 3);
+    for (int a : accounts)
+        QCOMPARE(a % 3, 2);
+    // No patient without its client, no client without its "Merchandise".
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Patient LEFT JOIN Owner ON Owner.AccountNumber=Patient.AccountNumber "
+                                  "WHERE Owner.AccountNumber IS NULL")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Owner WHERE NOT EXISTS (SELECT 1 FROM Patient WHERE "
+                                  "Patient.AccountNumber=Owner.AccountNumber AND Patient.Name='Merchandise')")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    // The next client goes on in the node's steps, past the numbered rows.
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO Owner (Surname) VALUES ('Next')")));
+    QVERIFY(q.lastInsertId().toInt() > accounts.last());
 }
 
 void TestSchema::scriptOrder()
