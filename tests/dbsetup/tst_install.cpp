@@ -353,8 +353,8 @@ void TestInstall::commandLine()
         // Every index of the schema: the install makes them, not only the tests.
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix_%'")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 31);
-        QCOMPARE(schemaIndexCount(db, QStringLiteral("QSQLITE")), 31);
+        QCOMPARE(q.value(0).toInt(), 32);
+        QCOMPARE(schemaIndexCount(db, QStringLiteral("QSQLITE")), 32);
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Owner")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 4); // Cash and three demonstration clients
@@ -635,7 +635,7 @@ void TestInstall::failuresCounted()
     // rows carry their numbers); the administrator, whose id is new, and the practice details
     // land. Each failure is reported and counted.
     const int indexes = int(DbSchema::indexes(DbSchema::Sqlite).size());
-    QCOMPARE(indexes, 31);
+    QCOMPARE(indexes, 32);
     QCOMPARE(installer.failures(), 38 + indexes + 2);
     QCOMPARE(DialogSeam::history().size(), 38 + indexes + 2);
     QVERIFY(DialogSeam::history().first().text.contains(QStringLiteral("CREATE TABLE Attachments")));
@@ -1274,7 +1274,7 @@ void TestInstall::upgradeFromTheWizard()
     DialogSeam::Record shown = DialogSeam::last();
     QCOMPARE(shown.caption, QStringLiteral("Upgrade Database"));
     QCOMPARE(shown.icon, QMessageBox::Information);
-    QCOMPARE(shown.text.count(QStringLiteral("Added the index ")), 31);
+    QCOMPARE(shown.text.count(QStringLiteral("Added the index ")), 32);
     QVERIFY(shown.text.contains(QStringLiteral("Added the index ix_journal_account on Journal")));
     QCOMPARE(DbSchema::missingIndexes(db, tdb.driver(), &err), QStringList());
     DialogSeam::clearHistory();
