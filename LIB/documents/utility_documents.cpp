@@ -410,7 +410,8 @@ QString Utility::buildInvoice(int number, bool review)
     {
         QSqlQuery items;
         items.prepare(QStringLiteral("SELECT UPPER(Vet),Quantity,Description,Price,Category,MyDate,Description_A,Discount,"
-                                     "Tax1,Tax2,UnitOfMeasure,UnitOfMeasure_A,MyNumber FROM %1 WHERE InvoiceNumber=?  ORDER BY MyNumber")
+                                     "Tax1,Tax2,UnitOfMeasure,UnitOfMeasure_A,MyNumber "
+                                     "FROM %1 WHERE InvoiceNumber=?  ORDER BY MyNumber")
                           .arg(tempTableName()));
         items.addBindValue(number);
         if (!items.exec()) {

@@ -144,8 +144,8 @@ bool CashUpRun::markRows(DbWork& w, const QDate& day, const QList<CashUpSource::
             QStringList marks;
             for (int i = 0; i < count; ++i)
                 marks << QStringLiteral("?");
-            if (!w.exec(QStringLiteral("UPDATE Journal SET Status='P' WHERE Description=? AND MyNumber IN (%1)").arg(marks.join(QLatin1Char(',')))
-                            + still,
+            const QString in = marks.join(QLatin1Char(','));
+            if (!w.exec(QStringLiteral("UPDATE Journal SET Status='P' WHERE Description=? AND MyNumber IN (%1)").arg(in) + still,
                         QVariantList{it.key()} + list.mid(first, count) + bounds))
                 return false;
         }

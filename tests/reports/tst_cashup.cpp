@@ -216,6 +216,12 @@ private slots:
         QVERIFY(receiptRow.exec(QStringLiteral("INSERT INTO Receipt (MyNumber,AccountNumber,MyDate,CashAmount,CardAmount,ChequeAmount,"
                                                "DiscountAmount,EFTAmount,BadDebtAmount,PayRef) "
                                                "VALUES (903,11,'2024-03-04',30.00,0,0,5.00,0,0,'')")));
+        // An open row of the day without a number is read and marked like the others (MariaDB's
+        // key keeps every row numbered).
+        const bool unnumbered = dialect != TestDb::MySQL;
+        QVERIFY(!unnumbered
+                || receiptRow.exec(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,Satellite) "
+                                                  "VALUES (10,'I','2024-03-04',5.00,0,'N')")));
         ReportRun::setDocumentHook([&](const QString& xml) {
             h.documents << xml;
             if (h.documents.size() == 1)
@@ -237,6 +243,9 @@ private slots:
         QCOMPARE(after.value(QStringLiteral("901 I")), QString());
         QCOMPARE(after.value(QStringLiteral("903 R")), QString());
         QCOMPARE(after.value(QStringLiteral("201 R")), QStringLiteral("P"));
+        if (unnumbered)
+            QCOMPARE(value(QStringLiteral("SELECT Status FROM Journal WHERE MyNumber IS NULL")).toString().trimmed(),
+                     QStringLiteral("P"));
         QCOMPARE(Invariants::cashUpMarks(before, h.documents).join(QLatin1Char('\n')), QString());
 
         // The next run: both rows in its documents, then marked.
