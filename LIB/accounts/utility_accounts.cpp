@@ -90,10 +90,25 @@ QString decimalText(const QVariant& value)
 
 bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values = QVariantList())
 {
-    query.prepare(sql);
+    // A statement that cannot be prepared is not run: running it would clear the preparation's
+    // error, and the failure would read as an empty result.
+    if (!query.prepare(sql))
+        return false;
     for (const QVariant& v : values)
         query.addBindValue(v);
     return query.exec();
+}
+
+// A report's read that failed: its error is shown, also when the driver gave no error text, and
+// the report is not made (a failed read never reads as "no rows"). Like the error report, it
+// takes one level of the wait cursor away.
+void readFailed(const QSqlQuery& query, const QString& caption)
+{
+    if (utils->showDBError(query))
+        return;
+    QApplication::restoreOverrideCursor();
+    DialogSeam::warning(Utility::mainWidget(), caption,
+                        Utility::tr("The report could not be read from the database.\n%1").arg(query.lastQuery()));
 }
 
 // After a failed statement: the error report; true when the run must stop (the report took
@@ -955,10 +970,18 @@ QString Utility::buildDebtors(int filter)
     QVariantList cutOffs;
     for (int k = 4; k >= 1; --k)
         cutOffs << day(AccountMath::monthsBack(today, k));
+    // Every failure of the two reads is shown and gives no document: a statement that fails
+    // without an error text (a connection gone) or a fetch that stops half-way never reads as
+    // "nobody owes".
+    const QString caption = tr("Clinova Reports");
+    const QString sumsSql = debtorSumsStatement(Db::currentDriver(store()));
     QSqlQuery sums;
     sums.setForwardOnly(true);
-    if (!exec(sums, debtorSumsStatement(Db::currentDriver(store())), cutOffs) && showDBError(sums))
+    Db::statementHook(sumsSql); // tests make a read fail here
+    if (!exec(sums, sumsSql, cutOffs)) {
+        readFailed(sums, caption);
         return QString();
+    }
     QHash<int, DebtorSums> owing;
     while (sums.isActive() && sums.next()) {
         DebtorSums s;
@@ -971,6 +994,10 @@ QString Utility::buildDebtors(int filter)
             s.older[i] = sum(sums.value(4 + i));
         owing.insert(sums.value(0).toInt(), s);
     }
+    if (sums.lastError().isValid()) {
+        readFailed(sums, caption);
+        return QString();
+    }
     sums.finish();
 
     QString sql = QStringLiteral("SELECT AccountNumber,Surname,Title,Initials,TelHome,TelWork,Cell FROM Owner");
@@ -981,8 +1008,11 @@ QString Utility::buildDebtors(int filter)
     sql += QStringLiteral(" ORDER BY Surname");
     QSqlQuery clients;
     clients.setForwardOnly(true);
-    if (!clients.exec(sql) && showDBError(clients))
+    Db::statementHook(sql);
+    if (!clients.exec(sql)) {
+        readFailed(clients, caption);
         return QString();
+    }
     while (clients.isActive() && clients.next()) {
         const int account = clients.value(0).toInt();
         const auto found = owing.constFind(account);
@@ -1006,6 +1036,10 @@ QString Utility::buildDebtors(int filter)
         xml.attr("current", numStr(ageing.current == 0 ? 0.0 : ageing.current, 2));
         xml.attr("balance", numStr(balance == 0 ? 0.0 : balance, 2));
         xml.close();
+    }
+    if (clients.lastError().isValid()) {
+        readFailed(clients, caption);
+        return QString();
     }
     return xml.finish();
 }

@@ -209,6 +209,7 @@ bool Dispense::storeInvoice(bool stock, bool saveOnly)
     if (pending)
         setPending(true);
     list->clear();
+    recomputeTotal(); // the stored lines are gone from the page: 0.00
     setBusy(false);
     if (done) {
         enableStoreButtons();

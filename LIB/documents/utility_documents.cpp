@@ -108,6 +108,16 @@ private:
 // Set by buildInvoice when the invoice number does not exist (no database error was shown).
 bool invoiceMissing = false;
 
+// The lines the last invoice document was built from: each line's key and its amount in cents,
+// in key order. processInvoice completes an invoice only while its stored lines are still these,
+// so the posting is always the document that was shown.
+struct ShownLine {
+    int key = 0;
+    qint64 cents = 0;
+    bool operator==(const ShownLine& other) const { return key == other.key && cents == other.cents; }
+};
+QList<ShownLine> builtLines;
+
 // The current client for the time a document of another client is built: the account and its
 // language, put back on every way out.
 class ClientKeeper
@@ -131,6 +141,25 @@ private:
     bool m_altLang;
 };
 
+// Runs a read of the document head with one bound value. A read that fails never reads as "no
+// row": its error is shown (a failure without error text too) and the result is false. A
+// statement that cannot be prepared is not run, so its error is the one shown.
+bool headRead(Utility* u, QSqlQuery& query, const QString& sql, const QVariant& value)
+{
+    if (query.prepare(sql)) {
+        query.addBindValue(value);
+        if (query.exec())
+            return true;
+    }
+    if (!u->showDBError(query)) {
+        if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        DialogSeam::warning(Utility::mainWidget(), QStringLiteral("Clinova"),
+                            Utility::tr("The document could not be read from the database.\n%1").arg(sql));
+    }
+    return false;
+}
+
 struct InvoiceLine {
     QString vet, description, descriptionAlt, category, date, discount, tax1, tax2, uom, uomAlt;
     double quantity = 0;
@@ -146,27 +175,25 @@ QString Utility::buildHeader(QString type, QString printer, int number, QString 
                              bool preview)
 {
     QSqlQuery owner;
-    owner.prepare(QStringLiteral("SELECT Title,Initials,Surname,PostalAddr,PhysAddr,TelHome,TelWork,Cell,Email,VatNo "
-                                 "FROM Owner WHERE AccountNumber=?"));
-    owner.addBindValue(accountNumber);
-    if (!owner.exec() && showDBError(owner))
+    if (!headRead(this, owner,
+                  QStringLiteral("SELECT Title,Initials,Surname,PostalAddr,PhysAddr,TelHome,TelWork,Cell,Email,VatNo "
+                                 "FROM Owner WHERE AccountNumber=?"),
+                  accountNumber))
         return QString();
     const bool haveOwner = owner.isActive() && owner.next();
     auto ov = [&](int i) { return haveOwner ? storedText(owner.value(i)) : QString(); };
 
     QSqlQuery patient;
-    patient.prepare(QStringLiteral("SELECT Name,BirthDay,Sex,Breed,Weight,IDno,Species,Colour FROM Patient WHERE PetNumber=?"));
-    patient.addBindValue(patientNumber);
-    if (!patient.exec() && showDBError(patient))
+    if (!headRead(this, patient,
+                  QStringLiteral("SELECT Name,BirthDay,Sex,Breed,Weight,IDno,Species,Colour FROM Patient WHERE PetNumber=?"),
+                  patientNumber))
         return QString();
     const bool havePatient = patient.isActive() && patient.next();
     auto pv = [&](int i) { return havePatient ? storedText(patient.value(i)) : QString(); };
 
     const QString breed = pv(3);
     QSqlQuery breeds;
-    breeds.prepare(QStringLiteral("SELECT Description_A FROM breeds WHERE Description=?"));
-    breeds.addBindValue(breed);
-    if (!breeds.exec() && showDBError(breeds))
+    if (!headRead(this, breeds, QStringLiteral("SELECT Description_A FROM breeds WHERE Description=?"), breed))
         return QString();
     QString breedAlt;
     if (breeds.isActive() && breeds.next())
@@ -331,6 +358,7 @@ void Utility::setReturnMode(bool on)
 QString Utility::buildInvoice(int number, bool review)
 {
     invoiceMissing = false;
+    builtLines.clear();
     QSqlQuery head;
     head.prepare(QStringLiteral("SELECT MyDate,Tax1,Tax2,AccountNumber,PetNumber,Cashier,Status FROM Invoice WHERE MyNumber=?"));
     head.addBindValue(number);
@@ -378,10 +406,12 @@ QString Utility::buildInvoice(int number, bool review)
     // The rows are read in full before the table is dropped (a dialect may refuse to drop a
     // table that an open statement still reads).
     QList<InvoiceLine> lines;
+    QList<ShownLine> shown;
     {
         QSqlQuery items;
         items.prepare(QStringLiteral("SELECT UPPER(Vet),Quantity,Description,Price,Category,MyDate,Description_A,Discount,"
-                                     "Tax1,Tax2,UnitOfMeasure,UnitOfMeasure_A FROM %1 WHERE InvoiceNumber=?  ORDER BY MyNumber")
+                                     "Tax1,Tax2,UnitOfMeasure,UnitOfMeasure_A,MyNumber "
+                                     "FROM %1 WHERE InvoiceNumber=?  ORDER BY MyNumber")
                           .arg(tempTableName()));
         items.addBindValue(number);
         if (!items.exec()) {
@@ -406,6 +436,7 @@ QString Utility::buildInvoice(int number, bool review)
             line.uom = storedText(items.value(10));
             line.uomAlt = storedText(items.value(11));
             lines << line;
+            shown << ShownLine{items.value(12).toInt(), qRound64(line.price * 100)};
         }
     }
     dropTempInvoiceItemTable();
@@ -477,6 +508,7 @@ QString Utility::buildInvoice(int number, bool review)
     xml += QStringLiteral("  />\n</orlenda>");
 
     poleDisplay(tr("Total ") + numStr(total - rounding, 2), tr("Due ") + numStr(outstanding, 2));
+    builtLines = shown;
     return xml;
 }
 
@@ -505,21 +537,25 @@ int Utility::processInvoice(int number, bool review)
     }
     if (getConcatDocuments())
         return 1;
+    const QList<ShownLine> shown = builtLines;
 
     if (docPrint->exec() == 0)
         return 0;
 
     // Completion: one transaction. The invoice row is taken first (locked until the commit on
     // MariaDB and PostgreSQL; SQLite holds its write lock from BEGIN IMMEDIATE), and only then
-    // is its status tested and are its lines summed: a store that adds lines to this pending
-    // invoice either commits before (the lines are billed) or waits and finds it completed (its
-    // lines go to a new pending invoice). Never billed short.
+    // are its status and its lines tested: a store that adds lines to this pending invoice
+    // either commits before (the lines are no longer those shown: the document is built again
+    // with them and shown instead) or waits and finds it completed (its lines go to a new
+    // pending invoice). What is posted is always what a document showed.
     const QString code = documentMode == 1 ? QStringLiteral("Q") : documentMode == 2 ? QStringLiteral("RF") : QStringLiteral("I");
     bool open = false;
     bool missing = false;
+    bool linesChanged = false;
     const TxResult completed = Db::transact([&](DbWork& w) {
         open = false;
         missing = false;
+        linesChanged = false;
         QSqlQuery invoice;
         if (!w.exec(invoice, w.forUpdate(QStringLiteral("SELECT AccountNumber,PetNumber,Status FROM Invoice WHERE MyNumber=?")),
                     {number}))
@@ -544,10 +580,27 @@ int Utility::processInvoice(int number, bool review)
         if (!open)
             return true;
 
+        // The invoice bills the lines its document was built from, and nothing else: when another
+        // station stored into it (or took it back) since, the completion is refused and the
+        // document is built again.
         bool ok = false;
-        double amount = w.value(QStringLiteral("SELECT SUM(Price) FROM InvoiceItem WHERE InvoiceNumber=?"), {number}, &ok).toDouble();
-        if (!ok)
-            return false;
+        QList<ShownLine> stored;
+        {
+            QSqlQuery items;
+            if (!w.exec(items, QStringLiteral("SELECT MyNumber,Price FROM InvoiceItem WHERE InvoiceNumber=? ORDER BY MyNumber"),
+                        {number}))
+                return false;
+            while (items.next())
+                stored << ShownLine{items.value(0).toInt(), qRound64(items.value(1).toDouble() * 100)};
+        }
+        if (stored != shown) {
+            linesChanged = true;
+            return w.abort();
+        }
+        qint64 cents = 0;
+        for (const ShownLine& line : stored)
+            cents += line.cents;
+        double amount = cents / 100.0;
         const double rounding = getRounding(&amount);
         const QDate today = Clock::today();
         const QString todayText = today.toString(QStringLiteral("yyyy-MM-dd"));
@@ -579,6 +632,11 @@ int Utility::processInvoice(int number, bool review)
                                      "values (?, ?, 'U','O',?, ?,0,?)"),
                       {todayText, due, todayText, vaccineCode, pet});
     });
+    if (linesChanged) {
+        DialogSeam::information(mainWidget(), QStringLiteral("Clinova"),
+                                tr("The invoice has changed since it was shown; it has been built again."));
+        return processInvoice(number, review);
+    }
     if (missing) {
         qWarning("I Can't locate invoice # %d", number);
         DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"), tr("Invoice # %1 could not be found.").arg(number));
@@ -674,7 +732,9 @@ QString Utility::buildReceipt(int number, bool isNew, double tendered, double ch
     row.finish();
 
     const bool autoPrint = isNew && settingText(QStringLiteral("/ReceiptPrinter/Preview")) != QLatin1String("ON");
-    const QString type = amounts[0] < 0 ? QStringLiteral("refund") : QStringLiteral("receipt");
+    // Only money handed back is a refund: a payment whose change came off the cash (a negative
+    // cash amount beside a larger card or cheque amount) is a receipt that shows its change.
+    const QString type = paid < 0 ? QStringLiteral("refund") : QStringLiteral("receipt");
     auto money = [this](double v) { return numStr(v == 0 ? 0.0 : v, 2); };
 
     QString xml = buildHeader(type, QStringLiteral("Receipt"), number, date, autoPrint, false);

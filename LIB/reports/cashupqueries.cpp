@@ -73,36 +73,88 @@ bool CashUpQueries::names(const QString& where, QHash<qint64, QString>* surnames
     return true;
 }
 
+QString CashUpQueries::rowKey(const QString& code, const QVariant& number)
+{
+    return code + QLatin1Char(' ') + (number.isNull() ? QStringLiteral("-") : QString::number(number.toLongLong()));
+}
+
+bool CashUpQueries::wasRead(const QString& code, const QVariant& number) const
+{
+    return m_readKeys.contains(rowKey(code, number));
+}
+
+bool CashUpQueries::readDay()
+{
+    if (m_dayRead)
+        return true;
+    // The daily cash-up's third sum counts the day's rows of any status, so its statement
+    // leaves the status out of the selection and tests it per row.
+    const bool daily = m_selection.kind == Selection::Daily;
+    const QString where = DateRange::condition(QStringLiteral("Journal.MyDate")) + rovingFilter()
+        + (daily ? QString() : openRows()) + notQuoteOrVoid;
+    QSqlQuery q;
+    if (m_run.select(q,
+                     QStringLiteral("SELECT Journal.AccountNumber, Journal.Description, Journal.Amount-Journal.Rounding, "
+                                    "Journal.MyNumber, Journal.Status FROM Journal WHERE ")
+                         + where + QStringLiteral(" ORDER BY Journal.AccountNumber"),
+                     values())
+        == ReportRun::Shown)
+        return false;
+    m_rows.clear();
+    m_read.clear();
+    m_readKeys.clear();
+    while (q.isActive() && q.next()) {
+        DayRow row;
+        row.acc = Utility::storedText(q.value(0));
+        row.account = key(q.value(0));
+        row.code = Utility::storedText(q.value(1)).trimmed();
+        row.cents = qRound64(q.value(2).toDouble() * 100);
+        row.number = q.value(3).isNull() ? QVariant() : QVariant(q.value(3).toLongLong());
+        const QString status = Utility::storedText(q.value(4)).trimmed();
+        row.open = !daily || (status != QLatin1String("P") && status != QLatin1String("Y"));
+        m_rows.append(row);
+        if (row.open) {
+            m_read.append(RowKey{row.code, row.number, row.account});
+            m_readKeys.insert(rowKey(row.code, row.number));
+        }
+    }
+    m_dayRead = true;
+    return true;
+}
+
 bool CashUpQueries::accounts(QList<Account>* rows)
 {
     rows->clear();
     const bool daily = m_selection.kind == Selection::Daily;
-    // The daily cash-up's third sum counts the day's rows of any status, so its statement
-    // leaves the status out of the selection and tests it per sum.
+    if (!readDay())
+        return false;
     const QString roving = rovingFilter();
     const QString where = DateRange::condition(QStringLiteral("Journal.MyDate")) + roving
         + (daily ? QString() : openRows()) + notQuoteOrVoid;
-    const QString open = daily ? QStringLiteral("Journal.Status<>'P' AND Journal.Status<>'Y' AND ") : QString();
-    const QString openCount = daily ? QStringLiteral("SUM(CASE WHEN Journal.Status<>'P' AND Journal.Status<>'Y' THEN 1 ELSE 0 END)")
-                                    : QStringLiteral("COUNT(*)");
-    const QString sql = QStringLiteral("SELECT Journal.AccountNumber, "
-                                       "SUM(CASE WHEN %1(Journal.Description='I' OR Journal.Description='RF') "
-                                       "THEN Journal.Amount-Journal.Rounding END), "
-                                       "SUM(CASE WHEN %1Journal.Description='R' THEN Journal.Amount-Journal.Rounding END), "
-                                       "SUM(Journal.Amount-Journal.Rounding), %2 "
-                                       "FROM Journal WHERE %3 GROUP BY Journal.AccountNumber ORDER BY Journal.AccountNumber")
-                              .arg(open, openCount, where);
-    QSqlQuery q;
-    if (m_run.select(q, sql, values()) == ReportRun::Shown)
-        return false;
-    while (q.isActive() && q.next()) {
-        if (q.value(4).toLongLong() == 0)
-            continue; // no open row: not in the list
+    // Per account, in the order read: the open invoices and returns, the open receipts, and the
+    // day's rows of any status (daily); listed when it has an open row.
+    for (int i = 0; i < m_rows.size();) {
+        const qint64 account = m_rows.at(i).account;
+        qint64 invoiced = 0, paid = 0, all = 0;
+        bool open = false;
         Account a;
-        a.acc = Utility::storedText(q.value(0));
-        a.invoiced = ReportXml::cents(q.value(1));
-        a.paid = ReportXml::cents(q.value(2));
-        a.balance = ReportXml::cents(q.value(3));
+        a.acc = m_rows.at(i).acc;
+        for (; i < m_rows.size() && m_rows.at(i).account == account; ++i) {
+            const DayRow& row = m_rows.at(i);
+            all += row.cents;
+            if (!row.open)
+                continue;
+            open = true;
+            if (row.code == QLatin1String("I") || row.code == QLatin1String("RF"))
+                invoiced += row.cents;
+            else if (row.code == QLatin1String("R"))
+                paid += row.cents;
+        }
+        if (!open)
+            continue; // no open row: not in the list
+        a.invoiced = invoiced / 100.0;
+        a.paid = paid / 100.0;
+        a.balance = all / 100.0;
         rows->append(a);
     }
 
@@ -136,16 +188,20 @@ bool CashUpQueries::accounts(QList<Account>* rows)
 bool CashUpQueries::invoices(QList<Invoice>* rows)
 {
     rows->clear();
+    if (!readDay())
+        return false;
     const QString where = documentRows(invoiceOrReturn + QStringLiteral(" AND Journal.Amount<>0"));
     QSqlQuery q;
     if (m_run.select(q,
                      QStringLiteral("SELECT Journal.AccountNumber, Journal.MyDate, Journal.Amount, Journal.MyNumber, "
-                                    "Journal.Rounding FROM Journal WHERE ")
+                                    "Journal.Rounding, Journal.Description FROM Journal WHERE ")
                          + where + QStringLiteral(" ORDER BY Journal.MyNumber"),
                      values())
         == ReportRun::Shown)
         return false;
     while (q.isActive() && q.next()) {
+        if (!wasRead(Utility::storedText(q.value(5)).trimmed(), q.value(3)))
+            continue; // posted after the run's first read: the next run's
         Invoice i;
         i.account = q.value(0).toInt();
         i.amount = ReportXml::cents(q.value(2));
@@ -201,6 +257,8 @@ bool CashUpQueries::invoices(QList<Invoice>* rows)
 bool CashUpQueries::receipts(QList<Receipt>* rows)
 {
     rows->clear();
+    if (!readDay())
+        return false;
     const QString where = documentRows(QStringLiteral(" AND Journal.Description='R' AND Journal.Amount<>0"));
     QSqlQuery q;
     if (m_run.select(q,
@@ -211,6 +269,8 @@ bool CashUpQueries::receipts(QList<Receipt>* rows)
         == ReportRun::Shown)
         return false;
     while (q.isActive() && q.next()) {
+        if (!wasRead(QStringLiteral("R"), q.value(3)))
+            continue; // posted after the run's first read: the next run's
         Receipt r;
         r.account = q.value(0).toInt();
         r.amount = ReportXml::cents(q.value(2));

@@ -4,10 +4,14 @@
 // a half-open range on MyDate (served by Journal(MyDate)). A failed statement ends the run as the
 // document's list statement would; a failed price-list look-up of a category's sold lines leaves
 // those lines out, as a failed look-up of each line would.
+//
+// The day's open rows are read once, at the run's first read; every later read keeps to them,
+// so the documents of a run agree with each other and with what a processing run marks.
 #ifndef CASHUPQUERIES_H
 #define CASHUPQUERIES_H
 
 #include <QHash>
+#include <QSet>
 #include <QVariantList>
 
 #include "cashupsource.h"
@@ -24,6 +28,7 @@ public:
     bool invoices(QList<Invoice>* rows) override;
     bool receipts(QList<Receipt>* rows) override;
     bool sales(const QString& category, QList<Sale>* rows) override;
+    QList<RowKey> openRowsRead() const override { return m_read; }
 
     // The fixed list of the category tables the quantities sold walk, in their order.
     static const QStringList& saleCategories();
@@ -38,9 +43,29 @@ private:
     // The stored surnames of the accounts of the rows chosen by where (false: the run ends).
     bool names(const QString& where, QHash<qint64, QString>* surnames);
 
+    // One row of the day as the run read it.
+    struct DayRow {
+        QString acc;       // the account number as the database returns it
+        qint64 account = 0;
+        QString code;
+        QVariant number;
+        qint64 cents = 0;  // Amount - Rounding
+        bool open = false;
+    };
+    // The day's rows of documents 1 to 4 (daily: of every status; by date: the open ones),
+    // read once, at the run's first read; the other reads keep to the open ones among them.
+    // False: the run ends (the error was shown).
+    bool readDay();
+    bool wasRead(const QString& code, const QVariant& number) const;
+    static QString rowKey(const QString& code, const QVariant& number);
+
     ReportRun& m_run;
     Selection m_selection;
     DateRange::Bounds m_day;
+    bool m_dayRead = false;
+    QList<DayRow> m_rows;
+    QList<RowKey> m_read;     // the open rows among them
+    QSet<QString> m_readKeys; // rowKey() of each
 };
 
 #endif

@@ -1,11 +1,14 @@
 #include "cashuprun.h"
 
+#include <QMap>
 #include <QSqlQuery>
 
 #include "cashupdocuments.h"
 #include "cashupqueries.h"
 #include "clock.h"
 #include "database.h"
+#include "daterange.h"
+#include "dbtransaction.h"
 #include "dialogseam.h"
 #include "hmrcfile.h"
 #include "reportrun.h"
@@ -87,7 +90,9 @@ void CashUpRun::documents(ReportRun& run, CashUpSource& source, const Selection&
     run.handOff(xml);
 
     if (processing) {
-        const TxResult updated = run.utility()->transact([](DbWork& w) { return w.exec(ledgerUpdate()); });
+        const QList<CashUpSource::RowKey> read = source.openRowsRead();
+        const QDate day = selection.day;
+        const TxResult updated = run.utility()->transact([&](DbWork& w) { return markRows(w, day, read); });
         if (!updated) {
             run.cursorTaken(); // the error report took it away
             run.busy();
@@ -113,10 +118,39 @@ void CashUpRun::documents(ReportRun& run, CashUpSource& source, const Selection&
     run.clearStatus();
 }
 
-QString CashUpRun::ledgerUpdate()
+bool CashUpRun::markRows(DbWork& w, const QDate& day, const QList<CashUpSource::RowKey>& rows)
 {
-    return QStringLiteral("UPDATE Journal SET Status='P' WHERE Status<'P' OR (Status>'P' AND Status<'R') "
-                          "OR (Status>'R' AND Status<'Y') OR Status>'Y'");
+    // The row's day and its open status are tested again: a row voided or marked by another
+    // station's run meanwhile is left as it is.
+    const QString still = QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("MyDate"))
+        + QStringLiteral(" AND Status<>'P' AND Status<>'R' AND Status<>'Y'");
+    const QVariantList bounds = DateRange::day(day).values();
+    QMap<QString, QVariantList> numbers; // by code
+    for (const CashUpSource::RowKey& row : rows) {
+        if (!row.number.isNull()) {
+            numbers[row.code] << row.number;
+            continue;
+        }
+        if (!w.exec(QStringLiteral("UPDATE Journal SET Status='P' WHERE Description=? AND MyNumber IS NULL AND AccountNumber=?")
+                        + still,
+                    QVariantList{row.code, row.account} + bounds))
+            return false;
+    }
+    const int perStatement = 200;
+    for (auto it = numbers.cbegin(); it != numbers.cend(); ++it) {
+        const QVariantList& list = it.value();
+        for (int first = 0; first < list.size(); first += perStatement) {
+            const int count = qMin(perStatement, int(list.size()) - first);
+            QStringList marks;
+            for (int i = 0; i < count; ++i)
+                marks << QStringLiteral("?");
+            const QString in = marks.join(QLatin1Char(','));
+            if (!w.exec(QStringLiteral("UPDATE Journal SET Status='P' WHERE Description=? AND MyNumber IN (%1)").arg(in) + still,
+                        QVariantList{it.key()} + list.mid(first, count) + bounds))
+                return false;
+        }
+    }
+    return true;
 }
 
 void CashUpRun::cleanQueues(const QString& driver)

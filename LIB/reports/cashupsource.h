@@ -5,16 +5,22 @@
 // "Y") and the cash-up by date (a chosen day; its "open" rows: every Status but "Y"). Rows of
 // roving clinics (Status "R") take part only when the run includes them.
 //
-// A read returns false when the run must end there (its error has been shown). The library's
-// source (CashUpQueries) reads each document's figures with a few grouped statements over the
-// day's rows; the figures are those that one statement per account, invoice, receipt and line
-// would give.
+// A read returns false when the run must end there (its error has been shown).
+//
+// The day's open rows are read once, at the run's first read: every document of the run is built
+// from those rows, and a processing run marks exactly those. A row posted while the documents
+// are on screen is in none of them and stays open for the next run.
+//
+// The library's source (CashUpQueries) reads each document's figures with a few grouped
+// statements over the day's rows; the figures are those that one statement per account,
+// invoice, receipt and line would give.
 #ifndef CASHUPSOURCE_H
 #define CASHUPSOURCE_H
 
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 class CashUpSource
 {
@@ -68,11 +74,22 @@ public:
         Stock stock = NoStockRow; // Dropped: ToQuantity 0 or ReOrder -1
     };
 
+    // A ledger row that the run read: its code, its document number (null when the row has
+    // none) and its account.
+    struct RowKey {
+        QString code;
+        QVariant number;
+        qint64 account = 0;
+    };
+
     virtual ~CashUpSource() = default;
     virtual bool accounts(QList<Account>* rows) = 0;
     virtual bool invoices(QList<Invoice>* rows) = 0;
     virtual bool receipts(QList<Receipt>* rows) = 0;
     virtual bool sales(const QString& category, QList<Sale>* rows) = 0;
+    // The open rows of the day that documents 1 to 4 were built from: what a processing run
+    // marks as taken into the cash-up. A source that keeps no such list marks nothing.
+    virtual QList<RowKey> openRowsRead() const { return {}; }
 };
 
 #endif

@@ -181,6 +181,98 @@ private slots:
         QVERIFY(script().documents.isEmpty());
     }
 
+    // A read of the debtors report that fails shows its error and makes no document: never an
+    // empty age analysis. The ledger or the client list taken away makes the statement fail
+    // where the server prepares it (MariaDB and PostgreSQL refuse an unknown table there).
+    void debtorsReadFails_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QString>("table");
+        const QPair<const char*, TestDb::Dialect> dialects[] = {
+            {"SQLite", TestDb::SQLite}, {"MariaDB", TestDb::MySQL}, {"PostgreSQL", TestDb::PostgreSQL}};
+        for (const auto& d : dialects) {
+            QTest::addRow("%s ledger", d.first) << int(d.second) << "Journal";
+            QTest::addRow("%s clients", d.first) << int(d.second) << "Owner";
+        }
+    }
+    void debtorsReadFails()
+    {
+        QFETCH(int, dialect);
+        QFETCH(QString, table);
+        TestDb db;
+        ACCOUNTS_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
+        QVERIFY(debtorLedgers());
+        utils->setDetails(15, 0);
+        // Taken away under a name of its own, as another program's change would.
+        QVERIFY(run(QStringLiteral("ALTER TABLE %1 RENAME TO %1_gone").arg(table)));
+
+        QCOMPARE(utils->buildDebtors(2), QString());
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown().first().icon, QMessageBox::Warning);
+        QVERIFY2(shown().first().text.contains(table, Qt::CaseInsensitive), qPrintable(captions().join(QLatin1Char('\n'))));
+
+        // Through the menu: the mode, the error, no document.
+        DialogSeam::clearHistory();
+        script().answers = {QStringLiteral("Both Current & Handed")};
+        utils->debtors();
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown().first().icon, QMessageBox::Warning);
+        QVERIFY(script().documents.isEmpty());
+        QVERIFY(noWaitCursor());
+        QVERIFY(run(QStringLiteral("ALTER TABLE %1_gone RENAME TO %1").arg(table)));
+
+        // Back in place, the report is whole again.
+        DialogSeam::clearHistory();
+        QVERIFY(!parse(utils->buildDebtors(2)).items.isEmpty());
+        QVERIFY(shown().isEmpty());
+    }
+
+    // The connection goes away right before one of the report's two reads (the statement then
+    // fails without an error text): a warning, no document; the next report is whole. Never an
+    // age analysis that silently lists nobody.
+    void debtorsConnectionGone_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QString>("read");
+        const QPair<const char*, TestDb::Dialect> dialects[] = {
+            {"SQLite", TestDb::SQLite}, {"MariaDB", TestDb::MySQL}, {"PostgreSQL", TestDb::PostgreSQL}};
+        for (const auto& d : dialects) {
+            QTest::addRow("%s ledger", d.first) << int(d.second) << "FROM Journal";
+            QTest::addRow("%s clients", d.first) << int(d.second) << "FROM Owner";
+        }
+    }
+    void debtorsConnectionGone()
+    {
+        QFETCH(int, dialect);
+        QFETCH(QString, read);
+        TestDb db;
+        ACCOUNTS_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
+        QVERIFY(debtorLedgers());
+        utils->setDetails(15, 0);
+        int closed = 0;
+        Db::setStatementHook([&](const QString& sql) {
+            if (closed == 0 && sql.contains(read)) {
+                ++closed;
+                QSqlDatabase::database().close();
+            }
+        });
+        script().answers = {QStringLiteral("Both Current & Handed")};
+        utils->debtors();
+        Db::setStatementHook(nullptr);
+        QCOMPARE(closed, 1);
+        QVERIFY(script().documents.isEmpty());
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown().first().icon, QMessageBox::Warning);
+        QCOMPARE(shown().first().caption, QStringLiteral("Clinova Reports"));
+        QVERIFY(noWaitCursor());
+
+        // The connection is open again: the report is whole.
+        DialogSeam::clearHistory();
+        const Doc d = parse(utils->buildDebtors(2));
+        QCOMPARE(d.items.size(), 6);
+        QVERIFY(shown().isEmpty());
+    }
+
     // The journal trail: skipped codes, amounts less rounding, cross references, the colour
     // flipping with the date; interest rows keep showing 0 as their number.
     void journalTrail_data() { addDialectRows(); }

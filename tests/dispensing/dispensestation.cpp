@@ -5,9 +5,10 @@
 //   save: saves `count` invoices through the dispense page, each with the same six lines in list
 //         order, or in the opposite order when `reverse` is 1. With `base` 0 every store goes to
 //         pet 777; otherwise every tenth store goes to pet 777's pending invoice and the others
-//         to pets base+i (a store every 5 ms with base 0).
+//         to pets base+i (a store every 40 ms with base 0).
 //   complete: `count` times, processes pet 777's pending invoice (the preview answered
-//         "processed"), as reception's Process does.
+//         "processed"), as reception's Process does; a document built again because lines
+//         came in meanwhile is processed too.
 //   void: as the administrator, voids invoice base+i and then receipt base+i for i from 1 to
 //         `count` (from `count` down to 1 when `reverse` is 1), the reason and the confirmation
 //         given.
@@ -85,8 +86,15 @@ int main(int argc, char** argv)
     std::getline(std::cin, go);
 
     if (complete) {
-        DialogSeam::setResponder(
-            [](DialogSeam::Record& r) -> QVariant { return qobject_cast<DocPrint*>(r.object) ? QVariant(1) : QVariant(); });
+        // A completion that finds lines stored since its document was built shows the document
+        // again (one more transaction that is no retry).
+        int rebuilt = 0;
+        DialogSeam::setResponder([&rebuilt](DialogSeam::Record& r) -> QVariant {
+            if (r.kind == QLatin1String("message")
+                && r.text == QLatin1String("The invoice has changed since it was shown; it has been built again."))
+                ++rebuilt;
+            return qobject_cast<DocPrint*>(r.object) ? QVariant(1) : QVariant();
+        });
         utils->setDetails(42, 777);
         int calls = 0;
         for (int i = 0; i < count; ++i) {
@@ -100,7 +108,7 @@ int main(int argc, char** argv)
             }
             QThread::msleep(3);
         }
-        printf("retries %d\n", begins - calls);
+        printf("retries %d\n", begins - calls - rebuilt);
         return 0;
     }
 
@@ -138,8 +146,10 @@ int main(int argc, char** argv)
             DispenseFixture::line(page, QLatin1String(l.category), QLatin1String(l.code), QString::fromUtf8(l.description),
                 QLatin1String(l.quantity), QLatin1String(l.amount));
         page.saveInvoice();
+        // Leave reception time to build, show and complete the invoice between the stores (a
+        // store landing while its document is shown makes reception build it again).
         if (base == 0)
-            QThread::msleep(5); // leave reception time to process between the stores
+            QThread::msleep(40);
         if (saved != i + 1 || !DialogSeam::history().isEmpty()) {
             for (const DialogSeam::Record& r : DialogSeam::history())
                 fprintf(stderr, "%s: %s: %s\n", qPrintable(tag), qPrintable(r.caption), qPrintable(r.text));

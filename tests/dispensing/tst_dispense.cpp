@@ -789,6 +789,51 @@ private slots:
         QCOMPARE(utils->documentMode, 0);
     }
 
+    // Once a store takes the lines off the page, the total shows 0.00 at once (not the stored
+    // lines' sum until the next line), whether saved, processed, returned or left pending by a
+    // closed preview.
+    void totalAfterStore_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QString>("action");
+        for (int d : {int(TestDb::SQLite), int(TestDb::MySQL), int(TestDb::PostgreSQL)}) {
+            for (const char* action : {"F7 Save", "F8 Process", "Return", "closed preview"})
+                QTest::newRow(qPrintable(TestDb::dialectName(TestDb::Dialect(d)) + QLatin1Char(' ') + QLatin1String(action)))
+                    << d << QString::fromLatin1(action);
+        }
+    }
+    void totalAfterStore()
+    {
+        QFETCH(int, dialect);
+        QFETCH(QString, action);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(start(db));
+        utils->setDetails(42, 420);
+        auto p = page();
+        Dispense& page = *p;
+        page.show();
+        dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("2"));
+        dispense(page, QStringLiteral("Injection"), QStringLiteral("I1"), QStringLiteral("3"));
+        QCOMPARE(page.total_lab->text(), QStringLiteral("405.00"));
+        if (action == QLatin1String("F7 Save")) {
+            page.save_pb->click();
+        } else if (action == QLatin1String("F8 Process")) {
+            page.process_pb->click();
+        } else if (action == QLatin1String("Return")) {
+            page.refund_pb->click();
+        } else {
+            preview = 0;
+            page.process_pb->click();
+        }
+        QCOMPARE(page.list->topLevelItemCount(), 0);
+        QCOMPARE(page.total_lab->text(), QStringLiteral("0.00"));
+        QCOMPARE(previews, action == QLatin1String("F7 Save") ? 0 : 1);
+        QCOMPARE(count(QStringLiteral("InvoiceItem")), 2); // the lines live on in the database
+        QCOMPARE(count(QStringLiteral("Invoice"), QStringLiteral("Status='P'")),
+                 action == QLatin1String("F7 Save") || action == QLatin1String("closed preview") ? 1 : 0);
+    }
+
     void decimalComma()
     {
         PRACTICE_ON(db, TestDb::SQLite);

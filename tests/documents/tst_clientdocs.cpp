@@ -217,16 +217,31 @@ private slots:
         QVERIFY(DialogSeam::history().isEmpty());
     }
 
+    // A read of the head that fails shows its error and gives no document, on every dialect
+    // (MariaDB and PostgreSQL refuse the unknown table when the statement is prepared).
+    void headDatabaseError_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QString>("table");
+        for (int d : {int(TestDb::SQLite), int(TestDb::MySQL), int(TestDb::PostgreSQL)}) {
+            for (const char* table : {"Owner", "Patient", "breeds"})
+                QTest::newRow(qPrintable(TestDb::dialectName(TestDb::Dialect(d)) + QLatin1Char(' ') + QLatin1String(table)))
+                    << d << QString::fromLatin1(table);
+        }
+    }
     void headDatabaseError()
     {
+        QFETCH(int, dialect);
+        QFETCH(QString, table);
         TestDb db;
-        TESTDB_OPEN(db, TestDb::SQLite);
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
         QVERIFY(start(db));
-        QVERIFY(run(QStringLiteral("DROP TABLE breeds")));
         utils->setDetails(42, 420);
+        QVERIFY(run(QStringLiteral("DROP TABLE %1").arg(table)));
         QCOMPARE(utils->buildHeader(QStringLiteral("Invoice"), QStringLiteral("Invoice"), 7, QString(), false, false), QString());
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().icon, QMessageBox::Warning);
+        QVERIFY(messages().first().text.contains(table, Qt::CaseInsensitive));
     }
 
     // ---- invoices, quotes and returns: the document ----
@@ -526,6 +541,84 @@ private slots:
     }
 
 
+    // Reception has invoice 7 (316.37) on screen; another station stores one more line of 50.00
+    // into it before F5 Process. The posting is always a document that was shown: the completion
+    // is refused with a message, the document is built again with the new line, and processing
+    // that one posts 366.37; closing it posts nothing and leaves the invoice pending.
+    void changedWhileShown_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<bool>("processAgain");
+        for (int d : {int(TestDb::SQLite), int(TestDb::MySQL), int(TestDb::PostgreSQL)}) {
+            const QString name = TestDb::dialectName(TestDb::Dialect(d));
+            QTest::newRow(qPrintable(name + QStringLiteral(" processed again"))) << d << true;
+            QTest::newRow(qPrintable(name + QStringLiteral(" closed"))) << d << false;
+        }
+    }
+    void changedWhileShown()
+    {
+        QFETCH(int, dialect);
+        QFETCH(bool, processAgain);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(start(db));
+        QVERIFY(invoiceSeven());
+        utils->setDetails(42, 420);
+        QSqlDatabase station2 = db.database(); // a connection of its own, as a second station has
+
+        QStringList shown; // the preview text of each document shown
+        QString storeError;
+        onPreview = [&](DocPrint* engine) {
+            shown << engine->previewText();
+            if (shown.size() == 1) {
+                // The other station's store into the pending invoice, committed while this
+                // document is on screen.
+                const TxResult stored = Db::transact(
+                    [](DbWork& w) {
+                        bool ok = false;
+                        w.value(w.forUpdate(QStringLiteral("SELECT Status FROM Invoice WHERE MyNumber=7")), {}, &ok);
+                        return ok
+                            && w.exec(QStringLiteral("INSERT INTO InvoiceItem (InvoiceNumber,PetNumber,MyDate,Vet,Quantity,Category,"
+                                                     "Code,UnitOfMeasure,UnitOfMeasure_A,Price,Description,Description_A,Batch) "
+                                                     "VALUES (7,420,'2024-06-10','bob',1,'Goods','G1','','',50.00,'Lead','','')"));
+                    },
+                    station2);
+                if (!stored.committed())
+                    storeError = stored.error.text() + stored.message;
+                pressProcess(engine);
+            } else if (processAgain) {
+                pressProcess(engine);
+            }
+        };
+        const int result = utils->processInvoice(7, false);
+        QVERIFY2(storeError.isEmpty(), qPrintable(storeError));
+
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown.at(0).contains(QLatin1String("316.35")));
+        QVERIFY(!shown.at(0).contains(QLatin1String("LEAD")) && !shown.at(0).contains(QLatin1String("Lead")));
+        QVERIFY(shown.at(1).contains(QLatin1String("366.35")));
+        QVERIFY(shown.at(1).contains(QLatin1String("Lead")));
+        int told = 0;
+        for (const DialogSeam::Record& r : messages())
+            told += r.text == QLatin1String("The invoice has changed since it was shown; it has been built again.");
+        QCOMPARE(told, 1);
+        QCOMPARE(utils->accountNumber, 42);
+        QCOMPARE(utils->patientNumber, 420);
+        if (processAgain) {
+            QCOMPARE(result, 1);
+            QCOMPARE(text(value(QStringLiteral("SELECT Status FROM Invoice WHERE MyNumber=7"))), QStringLiteral("C"));
+            QCOMPARE(count(QStringLiteral("Journal")), 1);
+            QCOMPARE(amount(value(QStringLiteral("SELECT Amount FROM Journal WHERE MyNumber=7 AND Description='I'"))),
+                     QStringLiteral("366.37"));
+            QCOMPARE(amount(value(QStringLiteral("SELECT Rounding FROM Journal WHERE MyNumber=7"))), QStringLiteral("0.02"));
+        } else {
+            QCOMPARE(result, 0);
+            QCOMPARE(text(value(QStringLiteral("SELECT Status FROM Invoice WHERE MyNumber=7"))), QStringLiteral("P"));
+            QCOMPARE(count(QStringLiteral("Journal")), 0);
+        }
+        QCOMPARE(count(QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceNumber=7")), 8);
+    }
+
     void completeInvoice_data() { addDialectRows(); }
     void completeInvoice()
     {
@@ -755,13 +848,74 @@ private slots:
         QCOMPARE(p.items.at(0).attribute("description"), QStringLiteral("Refund"));
         QCOMPARE(p.items.at(0).attribute("payment"), QStringLiteral("-20.00"));
         QCOMPARE(p.tail.attribute("outstanding"), QStringLiteral("320.00"));
+        // Money handed back through another kind is a refund too.
         QVERIFY(receipt(5, 42, QStringLiteral("0.00"), QStringLiteral("-15.00")));
         p = parse(utils->buildReceipt(5, true, 0, 0));
-        QCOMPARE(p.head.attribute("type"), QStringLiteral("receipt"));
+        QCOMPARE(p.head.attribute("type"), QStringLiteral("refund"));
         QCOMPARE(p.items.at(0).attribute("description"), QStringLiteral("Refund"));
 
         QCOMPARE(utils->buildReceipt(99, true, 0, 0), QString());
         QVERIFY(messages().isEmpty());
+    }
+
+    // A card payment of 500.00 for 430.00 owing: the change comes off the cash (CashAmount
+    // -70.00, CardAmount 500.00). It prints as a receipt with its change, not as a refund; only
+    // money handed back in total (a negative sum of the amounts) makes a refund.
+    void receiptWithChange_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QStringList>("items"); // description=payment
+        for (int d : {int(TestDb::SQLite), int(TestDb::MySQL), int(TestDb::PostgreSQL)}) {
+            const QString name = TestDb::dialectName(TestDb::Dialect(d));
+            QTest::newRow(qPrintable(name + QStringLiteral(" card with change"))) << d << "-70.00" << "500.00" << "receipt"
+                                                                                   << "Receipt 6"
+                                                                                   << QStringList{"C/Card Payment - Thank you=500.00"};
+            QTest::newRow(qPrintable(name + QStringLiteral(" cash refund"))) << d << "-70.00" << "0.00" << "refund" << "Refund 6"
+                                                                              << QStringList{"Refund=-70.00"};
+            QTest::newRow(qPrintable(name + QStringLiteral(" refund beside a card payment")))
+                << d << "-70.00" << "50.00" << "refund" << "Refund 6"
+                << QStringList{"Refund=-20.00", "C/Card Payment - Thank you=50.00"};
+        }
+    }
+    void receiptWithChange()
+    {
+        QFETCH(int, dialect);
+        QFETCH(QString, cash);
+        QFETCH(QString, card);
+        QFETCH(QString, type);
+        QFETCH(QString, heading);
+        QFETCH(QStringList, items);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(start(db));
+        QVERIFY(journal(42, QStringLiteral("I"), QStringLiteral("430.00"), 5));
+        QVERIFY(receipt(6, 42, cash, card, QString(), QStringLiteral("500.00"), QStringLiteral("70.00"), QStringLiteral("0.00")));
+        utils->setDetails(42, 420);
+
+        for (bool isNew : {true, false}) {
+            const Parsed p = parse(utils->buildReceipt(6, isNew, 500.00, 70.00));
+            QVERIFY(p.ok);
+            QCOMPARE(p.head.attribute("type"), type);
+            QStringList shown;
+            for (const QDomElement& item : p.items)
+                shown << item.attribute("description") + QLatin1Char('=') + item.attribute("payment");
+            QCOMPARE(shown, items);
+            QCOMPARE(p.tail.attribute("tender"), QStringLiteral("500.00"));
+            QCOMPARE(p.tail.attribute("change"), QStringLiteral("70.00"));
+        }
+
+        // The page the client gets: its heading and the change given.
+        QString preview;
+        onPreview = [&](DocPrint* engine) { preview = engine->previewText(); };
+        QCOMPARE(utils->processReceipt(6, false, 0, 0), 0); // a reprint writes nothing
+        QVERIFY2(preview.contains(heading), qPrintable(preview.left(2000)));
+        QVERIFY(!preview.contains(type == QLatin1String("refund") ? QStringLiteral("Receipt 6") : QStringLiteral("Refund")));
+        QVERIFY(QRegularExpression(QStringLiteral("Change\\D*70\\.00")).match(preview).hasMatch());
+        QCOMPARE(count(QStringLiteral("Receipt")), 1);
     }
 
     void receiptPosting_data() { addDialectRows(); }

@@ -254,7 +254,7 @@ double timed(int runs, const std::function<void()>& before, const std::function<
 }
 
 // The reads of a cash-up without documents: the statements of the run.
-void cashUpReads(const CashUpSource::Selection& s)
+QList<CashUpSource::RowKey> cashUpReads(const CashUpSource::Selection& s)
 {
     ReportRun run(utils);
     CashUpQueries q(run, s);
@@ -268,6 +268,7 @@ void cashUpReads(const CashUpSource::Selection& s)
     q.receipts(&r);
     for (const QString& c : CashUpQueries::saleCategories())
         q.sales(c, &l);
+    return q.openRowsRead();
 }
 
 // What the month end reads.
@@ -372,9 +373,8 @@ void bench(TestDb::Dialect dialect, int days, int clients, int scale, int runs)
     row(
         "daily cash-up, processing run", [&] { reopen(); DialogSeam::queue(0); }, [] { utils->cashUp(false); },
         [&] {
-            cashUpReads(daily);
-            QSqlQuery u;
-            u.exec(CashUpRun::ledgerUpdate());
+            const QList<CashUpSource::RowKey> read = cashUpReads(daily);
+            Db::transact([&](DbWork& w) { return CashUpRun::markRows(w, daily.day, read); });
             CashUpRun::cleanQueues(Db::currentDriver());
         },
         reopen);

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include "cashuprun.h"
+#include "invariants.h"
 #include "formsdata.h"
 #include "reportharness.h"
 
@@ -153,12 +154,15 @@ private slots:
         }
         QVERIFY(ReportHarness::messages().size() == 2); // the two mode questions, no error
         const auto after = statuses();
+        // Marked: the open rows of the day that the documents were built from. Rows of other
+        // days, quotes and voided rows are in no document and keep their status.
+        const QStringList unread{"501 I", "112 I", "113 I", "209 R", "210 R", "109 Q", "110 VI"};
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
-            const QString expected = (it.value() == QLatin1String("R") || it.value() == QLatin1String("Y")) ? it.value()
-                                                                                                            : QStringLiteral("P");
-            QCOMPARE(after.value(it.key()), expected);
+            const bool kept = it.value() == QLatin1String("R") || it.value() == QLatin1String("Y") || unread.contains(it.key());
+            QCOMPARE(after.value(it.key()), kept ? it.value() : QStringLiteral("P"));
         }
-        QCOMPARE(after.value(QStringLiteral("501 I")), QStringLiteral("P")); // yesterday's row too
+        QCOMPARE(after.value(QStringLiteral("501 I")), QString()); // yesterday's row stays open
+        QCOMPARE(Invariants::cashUpMarks(before, h.documents).join(QLatin1Char('\n')), QString());
         QCOMPARE(rows(QStringLiteral("TheatreQ")), 0);
         QCOMPARE(rows(QStringLiteral("ConsultQ")), 1);
         QVERIFY(queueEntry(QStringLiteral("TheatreQ"), QStringLiteral("O")));
@@ -182,6 +186,83 @@ private slots:
         sold.replace(QStringLiteral("auto=\"no\""), QStringLiteral("auto=\"nocancel\""));
         sold.replace(QStringLiteral("qty=\"3.50\""), QStringLiteral("qty=\"4.50\""));
         QCOMPARE(h.documents.at(5), sold);
+    }
+
+    // Rows posted by another station while the run's documents are on screen: a receipt while
+    // the first document shows, an invoice while the fourth does (between the documents and
+    // the ledger update). They are in none of this run's documents and stay open; the next
+    // run shows them and marks them.
+    void postedDuringRun_data() { addDialectRows(); }
+    void postedDuringRun()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(h.start(db, monday));
+        QVERIFY(FormsData::day());
+        QSqlDatabase station2 = db.database(); // a connection of its own
+        QString failed;
+        auto post = [&](const QString& code, int number, const QString& amount) {
+            QSqlQuery q(station2);
+            q.prepare(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,Satellite,MyNumber) "
+                                     "VALUES (11,?,'2024-03-04',?,0,'N',?)"));
+            q.addBindValue(code);
+            q.addBindValue(amount);
+            q.addBindValue(number);
+            if (!q.exec())
+                failed += q.lastError().text();
+        };
+        QSqlQuery receiptRow(station2);
+        QVERIFY(receiptRow.exec(QStringLiteral("INSERT INTO Receipt (MyNumber,AccountNumber,MyDate,CashAmount,CardAmount,ChequeAmount,"
+                                               "DiscountAmount,EFTAmount,BadDebtAmount,PayRef) "
+                                               "VALUES (903,11,'2024-03-04',30.00,0,0,5.00,0,0,'')")));
+        // An open row of the day without a number is read and marked like the others (MariaDB's
+        // key keeps every row numbered).
+        const bool unnumbered = dialect != TestDb::MySQL;
+        QVERIFY(!unnumbered
+                || receiptRow.exec(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,Satellite) "
+                                                  "VALUES (10,'I','2024-03-04',5.00,0,'N')")));
+        ReportRun::setDocumentHook([&](const QString& xml) {
+            h.documents << xml;
+            if (h.documents.size() == 1)
+                post(QStringLiteral("R"), 903, QStringLiteral("-35.00"));
+            if (h.documents.size() == 4)
+                post(QStringLiteral("I"), 901, QStringLiteral("77.00"));
+            return false;
+        });
+        const auto before = Invariants::ledgerStatuses();
+        h.answers << QStringLiteral("&Print/Process");
+        utils->cashUp(false);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QCOMPARE(h.documents.size(), 6);
+        for (const QString& xml : h.documents.mid(0, 4)) {
+            QVERIFY(!xml.contains(QLatin1String("number=\"901\"")) && !xml.contains(QLatin1String("number=\"903\"")));
+            QVERIFY(!xml.contains(QLatin1String("acc=\"11\"")));
+        }
+        const auto after = Invariants::ledgerStatuses();
+        QCOMPARE(after.value(QStringLiteral("901 I")), QString());
+        QCOMPARE(after.value(QStringLiteral("903 R")), QString());
+        QCOMPARE(after.value(QStringLiteral("201 R")), QStringLiteral("P"));
+        if (unnumbered)
+            QCOMPARE(value(QStringLiteral("SELECT Status FROM Journal WHERE MyNumber IS NULL")).toString().trimmed(),
+                     QStringLiteral("P"));
+        QCOMPARE(Invariants::cashUpMarks(before, h.documents).join(QLatin1Char('\n')), QString());
+
+        // The next run: both rows in its documents, then marked.
+        h.documents.clear();
+        h.answers << QStringLiteral("&Print/Process");
+        utils->cashUp(false);
+        QCOMPARE(h.documents.size(), 6);
+        QCOMPARE(h.documents.at(0).count(QStringLiteral("  <item")), 1);
+        QCOMPARE(ReportHarness::attribute(h.documents.at(0), QStringLiteral("item"), 0, QStringLiteral("acc")), QStringLiteral("11"));
+        QCOMPARE(h.documents.at(1).count(QStringLiteral("  <item")), 1);
+        QCOMPARE(ReportHarness::attribute(h.documents.at(1), QStringLiteral("item"), 0, QStringLiteral("number")), QStringLiteral("901"));
+        QVERIFY(h.documents.at(2).contains(QLatin1String("number=\"903\"")));
+        QVERIFY(h.documents.at(3).contains(QLatin1String("number=\"903\"")));
+        QCOMPARE(Invariants::cashUpMarks(after, h.documents).join(QLatin1Char('\n')), QString());
+        const auto last = Invariants::ledgerStatuses();
+        QCOMPARE(last.value(QStringLiteral("901 I")), QStringLiteral("P"));
+        QCOMPARE(last.value(QStringLiteral("903 R")), QStringLiteral("P"));
     }
 
     // ---- heads and the Parts' examples ----

@@ -1,6 +1,8 @@
 #include "invariants.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -195,6 +197,86 @@ QStringList Invariants::check(QSqlDatabase db, int examples, QList<QPair<QString
             violations << QStringLiteral("%1: %2 more").arg(c.name).arg(found - examples);
         if (timings)
             timings->append(qMakePair(c.name, timer.nsecsElapsed() / 1e6));
+    }
+    return violations;
+}
+
+// ---- the cash-up's marks ----
+
+QMap<QString, QString> Invariants::ledgerStatuses(QSqlDatabase db)
+{
+    QMap<QString, QString> map;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT MyNumber, Description, Status FROM Journal")))
+        return map;
+    while (q.next())
+        map.insert(QString::number(q.value(0).toLongLong()) + QLatin1Char(' ') + q.value(1).toString().trimmed(),
+                   q.value(2).toString().trimmed());
+    return map;
+}
+
+namespace {
+// The values of one attribute over the items of the cash-up documents of a type.
+QSet<QString> itemValues(const QStringList& documents, const QString& type, const QString& attribute)
+{
+    static const QRegularExpression element(QStringLiteral("<(head|item)\\b(.*?)/>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression value(QStringLiteral("\\b%1=\"([^\"]*)\"").arg(attribute));
+    static const QRegularExpression typeValue(QStringLiteral("\\btype=\"([^\"]*)\""));
+    QSet<QString> values;
+    for (const QString& xml : documents) {
+        bool ofType = false;
+        auto it = element.globalMatch(xml);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            const QString body = m.captured(2);
+            if (m.captured(1) == QLatin1String("head")) {
+                ofType = typeValue.match(body).captured(1) == type;
+                continue;
+            }
+            if (!ofType)
+                continue;
+            const QRegularExpressionMatch v = value.match(body);
+            if (v.hasMatch())
+                values.insert(v.captured(1).trimmed());
+        }
+    }
+    return values;
+}
+} // namespace
+
+QStringList Invariants::cashUpMarks(const QMap<QString, QString>& before, const QStringList& documents, QSqlDatabase db)
+{
+    const QSet<QString> accounts = itemValues(documents, QStringLiteral("cashup1"), QStringLiteral("acc"));
+    const QSet<QString> invoices = itemValues(documents, QStringLiteral("cashup2"), QStringLiteral("number"));
+    const QSet<QString> receipts = itemValues(documents, QStringLiteral("cashup3"), QStringLiteral("number"))
+        + itemValues(documents, QStringLiteral("cashup4"), QStringLiteral("number"));
+    QStringList violations;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT j.MyNumber, j.Description, j.AccountNumber, j.Amount, j.Status, r.MyNumber AS Paid "
+                               "FROM Journal j LEFT JOIN Receipt r ON r.MyNumber = j.MyNumber"))) {
+        violations << QStringLiteral("cash-up marks: the check could not run: %1").arg(q.lastError().text());
+        return violations;
+    }
+    while (q.next()) {
+        const QString number = QString::number(q.value(0).toLongLong());
+        const QString code = q.value(1).toString().trimmed();
+        const QString key = number + QLatin1Char(' ') + code;
+        if (q.value(4).toString().trimmed() != QLatin1String("P") || before.value(key) == QLatin1String("P"))
+            continue; // not marked by this run
+        const QString account = QString::number(q.value(2).toLongLong());
+        const bool amount = qRound64(q.value(3).toDouble() * 100) != 0;
+        QString missing;
+        if (!accounts.contains(account))
+            missing = QStringLiteral("its account in cashup1");
+        else if (amount && (code == QLatin1String("I") || code == QLatin1String("RF")) && !invoices.contains(number))
+            missing = QStringLiteral("its number in cashup2");
+        else if (amount && code == QLatin1String("R") && !q.value(5).isNull() && !receipts.contains(number))
+            missing = QStringLiteral("its number in cashup3 or cashup4");
+        if (!missing.isEmpty())
+            violations << QStringLiteral("cash-up marks: row %1 of account %2 was marked without %3").arg(key, account, missing);
     }
     return violations;
 }

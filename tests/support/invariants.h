@@ -22,6 +22,7 @@
 #define INVARIANTS_H
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -37,6 +38,19 @@ QStringList check(QSqlDatabase db = QSqlDatabase::database(), int examples = 5,
 
 // The names of the invariants, in the order check() runs them.
 QStringList names();
+
+// ---- the cash-up's marks ----
+
+// Journal's statuses by row ("MyNumber Description", e.g. "7 I"), to be taken before a cash-up run.
+QMap<QString, QString> ledgerStatuses(QSqlDatabase db = QSqlDatabase::database());
+
+// After a cash-up run: every Journal row that the run marked (Status "P" now, another status in
+// `before`, or not there yet) is in one of the run's documents, as far as the documents name
+// rows: its account in "cashup1", an invoice or return row ("I", "RF") with an amount in
+// "cashup2" by its number, a receipt row ("R") with an amount and its Receipt row in "cashup3"
+// or "cashup4" by its number. The violations found (empty: every marked row is shown).
+QStringList cashUpMarks(const QMap<QString, QString>& before, const QStringList& documents,
+                        QSqlDatabase db = QSqlDatabase::database());
 
 } // namespace Invariants
 
