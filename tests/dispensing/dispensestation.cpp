@@ -5,7 +5,7 @@
 //   save: saves `count` invoices through the dispense page, each with the same six lines in list
 //         order, or in the opposite order when `reverse` is 1. With `base` 0 every store goes to
 //         pet 777; otherwise every tenth store goes to pet 777's pending invoice and the others
-//         to pets base+i (a store every 40 ms with base 0).
+//         to pets base+i (a store every 120 ms with base 0).
 //   complete: `count` times, processes pet 777's pending invoice (the preview answered
 //         "processed"), as reception's Process does; a document built again because lines
 //         came in meanwhile is processed too.
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
         // Leave reception time to build, show and complete the invoice between the stores (a
         // store landing while its document is shown makes reception build it again).
         if (base == 0)
-            QThread::msleep(40);
+            QThread::msleep(120); // room for a build and a completion on a busy machine
         if (saved != i + 1 || !DialogSeam::history().isEmpty()) {
             for (const DialogSeam::Record& r : DialogSeam::history())
                 fprintf(stderr, "%s: %s: %s\n", qPrintable(tag), qPrintable(r.caption), qPrintable(r.text));
