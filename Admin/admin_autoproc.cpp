@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 
+#include "quantitytext.h"
 #include "dialogseam.h"
 #include "dispensestore.h"
 #include "ovlistitem.h"
@@ -115,7 +116,7 @@ void Admin::autoProcSelected(int index)
         const double linePrice = charge == QLatin1String("N") ? 0 : quantity * price;
         auto* row = new OvListItem(nullptr, nullptr);
         row->setText(0, category);
-        row->setText(1, utils->numStr(quantity, 2));
+        row->setText(1, QuantityText::shown(quantity));
         row->setText(2, description);
         row->setText(3, code);
         row->setText(4, utils->numStr(price, 2));

@@ -3,6 +3,7 @@
 
 #include <QSqlQuery>
 
+#include "quantitytext.h"
 #include "reportxml.h"
 #include "stockxml.h"
 #include "utility.h"
@@ -87,8 +88,8 @@ bool ReportBuilder::stockLevels(ReportSheet& sheet, const QString& category, boo
     if (analyse && !compare)
         m_run.busy();
     for (const Line& line : lines) {
-        const QString stored = m_utils->numStr(line.quantity, 2);
-        const QString level = compare ? m_utils->numStr(levels.value(line.cells[0], 0), 2) : stored;
+        const QString stored = QuantityText::shown(line.quantity);
+        const QString level = compare ? QuantityText::shown(levels.value(line.cells[0], 0)) : stored;
         const bool mismatch = level != stored;
         sheet.addRow(mismatch ? 1 : 0);
         for (int i = 0; i < 7; ++i)

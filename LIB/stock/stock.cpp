@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "clock.h"
+#include "quantitytext.h"
 #include "decimalvalidator.h"
 #include "dialogseam.h"
 #include "moneyvalidator.h"
@@ -260,7 +261,7 @@ void Stock::itemSelected(const QString& text)
         return;
     if (details.next()) {
         unitsLabel->setText(Utility::storedText(details.value(0)));
-        QuantityEdit->setText(fieldNumber(details.value(1), 2, 0));
+        QuantityEdit->setText(fieldNumber(details.value(1), QuantityText::maxDecimals, 0));
         schedule = details.value(2).toInt();
         markUpEdit->setText(fieldNumber(details.value(4), 6, 0));
         costEdit->setText(fieldNumber(details.value(5), 3, 2));

@@ -535,6 +535,31 @@ private slots:
         QCOMPARE(dump(host.list).section(QLatin1Char('\n'), 1).split(QLatin1Char('\n')), QString(QStringLiteral("[0] Grand Total |  |  |  |  |  |  |  |  |  | 0.00")).split(QLatin1Char('\n')));
     }
 
+    // Two operators with the same initials (an older database let them be made): a sale by
+    // those initials counts once in the commission and the performance, under one name.
+    void staffSharedInitials_data() { addDialectRows(); }
+    void staffSharedInitials()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        CLIENTDOC_START(db, TestDb::Dialect(dialect));
+        QVERIFY(seedPractice());
+        QVERIFY(staff(QStringLiteral("John Smith"), QStringLiteral("JS"), QStringLiteral("10.00"), QStringLiteral("h7")));
+        QVERIFY(staff(QStringLiteral("Jane Small"), QStringLiteral("JS"), QStringLiteral("10.00"), QStringLiteral("h8")));
+        QVERIFY(sale(120, 10, 20, QStringLiteral("2021-05-05"), QStringLiteral("I"), QStringLiteral("100.00")));
+        QVERIFY(line(120, 20, QStringLiteral("2021-05-05"), QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("Bandage"),
+                     QStringLiteral("1.00"), QStringLiteral("100.00"), QStringLiteral("JS")));
+        Host host;
+        host.runReport(21, QDate(2021, 5, 1), QDate(2021, 5, 31));
+        QCOMPARE(dump(host.list).split(QLatin1Char('\n')),
+                 QString(QStringLiteral("Sales Person:150 | Total Sales.:150 | Commission:150\n"
+                                        "[0] John Smith | 100.00 | 10.00")).split(QLatin1Char('\n')));
+        host.runReport(22, QDate(2021, 5, 1), QDate(2021, 5, 31));
+        QCOMPARE(dump(host.list).section(QLatin1Char('\n'), 1).split(QLatin1Char('\n')),
+                 QString(QStringLiteral("[0] John Smith | 100.00 | 0.00 | 0.00 | 0.00 | 0.00 | 0.00 | 0.00 | 0.00 | 0.00 | 100.00\n"
+                                        "[0] Grand Total |  |  |  |  |  |  |  |  |  | 100.00")).split(QLatin1Char('\n')));
+    }
+
     // Every report of one practice on the three dialects: the same cells.
     void sameOnEveryDialect()
     {
