@@ -77,7 +77,7 @@ bool ReportBuilder::stockLevels(ReportSheet& sheet, const QString& category, boo
         line.cells[2] = Utility::storedText(query.value(2));
         line.cells[3] = StockXml::decimalText(query.value(3), 2);
         line.cells[4] = StockXml::decimalText(query.value(4), 3);
-        line.cells[5] = StockXml::decimalText(query.value(5), 2);
+        line.cells[5] = StockXml::quantityText(query.value(5));
         line.cells[6] = ReportXml::money(query.value(6).toDouble());
         line.quantity = query.value(5).toDouble();
         lines << line;

@@ -12,6 +12,8 @@ int QuantityText::decimals(double value)
 
 QString QuantityText::shown(double value)
 {
+    if (value == 0)
+        value = 0.0; // never "-0.00"
     const int places = decimals(value);
     if (utils)
         return utils->numStr(value, places);

@@ -917,6 +917,7 @@ private slots:
         QFETCH(QString, corrected);
         QFETCH(QString, amount);
         PRACTICE_ON(db, TestDb::SQLite);
+        QVERIFY(right(vet(), QStringLiteral("Dispense"), QStringLiteral("Discount Overide")));
         utils->setLocale(locale);
         utils->setDetails(42, 420);
         auto p = page();

@@ -358,8 +358,9 @@ private slots:
         TestDb db;
         CLIENTDOC_START(db, TestDb::Dialect(dialect));
         QVERIFY(seedPractice());
-        // Muzzle: 3.00 stored, 3 received, 1 sold, 1.004 more received: level 3.004 reads 3.00.
-        QVERIFY(received(2, QStringLiteral("Goods"), QStringLiteral("O'N"), QStringLiteral("1.004")));
+        // Muzzle: 3.00 stored, 3 received, 1 sold, 1.0004 more received: the level is compared
+        // as the quantity columns keep it (three decimals), so 3.0004 reads 3.00.
+        QVERIFY(received(2, QStringLiteral("Goods"), QStringLiteral("O'N"), QStringLiteral("1.0004")));
         QVERIFY(item(QStringLiteral("Goods"), QStringLiteral("G6"), QStringLiteral("Off the list"), QStringLiteral("1.00"), QStringLiteral("1.000"),
                      QStringLiteral("2.00"), QStringLiteral("Y"), QStringLiteral("-1.00")));
         Host host;
