@@ -20,7 +20,11 @@ DbSchema::Dialect schemaDialect(int dialect)
 // the older column type.
 bool createOlder(QSqlDatabase& db, DbSchema::Dialect dialect, QString* error)
 {
-    for (QString statement : DbSchema::script(dialect)) {
+    QStringList statements = DbSchema::script(dialect);
+    // The indexes too (one of them holds InvoiceItem.Quantity); PostgreSQL's script ends
+    // with its COMMIT, so they follow it.
+    statements << DbSchema::indexStatements(dialect);
+    for (QString statement : statements) {
         statement.replace(QLatin1String(DbSchema::quantityType()), QLatin1String("DECIMAL(10,2)"));
         QSqlQuery q(db);
         if (!q.exec(statement)) {
