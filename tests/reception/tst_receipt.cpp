@@ -148,6 +148,20 @@ void TestReceipt::amountFieldsJudgeTheWholeText()
     QTest::keyClick(edit, Qt::Key_Home);
     QTest::keyClicks(edit, QStringLiteral("x"));
     QCOMPARE(edit->text(), QStringLiteral("12.34"));
+
+    // A comma where the locale groups thousands: no receipt, the field kept for correction.
+    utils->setLocale(QStringLiteral("en_US"));
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("60,5"));
+    QCOMPARE(edit->text(), QStringLiteral("60,5"));
+    DialogSeam::clearHistory();
+    page.ProcessButton->click();
+    QCOMPARE(DialogSeam::history().size(), 1);
+    QCOMPARE(DialogSeam::last().text, QStringLiteral("The amount \"60,5\" cannot be read as a number.\nType it with \".\" for "
+                                                     "the decimals, as in 1,234.50; nothing was stored."));
+    QCOMPARE(count(QStringLiteral("Receipt")), 0);
+    QCOMPARE(edit->text(), QStringLiteral("60,5"));
+    QCOMPARE(edit->selectedText(), QStringLiteral("60,5"));
 }
 
 void TestReceipt::tenders()
