@@ -5,11 +5,11 @@
 
 #include <QSqlQuery>
 
-#include "quantitytext.h"
 #include "dialogseam.h"
 #include "dispensestore.h"
 #include "ovlistitem.h"
 #include "pricecategory.h"
+#include "quantitytext.h"
 #include "utility.h"
 
 int Admin::procedureKey(const QString& name, bool* ok)

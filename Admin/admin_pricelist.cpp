@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QSqlQuery>
 
-#include "quantitytext.h"
 #include "adminpictures.h"
 #include "clock.h"
 #include "dialogseam.h"
@@ -16,6 +15,7 @@
 #include "ovlistitem.h"
 #include "pricecategory.h"
 #include "priceliststore.h"
+#include "quantitytext.h"
 #include "stockaudit.h"
 #include "utility.h"
 

@@ -6,9 +6,9 @@
 #include <QSqlQuery>
 #include <QTextDocument>
 
-#include "quantitytext.h"
 #include "dialogseam.h"
 #include "ovlistitem.h"
+#include "quantitytext.h"
 #include "stockaudit.h"
 #include "utility.h"
 

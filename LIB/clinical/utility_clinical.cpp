@@ -20,11 +20,11 @@
 
 #include <cmath>
 
-#include "quantitytext.h"
 #include "clientfields.h"
 #include "clock.h"
 #include "dialogseam.h"
 #include "docprint.h"
+#include "quantitytext.h"
 
 namespace {
 // One attribute line of the document XML: four blanks, name="value", a line feed.

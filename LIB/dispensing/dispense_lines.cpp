@@ -10,13 +10,13 @@
 #include <QTextCursor>
 #include <QTreeWidget>
 
-#include "quantitytext.h"
 #include "clock.h"
 #include "dialogseam.h"
-#include "ovedit.h"
 #include "numberentry.h"
+#include "ovedit.h"
 #include "ovlistitem.h"
 #include "pricecategory.h"
+#include "quantitytext.h"
 #include "remarkstext.h"
 #include "utility.h"
 

@@ -17,12 +17,12 @@
 #include <QSqlQuery>
 #include <QTreeWidget>
 
-#include "quantitytext.h"
 #include "clock.h"
 #include "dialogseam.h"
 #include "ovedit.h"
 #include "ovlistitem.h"
 #include "pricecategory.h"
+#include "quantitytext.h"
 #include "utility.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <QTreeWidget>
 
 #include "clock.h"
-#include "numberentry.h"
-#include "quantitytext.h"
 #include "decimalvalidator.h"
 #include "dialogseam.h"
 #include "moneyvalidator.h"
+#include "numberentry.h"
 #include "ovlistitem.h"
+#include "quantitytext.h"
 #include "stocktables.h"
 #include "utility.h"
 
