@@ -9,6 +9,7 @@
 #include "dispensestore.h"
 #include "ovlistitem.h"
 #include "pricecategory.h"
+#include "quantitytext.h"
 #include "utility.h"
 
 int Admin::procedureKey(const QString& name, bool* ok)
@@ -115,7 +116,7 @@ void Admin::autoProcSelected(int index)
         const double linePrice = charge == QLatin1String("N") ? 0 : quantity * price;
         auto* row = new OvListItem(nullptr, nullptr);
         row->setText(0, category);
-        row->setText(1, utils->numStr(quantity, 2));
+        row->setText(1, QuantityText::shown(quantity));
         row->setText(2, description);
         row->setText(3, code);
         row->setText(4, utils->numStr(price, 2));

@@ -15,6 +15,7 @@
 #include "ovlistitem.h"
 #include "pricecategory.h"
 #include "priceliststore.h"
+#include "quantitytext.h"
 #include "stockaudit.h"
 #include "utility.h"
 
@@ -203,9 +204,9 @@ void Admin::categorySelected(const QString&)
             code_tf->setText(code);
             description_tf->setText(Utility::storedText(values.at(1)));
             schedule_combo->setCurrentIndex(values.at(2).toInt());
-            quantity_tf->setText(utils->numStr(values.at(6).toDouble(), 2));
+            quantity_tf->setText(QuantityText::shown(values.at(6).toDouble()));
             if (levelsRead && values.at(10).toDouble() != -1) {
-                const bool differs = utils->numStr(levels.value(StockAudit::levelKey(code), 0), 2) != quantity_tf->text();
+                const bool differs = QuantityText::shown(levels.value(StockAudit::levelKey(code), 0)) != quantity_tf->text();
                 setStockColour(differs ? QColor(255, 0, 0) : QColor(0, 0, 255));
                 if (differs)
                     row->setAltVisual(2);
@@ -256,10 +257,10 @@ void Admin::itemSelected(QTreeWidgetItem* item)
         uom_tf->setText(Utility::storedText(query.value(3)));
         markup_tf->setText(utils->numStr(query.value(5).toDouble(), 6));
         cost_tf->setText(utils->numStr(query.value(6).toDouble(), 2));
-        quantity_tf->setText(utils->numStr(query.value(7).toDouble(), 2));
-        level_tf->setText(utils->numStr(query.value(8).toDouble(), 2));
-        toqty_tf->setText(utils->numStr(query.value(9).toDouble(), 2));
-        onorder_tf->setText(utils->numStr(query.value(10).toDouble(), 2));
+        quantity_tf->setText(QuantityText::shown(query.value(7).toDouble()));
+        level_tf->setText(QuantityText::shown(query.value(8).toDouble()));
+        toqty_tf->setText(QuantityText::shown(query.value(9).toDouble()));
+        onorder_tf->setText(QuantityText::shown(query.value(10).toDouble()));
         description_A_tf->setText(Utility::storedText(query.value(12)));
         uom_A_tf->setText(Utility::storedText(query.value(13)));
         Tax1_checkBox->setChecked(Tax1_checkBox->isEnabled() && isSet(query.value(14)));

@@ -8,6 +8,7 @@
 
 #include "dialogseam.h"
 #include "ovlistitem.h"
+#include "quantitytext.h"
 #include "stockaudit.h"
 #include "utility.h"
 
@@ -17,7 +18,7 @@ bool Admin::checkLevelTrace()
     const double level = utils->getStockLevelFromTrace(code_tf->text(), getCurrentCategory(), &ok);
     if (!ok)
         return false;
-    if (utils->numStr(level, 2) != quantity_tf->text()) {
+    if (QuantityText::shown(level) != quantity_tf->text()) {
         setStockColour(QColor(255, 0, 0));
         return true;
     }
@@ -45,12 +46,12 @@ void Admin::stockLevelTrace()
     QApplication::restoreOverrideCursor();
 
     const QString caption = tr("Stock level Calculation");
-    const QString onHand = utils->numStr(figures.onHand(), 2);
+    const QString onHand = QuantityText::shown(figures.onHand());
     const bool mismatch = onHand != quantity_tf->text();
     const QString text = (mismatch ? tr("Stock Level Calculation Mismatch\n%1 - %2 \nReceived: %3\nDispensed: %4\nOn Hand: %5")
                                    : tr("%1 - %2 \nReceived: %3\nDispensed: %4\nOn Hand: %5"))
-                             .arg(code, description_tf->text(), utils->numStr(figures.received, 2),
-                                 utils->numStr(figures.dispensed, 2), onHand);
+                             .arg(code, description_tf->text(), QuantityText::shown(figures.received),
+                                 QuantityText::shown(figures.dispensed), onHand);
     // Rich text with the line breaks and blanks kept; the code and description show as typed.
     const QString shown = Qt::convertFromPlainText(text);
     const int answer = mismatch

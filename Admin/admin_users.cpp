@@ -116,6 +116,18 @@ void Admin::newUser()
         DialogSeam::information(this, caption, cancelled);
         return;
     }
+    // Initials of their own, before the code is asked: the sales are counted by them.
+    bool read = false;
+    QSqlQuery failed;
+    const QString holder = OperatorStore::initialsHolder(initials.left(3), QString(), &read, &failed);
+    if (!read) {
+        utils->showDBError(failed);
+        return;
+    }
+    if (!holder.isNull()) {
+        DialogSeam::warning(this, caption, OperatorStore::initialsInUseText(initials.left(3), holder));
+        return;
+    }
     const QString code = DialogSeam::getText(this, caption, tr("Enter the user code"), QLineEdit::Password, QString(), &ok);
     if (!ok || CodeHash::isBlank(code)) {
         DialogSeam::information(this, caption, cancelled);
@@ -151,6 +163,21 @@ void Admin::updateUserId()
     if (!code.isEmpty() && CodeHash::isBlank(code)) {
         DialogSeam::warning(this, caption, tr("A user code may not be blank."));
         return;
+    }
+    {
+        bool read = false;
+        QSqlQuery failed;
+        const QString holder = OperatorStore::initialsHolder(initials_tf->text(), selectedOperatorCode, &read, &failed);
+        if (!read) {
+            utils->showDBError(failed);
+            return;
+        }
+        if (!holder.isNull()) {
+            DialogSeam::warning(this, caption, OperatorStore::initialsInUseText(initials_tf->text(), holder));
+            initials_tf->setFocus();
+            initials_tf->selectAll();
+            return;
+        }
     }
     if (!confirmed(caption,
             tr("Confirm that you will update user '%1'\nto have a new user Code %2,Initials %3, and Commission %4")

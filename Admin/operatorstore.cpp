@@ -25,10 +25,71 @@ bool OperatorStore::codeInUse(const QString& code, const QString& except, bool* 
     return CodeHash::firstMatch(code, stored) >= 0;
 }
 
+namespace {
+bool sameInitials(const QString& a, const QString& b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// A holder's name as the message shows it (never a null text: a null text means no holder).
+QString shownName(const QString& name)
+{
+    return name.isEmpty() ? QStringLiteral("\"\"") : name;
+}
+
+// The holder of the initials, read in the write transaction (so two stations adding an
+// operator at once see each other's row on SQLite, whose write lock is taken at the start).
+bool holderIn(DbWork& w, const QString& initials, const QString& except, QString* holder)
+{
+    QSqlQuery q;
+    if (!w.exec(q, QStringLiteral("SELECT id, Initials, Operator FROM Operators")))
+        return false;
+    while (q.next()) {
+        if (!except.isEmpty() && Utility::storedText(q.value(0)) == except)
+            continue;
+        if (sameInitials(Utility::storedText(q.value(1)), initials)) {
+            *holder = shownName(Utility::storedText(q.value(2)));
+            return true;
+        }
+    }
+    return true;
+}
+} // namespace
+
+QString OperatorStore::initialsHolder(const QString& initials, const QString& except, bool* ok, QSqlQuery* failed)
+{
+    QSqlQuery query;
+    *ok = query.exec(QStringLiteral("SELECT id, Initials, Operator FROM Operators"));
+    if (!*ok) {
+        if (failed)
+            *failed = std::move(query);
+        return QString();
+    }
+    while (query.next()) {
+        if (!except.isEmpty() && Utility::storedText(query.value(0)) == except)
+            continue;
+        if (sameInitials(Utility::storedText(query.value(1)), initials))
+            return shownName(Utility::storedText(query.value(2)));
+    }
+    return QString();
+}
+
+QString OperatorStore::initialsInUseText(const QString& initials, const QString& holder)
+{
+    return Utility::tr("The initials %1 are already used by %2.\nEvery operator needs initials of their own: the sales "
+                       "and the commission are counted by them. Choose other initials.")
+        .arg(initials.trimmed(), holder);
+}
+
 TxResult OperatorStore::create(const Operator& op, const QList<QPair<QString, QString>>& grant)
 {
     const QString hash = CodeHash::hash(op.code);
     return Db::transact([&](DbWork& w) {
+        QString holder;
+        if (!holderIn(w, op.initials, QString(), &holder))
+            return false;
+        if (!holder.isNull())
+            return w.fail(QStringLiteral("New User"), initialsInUseText(op.initials, holder));
         if (!w.exec(QStringLiteral("INSERT INTO Operators (Operator, id,Initials,Diary,Commission) VALUES (?,?,?,?,?)"),
                 {op.name, hash, op.initials, op.diary ? QStringLiteral("Y") : QStringLiteral("N"),
                     DispenseStore::sqlNumber(op.commission)}))
@@ -47,6 +108,11 @@ TxResult OperatorStore::update(const QString& storedCode, const Operator& op)
 {
     const QString hash = op.code.isEmpty() ? QString() : CodeHash::hash(op.code);
     return Db::transact([&](DbWork& w) {
+        QString holder;
+        if (!holderIn(w, op.initials, storedCode, &holder))
+            return false;
+        if (!holder.isNull())
+            return w.fail(Utility::tr("Update User"), initialsInUseText(op.initials, holder));
         QString sql = QStringLiteral("UPDATE Operators SET ");
         QVariantList values;
         if (!hash.isEmpty()) {

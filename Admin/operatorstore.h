@@ -21,6 +21,14 @@ public:
     // (its query in *failed).
     static bool codeInUse(const QString& code, const QString& except, bool* ok, QSqlQuery* failed = nullptr);
 
+    // The name of an operator other than the row whose stored value is `except` (empty: every
+    // operator) that already has these initials, compared without blanks around them and
+    // without regard to case (the sales carry only the initials, and MariaDB compares them
+    // without regard to case); empty when none has. *ok false when the read failed.
+    static QString initialsHolder(const QString& initials, const QString& except, bool* ok, QSqlQuery* failed = nullptr);
+    // The message that refuses initials held by `holder`.
+    static QString initialsInUseText(const QString& initials, const QString& holder);
+
     struct Operator {
         QString name;
         QString initials;
@@ -29,6 +37,8 @@ public:
         double commission = 0;
     };
     // The operator with its full grant ((class, description) pairs in order), in one transaction.
+    // create and update refuse (DbWork::fail, caption "New User" / "Update User") initials
+    // that another operator has.
     static TxResult create(const Operator& op, const QList<QPair<QString, QString>>& grant);
     // Rewrites the operator's row found by its stored code; an empty op.code keeps the code.
     static TxResult update(const QString& storedCode, const Operator& op);

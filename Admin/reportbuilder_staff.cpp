@@ -12,8 +12,7 @@
 
 namespace {
 // The counted sales by initials (and category): invoice lines of the period whose document is
-// an invoice or a return, summed first and then taken to the operators with those initials (an
-// operator row per initials counts the sales once, as the join of every line did).
+// an invoice or a return, summed first and then taken to the operator row of those initials.
 QString sales(const QString& categoryCondition, bool byCategory)
 {
     return QStringLiteral("(SELECT InvoiceItem.Vet AS Vet%1,SUM(InvoiceItem.Price) AS Amount FROM InvoiceItem "
@@ -24,6 +23,12 @@ QString sales(const QString& categoryCondition, bool byCategory)
              DateRange::condition(QStringLiteral("InvoiceItem.MyDate")),
              byCategory ? QStringLiteral(",InvoiceItem.Category") : QString());
 }
+
+// One row per initials: the sales carry only the initials of who made them, so two operators
+// that share initials (an older database let them) take each sale once, under one name and
+// rate, instead of each counting it.
+const char* const operatorsByInitials = "(SELECT Initials, MAX(Operator) AS Operator, MAX(Commission) AS Commission "
+                                        "FROM Operators GROUP BY Initials) Op";
 
 qint64 centsOf(const QVariant& value)
 {
@@ -44,11 +49,11 @@ bool ReportBuilder::commission(ReportSheet& sheet, const QDate& start, const QDa
     sheet.setColumn(1, tr("Total Sales."), 150);
     sheet.setColumn(2, tr("Commission"), 150, Qt::AlignRight);
     // Name and rate by an aggregate over the initials, so that every selected value is grouped.
-    const QString sql = QStringLiteral("SELECT MAX(Operators.Operator),SUM(Sales.Amount) AS Amount,"
-                                       "SUM(Sales.Amount)*MAX(Operators.Commission)/100.0 AS Commission "
-                                       "FROM Operators JOIN %1 ON Operators.Initials=Sales.Vet "
-                                       "GROUP BY Operators.Initials ORDER BY Operators.Initials")
-                            .arg(sales(QStringLiteral("='Goods'"), false));
+    const QString sql = QStringLiteral("SELECT MAX(Op.Operator),SUM(Sales.Amount) AS Amount,"
+                                       "SUM(Sales.Amount)*MAX(Op.Commission)/100.0 AS Commission "
+                                       "FROM %1 JOIN %2 ON Op.Initials=Sales.Vet "
+                                       "GROUP BY Op.Initials ORDER BY Op.Initials")
+                            .arg(QLatin1String(operatorsByInitials), sales(QStringLiteral("='Goods'"), false));
     QSqlQuery query;
     if (!select(query, sql, DateRange::days(start, end).values()))
         return false;
@@ -77,10 +82,10 @@ bool ReportBuilder::personnelPerformance(ReportSheet& sheet, const QDate& start,
     QStringList quoted;
     for (const QString& category : categories)
         quoted << QLatin1Char('\'') + category + QLatin1Char('\'');
-    const QString sql = QStringLiteral("SELECT MAX(Operators.Operator),Sales.Category,SUM(Sales.Amount) AS Amount "
-                                       "FROM Operators JOIN %1 ON Operators.Initials=Sales.Vet "
-                                       "GROUP BY Operators.Initials,Sales.Category")
-                            .arg(sales(QStringLiteral(" IN (") + quoted.join(QLatin1Char(',')) + QLatin1Char(')'), true));
+    const QString sql = QStringLiteral("SELECT MAX(Op.Operator),Sales.Category,SUM(Sales.Amount) AS Amount "
+                                       "FROM %1 JOIN %2 ON Op.Initials=Sales.Vet "
+                                       "GROUP BY Op.Initials,Sales.Category")
+                            .arg(QLatin1String(operatorsByInitials), sales(QStringLiteral(" IN (") + quoted.join(QLatin1Char(',')) + QLatin1Char(')'), true));
     QSqlQuery query;
     if (!select(query, sql, DateRange::days(start, end).values()))
         return false;

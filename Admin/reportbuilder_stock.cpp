@@ -3,6 +3,7 @@
 
 #include <QSqlQuery>
 
+#include "quantitytext.h"
 #include "reportxml.h"
 #include "stockxml.h"
 #include "utility.h"
@@ -76,7 +77,7 @@ bool ReportBuilder::stockLevels(ReportSheet& sheet, const QString& category, boo
         line.cells[2] = Utility::storedText(query.value(2));
         line.cells[3] = StockXml::decimalText(query.value(3), 2);
         line.cells[4] = StockXml::decimalText(query.value(4), 3);
-        line.cells[5] = StockXml::decimalText(query.value(5), 2);
+        line.cells[5] = StockXml::quantityText(query.value(5));
         line.cells[6] = ReportXml::money(query.value(6).toDouble());
         line.quantity = query.value(5).toDouble();
         lines << line;
@@ -87,8 +88,8 @@ bool ReportBuilder::stockLevels(ReportSheet& sheet, const QString& category, boo
     if (analyse && !compare)
         m_run.busy();
     for (const Line& line : lines) {
-        const QString stored = m_utils->numStr(line.quantity, 2);
-        const QString level = compare ? m_utils->numStr(levels.value(line.cells[0], 0), 2) : stored;
+        const QString stored = QuantityText::shown(line.quantity);
+        const QString level = compare ? QuantityText::shown(levels.value(line.cells[0], 0)) : stored;
         const bool mismatch = level != stored;
         sheet.addRow(mismatch ? 1 : 0);
         for (int i = 0; i < 7; ++i)

@@ -21,6 +21,7 @@
 #include "dialogseam.h"
 #include "money.h"
 #include "moneyvalidator.h"
+#include "numberentry.h"
 #include "ovlistitem.h"
 #include "paths.h"
 #include "reception.h"
@@ -426,6 +427,22 @@ void Receipt::printReceipt()
         DialogSeam::critical(this, tr("Clinova - Receipt"),
                              tr("You have not selected a client for this Receipt.\nPlease select the desired Client and "
                                 "try again\n\n"));
+        return;
+    }
+    // An amount that cannot be read as typed ("60,5" where the comma groups thousands) stores
+    // nothing: it would count as 0.00.
+    for (QLineEdit* field : {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, DiscountAmountEdit, EFTAmountEdit,
+                             BadDebtAmountEdit}) {
+        double typed = 0;
+        if (NumberEntry::readExact(field->text(), &typed))
+            continue;
+        const NumberEntry::Separators seps = NumberEntry::separators();
+        DialogSeam::warning(this, tr("Clinova - Receipt"),
+                            tr("The amount \"%1\" cannot be read as a number.\nType it with \"%2\" for the decimals, as "
+                               "in %3; nothing was stored.")
+                                .arg(field->text().trimmed(), QString(seps.decimal), utils->numStr(1234.5, 2)));
+        field->setFocus();
+        field->selectAll();
         return;
     }
     double cash = amount(CashAmountEdit);

@@ -24,6 +24,7 @@
 #include "clock.h"
 #include "dialogseam.h"
 #include "docprint.h"
+#include "quantitytext.h"
 
 namespace {
 // One attribute line of the document XML: four blanks, name="value", a line feed.
@@ -71,11 +72,6 @@ struct HistoryLine {
 };
 
 // A number column as plain two-decimal text, the same on every dialect; empty for NULL.
-QString plainDecimal(const QVariant& value)
-{
-    return value.isNull() ? QString() : QString::number(value.toDouble(), 'f', 2);
-}
-
 // Which invoice lines a history takes (appended to "FROM InvoiceItem "; the pet is bound).
 const char* historySelection(const QString& type)
 {
@@ -208,7 +204,7 @@ bool Utility::processHistory(QTextStream& out)
             line.vet = storedText(query.value(1));
             line.category = storedText(query.value(2));
             line.description = storedText(query.value(3));
-            line.quantity = plainDecimal(query.value(4));
+            line.quantity = query.value(4).isNull() ? QString() : QuantityText::plain(query.value(4).toDouble());
             line.uom = storedText(query.value(5));
             line.descriptionAlt = storedText(query.value(6));
             line.uomAlt = storedText(query.value(7));

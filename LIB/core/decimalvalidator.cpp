@@ -15,13 +15,13 @@ DecimalValidator::~DecimalValidator() = default;
 
 QValidator::State DecimalValidator::validate(QString& input, int& pos) const
 {
-    const NumberEntry::Separators seps = NumberEntry::separators();
+    Q_UNUSED(pos);
+    // The whole text, wherever the cursor stands: a sign only where the range has negative
+    // values, the value within the range however the text came about.
     double value = 0;
-    bool atStart = false;
-    State state = NumberEntry::checkTyped(input, pos, seps, &value, &atStart);
-    if (atStart)
-        return Acceptable;
-    if (state == Acceptable && (value < minValue || value > maxValue))
+    bool hasDigit = false;
+    State state = NumberEntry::judge(input, NumberEntry::separators(), minValue < 0, -1, &value, &hasDigit);
+    if (state == Acceptable && hasDigit && (value < minValue || value > maxValue))
         state = Invalid;
     if (state == Invalid)
         QApplication::beep();

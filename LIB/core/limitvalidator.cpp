@@ -40,6 +40,15 @@ QValidator::State LimitValidator::validate(QString& input, int& pos) const
         if (blankTyped && !input.isEmpty())
             input.append(QLatin1Char(' '));
     }
+    // However the text came about (a paste, the first letter deleted with the cursor at the
+    // start), it never starts with a blank: leading blanks go, the rest stays.
+    qsizetype blanks = 0;
+    while (blanks < input.size() && input.at(blanks) == QLatin1Char(' '))
+        ++blanks;
+    if (blanks > 0) {
+        input.remove(0, blanks);
+        pos = int(qMax<qsizetype>(0, pos - blanks));
+    }
     if (input.size() > maxLength) {
         QApplication::beep();
         return Invalid;

@@ -15,19 +15,14 @@ MoneyValidator::~MoneyValidator() = default;
 
 QValidator::State MoneyValidator::validate(QString& input, int& pos) const
 {
-    const NumberEntry::Separators seps = NumberEntry::separators();
+    Q_UNUSED(pos);
+    // The whole text, wherever the cursor stands: an edit at the start (Home, Delete) or a
+    // paste is judged like a typed character.
     double value = 0;
-    bool atStart = false;
-    State state = NumberEntry::checkTyped(input, pos, seps, &value, &atStart);
-    if (atStart)
-        return Acceptable;
+    bool hasDigit = false;
+    State state = NumberEntry::judge(input, NumberEntry::separators(), false, decimals, &value, &hasDigit);
     if (state == Acceptable && value < 0)
         state = Invalid;
-    if (state == Acceptable) {
-        const int at = int(input.lastIndexOf(seps.decimal));
-        if (at >= 0 && input.size() - at - 1 > decimals)
-            state = Invalid;
-    }
     if (state == Invalid)
         QApplication::beep();
     return state;

@@ -2,6 +2,8 @@
 #include "utility.h"
 
 #include <QLocale>
+#include <QStringList>
+#include <QtMath>
 
 NumberEntry::Separators NumberEntry::separators()
 {
@@ -52,22 +54,73 @@ double NumberEntry::readTyped(const QString& text, const Separators& seps, bool*
     return strNum(plain, ok);
 }
 
-QValidator::State NumberEntry::checkTyped(const QString& input, int pos, const Separators& seps,
-                                          double* value, bool* atStart)
+QValidator::State NumberEntry::judge(const QString& input, const Separators& seps, bool allowSign, int maxDecimals,
+                                     double* value, bool* hasDigit)
 {
-    *atStart = pos <= 0;
     *value = 0;
-    if (pos <= 0)
-        return QValidator::Acceptable;
-    if (pos > input.size())
-        pos = int(input.size());
-    const QChar c = input.at(pos - 1);
-    if (!c.isDigit() && c != seps.decimal && (seps.group.isNull() || c != seps.group))
+    *hasDigit = false;
+    qsizetype decimalAt = -1;
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        const QChar c = input.at(i);
+        if (c.isDigit() && c.unicode() < 128) {
+            *hasDigit = true;
+        } else if (c == seps.decimal) {
+            if (decimalAt >= 0)
+                return QValidator::Invalid;
+            decimalAt = i;
+        } else if (!seps.group.isNull() && c == seps.group) {
+            if (decimalAt >= 0)
+                return QValidator::Invalid;
+        } else if (c == QLatin1Char('-') && i == 0 && allowSign) {
+            // the sign of a value that may be negative
+        } else {
+            return QValidator::Invalid;
+        }
+    }
+    if (maxDecimals >= 0 && decimalAt >= 0 && input.size() - decimalAt - 1 > maxDecimals)
         return QValidator::Invalid;
-    if (input.count(seps.decimal) > 1)
-        return QValidator::Invalid;
-    *value = readTyped(input, seps);
+    if (*hasDigit)
+        *value = readTyped(input, seps);
     return QValidator::Acceptable;
+}
+
+bool NumberEntry::readExact(const QString& text, double* value)
+{
+    return readExact(text, separators(), value);
+}
+
+bool NumberEntry::readExact(const QString& text, const Separators& seps, double* value)
+{
+    *value = 0;
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return true;
+    double loose = 0;
+    bool hasDigit = false;
+    if (judge(typed, seps, true, -1, &loose, &hasDigit) != QValidator::Acceptable || !hasDigit)
+        return false;
+    // Group separators only between groups of three digits of the whole part.
+    QString whole = typed;
+    if (whole.startsWith(QLatin1Char('-')))
+        whole.remove(0, 1);
+    const qsizetype point = whole.indexOf(seps.decimal);
+    if (point >= 0)
+        whole.truncate(point);
+    if (!seps.group.isNull() && whole.contains(seps.group)) {
+        const QStringList groups = whole.split(seps.group);
+        if (groups.first().isEmpty() || groups.first().size() > 3)
+            return false;
+        for (qsizetype i = 1; i < groups.size(); ++i) {
+            if (groups.at(i).size() != 3)
+                return false;
+        }
+    }
+    bool ok = false;
+    const double v = readTyped(typed, seps, &ok);
+    if (!ok || !qIsFinite(v))
+        return false;
+    *value = v;
+    return true;
 }
 
 void NumberEntry::fixup(QString& input, int decimals)

@@ -35,13 +35,41 @@ QString OvEdit::capitalised(const QString& text, bool spaceTyped)
     return out;
 }
 
+namespace {
+// Keys that only change what the next key means: they type nothing and tidy nothing.
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 void OvEdit::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Tab)
         QWidget::focusNextPrevChild(true);
     else
         QTextEdit::keyPressEvent(event);
-    capitalise(event->key() == Qt::Key_Space);
+    // A modifier key changes nothing, and a selection the key made (Ctrl+A, Shift and an
+    // arrow) stays whole, so that the next key replaces or deletes all of it.
+    if (!isModifierKey(event->key()) && !textCursor().hasSelection())
+        capitalise(event->key() == Qt::Key_Space);
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         emit returnPressed();
 }
@@ -54,14 +82,22 @@ void OvEdit::capitalise(bool spaceTyped)
     if (mode != QLatin1String("Yes") || !autoCase)
         return;
 
-    const QTextCursor cursor = textCursor();
+    QTextCursor cursor = textCursor();
     const int paragraph = cursor.blockNumber();
     const int index = cursor.positionInBlock();
     if (paragraph == 0 && index == 0)
         return;
 
-    const QString result = capitalised(toPlainText(), spaceTyped);
-    setPlainText(result);
+    const QString current = toPlainText();
+    const QString result = capitalised(current, spaceTyped);
+    if (result == current)
+        return; // nothing to tidy: the text, its cursor and the undo steps stay as they are
+
+    // The whole text is replaced as one edit step (Ctrl+Z takes the key back with it).
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(result);
+    cursor.endEditBlock();
 
     // The cursor goes back to its paragraph and index (within what is left of them).
     QTextCursor back(document());

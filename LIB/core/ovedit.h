@@ -1,6 +1,8 @@
 // The multi-line plain-text field of the client and dispensing forms: Tab moves on to the next
 // field, and with "/Global/AutoCase" "Yes" (and autoCase on) every word and every line starts
-// with a capital as it is typed. Enter inserts a line break and emits returnPressed().
+// with a capital as it is typed. Modifier keys (Shift, Ctrl, Alt ...) change nothing, a
+// selection stays whole until the next key replaces or deletes it, and the text is rewritten
+// only where the capital pass changes it. Enter inserts a line break and emits returnPressed().
 #ifndef OVEDIT_H
 #define OVEDIT_H
 

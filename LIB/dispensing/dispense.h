@@ -132,6 +132,10 @@ public:
     QString itemDescription;
 
 private:
+    // The typed number of an entry field read as the user meant it (NumberEntry::readExact),
+    // with at most maxDecimals decimals. False after a message naming the field and its text,
+    // with the field kept as typed, focused and selected for correction.
+    bool readTypedField(QLineEdit* field, const QString& what, int maxDecimals, double* value);
     // Whether the current entry of category_combo is the page's translation of the word.
     bool entryIs(const char* word) const;
     bool entryIsStock() const;

@@ -12,9 +12,11 @@
 
 #include "clock.h"
 #include "dialogseam.h"
+#include "numberentry.h"
 #include "ovedit.h"
 #include "ovlistitem.h"
 #include "pricecategory.h"
+#include "quantitytext.h"
 #include "remarkstext.h"
 #include "utility.h"
 
@@ -73,9 +75,34 @@ QTreeWidgetItem* Dispense::addTextRow(const QString& word, const QString& text)
     return row;
 }
 
+bool Dispense::readTypedField(QLineEdit* field, const QString& what, int maxDecimals, double* value)
+{
+    const QString typed = field->text().trimmed();
+    const NumberEntry::Separators seps = NumberEntry::separators();
+    const qsizetype point = typed.indexOf(seps.decimal);
+    const bool tooPrecise = point >= 0 && typed.size() - point - 1 > maxDecimals;
+    if (NumberEntry::readExact(typed, seps, value) && !tooPrecise)
+        return true;
+    *value = 0;
+    const QString example = utils->numStr(1234.5, 2);
+    const QString text = tooPrecise
+        ? tr("The %1 \"%2\" has more than %3 decimals.\nType it with at most %3 decimals; nothing was added.")
+              .arg(what, typed)
+              .arg(maxDecimals)
+        : tr("The %1 \"%2\" cannot be read as a number.\nType it with \"%3\" for the decimals, as in %4 (a group sign "
+             "only between thousands); nothing was added.")
+              .arg(what, typed, QString(seps.decimal), example);
+    DialogSeam::warning(this, tr("Dispense"), text);
+    field->setFocus();
+    field->selectAll();
+    return false;
+}
+
 void Dispense::addItem()
 {
-    const double quantity = utils->strNum(quantity_tf->text());
+    double quantity = 0;
+    if (!readTypedField(quantity_tf, tr("quantity"), QuantityText::maxDecimals, &quantity))
+        return;
     if (quantity < 0) {
         DialogSeam::warning(this, tr("Sales"), tr("You can not dispense negative quantities !"));
         return;
@@ -117,11 +144,14 @@ void Dispense::addItem()
         return;
     }
 
+    // An amount that cannot be read as typed adds nothing: no line of 0.00 without a word.
+    double price = 0;
+    double discount = 0;
+    if (!readTypedField(price_tf, tr("unit price"), 2, &price) || !readTypedField(discount_tf, tr("discount"), 2, &discount))
+        return;
     auto* row = static_cast<OvListItem*>(newRowAfterCurrent());
     if (!validated)
         row->setAltVisual(2);
-    const double price = utils->strNum(price_tf->text());
-    const double discount = utils->strNum(discount_tf->text());
     row->setText(VetColumn, vet_tf->text());
     row->setText(QtyColumn, quantity_tf->text());
     row->setText(DescriptionColumn, item_combo->currentText());
@@ -296,7 +326,7 @@ void Dispense::addAutoProcItems()
             return;
     } else {
         while (q.next())
-            contents << Content{utils->numStr(q.value(0).toDouble(), 2), Utility::storedText(q.value(1)).trimmed(),
+            contents << Content{QuantityText::shown(q.value(0).toDouble()), Utility::storedText(q.value(1)).trimmed(),
                 Utility::storedText(q.value(2)).trimmed(), Utility::storedText(q.value(3)).trimmed()};
     }
     q.finish();

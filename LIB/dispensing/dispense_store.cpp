@@ -22,6 +22,7 @@
 #include "ovedit.h"
 #include "ovlistitem.h"
 #include "pricecategory.h"
+#include "quantitytext.h"
 #include "utility.h"
 
 namespace {
@@ -347,7 +348,7 @@ void Dispense::editInvoice()
         auto* row = new OvListItem(list, after);
         row->setMultiLinesEnabled(true);
         const QString columns[ColumnCount] = {line.vet,
-            PriceCategory::isText(line.category) ? QString() : utils->numStr(qAbs(line.quantity), 2), line.description,
+            PriceCategory::isText(line.category) ? QString() : QuantityText::shown(qAbs(line.quantity)), line.description,
             utils->numStr(qAbs(line.price), 2), line.category, line.code, line.unit, line.date, line.descriptionAlt, line.unitAlt,
             PriceCategory::isText(line.category) ? QString() : utils->numStr(line.discount, 2), line.tax1, line.tax2, line.batch,
             line.expiry};
@@ -420,7 +421,7 @@ void Dispense::pullQuote(int quote)
             continue;
         }
         validated = false;
-        quantity_tf->setText(utils->numStr(line.quantity, 2));
+        quantity_tf->setText(QuantityText::shown(line.quantity));
         itemCode = line.code;
         item_combo->clear();
         item_combo->setEditText(line.code);

@@ -23,6 +23,7 @@
 #include "paymentqr.h"
 #include "settingsfile.h"
 #include "utility.h"
+#include "xmlnames.h"
 
 namespace {
 QPalette buttonPalette(bool red)
@@ -229,10 +230,11 @@ void DocPrint::parseXml(QString& xml, bool customForm)
     }
 
     // A text that is not well-formed (cut off, an unclosed attribute, a character that XML does
-    // not allow) is no document, even when the part read before the fault has the right root:
-    // none of it may be printed, processed or mailed.
+    // not allow, a name that is no XML name) is no document, even when the part read before the
+    // fault has the right root: none of it may be printed, processed or mailed. The reader lets
+    // control characters through in element and attribute names, so every name is checked.
     QDomDocument parsed(QStringLiteral("orlenda"));
-    const bool wellFormed = parsed.setContent(text);
+    const bool wellFormed = parsed.setContent(text) && XmlNames::allNamesValid(parsed);
     const QDomElement root = parsed.documentElement();
     if (!concatDocuments)
         view->clear();

@@ -22,6 +22,7 @@
 #include "dialogseam.h"
 #include "docprint.h"
 #include "money.h"
+#include "quantitytext.h"
 
 namespace {
 // One attribute line of the document XML: four blanks, name="value", a line feed.
@@ -454,7 +455,7 @@ QString Utility::buildInvoice(int number, bool review)
         attr(xml, "description_a", Utility::escapeText(line.descriptionAlt.isEmpty() ? line.description : line.descriptionAlt));
         attr(xml, "uom", Utility::escapeText(line.uom));
         attr(xml, "uom_a", Utility::escapeText(line.descriptionAlt.isEmpty() ? line.uom : line.uomAlt));
-        attr(xml, "quantity", noQuantity ? QString() : money(documentMode == 2 ? -line.quantity : line.quantity));
+        attr(xml, "quantity", noQuantity ? QString() : QuantityText::shown(documentMode == 2 ? -line.quantity : line.quantity));
         attr(xml, "price", remarks ? QString() : money(line.price));
         attr(xml, "category", Utility::escapeText(line.category));
         attr(xml, "date", line.date);

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "quantitytext.h"
 #include "reportrun.h"
 #include "reportxml.h"
 #include "utility.h"
@@ -335,7 +336,7 @@ bool CashUpQueries::sales(const QString& category, QList<Sale>* rows)
     while (read == ReportRun::Ok && q.next()) {
         Sale s;
         s.description = Utility::storedText(q.value(0));
-        s.quantity = ReportXml::decimalValue(q.value(1));
+        s.quantity = QuantityText::plain(q.value(1).isNull() ? 0.0 : q.value(1).toDouble());
         s.uom = Utility::storedText(q.value(2));
         s.code = Utility::storedText(q.value(3));
         rows->append(s);

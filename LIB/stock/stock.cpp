@@ -15,7 +15,9 @@
 #include "decimalvalidator.h"
 #include "dialogseam.h"
 #include "moneyvalidator.h"
+#include "numberentry.h"
 #include "ovlistitem.h"
+#include "quantitytext.h"
 #include "stocktables.h"
 #include "utility.h"
 
@@ -260,7 +262,7 @@ void Stock::itemSelected(const QString& text)
         return;
     if (details.next()) {
         unitsLabel->setText(Utility::storedText(details.value(0)));
-        QuantityEdit->setText(fieldNumber(details.value(1), 2, 0));
+        QuantityEdit->setText(fieldNumber(details.value(1), QuantityText::maxDecimals, 0));
         schedule = details.value(2).toInt();
         markUpEdit->setText(fieldNumber(details.value(4), 6, 0));
         costEdit->setText(fieldNumber(details.value(5), 3, 2));
@@ -325,7 +327,28 @@ void Stock::addItem()
         warn(tr("You have not validated this item\nYou can not receive unknown stock\n\n"));
         return;
     }
-    const double quantity = utils->strNum(QuantityEdit->text());
+    // The quantity as typed or not at all: "60,5" in a full-stop locale, or a fourth decimal
+    // the quantity columns cannot keep, adds no line.
+    double quantity = 0;
+    const QString typed = QuantityEdit->text().trimmed();
+    const NumberEntry::Separators seps = NumberEntry::separators();
+    const qsizetype point = typed.indexOf(seps.decimal);
+    if (!NumberEntry::readExact(typed, seps, &quantity)) {
+        warn(tr("The quantity \"%1\" cannot be read as a number.\nType it with \"%2\" for the decimals, as in %3; "
+                "nothing was added.")
+                 .arg(typed, QString(seps.decimal), utils->numStr(1234.5, 2)));
+        QuantityEdit->setFocus();
+        QuantityEdit->selectAll();
+        return;
+    }
+    if (point >= 0 && typed.size() - point - 1 > QuantityText::maxDecimals) {
+        warn(tr("The quantity \"%1\" has more than %2 decimals.\nType it with at most %2 decimals; nothing was added.")
+                 .arg(typed)
+                 .arg(QuantityText::maxDecimals));
+        QuantityEdit->setFocus();
+        QuantityEdit->selectAll();
+        return;
+    }
     if (quantity < 0 && !adjustment) {
         warn(tr("Check your quantity, negative values are not accepted.\n"));
         return;

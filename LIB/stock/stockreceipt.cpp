@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "database.h"
+#include "quantitytext.h"
 #include "stockorder.h"
 #include "stocktables.h"
 #include "stockxml.h"
@@ -61,7 +62,7 @@ TxResult StockReceipt::store(int* number) const
         for (const StockReceiptLine& line : lines) {
             if (!w.exec(QStringLiteral("INSERT INTO StockTraceItem (TraceNumber, Category, Quantity, UnitOfMeasure, Description, "
                                        "Cost, Schedule, Batch, Expiry, Price, MarkUp, Code) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {receipt, line.category, StockXml::sqlNumber(line.quantity, 2), line.uom, line.description,
+                        {receipt, line.category, StockXml::sqlNumber(line.quantity, QuantityText::maxDecimals), line.uom, line.description,
                          StockXml::sqlNumber(line.cost, 3), line.schedule, line.batch, line.expiry.left(12),
                          StockXml::sqlNumber(line.price, 2), StockXml::sqlNumber(line.markup, 6), line.code}))
                 return false;
@@ -69,9 +70,9 @@ TxResult StockReceipt::store(int* number) const
 
         // The items' rows, in the stock order: the stock figures, then the prices when asked.
         for (const StockChange& change : changes) {
-            const QString quantity = StockXml::sqlNumber(change.quantity, 2);
-            if (!w.exec(QStringLiteral("UPDATE %1 SET Quantity=Quantity+CAST(? AS DECIMAL(10,2)), "
-                                       "OnOrder=OnOrder-CAST(? AS DECIMAL(10,2)) WHERE Code=?").arg(change.category),
+            const QString quantity = StockXml::sqlNumber(change.quantity, QuantityText::maxDecimals);
+            if (!w.exec(QStringLiteral("UPDATE %1 SET Quantity=Quantity+CAST(? AS DECIMAL(11,3)), "
+                                       "OnOrder=OnOrder-CAST(? AS DECIMAL(11,3)) WHERE Code=?").arg(change.category),
                         {quantity, quantity, change.code}))
                 return false;
             if (!adjustPrices)

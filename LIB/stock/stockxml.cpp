@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include "quantitytext.h"
 #include "utility.h"
 
 void StockXml::attr(QString& xml, const char* name, const QString& value, const char* indent)
@@ -59,4 +60,16 @@ QString StockXml::fixed(double value, int decimals)
 QString StockXml::sqlNumber(double value, int decimals)
 {
     return fixed(value, decimals);
+}
+
+QString StockXml::quantity(double value)
+{
+    return QuantityText::plain(value);
+}
+
+QString StockXml::quantityText(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    return quantity(value.toDouble());
 }

@@ -23,6 +23,10 @@ public:
     static QString decimalText(const QVariant& value, int decimals = 2);
     // A computed number in fixed notation with a point ("-3.00"); never "-0.00".
     static QString fixed(double value, int decimals = 2);
+    // A quantity (QuantityText::plain: two decimals, three where it has a third); the column
+    // form is empty for SQL NULL.
+    static QString quantity(double value);
+    static QString quantityText(const QVariant& value);
     // A number as SQL value text: C locale, plain decimals as the column keeps them, a minus
     // sign for negative values, never an exponent.
     static QString sqlNumber(double value, int decimals);

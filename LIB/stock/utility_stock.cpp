@@ -19,6 +19,7 @@
 #include "dbtransaction.h"
 #include "dialogseam.h"
 #include "docprint.h"
+#include "quantitytext.h"
 #include "startstock.h"
 #include "stockorder.h"
 #include "stockreport.h"
@@ -120,7 +121,7 @@ void supplierBlock(QString& xml, const QStringList& supplier)
 QString drugTail(const char* name, double value, const QString& unit)
 {
     QString xml = QStringLiteral("  <tail\n");
-    StockXml::attr(xml, name, StockXml::fixed(value));
+    StockXml::attr(xml, name, StockXml::quantity(value));
     StockXml::attr(xml, "uom", unit);
     return xml + QStringLiteral("  />\n</orlenda>\n");
 }
@@ -192,7 +193,7 @@ QString Utility::stockTraceDocument(int number, bool* ok)
         const double quantity = lines.value(0).toDouble();
         const double cost = lines.value(5).toDouble();
         xml += QStringLiteral("  <item\n");
-        StockXml::attr(xml, "quantity", StockXml::decimalText(lines.value(0)));
+        StockXml::attr(xml, "quantity", StockXml::quantityText(lines.value(0)));
         StockXml::attr(xml, "uom", escaped(lines, 1));
         StockXml::attr(xml, "description", escaped(lines, 2));
         StockXml::attr(xml, "batch", escaped(lines, 3));
@@ -258,7 +259,7 @@ QString Utility::drugReceivedDocument(const QString& drug, const QString& uom, c
         StockXml::attr(xml, "date", QString());
         StockXml::attr(xml, "vet", QString());
         StockXml::attr(xml, "remarks", remarks);
-        StockXml::attr(xml, "quantity", StockXml::fixed(quantity));
+        StockXml::attr(xml, "quantity", StockXml::quantity(quantity));
         StockXml::attr(xml, "uom", unit);
         StockXml::attr(xml, "bgcolor", colour);
         xml += QStringLiteral("  />\n");
@@ -314,7 +315,7 @@ QString Utility::drugReceivedDocument(const QString& drug, const QString& uom, c
         StockXml::attr(xml, "remarks", text(query, 6) == QLatin1String("N") ? tr("Received into stock") : tr("Stock level adjustment"));
         StockXml::attr(xml, "batch", escaped(query, 2));
         StockXml::attr(xml, "expiry", escaped(query, 3));
-        StockXml::attr(xml, "quantity", StockXml::fixed(quantity));
+        StockXml::attr(xml, "quantity", StockXml::quantity(quantity));
         StockXml::attr(xml, "uom", unit);
         StockXml::attr(xml, "bgcolor", darkBlueBg);
         xml += QStringLiteral("  />\n");
@@ -363,7 +364,7 @@ QString Utility::drugDispensedDocument(const QString& drug, const QString& uom, 
         xml += QStringLiteral("  <item\n");
         StockXml::attr(xml, "date", Utility::escapeText(StockXml::dateText(lines.value(0))));
         StockXml::attr(xml, "vet", escaped(lines, 4));
-        StockXml::attr(xml, "quantity", StockXml::decimalText(lines.value(3)));
+        StockXml::attr(xml, "quantity", StockXml::quantityText(lines.value(3)));
         StockXml::attr(xml, "uom", unit);
         StockXml::attr(xml, "acc", lines.value(7).isNull() ? QString() : lines.value(7).toString());
         StockXml::attr(xml, "batch", escaped(lines, 5));
@@ -474,7 +475,7 @@ QString Utility::buildStockItemTraceHeader(QString type, QString printer, QStrin
     StockXml::attr(xml, "product", found ? escaped(item, 0) : QString());
     StockXml::attr(xml, "code", Utility::escapeText(code));
     StockXml::attr(xml, "category", Utility::escapeText(category));
-    StockXml::attr(xml, "qty", found ? StockXml::decimalText(item.value(1)) : QString());
+    StockXml::attr(xml, "qty", found ? StockXml::quantityText(item.value(1)) : QString());
     practiceLines(this, xml);
     xml += QStringLiteral("  />\n");
     return xml;
@@ -502,7 +503,7 @@ QString Utility::stockItemTraceDocument(const QString& code, const QString& cate
         StockXml::attr(xml, "sp", Utility::escapeText(sp), "  ");
         StockXml::attr(xml, "inv", Utility::escapeText(invoice), "  ");
         StockXml::attr(xml, "adj", Utility::escapeText(adjustment), "  ");
-        StockXml::attr(xml, "qty", StockXml::decimalText(quantity), "  ");
+        StockXml::attr(xml, "qty", StockXml::quantityText(quantity), "  ");
         xml += QStringLiteral("/>\n");
     };
 
@@ -544,7 +545,7 @@ QString Utility::stockItemTraceDocument(const QString& code, const QString& cate
     }
 
     xml += QStringLiteral("  <tail\n");
-    StockXml::attr(xml, "cqty", numStr(running, 2));
+    StockXml::attr(xml, "cqty", QuantityText::shown(running));
     xml += QStringLiteral("/>\n</orlenda>\n");
     *ok = true;
     return xml;
@@ -640,10 +641,10 @@ QString Utility::priceListDocument(const QString& table, int schedule, bool anal
         bool agrees = true;
         QString stock;
         if (rows.value(5).toDouble() != -1) {
-            stock = numStr(rows.value(3).toDouble(), 2);
+            stock = QuantityText::shown(rows.value(3).toDouble());
             if (analyse) {
                 const double level = getStockLevelFromTrace(text(rows, 0), table, &agrees);
-                const QString levelText = numStr(level, 2);
+                const QString levelText = QuantityText::shown(level);
                 if (levelText != stock) {
                     stock += QStringLiteral(" (") + levelText + QLatin1Char(')');
                     agrees = false;
@@ -808,7 +809,7 @@ void Utility::printOrderForms()
                 xml += QStringLiteral("  <item\n");
                 StockXml::attr(xml, "description", escaped(due, 1));
                 StockXml::attr(xml, "uom", escaped(due, 2));
-                StockXml::attr(xml, "quantity", StockXml::fixed(due.value(5).toDouble() - due.value(4).toDouble()));
+                StockXml::attr(xml, "quantity", StockXml::quantity(due.value(5).toDouble() - due.value(4).toDouble()));
                 xml += QStringLiteral("  />\n");
                 printedItems << StockChange{table, text(due, 0), 0, int(printedItems.size())};
             }

@@ -5,6 +5,7 @@
 
 #include "adminfixture.h"
 #include "codehash.h"
+#include "operatorstore.h"
 #include "permissionvocabulary.h"
 
 using namespace AdminFixture;
@@ -12,10 +13,15 @@ using namespace AdminFixture;
 namespace {
 const QString adminCode = QStringLiteral("admin-code-1");
 
-bool addOperator(const QString& name, const QString& code)
+// An operator row with initials of its own ("X1", "X2" ... unless given): every operator has
+// initials no other has.
+bool addOperator(const QString& name, const QString& code, QString initials = QString())
 {
-    return run(QStringLiteral("INSERT INTO Operators (Operator,Initials,Diary,Commission,id) VALUES (?,'XX','Y',0,?)"),
-               {name, CodeHash::hash(code)})
+    static int next = 0;
+    if (initials.isNull())
+        initials = QStringLiteral("X%1").arg(++next % 100);
+    return run(QStringLiteral("INSERT INTO Operators (Operator,Initials,Diary,Commission,id) VALUES (?,?,'Y',0,?)"),
+               {name, initials, CodeHash::hash(code)})
         && run(QStringLiteral("INSERT INTO Permissions (Operator,Class,Description) VALUES (?,'Utility','Backup')"), {name});
 }
 
@@ -123,6 +129,62 @@ private slots:
             if (Utility::storedText(q.value(1)) == QLatin1String("Sue"))
                 QVERIFY(CodeHash::verify(QStringLiteral("sue-code"), Utility::storedText(q.value(0))));
         neverShown(*w, adminCode);
+    }
+
+    // Initials that another operator has (whatever their case) are refused by "New User" before
+    // the code is asked, and by "Update"; the store refuses them too.
+    void initialsInUseRefused()
+    {
+        ADMIN_START(db);
+        QVERIFY(addOperator(QStringLiteral("admin"), adminCode));
+        QVERIFY(addOperator(QStringLiteral("John Smith"), QStringLiteral("john-code"), QStringLiteral("JS")));
+        QVERIFY(addOperator(QStringLiteral("Sue"), QStringLiteral("sue-code"), QStringLiteral("SB")));
+        auto w = window();
+        const QString refused = QStringLiteral("The initials JS are already used by John Smith.\nEvery operator needs initials of "
+                                               "their own: the sales and the commission are counted by them. Choose other initials.");
+        script().texts = {QStringLiteral("Jane Small"), QStringLiteral(" js "), QStringLiteral("jane-code")};
+        w->newUser();
+        QCOMPARE(messages(), QStringList{QStringLiteral("New User|") + refused});
+        QCOMPARE(script().texts.size(), 1); // the code was never asked
+        QCOMPARE(count(QStringLiteral("Operators")), 3);
+        QCOMPARE(rightsOf(QStringLiteral("Jane Small")).size(), 0);
+
+        // Other initials are taken.
+        DialogSeam::clearHistory();
+        script().texts = {QStringLiteral("Jane Small"), QStringLiteral("JSM"), QStringLiteral("jane-code")};
+        w->newUser();
+        QCOMPARE(messages(), QStringList());
+        QCOMPARE(count(QStringLiteral("Operators")), 4);
+
+        // Update: Sue may not take JS (in any case); keeping her own initials is fine.
+        DialogSeam::clearHistory();
+        selectUser(*w, QStringLiteral("Sue"));
+        w->initials_tf->setText(QStringLiteral("Js"));
+        script().answers = {QStringLiteral("&Yes")};
+        w->updateUserId();
+        QCOMPARE(messages(), QStringList{QStringLiteral("Update User|The initials Js are already used by John Smith.\nEvery "
+                                                        "operator needs initials of their own: the sales and the commission are "
+                                                        "counted by them. Choose other initials.")});
+        QCOMPARE(count(QStringLiteral("Operators"), QStringLiteral("Initials='SB'")), 1);
+        DialogSeam::clearHistory();
+        selectUser(*w, QStringLiteral("admin"));
+        selectUser(*w, QStringLiteral("Sue"));
+        w->lineEdit45->setText(QStringLiteral("5"));
+        script().answers = {QStringLiteral("&Yes")};
+        w->updateUserId();
+        QCOMPARE(messages().size(), 1); // the confirmation alone
+        QCOMPARE(value(QStringLiteral("SELECT Commission FROM Operators WHERE Initials='SB'")).toDouble(), 5.0);
+
+        // The store itself refuses them (a second station that asked before the first stored).
+        OperatorStore::Operator op;
+        op.name = QStringLiteral("Jo Soap");
+        op.initials = QStringLiteral("jsm");
+        op.code = QStringLiteral("jo-code");
+        const TxResult result = OperatorStore::create(op, {});
+        QVERIFY(!result);
+        QCOMPARE(result.caption, QStringLiteral("New User"));
+        QVERIFY(result.message.startsWith(QStringLiteral("The initials jsm are already used by Jane Small.")));
+        QCOMPARE(count(QStringLiteral("Operators")), 4);
     }
 
     void changedCodeLogsOn()

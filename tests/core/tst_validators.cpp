@@ -2,7 +2,10 @@
 // validator calls Invalid and takes the text the validator rewrote).
 #include "testsupport.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include "clock.h"
@@ -176,12 +179,105 @@ private slots:
         QCOMPARE(typed(new MoneyValidator(nullptr, 2, nullptr), keys), text);
     }
 
-    void moneyAtStartAcceptsAnything()
+    // The whole text is judged wherever the cursor stands: a sign or a letter is refused at
+    // position 0 too.
+    void moneyAtStartJudgesTheText()
     {
         MoneyValidator v(nullptr, 2, nullptr);
         QString text = "-x";
         int pos = 0;
+        QCOMPARE(v.validate(text, pos), QValidator::Invalid);
+        text = "12.50";
         QCOMPARE(v.validate(text, pos), QValidator::Acceptable);
+        text = QString();
+        QCOMPARE(v.validate(text, pos), QValidator::Acceptable);
+    }
+
+    // Edits as a user makes them on a real line edit: typing, Home, End, Delete, Backspace,
+    // pasting (with Ctrl+V), selecting all. Whatever the order, the text left is one the field
+    // takes: the range, the sign and the decimals hold for the whole text.
+    void wholeText_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("text");
+        // The dispense page's fields: discount 0 to 100, quantity 0 to 1000 with three
+        // decimals, the unit price (money, no sign); the payment page's amounts are money too.
+        QTest::newRow("discount .150, Home, Delete") << "discount" << ".150<Home><Del>" << ".150";
+        QTest::newRow("discount pasted 1-50, Home, Delete") << "discount" << "<Paste:1-50><Home><Del>" << "";
+        QTest::newRow("discount 50, Home, 1") << "discount" << "50<Home>1" << "50";
+        QTest::newRow("discount 100, Home, minus") << "discount" << "100<Home>-" << "100";
+        QTest::newRow("discount 10.5, Home, Delete") << "discount" << "10.5<Home><Del>" << "0.5";
+        QTest::newRow("discount 15, Backspace to 1") << "discount" << "15<Back>" << "1";
+        QTest::newRow("discount pasted over a selection") << "discount" << "50<SelectAll><Paste:150>" << "50";
+        QTest::newRow("discount pasted 75 over a selection") << "discount" << "50<SelectAll><Paste:75>" << "75";
+        QTest::newRow("price pasted 1-5, Home, Delete") << "price" << "<Paste:1-5><Home><Del>" << "";
+        QTest::newRow("price typed 1-5") << "price" << "1-5" << "15";
+        QTest::newRow("price minus at the start") << "price" << "5<Home>-" << "5";
+        QTest::newRow("price pasted with three decimals") << "price" << "<Paste:12.345>" << "";
+        QTest::newRow("price third decimal in the middle") << "price" << "12.34<Left><Left>5" << "12.34";
+        QTest::newRow("price pasted letters") << "price" << "<Paste:12a>" << "";
+        QTest::newRow("price pasted exponent") << "price" << "<Paste:1e5>" << "";
+        QTest::newRow("price a second point at the start") << "price" << "1.5<Home>." << "1.5";
+        QTest::newRow("price group after the point") << "price" << "1.5<End>," << "1.5";
+        QTest::newRow("quantity .99999, Home, Delete") << "quantity" << ".99999<Home><Del>" << ".99999";
+        QTest::newRow("quantity 1000, Home, 1") << "quantity" << "1000<Home>1" << "1000";
+        QTest::newRow("quantity 0.125") << "quantity" << "0.125" << "0.125";
+        QTest::newRow("quantity pasted 5000") << "quantity" << "<Paste:5000>" << "";
+        QTest::newRow("quantity pasted minus") << "quantity" << "<Paste:-1>" << "";
+        // A field whose range has negative values takes one leading sign.
+        QTest::newRow("signed pasted -5") << "signed" << "<Paste:-5>" << "-5";
+        QTest::newRow("signed minus at the start") << "signed" << "5<Home>-" << "-5";
+        QTest::newRow("signed second minus") << "signed" << "-5<End>-" << "-5";
+        QTest::newRow("signed minus inside") << "signed" << "55<Left>-" << "55";
+        QTest::newRow("signed below the range") << "signed" << "-10" << "-1";
+        // Free text: never a leading blank, however it came about.
+        QTest::newRow("text first letter deleted") << "text" << "a b<Home><Del>" << "b";
+        QTest::newRow("text pasted with a leading blank") << "text" << "<Paste: john>" << "john";
+        QTest::newRow("text too long pasted") << "text" << "<Paste:abcdefghijk>" << "";
+    }
+    void wholeText()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, steps);
+        QFETCH(QString, text);
+        settings->setValue("/Global/AutoCase", "No");
+        QLineEdit edit;
+        QValidator* v = nullptr;
+        if (field == "discount")
+            v = new DecimalValidator(100, 0, 2, &edit, nullptr);
+        else if (field == "quantity")
+            v = new DecimalValidator(1000, 0, 3, &edit, nullptr);
+        else if (field == "signed")
+            v = new DecimalValidator(100, -9, 2, &edit, nullptr);
+        else if (field == "price")
+            v = new MoneyValidator(&edit, 2, nullptr);
+        else
+            v = new LimitValidator(&edit, nullptr, 10, false);
+        edit.setValidator(v);
+        edit.show();
+        static const QRegularExpression token(QStringLiteral("<[^>]+>|[^<]"));
+        for (auto it = token.globalMatch(steps); it.hasNext();) {
+            const QString t = it.next().captured();
+            if (t == "<Home>")
+                QTest::keyClick(&edit, Qt::Key_Home);
+            else if (t == "<End>")
+                QTest::keyClick(&edit, Qt::Key_End);
+            else if (t == "<Left>")
+                QTest::keyClick(&edit, Qt::Key_Left);
+            else if (t == "<Del>")
+                QTest::keyClick(&edit, Qt::Key_Delete);
+            else if (t == "<Back>")
+                QTest::keyClick(&edit, Qt::Key_Backspace);
+            else if (t == "<SelectAll>")
+                QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+            else if (t.startsWith("<Paste:")) {
+                QGuiApplication::clipboard()->setText(t.mid(7).chopped(1));
+                QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+            } else
+                QTest::keyClicks(&edit, t);
+        }
+        QCOMPARE(edit.text(), text);
     }
 
     void decimal_data()

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTextEdit>
 #include <QTimer>
@@ -201,7 +202,9 @@ private slots:
 
         edit.setPlainText("   ");
         edit.moveCursor(QTextCursor::End);
-        QTest::keyClick(&edit, Qt::Key_Shift);
+        QTest::keyClick(&edit, Qt::Key_Shift); // a modifier key changes nothing
+        QCOMPARE(edit.toPlainText(), QString("   "));
+        QTest::keyClick(&edit, Qt::Key_End);
         QCOMPARE(edit.toPlainText(), QString());
 
         edit.setPlainText("abc");
@@ -213,6 +216,70 @@ private slots:
         edit.moveCursor(QTextCursor::Start);
         QTest::keyClick(&edit, Qt::Key_Home); // cursor at the very start: nothing more
         QCOMPARE(edit.toPlainText(), QString("abc"));
+    }
+
+    // Typing as a keyboard sends it (Shift and Ctrl pressed as keys of their own, selections
+    // made and replaced): the text stays as typed.
+    void editTypedAsTyped_data()
+    {
+        QTest::addColumn<QString>("steps"); // text, or <Shift>, <Ctrl>, <Ctrl+A>, <Home>, <End>, <Back>, <Del>, <S-Left>
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Shift for a capital after a blank") << "zel <Shift>T<Shift>own" << "Zel Town";
+        QTest::newRow("Shift for every capital") << "<Shift>Zel <Shift>Town <Shift>Hall" << "Zel Town Hall";
+        QTest::newRow("Ctrl alone") << "zel <Ctrl>town" << "Zel Town";
+        QTest::newRow("Ctrl+A, Backspace deletes all") << "zel town<Ctrl><Ctrl+A><Back>" << "";
+        QTest::newRow("Ctrl+A, Delete deletes all") << "zel town<Ctrl+A><Del>" << "";
+        QTest::newRow("Ctrl+A after a blank, Backspace") << "zel <Ctrl><Ctrl+A><Back>" << "";
+        QTest::newRow("Ctrl+A, typing replaces all") << "zel town<Ctrl+A>new" << "New";
+        QTest::newRow("a word selected and replaced") << "zel town<S-Left><S-Left><S-Left><S-Left>city" << "Zel City";
+        QTest::newRow("a selection after a blank deleted") << "zel town <S-Left><S-Left><S-Left><S-Left><S-Left><Back>" << "Zel";
+        QTest::newRow("Shift and arrows select, Delete") << "abc def<Home><S-Right><S-Right><S-Right><S-Right><Del>" << "Def";
+    }
+    void editTypedAsTyped()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, text);
+        OvEdit edit;
+        edit.show();
+        static const QRegularExpression token(QStringLiteral("<[^>]+>|[^<]"));
+        for (auto it = token.globalMatch(steps); it.hasNext();) {
+            const QString t = it.next().captured();
+            if (t == "<Shift>")
+                QTest::keyClick(&edit, Qt::Key_Shift, Qt::ShiftModifier);
+            else if (t == "<Ctrl>")
+                QTest::keyClick(&edit, Qt::Key_Control, Qt::ControlModifier);
+            else if (t == "<Ctrl+A>")
+                QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+            else if (t == "<Home>")
+                QTest::keyClick(&edit, Qt::Key_Home);
+            else if (t == "<End>")
+                QTest::keyClick(&edit, Qt::Key_End);
+            else if (t == "<Back>")
+                QTest::keyClick(&edit, Qt::Key_Backspace);
+            else if (t == "<Del>")
+                QTest::keyClick(&edit, Qt::Key_Delete);
+            else if (t == "<S-Left>")
+                QTest::keyClick(&edit, Qt::Key_Left, Qt::ShiftModifier);
+            else if (t == "<S-Right>")
+                QTest::keyClick(&edit, Qt::Key_Right, Qt::ShiftModifier);
+            else
+                QTest::keyClicks(&edit, t);
+        }
+        QCOMPARE(edit.toPlainText(), text);
+    }
+
+    // A selection made with Ctrl+A stays whole while modifier keys are pressed.
+    void editSelectionKept()
+    {
+        OvEdit edit;
+        edit.show();
+        QTest::keyClicks(&edit, "zel town");
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&edit, Qt::Key_Shift, Qt::ShiftModifier);
+        QTest::keyClick(&edit, Qt::Key_Control, Qt::ControlModifier);
+        QCOMPARE(edit.textCursor().selectedText(), QString("Zel Town"));
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+        QCOMPARE(edit.toPlainText(), QString());
     }
 
     void editTabMovesOn()

@@ -251,6 +251,14 @@ void TestBackup::roundTrip()
     QString err;
     QVERIFY2(DbSchema::createTables(db, source.driver(), &err), qPrintable(err));
     QVERIFY(fill(db));
+    // Quantities with three decimals: a dose, the stock left, a receipt line.
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO InvoiceItem (InvoiceNumber,PetNumber,Vet,Quantity,Category,Code,UnitOfMeasure,"
+                                    "UnitOfMeasure_A,Description,Description_A,Batch) "
+                                    "VALUES (1,1,'JS',0.125,'Medication','M5','ml','','','','')")));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Medication (Code,Description,Description_A,UnitOfMeasure,UnitOfMeasure_A,"
+                                    "Supplier,Remarks,Quantity,OnOrder) VALUES ('M5','Morphine','','ml','','','',9.875,0.375)")));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO StockTraceItem (TraceNumber,Category,Code,Quantity,UnitOfMeasure,Description,Batch) "
+                                    "VALUES (1,'Medication','M5',10.005,'ml','','')")));
     const QMap<QString, QStringList> before = snapshot(db);
     QCOMPARE(before.value(QStringLiteral("ImageBlobs")).size(), 1);
 
@@ -300,8 +308,15 @@ void TestBackup::roundTrip()
         QVERIFY2(after.value(it.key()) == it.value(),
                  qPrintable(it.key() + QStringLiteral(":\n") + after.value(it.key()).join(QLatin1Char('\n')).left(600)
                             + QStringLiteral("\nexpected\n") + it.value().join(QLatin1Char('\n')).left(600)));
-    // The awkward text itself, read back.
+    // The three decimals of the quantities, read back.
     QSqlQuery q(db2);
+    QVERIFY(q.exec(QStringLiteral("SELECT ii.Quantity, m.Quantity, m.OnOrder, s.Quantity FROM InvoiceItem ii, Medication m, "
+                                  "StockTraceItem s WHERE ii.Code='M5' AND m.Code='M5' AND s.Code='M5'")));
+    QVERIFY(q.next());
+    QCOMPARE(QStringList({QString::number(q.value(0).toDouble(), 'f', 3), QString::number(q.value(1).toDouble(), 'f', 3),
+                          QString::number(q.value(2).toDouble(), 'f', 3), QString::number(q.value(3).toDouble(), 'f', 3)}),
+             (QStringList{"0.125", "9.875", "0.375", "10.005"}));
+    // The awkward text itself, read back.
     QVERIFY(q.exec(QStringLiteral("SELECT Notes FROM Owner WHERE AccountNumber=1")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), awkward);

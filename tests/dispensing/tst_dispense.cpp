@@ -861,6 +861,134 @@ private slots:
         QCOMPARE(stock(QStringLiteral("Medication"), QStringLiteral("M2")), 29.5);
     }
 
+    // A schedule-5 medicine dispensed in doses of 0.125 typed into the quantity field: what is
+    // typed is stored, taken off the stock and counted in the register, on every engine.
+    void fractionalDoses_data() { addDialectRows(); }
+    void fractionalDoses()
+    {
+        PRACTICE_START(db);
+        QVERIFY(right(vet(), QStringLiteral("Schedule"), QStringLiteral("5")));
+        QVERIFY(run(QStringLiteral("UPDATE Medication SET Quantity=10.00 WHERE Code='M5'")));
+        utils->setDetails(42, 420);
+        auto p = page();
+        Dispense& page = *p;
+        for (int i = 0; i < 8; ++i) {
+            choose(page, QStringLiteral("Medication"));
+            enter(page, QStringLiteral("M5"));
+            QVERIFY(page.validated);
+            page.quantity_tf->selectAll();
+            QTest::keyClicks(page.quantity_tf, QStringLiteral("0.125"));
+            QCOMPARE(page.quantity_tf->text(), QStringLiteral("0.125"));
+            page.add_pb->click();
+        }
+        QCOMPARE(page.list->topLevelItemCount(), 8);
+        QCOMPARE(column(page, 1).first(), QStringLiteral("0.125"));
+        QCOMPARE(page.list->topLevelItem(0)->text(Dispense::AmountColumn), QStringLiteral("10.00"));
+        page.saveInvoice();
+        QCOMPARE(messages(), QStringList());
+        QCOMPARE(QString::number(stock(QStringLiteral("Medication"), QStringLiteral("M5")), 'f', 3), QStringLiteral("9.000"));
+        // The pending invoice taken back into the list: its doses as they were typed (and so
+        // stored again unchanged).
+        QVERIFY(right(QStringLiteral("admin"), QStringLiteral("Schedule"), QStringLiteral("5")));
+        utils->login = QStringLiteral("admin");
+        page.checkPermissions();
+        answers << QStringLiteral("&Yes");
+        page.editInvoice();
+        QCOMPARE(column(page, 1), QStringList(8, QStringLiteral("0.125")));
+        QCOMPARE(QString::number(stock(QStringLiteral("Medication"), QStringLiteral("M5")), 'f', 3), QStringLiteral("10.000"));
+        DialogSeam::clearHistory();
+        page.processInvoice();
+        QCOMPARE(messages(), QStringList());
+        const int invoice = value(QStringLiteral("SELECT MAX(MyNumber) FROM Invoice")).toInt();
+        QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("Description='I' AND MyNumber=?"), {invoice}), 1);
+
+        QCOMPARE(QString::number(stock(QStringLiteral("Medication"), QStringLiteral("M5")), 'f', 3), QStringLiteral("9.000"));
+        QCOMPARE(QString::number(value(QStringLiteral("SELECT SUM(Quantity) FROM InvoiceItem WHERE Code='M5'")).toDouble(), 'f', 3),
+            QStringLiteral("1.000"));
+        QCOMPARE(count(QStringLiteral("InvoiceItem"), QStringLiteral("Code='M5' AND Quantity=0.125")), 8);
+
+        // The register of the medicine: each dose as typed, the total of the eight.
+        bool ok = false;
+        const QString dispensed
+            = utils->drugDispensedDocument(QStringLiteral("Morphine 10mg"), QStringLiteral("each"), QString(), 5, QDate(2024, 6, 1), &ok);
+        QVERIFY(ok);
+        QCOMPARE(dispensed.count(QStringLiteral("quantity=\"0.125\"")), 8);
+        QVERIFY2(dispensed.contains(QStringLiteral("total=\"1.00\"")), qPrintable(dispensed.right(200)));
+        const QString received
+            = utils->drugReceivedDocument(QStringLiteral("Morphine 10mg"), QStringLiteral("each"), QString(), 5, QDate(2024, 6, 1), &ok);
+        QVERIFY(ok);
+        QVERIFY2(received.contains(QStringLiteral("quantity=\"-1.00\"")), qPrintable(received));
+    }
+
+    // A typed amount that cannot be read as the user meant it adds no line: a clear message,
+    // the field kept as typed for correction.
+    void unreadableAmountRefused_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("corrected");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("comma in the price") << "en_US" << "price" << "60,5"
+                                            << "The unit price \"60,5\" cannot be read as a number.\nType it with \".\" for the "
+                                               "decimals, as in 1,234.50 (a group sign only between thousands); nothing was added."
+                                            << "60.5" << "60.50";
+        QTest::newRow("a point alone as the price") << "en_US" << "price" << "."
+                                                    << "The unit price \".\" cannot be read as a number.\nType it with \".\" for "
+                                                       "the decimals, as in 1,234.50 (a group sign only between thousands); nothing "
+                                                       "was added."
+                                                    << "40" << "40.00";
+        QTest::newRow("point in a German price") << "de_DE" << "price" << "60.5"
+                                                 << "The unit price \"60.5\" cannot be read as a number.\nType it with \",\" for "
+                                                    "the decimals, as in 1.234,50 (a group sign only between thousands); nothing "
+                                                    "was added."
+                                                 << "60,5" << "60,50";
+        QTest::newRow("comma in the discount") << "en_US" << "discount" << "1,5"
+                                               << "The discount \"1,5\" cannot be read as a number.\nType it with \".\" for the "
+                                                  "decimals, as in 1,234.50 (a group sign only between thousands); nothing was added."
+                                               << "10" << "36.00";
+        QTest::newRow("four decimals in the quantity") << "en_US" << "quantity" << "0.1255"
+                                                       << "The quantity \"0.1255\" has more than 3 decimals.\nType it with at most 3 "
+                                                          "decimals; nothing was added."
+                                                       << "0.125" << "5.00";
+    }
+    void unreadableAmountRefused()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, corrected);
+        QFETCH(QString, amount);
+        PRACTICE_ON(db, TestDb::SQLite);
+        QVERIFY(right(vet(), QStringLiteral("Dispense"), QStringLiteral("Discount Overide")));
+        utils->setLocale(locale);
+        utils->setDetails(42, 420);
+        auto p = page();
+        Dispense& page = *p;
+        choose(page, QStringLiteral("Medication"));
+        enter(page, QStringLiteral("M2"));
+        QVERIFY(page.validated);
+        QLineEdit* edit = field == "price" ? page.price_tf : field == "discount" ? page.discount_tf : page.quantity_tf;
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        DialogSeam::clearHistory();
+        page.add_pb->click();
+        QCOMPARE(messages(), QStringList{QStringLiteral("Dispense|") + message});
+        QCOMPARE(page.list->topLevelItemCount(), 0);
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(edit->selectedText(), typed);
+        QVERIFY(page.validated); // the item stays ready: only the field needs correcting
+        // Corrected, the line is added.
+        edit->selectAll();
+        QTest::keyClicks(edit, corrected);
+        page.add_pb->click();
+        QCOMPARE(page.list->topLevelItemCount(), 1);
+        QCOMPARE(page.list->topLevelItem(0)->text(Dispense::AmountColumn), amount);
+    }
+
     void returnAndCash_data() { addDialectRows(); }
     void returnAndCash()
     {

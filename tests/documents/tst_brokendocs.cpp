@@ -165,6 +165,19 @@ private slots:
         QVERIFY(DialogSeam::history().isEmpty());
     }
 
+    // Names that XML allows stay a document: hyphens, points, digits after the first character,
+    // letters beyond ASCII, a colon.
+    void namesXmlAllows()
+    {
+        engine = new DocPrint(QStringLiteral("Clinova"));
+        QString xml = QStringLiteral("<orlenda>\n  <head\n    type=\"invoice\"\n    printer=\"Receipt\"\n    auto=\"no\"\n"
+                                     "    x-y.z9=\"1\"\n    _a=\"2\"\n    n:s=\"3\"\n  />\n  <item\n    pr\u00e9is=\"4\"\n"
+                                     "    \u4e2d=\"5\"\n  />\n  <tail\n    total=\"1.00\"\n  />\n</orlenda>");
+        engine->parseXml(xml, false);
+        QVERIFY(engine->isValidDocument());
+        QVERIFY(engine->pushButton1->isEnabled());
+    }
+
     void brokenTexts_data()
     {
         QTest::addColumn<QString>("text");
@@ -182,6 +195,22 @@ private slots:
         QTest::newRow("markup character in a value") << head + QStringLiteral("  <item\n    description=\"a<b\"\n  />\n</orlenda>") << false;
         QTest::newRow("control character in a value")
             << head + QStringLiteral("  <item\n    description=\"M") + QChar(0x1A) + QStringLiteral("ller\"\n  />\n</orlenda>") << true;
+        // Names that XML does not allow, which the reader lets through: a control character
+        // inside an attribute name of the head that asks for automatic printing, or of an item,
+        // or inside an element name.
+        const QString autoHead = QStringLiteral("<orlenda>\n  <head\n    type=\"invoice\"\n    printer=\"Receipt\"\n    au");
+        QTest::newRow("NUL in an attribute name of the head")
+            << autoHead + QChar(0) + QStringLiteral("to=\"print\"\n    auto=\"print\"\n  />\n</orlenda>") << true;
+        QTest::newRow("SUB in an attribute name of the head")
+            << autoHead + QChar(0x1A) + QStringLiteral("to=\"print\"\n    auto=\"print\"\n  />\n</orlenda>") << true;
+        QTest::newRow("SUB in an attribute name of an item")
+            << head + QStringLiteral("  <item\n    descr") + QChar(0x1A) + QStringLiteral("iption=\"Pills\"\n  />\n</orlenda>") << false;
+        QTest::newRow("NUL in an attribute name of an item")
+            << head + QStringLiteral("  <item\n    price") + QChar(0) + QStringLiteral("=\"1.00\"\n  />\n</orlenda>") << true;
+        QTest::newRow("SUB in an element name")
+            << head + QStringLiteral("  <it") + QChar(0x1A) + QStringLiteral("em\n    description=\"Pills\"\n  />\n</orlenda>") << false;
+        QTest::newRow("escape character in an attribute name")
+            << head + QStringLiteral("  <item\n    a") + QChar(0x1B) + QStringLiteral("=\"1\"\n  />\n</orlenda>") << false;
         // A wrong encoding: the bytes of another encoding taken as 8-bit text.
         const QByteArray utf16(reinterpret_cast<const char*>(invoiceText.utf16()), invoiceText.size() * 2);
         QTest::newRow("UTF-16 read as 8-bit text") << QString::fromLatin1(utf16) << false;

@@ -4,6 +4,8 @@
 #include "testsupport.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QLineEdit>
@@ -71,6 +73,8 @@ private slots:
     void cleanup() { release(); }
     void tenders_data();
     void tenders();
+    void amountFieldsJudgeTheWholeText_data();
+    void amountFieldsJudgeTheWholeText();
     void openItemsAndInterest();
     void openItemsSortedAndSelected();
     void linksOnlyWhatIsCoveredInOrder_data() { addDialectRows(); }
@@ -107,6 +111,61 @@ void TestReceipt::tenders_data()
         QTest::newRow(n + " part") << d << "40.00" << "" << false << "40.00" << "0.00" << "40.00" << "0.00" << "60.00"
                                    << "-40.00";
     }
+}
+
+// The six amount fields take only amounts, however the text comes about: typed with the cursor
+// at the start, pasted, or left by a deletion.
+void TestReceipt::amountFieldsJudgeTheWholeText_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const char* field : {"CashAmountEdit", "CardAmountEdit", "ChequeAmountEdit", "DiscountAmountEdit", "EFTAmountEdit",
+                              "BadDebtAmountEdit"})
+        QTest::newRow(field) << QString::fromLatin1(field);
+}
+
+void TestReceipt::amountFieldsJudgeTheWholeText()
+{
+    QFETCH(QString, field);
+    TestDb db;
+    RECEPTION_START(db, TestDb::SQLite);
+    QVERIFY(owesHundred());
+    Desk desk(20);
+    Receipt& page = *desk.page;
+    auto* edit = page.findChild<QLineEdit*>(field);
+    QVERIFY(edit);
+    auto paste = [edit](const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    };
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("25"));
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClicks(edit, QStringLiteral("-"));
+    QCOMPARE(edit->text(), QStringLiteral("25"));
+    paste(QStringLiteral("1-5"));
+    QCOMPARE(edit->text(), QStringLiteral("25"));
+    paste(QStringLiteral("12.345"));
+    QCOMPARE(edit->text(), QStringLiteral("25"));
+    paste(QStringLiteral("12.34"));
+    QCOMPARE(edit->text(), QStringLiteral("12.34"));
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    QCOMPARE(edit->text(), QStringLiteral("12.34"));
+
+    // A comma where the locale groups thousands: no receipt, the field kept for correction.
+    utils->setLocale(QStringLiteral("en_US"));
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("60,5"));
+    QCOMPARE(edit->text(), QStringLiteral("60,5"));
+    DialogSeam::clearHistory();
+    page.ProcessButton->click();
+    QCOMPARE(DialogSeam::history().size(), 1);
+    QCOMPARE(DialogSeam::last().text, QStringLiteral("The amount \"60,5\" cannot be read as a number.\nType it with \".\" for "
+                                                     "the decimals, as in 1,234.50; nothing was stored."));
+    QCOMPARE(count(QStringLiteral("Receipt")), 0);
+    QCOMPARE(edit->text(), QStringLiteral("60,5"));
+    QCOMPARE(edit->selectedText(), QStringLiteral("60,5"));
 }
 
 void TestReceipt::tenders()

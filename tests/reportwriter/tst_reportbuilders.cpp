@@ -358,8 +358,9 @@ private slots:
         TestDb db;
         CLIENTDOC_START(db, TestDb::Dialect(dialect));
         QVERIFY(seedPractice());
-        // Muzzle: 3.00 stored, 3 received, 1 sold, 1.004 more received: level 3.004 reads 3.00.
-        QVERIFY(received(2, QStringLiteral("Goods"), QStringLiteral("O'N"), QStringLiteral("1.004")));
+        // Muzzle: 3.00 stored, 3 received, 1 sold, 1.0004 more received: the level is compared
+        // as the quantity columns keep it (three decimals), so 3.0004 reads 3.00.
+        QVERIFY(received(2, QStringLiteral("Goods"), QStringLiteral("O'N"), QStringLiteral("1.0004")));
         QVERIFY(item(QStringLiteral("Goods"), QStringLiteral("G6"), QStringLiteral("Off the list"), QStringLiteral("1.00"), QStringLiteral("1.000"),
                      QStringLiteral("2.00"), QStringLiteral("Y"), QStringLiteral("-1.00")));
         Host host;
@@ -533,6 +534,31 @@ private slots:
         QCOMPARE(host.list->topLevelItemCount(), 0);
         host.runReport(22, QDate(2021, 4, 1), QDate(2021, 4, 1));
         QCOMPARE(dump(host.list).section(QLatin1Char('\n'), 1).split(QLatin1Char('\n')), QString(QStringLiteral("[0] Grand Total |  |  |  |  |  |  |  |  |  | 0.00")).split(QLatin1Char('\n')));
+    }
+
+    // Two operators with the same initials (an older database let them be made): a sale by
+    // those initials counts once in the commission and the performance, under one name.
+    void staffSharedInitials_data() { addDialectRows(); }
+    void staffSharedInitials()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        CLIENTDOC_START(db, TestDb::Dialect(dialect));
+        QVERIFY(seedPractice());
+        QVERIFY(staff(QStringLiteral("John Smith"), QStringLiteral("JS"), QStringLiteral("10.00"), QStringLiteral("h7")));
+        QVERIFY(staff(QStringLiteral("Jane Small"), QStringLiteral("JS"), QStringLiteral("10.00"), QStringLiteral("h8")));
+        QVERIFY(sale(120, 10, 20, QStringLiteral("2021-05-05"), QStringLiteral("I"), QStringLiteral("100.00")));
+        QVERIFY(line(120, 20, QStringLiteral("2021-05-05"), QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("Bandage"),
+                     QStringLiteral("1.00"), QStringLiteral("100.00"), QStringLiteral("JS")));
+        Host host;
+        host.runReport(21, QDate(2021, 5, 1), QDate(2021, 5, 31));
+        QCOMPARE(dump(host.list).split(QLatin1Char('\n')),
+                 QString(QStringLiteral("Sales Person:150 | Total Sales.:150 | Commission:150\n"
+                                        "[0] John Smith | 100.00 | 10.00")).split(QLatin1Char('\n')));
+        host.runReport(22, QDate(2021, 5, 1), QDate(2021, 5, 31));
+        QCOMPARE(dump(host.list).section(QLatin1Char('\n'), 1).split(QLatin1Char('\n')),
+                 QString(QStringLiteral("[0] John Smith | 100.00 | 0.00 | 0.00 | 0.00 | 0.00 | 0.00 | 0.00 | 0.00 | 0.00 | 100.00\n"
+                                        "[0] Grand Total |  |  |  |  |  |  |  |  |  | 100.00")).split(QLatin1Char('\n')));
     }
 
     // Every report of one practice on the three dialects: the same cells.

@@ -357,6 +357,36 @@ private slots:
         QCOMPARE(stockOf(QStringLiteral("Goods"), QStringLiteral("G3")), QStringLiteral("4.00/7.00"));
     }
 
+    // A fraction received is stored and counted with its three decimals; a quantity that
+    // cannot be read as typed ("60,5" here, a fourth decimal) adds no line, with a message.
+    void fractionsAndUnreadableQuantities_data() { addDialectRows(); }
+    void fractionsAndUnreadableQuantities()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        STOCK_START(db, TestDb::Dialect(dialect));
+        QVERIFY(addItem(item(QStringLiteral("Lab"), QStringLiteral("L1"), QStringLiteral("Test strip"), 5, 0, 1, 2)));
+        Stock* w = openWindow(QStringLiteral("Vet Supplies"), QStringLiteral("INV-3"), 0);
+        for (const QString& typed : {QStringLiteral("60,5"), QStringLiteral("0.1255"), QStringLiteral(".")}) {
+            DialogSeam::clearHistory();
+            addLine(w, QStringLiteral("Lab"), QStringLiteral("L1"), typed);
+            QCOMPARE(w->listView1->topLevelItemCount(), 0);
+            QCOMPARE(messages().size(), 1);
+            QVERIFY2(messages().first().text.startsWith(QStringLiteral("The quantity \"") + typed + QLatin1Char('"')),
+                     qPrintable(messages().first().text));
+            QCOMPARE(w->QuantityEdit->text(), typed);
+        }
+        DialogSeam::clearHistory();
+        addLine(w, QStringLiteral("Lab"), QStringLiteral("L1"), QStringLiteral("2.125"));
+        QCOMPARE(w->listView1->topLevelItemCount(), 1);
+        w->ok();
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(QString::number(value(QStringLiteral("SELECT Quantity FROM Lab WHERE Code='L1'")).toDouble(), 'f', 3),
+                 QStringLiteral("7.125"));
+        QCOMPARE(QString::number(value(QStringLiteral("SELECT Quantity FROM StockTraceItem")).toDouble(), 'f', 3),
+                 QStringLiteral("2.125"));
+    }
+
     // Two items with one description: only the line's own code receives the stock.
     void sameDescription_data() { addDialectRows(); }
     void sameDescription()

@@ -1,0 +1,34 @@
+#include "quantitytext.h"
+
+#include <QtMath>
+
+#include "utility.h"
+
+int QuantityText::decimals(double value)
+{
+    const qint64 thousandths = qRound64(value * 1000.0);
+    return thousandths % 10 != 0 ? 3 : 2;
+}
+
+QString QuantityText::shown(double value)
+{
+    if (value == 0)
+        value = 0.0; // never "-0.00"
+    const int places = decimals(value);
+    if (utils)
+        return utils->numStr(value, places);
+    return QString::number(value, 'f', places);
+}
+
+QString QuantityText::plain(double value)
+{
+    QString text = QString::number(value, 'f', decimals(value));
+    bool allZero = true;
+    for (const QChar c : text) {
+        if (c.isDigit() && c != QLatin1Char('0'))
+            allZero = false;
+    }
+    if (allZero && text.startsWith(QLatin1Char('-')))
+        text.remove(0, 1);
+    return text;
+}
