@@ -1,4 +1,5 @@
 #include "dbschema.h"
+#include "quantitycolumns.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -430,6 +431,17 @@ QList<DbSchema::UpgradeStep> DbSchema::upgradeSteps()
                     return false;
                 *done << QStringLiteral("Added the index %1 on %2 (%3)").arg(index.name, index.table, index.columns);
             }
+            return true;
+        }};
+    // The quantity columns keep three decimals: an older database's two-decimal columns are
+    // widened, every stored figure kept.
+    steps << UpgradeStep{
+        QStringLiteral("quantities"), [](QSqlDatabase& db, Dialect dialect, QStringList* done, QString* error) {
+            QStringList widened;
+            if (!widenQuantityColumns(db, dialect, &widened, error, false))
+                return false;
+            for (const QString& column : widened)
+                *done << QStringLiteral("Widened the quantity column %1 to three decimals").arg(column);
             return true;
         }};
     // Later steps go here, in the order they came.

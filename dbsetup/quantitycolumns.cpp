@@ -40,7 +40,7 @@ bool readScales(QSqlDatabase& db, DbSchema::Dialect dialect, QHash<QString, int>
     return true;
 }
 
-bool widenServer(QSqlDatabase& db, DbSchema::Dialect dialect, QStringList* changed, QString* error)
+bool widenServer(QSqlDatabase& db, DbSchema::Dialect dialect, QStringList* changed, QString* error, bool ownTransaction)
 {
     QHash<QString, int> scales;
     if (!readScales(db, dialect, &scales, error))
@@ -63,7 +63,8 @@ bool widenServer(QSqlDatabase& db, DbSchema::Dialect dialect, QStringList* chang
         return true;
     // PostgreSQL takes the whole change in one transaction; MySQL commits each ALTER by itself,
     // and a column widened before a failure stays widened (a later run picks up the rest).
-    const bool transaction = dialect == DbSchema::Postgres && db.driver()->hasFeature(QSqlDriver::Transactions);
+    const bool transaction =
+        ownTransaction && dialect == DbSchema::Postgres && db.driver()->hasFeature(QSqlDriver::Transactions);
     if (transaction && !db.transaction()) {
         if (error)
             *error = db.lastError().text();
@@ -97,7 +98,7 @@ bool widenServer(QSqlDatabase& db, DbSchema::Dialect dialect, QStringList* chang
 // alike, so three decimals were never cut: only the declared type in the schema text changes.
 // Such a change leaves every stored page as it is, which is what SQLite's writable schema
 // allows; the schema version is raised so every connection reads the new text.
-bool widenSqlite(QSqlDatabase& db, QStringList* changed, QString* error)
+bool widenSqlite(QSqlDatabase& db, QStringList* changed, QString* error, bool ownTransaction)
 {
     QHash<QString, QStringList> byTable; // table (lower case) -> its quantity columns
     QHash<QString, QString> tableName;
@@ -159,7 +160,7 @@ bool widenSqlite(QSqlDatabase& db, QStringList* changed, QString* error)
     const qint64 schemaVersion = version.value(0).toLongLong();
     version.finish();
 
-    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+    if (ownTransaction && !exec(QStringLiteral("BEGIN IMMEDIATE")))
         return false;
     bool ok = exec(QStringLiteral("PRAGMA writable_schema=ON"));
     for (int i = 0; ok && i < rewrites.size(); ++i)
@@ -168,10 +169,11 @@ bool widenSqlite(QSqlDatabase& db, QStringList* changed, QString* error)
     ok = ok && exec(QStringLiteral("PRAGMA schema_version=%1").arg(schemaVersion + 1));
     exec(QStringLiteral("PRAGMA writable_schema=OFF"));
     if (!ok) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        if (ownTransaction)
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         return false;
     }
-    if (!exec(QStringLiteral("COMMIT"))) {
+    if (ownTransaction && !exec(QStringLiteral("COMMIT"))) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         return false;
     }
@@ -209,9 +211,10 @@ QList<DbSchema::QuantityColumn> DbSchema::quantityColumns()
     return list;
 }
 
-bool DbSchema::widenQuantityColumns(QSqlDatabase& db, Dialect dialect, QStringList* changed, QString* error)
+bool DbSchema::widenQuantityColumns(QSqlDatabase& db, Dialect dialect, QStringList* changed, QString* error,
+                                    bool ownTransaction)
 {
     if (dialect == Sqlite)
-        return widenSqlite(db, changed, error);
-    return widenServer(db, dialect, changed, error);
+        return widenSqlite(db, changed, error, ownTransaction);
+    return widenServer(db, dialect, changed, error, ownTransaction);
 }

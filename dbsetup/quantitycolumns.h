@@ -35,7 +35,10 @@ QList<QuantityColumn> quantityColumns();
 // schema text is rewritten, in one transaction, and the database is checked afterwards.
 // Returns false with *error set on the first failure (nothing of PostgreSQL's or SQLite's run
 // is then left half-done).
-bool widenQuantityColumns(QSqlDatabase& db, Dialect dialect, QStringList* changed, QString* error);
+// With ownTransaction false the caller holds a transaction around the whole change (the
+// upgrade runs its steps in one) and no transaction is begun or ended here.
+bool widenQuantityColumns(QSqlDatabase& db, Dialect dialect, QStringList* changed, QString* error,
+                          bool ownTransaction = true);
 
 } // namespace DbSchema
 

@@ -232,9 +232,11 @@ void DocPrint::parseXml(QString& xml, bool customForm)
     // A text that is not well-formed (cut off, an unclosed attribute, a character that XML does
     // not allow, a name that is no XML name) is no document, even when the part read before the
     // fault has the right root: none of it may be printed, processed or mailed. The reader lets
-    // control characters through in element and attribute names, so every name is checked.
+    // control characters through in element and attribute names, so every name is checked. A
+    // text nested deeper than any document is refused before the tree is built.
     QDomDocument parsed(QStringLiteral("orlenda"));
-    const bool wellFormed = parsed.setContent(text) && XmlNames::allNamesValid(parsed);
+    const bool wellFormed =
+        XmlNames::readableWithin(text) && parsed.setContent(text) && XmlNames::allNamesValid(parsed);
     const QDomElement root = parsed.documentElement();
     if (!concatDocuments)
         view->clear();

@@ -3,6 +3,7 @@
 #include <QDomElement>
 #include <QDomNamedNodeMap>
 #include <QList>
+#include <QXmlStreamReader>
 
 namespace {
 bool isNameStart(char32_t c)
@@ -69,4 +70,25 @@ bool XmlNames::allNamesValid(const QDomDocument& document, QString* bad)
             pending << child;
     }
     return true;
+}
+
+bool XmlNames::readableWithin(const QString& text, int deepest)
+{
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false); // as the tree reader reads a document
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > deepest)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return !reader.hasError();
 }

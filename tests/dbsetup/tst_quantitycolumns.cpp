@@ -191,6 +191,30 @@ private slots:
             QCOMPARE(stored(db).size(), 4);
         }
     }
+
+    // The upgrade of an older database widens them as one of its steps, inside its own
+    // transaction, and says so; a second upgrade has nothing left to do.
+    void upgradeWidens_data() { addDialectRows(); }
+    void upgradeWidens()
+    {
+        QFETCH(int, dialect);
+        const DbSchema::Dialect d = schemaDialect(dialect);
+        TestDb tdb;
+        TESTDB_OPEN(tdb, TestDb::Dialect(dialect));
+        QSqlDatabase db = tdb.database();
+        QString error;
+        QVERIFY2(createOlder(db, d, &error), qPrintable(error));
+        QVERIFY(addLine(db, QStringLiteral("0.5")));
+        DbSchema::UpgradeResult first = DbSchema::upgrade(db, tdb.driver());
+        QVERIFY2(first.ok, qPrintable(first.error));
+        QCOMPARE(first.done.filter(QStringLiteral("Widened the quantity column ")).size(), int(allNames().size()));
+        QVERIFY(first.done.contains(QStringLiteral("Widened the quantity column InvoiceItem.Quantity to three decimals")));
+        QCOMPARE(scales(db, d), allAt(3));
+        QCOMPARE(stored(db).at(0), QStringLiteral("0.500"));
+        DbSchema::UpgradeResult second = DbSchema::upgrade(db, tdb.driver());
+        QVERIFY2(second.ok, qPrintable(second.error));
+        QCOMPARE(second.done, QStringList());
+    }
 };
 
 CLINOVA_TEST_MAIN(TestQuantityColumns)
