@@ -55,7 +55,7 @@ struct Statement {
 // patient, the administrator "admin" (only when codeHash is not empty: its id is the hash of
 // the first operator's login code), and the practice details.
 QList<Statement> initialRows(const QString& codeHash);
-// A few demonstration clients, patients and price-list items (after the initial rows).
+// The demonstration practice (after the initial rows; demopractice.h).
 QList<Statement> demoRows();
 
 // Runs one statement. On failure returns false and sets *error (never carries bound values).

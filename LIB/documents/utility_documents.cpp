@@ -22,6 +22,7 @@
 #include "dialogseam.h"
 #include "docprint.h"
 #include "money.h"
+#include "settingsfile.h"
 
 namespace {
 // One attribute line of the document XML: four blanks, name="value", a line feed.
@@ -365,6 +366,8 @@ QString Utility::buildInvoice(int number, bool review)
         : documentMode == 2               ? QStringLiteral("Return")
                                           : QStringLiteral("Invoice");
     const bool preview = status == QLatin1String("P");
+    // The preview switch as the preferences left it, even when they changed it after this station started.
+    SettingsFile::reread(store());
     const bool autoPrint = !review && settingText(QStringLiteral("/InvoicePrinter/Preview")) != QLatin1String("ON");
 
     QString xml = buildHeader(type, QStringLiteral("Invoice"), number, invoiceDate, autoPrint, preview);
@@ -673,6 +676,7 @@ QString Utility::buildReceipt(int number, bool isNew, double tendered, double ch
     }
     row.finish();
 
+    SettingsFile::reread(store());
     const bool autoPrint = isNew && settingText(QStringLiteral("/ReceiptPrinter/Preview")) != QLatin1String("ON");
     const QString type = amounts[0] < 0 ? QStringLiteral("refund") : QStringLiteral("receipt");
     auto money = [this](double v) { return numStr(v == 0 ? 0.0 : v, 2); };

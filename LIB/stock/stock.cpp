@@ -51,7 +51,7 @@ Stock::Stock(QString notes_, QString supplier_, QString invoiceNumber_, double i
     tax1Flag = tax2Flag = itemValid = false;
 
     QuantityEdit->setText(QStringLiteral("1"));
-    ItemComboBox->clear();
+    emptyItemField();
     schedule = 0;
 
     if (adjustment)
@@ -99,7 +99,7 @@ void Stock::checkPermissions()
 
     itemValid = false;
     QuantityEdit->setText(QStringLiteral("1"));
-    ItemComboBox->clear();
+    emptyItemField();
     schedule = 0;
 
     // The restricted view: no prices to see or change.
@@ -177,11 +177,17 @@ QString Stock::fieldNumber(const QVariant& value, int maxDecimals, int minDecima
     return text;
 }
 
+void Stock::emptyItemField()
+{
+    ItemComboBox->clear();
+    ItemComboBox->clearEditText();
+}
+
 void Stock::clearEntry()
 {
     itemValid = false;
     QuantityEdit->setText(QStringLiteral("1"));
-    ItemComboBox->clear();
+    emptyItemField();
     batchEdit->clear();
     expiryEdit->clear();
     markUpEdit->clear();
@@ -352,7 +358,7 @@ void Stock::addItem()
     receivedValue += quantity * utils->strNum(costEdit->text());
     showReceived();
 
-    ItemComboBox->clear();
+    emptyItemField();
     QuantityEdit->setText(QStringLiteral("1"));
     batchEdit->clear();
     expiryEdit->clear();
