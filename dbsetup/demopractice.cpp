@@ -165,6 +165,19 @@ QList<Statement> DemoPractice::rows()
                                          "AND Owner.Surname=?"),
                           {day(today), surname}};
 
+    // The breeds the patient page offers (a breed typed there is looked up in this list).
+    const char* const breeds[][2] = {
+        {"Labrador Retriever", "Labrador Retriever"}, {"Jack Russell Terrier", "Jack Russell Terriër"},
+        {"German Shepherd", "Duitse Herdershond"}, {"Boerboel", "Boerboel"}, {"Dachshund", "Worshond"},
+        {"Yorkshire Terrier", "Yorkshire Terriër"}, {"Staffordshire Bull Terrier", "Staffordshire Bulterriër"},
+        {"Maltese", "Maltees"}, {"Border Collie", "Border Collie"}, {"Cross breed (dog)", "Kruisras (hond)"},
+        {"Domestic Shorthair", "Korthaar huiskat"}, {"Domestic Longhair", "Langhaar huiskat"}, {"Siamese", "Siamees"},
+        {"Persian", "Pers"}, {"Maine Coon", "Maine Coon"},
+    };
+    for (const auto& breed : breeds)
+        rows << Statement{QStringLiteral("INSERT INTO breeds (Description,Description_A) VALUES (?,?)"),
+                          {text(breed[0]), text(breed[1])}};
+
     // The suppliers of the stock.
     const QString supply = QStringLiteral(
         "INSERT INTO Supply (Company,Contact,Tel,Fax,Cell,Email,PostalAddr,PhysicalAddr,Lab) VALUES (?,?,?,?,?,?,?,?,?)");

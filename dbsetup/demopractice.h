@@ -12,7 +12,7 @@
 // - A price list in every dispensing category, each item with a drug schedule, a stock level,
 //   a re-order level and a quantity to order up to; vaccines with numeric codes and the days to
 //   their next dose; the cat food is below its re-order level, so an order form has a line.
-// - Two suppliers: a wholesaler and a laboratory.
+// - Two suppliers: a wholesaler and a laboratory; a list of common dog and cat breeds.
 // - Three bookings in the diary on the day of the install.
 // - Settings: every document is previewed and printed on pages; the diary runs from 08:00 to
 //   17:30 in 15-minute slots with a lunch break from 13:00 to 14:00.

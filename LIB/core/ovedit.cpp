@@ -41,6 +41,22 @@ void OvEdit::keyPressEvent(QKeyEvent* event)
         QWidget::focusNextPrevChild(true);
     else
         QTextEdit::keyPressEvent(event);
+    // A modifier pressed on its own types nothing: above all the Shift of the capital that
+    // begins the next word must leave the blank typed before it ("5 Main Road", not "5MainRoad").
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return;
+    default:
+        break;
+    }
     capitalise(event->key() == Qt::Key_Space);
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         emit returnPressed();
@@ -61,6 +77,10 @@ void OvEdit::capitalise(bool spaceTyped)
         return;
 
     const QString result = capitalised(toPlainText(), spaceTyped);
+    // Nothing to change (a selection made with the keyboard, Ctrl+A or Shift and an arrow,
+    // stays as it is).
+    if (result == toPlainText())
+        return;
     setPlainText(result);
 
     // The cursor goes back to its paragraph and index (within what is left of them).

@@ -109,6 +109,11 @@ void checkRows(QSqlDatabase db)
     for (const char* vet : {"Anna Pretorius", "Sipho Dlamini"})
         QCOMPARE(column(db, QStringLiteral("SELECT keynum FROM Permissions WHERE Operator='%1'").arg(QLatin1String(vet))).size(),
                  rights.size());
+    // The breeds list holds every breed of the demonstration's patients.
+    const QStringList breeds = column(db, QStringLiteral("SELECT Description FROM breeds"));
+    QVERIFY(breeds.size() >= 10);
+    for (const QString& breed : column(db, QStringLiteral("SELECT Breed FROM Patient WHERE Name<>'Merchandise'")))
+        QVERIFY2(breeds.contains(breed), qPrintable(breed));
     // The day's bookings, within the diary's hours, and Bella's vaccination due in a week.
     const QStringList booked = column(db, QStringLiteral("SELECT Vet FROM Diary ORDER BY Entry"));
     QCOMPARE(booked, (QStringList{"AP", "SD", "AP"}));
