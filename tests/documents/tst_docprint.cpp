@@ -445,6 +445,21 @@ private slots:
         QCOMPARE(store->value(QStringLiteral("/ReceiptPrinter/Mode")).toString(), after);
     }
 
+    // The drawer kick too reads the receipt group as another program left it.
+    void drawerKickAfterAnotherProgram()
+    {
+        store->setValue(QStringLiteral("/ReceiptPrinter/Mode"), QStringLiteral("page"));
+        store->sync();
+        DocPrint d(QStringLiteral("Clinova"));
+        d.openDrawer();
+        QCOMPARE(RecordingRawSpooler::jobs().size(), 0); // a page printer has no drawer
+        QVERIFY(writeFromAnotherProgram({QStringLiteral("/ReceiptPrinter/Mode"), QStringLiteral("slip"),
+                                         QStringLiteral("/ReceiptPrinter/PrinterName"), QStringLiteral("lp-drawer")}));
+        d.openDrawer();
+        QCOMPARE(RecordingRawSpooler::jobs().size(), 1);
+        QCOMPARE(RecordingRawSpooler::jobs().first().printerName, QByteArray("lp-drawer"));
+    }
+
     void rawStepFailures_data()
     {
         QTest::addColumn<int>("step");
