@@ -12,6 +12,7 @@
 #include "codehash.h"
 #include "database.h"
 #include "dbschema.h"
+#include "demopractice.h"
 #include "dialogseam.h"
 #include "paths.h"
 #include "settingsfile.h"
@@ -616,6 +617,8 @@ bool DbInstaller::writeSettings(const Options& o)
     const QStringList keys = settingsKeys();
     for (int i = 0; i < keys.size(); ++i)
         m_store->setValue(keys.at(i), values.at(i));
+    if (o.demo && o.create && !o.restore)
+        DemoPractice::writeSettings(m_store);
     // The file holds the database password: it was made owner-only (SettingsFile::open) and
     // must be written whole and stay so.
     return SettingsFile::commit(m_store) && SettingsFile::restrict(m_store);

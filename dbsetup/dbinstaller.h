@@ -30,7 +30,7 @@ public:
         bool restore = false;       // "Restore Data from backup"
         QString backupFile;
         QString operatorCode;       // the first operator's login code (only its hash is stored)
-        bool demo = false;          // a few demonstration clients, patients and items
+        bool demo = false;          // the demonstration practice (demopractice.h): rows and settings
     };
 
     // Where the first operator's code may be given before the install; the installer removes

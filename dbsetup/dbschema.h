@@ -62,7 +62,7 @@ struct Statement {
 // server that hands out keys in steps (a Galera cluster's auto_increment_increment) would give
 // other numbers. On PostgreSQL sequenceStatements() follow them.
 QList<Statement> initialRows(const QString& codeHash);
-// A few demonstration clients, patients and price-list items (after the initial rows).
+// The demonstration practice (after the initial rows; demopractice.h).
 QList<Statement> demoRows();
 
 // Runs one statement. On failure returns false and sets *error (never carries bound values).

@@ -80,7 +80,8 @@ int commandLineInstall(const QStringList& arguments)
          QStringLiteral("Environment variable holding the login code of the first operator \"admin\"."),
          QStringLiteral("var")},
         {QStringLiteral("restore"), QStringLiteral("Fill the new database from this backup."), QStringLiteral("file")},
-        {QStringLiteral("demo"), QStringLiteral("Add a few demonstration clients, patients and items.")},
+        {QStringLiteral("demo"), QStringLiteral("Make the demonstration practice: clients and patients, a price list, vets and "
+                                               "their diary, suppliers, and settings that preview every document.")},
         {QStringLiteral("no-settings"), QStringLiteral("Do not write the connection settings.")},
     };
     p.addOptions(options);

@@ -4,9 +4,14 @@
 #   bash scripts/run.sh [program]   reception (the default), consult, admin or preferences
 #   CLINOVA_OPERATOR_CODE   the demo's first operator code (generated and printed when unset)
 #   CLINOVA_PREFIX          install folder (default /opt/orlenda as root, ~/.local/opt/orlenda otherwise)
+#   CLINOVA_RUN_BUILD_DIR   its build folder (default build-run): the programs and their data
+#                           only, without the test programs, which the test command builds in
+#                           its own folder; a second run rebuilds only what changed
+#   CLINOVA_JOBS            parallel build jobs (default: the number of processors)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${CLINOVA_BUILD_DIR:-$here/build}
+build=${CLINOVA_RUN_BUILD_DIR:-$here/build-run}
+jobs=${CLINOVA_JOBS:-$(nproc)}
 if [ "$(id -u)" -eq 0 ]; then
   prefix=${CLINOVA_PREFIX:-/opt/orlenda}
 else
@@ -14,8 +19,9 @@ else
 fi
 
 bash "$here/scripts/install-deps.sh"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_TESTING=OFF \
+  >/dev/null
+cmake --build "$build" -j"$jobs"
 cmake --install "$build" >/dev/null
 
 data=${XDG_DATA_HOME:-$HOME/.local/share}/Clinova

@@ -24,7 +24,7 @@ sanitize_warnings="-Wno-maybe-uninitialized"
 bash "$here/scripts/install-deps.sh"
 
 start=$(date +%s)
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 built=$(date +%s)
 echo "build: $((built - start)) s"

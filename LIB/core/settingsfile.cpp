@@ -91,3 +91,9 @@ bool SettingsFile::commit(QSettings* store)
         return false;
     return store->isWritable();
 }
+
+void SettingsFile::reread(QSettings* store)
+{
+    if (store)
+        store->sync();
+}

@@ -25,6 +25,10 @@ void setShared(QSettings* store);
 bool restrict(QSettings* store);
 // Syncs and reports whether the store was written (sync status NoError and file writable).
 bool commit(QSettings* store);
+// Reads the store's file again (after writing this process's unsaved changes), so that what
+// another program wrote since, such as the preferences switching a printer group, is seen by
+// the next read. A settings object otherwise keeps what it read when it was made.
+void reread(QSettings* store);
 }
 
 #endif

@@ -133,6 +133,9 @@ void DocPrint::setZoom(int pointSize)
 void DocPrint::updatePrinters()
 {
     QSettings* s = store();
+    // Another program (the preferences) may have changed the printer groups since this station
+    // started or printed last: the groups are read as the store's file holds them now.
+    SettingsFile::reread(s);
     configurePrinter(receiptPrinter, s, QStringLiteral("/ReceiptPrinter"), &receiptPrinterName);
     configurePrinter(invoicePrinter, s, QStringLiteral("/InvoicePrinter"), &invoicePrinterName);
     configurePrinter(mailPrinter, s, QStringLiteral("/MailPrinter"), &mailPrinterName);

@@ -16,6 +16,7 @@
 #include "docpictures.h"
 #include "paths.h"
 #include "rawspooler.h"
+#include "settingsfile.h"
 #include "slipstream.h"
 
 bool DocPrint::spoolRaw(const QByteArray& printerName, const QByteArray& bytes, int copies)
@@ -131,6 +132,8 @@ bool DocPrint::printOutPage()
 
 void DocPrint::openDrawer()
 {
+    // The receipt group as the settings file holds it now (the preferences may have changed it).
+    SettingsFile::reread(store());
     const QString mode = setting(QStringLiteral("/ReceiptPrinter/Mode"), QString()).toString();
     bool slip40 = false;
     if (mode == QLatin1String("slip40")) {

@@ -23,6 +23,7 @@
 #include "docprint.h"
 #include "money.h"
 #include "quantitytext.h"
+#include "settingsfile.h"
 
 namespace {
 // One attribute line of the document XML: four blanks, name="value", a line feed.
@@ -394,6 +395,8 @@ QString Utility::buildInvoice(int number, bool review)
         : documentMode == 2               ? QStringLiteral("Return")
                                           : QStringLiteral("Invoice");
     const bool preview = status == QLatin1String("P");
+    // The preview switch as the preferences left it, even when they changed it after this station started.
+    SettingsFile::reread(store());
     const bool autoPrint = !review && settingText(QStringLiteral("/InvoicePrinter/Preview")) != QLatin1String("ON");
 
     QString xml = buildHeader(type, QStringLiteral("Invoice"), number, invoiceDate, autoPrint, preview);
@@ -732,6 +735,7 @@ QString Utility::buildReceipt(int number, bool isNew, double tendered, double ch
     }
     row.finish();
 
+    SettingsFile::reread(store());
     const bool autoPrint = isNew && settingText(QStringLiteral("/ReceiptPrinter/Preview")) != QLatin1String("ON");
     // Only money handed back is a refund: a payment whose change came off the cash (a negative
     // cash amount beside a larger card or cheque amount) is a receipt that shows its change.

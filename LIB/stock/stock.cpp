@@ -53,7 +53,7 @@ Stock::Stock(QString notes_, QString supplier_, QString invoiceNumber_, double i
     tax1Flag = tax2Flag = itemValid = false;
 
     QuantityEdit->setText(QStringLiteral("1"));
-    ItemComboBox->clear();
+    emptyItemField();
     schedule = 0;
 
     if (adjustment)
@@ -101,7 +101,7 @@ void Stock::checkPermissions()
 
     itemValid = false;
     QuantityEdit->setText(QStringLiteral("1"));
-    ItemComboBox->clear();
+    emptyItemField();
     schedule = 0;
 
     // The restricted view: no prices to see or change.
@@ -179,11 +179,17 @@ QString Stock::fieldNumber(const QVariant& value, int maxDecimals, int minDecima
     return text;
 }
 
+void Stock::emptyItemField()
+{
+    ItemComboBox->clear();
+    ItemComboBox->clearEditText();
+}
+
 void Stock::clearEntry()
 {
     itemValid = false;
     QuantityEdit->setText(QStringLiteral("1"));
-    ItemComboBox->clear();
+    emptyItemField();
     batchEdit->clear();
     expiryEdit->clear();
     markUpEdit->clear();
@@ -375,7 +381,7 @@ void Stock::addItem()
     receivedValue += quantity * utils->strNum(costEdit->text());
     showReceived();
 
-    ItemComboBox->clear();
+    emptyItemField();
     QuantityEdit->setText(QStringLiteral("1"));
     batchEdit->clear();
     expiryEdit->clear();

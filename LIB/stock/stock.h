@@ -64,6 +64,9 @@ public slots:
 
 private:
     void clearEntry();        // as choosing a category does
+    // Empties the item field: its list and the text typed into it (clearing the list of an
+    // editable combo box leaves the typed text standing).
+    void emptyItemField();
     void showReceived();      // lineEdit9 and its colour
     void warn(const QString& text);
     // A stored number as the entry field shows it: the locale's notation with at most

@@ -282,6 +282,49 @@ private slots:
         QCOMPARE(edit.toPlainText(), QString());
     }
 
+    // Capitals typed with Shift, as people type them: the Shift pressed on its own before the
+    // letter changes nothing, so the blank before the word stays; so do Control, Alt and
+    // Caps Lock.
+    void editShiftKeepsBlanks_data()
+    {
+        QTest::addColumn<int>("modifier");
+        QTest::newRow("Shift") << int(Qt::Key_Shift);
+        QTest::newRow("Control") << int(Qt::Key_Control);
+        QTest::newRow("Alt") << int(Qt::Key_Alt);
+        QTest::newRow("Caps Lock") << int(Qt::Key_CapsLock);
+    }
+    void editShiftKeepsBlanks()
+    {
+        QFETCH(int, modifier);
+        OvEdit edit;
+        edit.show();
+        const QString typed = QStringLiteral("5 Main Road\nP.O. Box 12");
+        for (QChar c : typed) {
+            if (c == QLatin1Char('\n')) {
+                QTest::keyClick(&edit, Qt::Key_Return);
+                continue;
+            }
+            if (c.isUpper()) {
+                QTest::keyPress(&edit, Qt::Key(modifier));
+                QTest::keyClick(&edit, c.toLatin1(), modifier == Qt::Key_Shift ? Qt::ShiftModifier : Qt::NoModifier);
+                QTest::keyRelease(&edit, Qt::Key(modifier));
+            } else {
+                QTest::keyClicks(&edit, QString(c));
+            }
+        }
+        QCOMPARE(edit.toPlainText(), QStringLiteral("5 Main Road\nP.O. Box 12"));
+        // A modifier after a blank at the end keeps it; the next word still gets its capital.
+        QTest::keyClick(&edit, Qt::Key_Space);
+        QTest::keyClick(&edit, Qt::Key(modifier));
+        QTest::keyClicks(&edit, QStringLiteral("east"));
+        QCOMPARE(edit.toPlainText(), QStringLiteral("5 Main Road\nP.O. Box 12 East"));
+        // Ctrl+A selects the whole text, and what is typed next replaces it.
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(edit.textCursor().selectedText().size(), edit.toPlainText().size());
+        QTest::keyClicks(&edit, QStringLiteral("farm"));
+        QCOMPARE(edit.toPlainText(), QStringLiteral("Farm"));
+    }
+
     void editTabMovesOn()
     {
         QWidget form;

@@ -363,15 +363,20 @@ void TestInstall::commandLine()
                                       "AccountNumber>1")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 3);
-        // The administrator may dispense at the demonstration's stations.
+        // The administrator may dispense from every category at the demonstration's stations
+        // (and holds every other right too: tst_demo).
         QVERIFY(q.exec(QStringLiteral("SELECT Description FROM Permissions WHERE Operator='admin' AND Class='Dispense' "
                                       "ORDER BY keynum")));
         QStringList rights;
         while (q.next())
             rights << q.value(0).toString();
-        QCOMPARE(rights, (QStringList{"Goods", "Hospital", "Consult", "Diagnosis", "Injection", "Lab", "Medication", "Proc",
-                                      "AutoProc", "Vaccination", "Remarks", "Notes", "Tax Controls", "Price Overide",
-                                      "Discount Overide"}));
+        QCOMPARE(rights, (QStringList{"Tax Controls", "Price Overide", "Discount Overide", "Goods", "Hospital", "Consult",
+                                      "Diagnosis", "Injection", "Lab", "Medication", "Proc", "AutoProc", "Vaccination",
+                                      "Remarks", "Notes"}));
+        // The demonstration previews its documents on pages.
+        std::unique_ptr<QSettings> s(SettingsFile::open());
+        QCOMPARE(s->value(QStringLiteral("/InvoicePrinter/Preview")).toString(), QStringLiteral("ON"));
+        QCOMPARE(s->value(QStringLiteral("/ReceiptPrinter/Mode")).toString(), QStringLiteral("page"));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("cli"));

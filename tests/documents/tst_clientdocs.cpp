@@ -18,6 +18,7 @@
 #include "clock.h"
 #include "docprint.h"
 #include "money.h"
+#include "settingswriter.h"
 #include "dbtransaction.h"
 #include <QSqlDriver>
 
@@ -359,6 +360,34 @@ private slots:
         // An unknown invoice gives no document.
         QCOMPARE(utils->buildInvoice(999, false), QString());
         QCOMPARE(messages().size(), 0);
+    }
+
+    // The preferences switch the preview of invoices and receipts while the station runs: the
+    // next invoice and receipt are built with the switch as the settings file holds it now.
+    void previewSwitchedByAnotherProgram_data() { addDialectRows(); }
+    void previewSwitchedByAnotherProgram()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(start(db));
+        QVERIFY(invoiceSeven());
+        QVERIFY(journal(42, QStringLiteral("I"), QStringLiteral("100.00"), 5));
+        QVERIFY(receipt(3, 42, QStringLiteral("100.00"), QStringLiteral("20.00"), QStringLiteral("EFT <9>"),
+                        QStringLiteral("110.00"), QStringLiteral("10.00"), QStringLiteral("180.00")));
+        utils->setDetails(42, 0);
+        settings->sync();
+        QVERIFY(!parse(utils->buildInvoice(7, false)).head.hasAttribute("auto"));
+        QVERIFY(!parse(utils->buildReceipt(3, true, 150.00, 50.00)).head.hasAttribute("auto"));
+
+        QVERIFY(writeFromAnotherProgram({QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("OFF"),
+                                         QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("OFF")}));
+        QCOMPARE(parse(utils->buildInvoice(7, false)).head.attribute("auto"), QStringLiteral("print"));
+        QCOMPARE(parse(utils->buildReceipt(3, true, 150.00, 50.00)).head.attribute("auto"), QStringLiteral("print"));
+
+        QVERIFY(writeFromAnotherProgram({QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("ON")}));
+        QVERIFY(!parse(utils->buildInvoice(7, false)).head.hasAttribute("auto"));
+        QCOMPARE(parse(utils->buildReceipt(3, true, 150.00, 50.00)).head.attribute("auto"), QStringLiteral("print"));
     }
 
     void quoteAndReturn_data() { addDialectRows(); }

@@ -23,6 +23,7 @@
 #include "rawspooler.h"
 #include "recordingrawspooler.h"
 #include "settingsfile.h"
+#include "settingswriter.h"
 #include "testsupport.h"
 
 namespace {
@@ -441,6 +442,61 @@ private slots:
         QCOMPARE(DialogSeam::history().first().icon, QMessageBox::Critical);
         QCOMPARE(d.exec(), 0);
         QCOMPARE(previewsShown, 1);
+    }
+
+    // The preferences switch the receipt group while the station runs: the next document is
+    // read with the new mode, margin and printer, without a restart. "page" to "slip" keeps
+    // the file's size, so only its time tells the change.
+    void groupChangedByAnotherProgram_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("slip40 to page") << QStringLiteral("slip40") << QStringLiteral("page");
+        QTest::newRow("page to slip") << QStringLiteral("page") << QStringLiteral("slip");
+        QTest::newRow("slip to slip40") << QStringLiteral("slip") << QStringLiteral("slip40");
+    }
+    void groupChangedByAnotherProgram()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        store->setValue(QStringLiteral("/ReceiptPrinter/Mode"), before);
+        store->setValue(QStringLiteral("/ReceiptPrinter/Margin"), QStringLiteral("0.5"));
+        store->setValue(QStringLiteral("/ReceiptPrinter/PrinterName"), QStringLiteral("lp-one"));
+        store->sync();
+        DocPrint d(QStringLiteral("Clinova"));
+        QString xml = slipDocument();
+        d.parseXml(xml, false);
+        QCOMPARE(d.slipMode, before == QLatin1String("slip"));
+        QCOMPARE(d.slip40Mode, before == QLatin1String("slip40"));
+        QCOMPARE(d.margin, 0.5);
+        QCOMPARE(d.rawPrinterName, QByteArray("lp-one"));
+
+        QVERIFY(writeFromAnotherProgram({QStringLiteral("/ReceiptPrinter/Mode"), after,
+                                         QStringLiteral("/ReceiptPrinter/Margin"), QStringLiteral("0.2"),
+                                         QStringLiteral("/ReceiptPrinter/PrinterName"), QStringLiteral("lp-two")}));
+        d.parseXml(xml, false);
+        QCOMPARE(d.slipMode, after == QLatin1String("slip"));
+        QCOMPARE(d.slip40Mode, after == QLatin1String("slip40"));
+        QCOMPARE(d.configuredSlip40Mode, after == QLatin1String("slip40"));
+        QCOMPARE(d.margin, 0.2);
+        QCOMPARE(d.rawPrinterName, QByteArray("lp-two"));
+        // What the station's own settings object reads now agrees (the file is the one truth).
+        QCOMPARE(store->value(QStringLiteral("/ReceiptPrinter/Mode")).toString(), after);
+    }
+
+    // The drawer kick too reads the receipt group as another program left it.
+    void drawerKickAfterAnotherProgram()
+    {
+        store->setValue(QStringLiteral("/ReceiptPrinter/Mode"), QStringLiteral("page"));
+        store->sync();
+        DocPrint d(QStringLiteral("Clinova"));
+        d.openDrawer();
+        QCOMPARE(RecordingRawSpooler::jobs().size(), 0); // a page printer has no drawer
+        QVERIFY(writeFromAnotherProgram({QStringLiteral("/ReceiptPrinter/Mode"), QStringLiteral("slip"),
+                                         QStringLiteral("/ReceiptPrinter/PrinterName"), QStringLiteral("lp-drawer")}));
+        d.openDrawer();
+        QCOMPARE(RecordingRawSpooler::jobs().size(), 1);
+        QCOMPARE(RecordingRawSpooler::jobs().first().printerName, QByteArray("lp-drawer"));
     }
 
     void rawStepFailures_data()

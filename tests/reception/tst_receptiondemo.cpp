@@ -1,6 +1,8 @@
 // The demonstration practice as a new user meets it at the front desk: "admin" logs on with the
-// installer's code, "Bot" finds Botha and Rex, a consultation and a medication are dispensed and
-// processed, and the invoice is paid on F9.
+// installer's code and finds every button of the tools panel and every dispensing category open,
+// "Bot" finds Botha and Rex, a consultation, a medication and the rabies vaccination are
+// dispensed and processed (the vaccination page then names the vaccine and its next dose is due
+// a year later), and the invoice is paid on F9.
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -9,9 +11,12 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "clock.h"
 #include "dispense.h"
 #include "dispensefixture.h"
 #include "dispensegui.h"
+#include "tools.h"
+#include "vaccination.h"
 #include "receipt.h"
 #include "receiptgui.h"
 #include "money.h"
@@ -47,7 +52,23 @@ void TestReceptionDemo::frontDesk()
     QStringList categories;
     for (int i = 0; i < window.dispensePage->category_combo->count(); ++i)
         categories << window.dispensePage->category_combo->itemText(i);
-    QVERIFY(categories.contains(QStringLiteral("Consult")) && categories.contains(QStringLiteral("Medication")));
+    QCOMPARE(categories, (QStringList{"Goods", "Hospital", "Consult", "Diagnosis", "Injection", "Lab", "Medication", "Proc",
+                                      "AutoProc", "Vaccination", "Remarks", "Notes"}));
+    QVERIFY(window.dispensePage->price_tf->isEnabled() && window.dispensePage->discount_tf->isEnabled());
+    // Every button of the tools panel is open to the administrator (history, cash-up,
+    // statements, stock, merges...); only "Email" stays hidden, as for everyone.
+    QStringList closed;
+    int open = 0;
+    for (QPushButton* button : window.toolsPage->findChildren<QPushButton*>()) {
+        if (button->isHidden())
+            continue;
+        if (button->isEnabled())
+            ++open;
+        else
+            closed << button->text();
+    }
+    QVERIFY2(closed.isEmpty(), qPrintable(closed.join(QStringLiteral(", "))));
+    QVERIFY(open >= 41);
 
     window.surname_combo->setEditText(QStringLiteral("Bot"));
     window.searchField(ClientSearch::Surname);
@@ -69,7 +90,8 @@ void TestReceptionDemo::frontDesk()
     Dispense& page = *window.dispensePage;
     DispenseFixture::dispense(page, QStringLiteral("Consult"), QStringLiteral("C001"), QStringLiteral("1"));
     DispenseFixture::dispense(page, QStringLiteral("Medication"), QStringLiteral("M001"), QStringLiteral("10"));
-    QCOMPARE(page.list->topLevelItemCount(), 2);
+    DispenseFixture::dispense(page, QStringLiteral("Vaccination"), QStringLiteral("101"), QStringLiteral("1"));
+    QCOMPARE(page.list->topLevelItemCount(), 3);
     QVERIFY(page.isBusy());
     page.process_pb->click();
     QVERIFY2(previews() >= 1, qPrintable(DispenseFixture::messages().join(QLatin1Char('\n'))));
@@ -78,7 +100,17 @@ void TestReceptionDemo::frontDesk()
     QCOMPARE(window.stack->currentWidget(), qobject_cast<QWidget*>(window.receiptPage));
     QCOMPARE(window.receiptPage->PayListView->topLevelItemCount(), 1);
     const QString due = window.receiptPage->CurBalEdit->text();
-    QVERIFY(utils->strNum(due) > 450);
+    QVERIFY(utils->strNum(due) > 450 + 65 + 180 - 0.01);
+    // The rabies vaccination: its next dose is due a year later, and the vaccination page names it.
+    const int rex = value(QStringLiteral("SELECT PetNumber FROM Patient WHERE Name='Rex'"), {}).toInt();
+    QCOMPARE(value(QStringLiteral("SELECT Code FROM VacHistory WHERE PetNumber=? AND Info='O'"), {rex}).toString().trimmed(),
+             QStringLiteral("101"));
+    QCOMPARE(value(QStringLiteral("SELECT DateDue FROM VacHistory WHERE PetNumber=? AND Info='O'"), {rex}).toDate(),
+             Clock::today().addDays(365));
+    window.vaccinationPage->fillInDetails(rex);
+    QVERIFY(window.vaccinationPage->dates_list->topLevelItemCount() >= 1);
+    window.vaccinationPage->dateSelected(window.vaccinationPage->dates_list->topLevelItem(0));
+    QCOMPARE(window.vaccinationPage->vaccine_combo->currentText(), QStringLiteral("Rabies vaccination"));
 
     window.F9Action->trigger(); // already on the page: the amount due becomes the cash
     QCOMPARE(window.receiptPage->CashAmountEdit->text(), due);

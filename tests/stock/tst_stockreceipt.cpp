@@ -484,6 +484,67 @@ private slots:
         QCOMPARE(w->codeLabel->text(), QString());
     }
 
+    // A text that finds nothing, typed into an empty item field and confirmed with Return: the
+    // field is cleared as choosing a category clears it, and the add arrow then reports that
+    // there is nothing to receive. Choosing a category clears a half-typed text too.
+    void nothingFound_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QString>("before"); // what the operator did first
+        for (int d : {int(TestDb::SQLite), int(TestDb::MySQL), int(TestDb::PostgreSQL)}) {
+            const QString name = TestDb::dialectName(TestDb::Dialect(d));
+            QTest::newRow(qPrintable(name + QStringLiteral(": fresh window"))) << d << QString();
+            QTest::newRow(qPrintable(name + QStringLiteral(": Lab chosen"))) << d << QStringLiteral("Lab");
+            QTest::newRow(qPrintable(name + QStringLiteral(": an item shown, then Lab"))) << d << QStringLiteral("G1,Lab");
+        }
+    }
+    void nothingFound()
+    {
+        QFETCH(int, dialect);
+        QFETCH(QString, before);
+        TestDb db;
+        STOCK_START(db, TestDb::Dialect(dialect));
+        QVERIFY(items());
+        Stock* w = openWindow(QStringLiteral("Vet Supplies"), QStringLiteral("INV-9"), 0);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        for (const QString& step : before.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (w->CategoryComboBox->findText(step) >= 0)
+                chooseCategory(w, step);
+            else
+                typeItem(w, step);
+        }
+        QVERIFY(!w->itemValid);
+        QCOMPARE(w->ItemComboBox->count(), 0);
+
+        // Choosing a category with a half-typed text clears it.
+        w->ItemComboBox->lineEdit()->setFocus();
+        QTest::keyClicks(w->ItemComboBox->lineEdit(), QStringLiteral("Band"));
+        QCOMPARE(w->ItemComboBox->currentText(), QStringLiteral("Band"));
+        chooseCategory(w, w->currentTable());
+        QCOMPARE(w->ItemComboBox->currentText(), QString());
+        QCOMPARE(w->ItemComboBox->lineEdit()->text(), QString());
+
+        w->batchEdit->setText(QStringLiteral("B-7"));
+        w->QuantityEdit->setText(QStringLiteral("4"));
+        w->ItemComboBox->lineEdit()->setFocus();
+        QTest::keyClicks(w->ItemComboBox->lineEdit(), QStringLiteral("NOTHING AT ALL"));
+        QTest::keyClick(w->ItemComboBox->lineEdit(), Qt::Key_Return);
+        QVERIFY(!w->itemValid);
+        QCOMPARE(w->ItemComboBox->count(), 0);
+        QCOMPARE(w->ItemComboBox->currentText(), QString());
+        QCOMPARE(w->ItemComboBox->lineEdit()->text(), QString());
+        QCOMPARE(w->QuantityEdit->text(), QStringLiteral("1"));
+        QCOMPARE(w->batchEdit->text(), QString());
+        QCOMPARE(w->codeLabel->text(), QString());
+
+        DialogSeam::clearHistory();
+        QTest::mouseClick(w->addPushButton, Qt::LeftButton);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().caption, QStringLiteral("Receive Stock"));
+        QCOMPARE(messages().first().text, QStringLiteral("No valid items to receive."));
+        QCOMPARE(w->listView1->topLevelItemCount(), 0);
+    }
+
     // The rights: none hides the prices, "Cost Price View" shows cost and price read-only,
     // "Price Adjustment" opens them and the automatic price (cost x mark-up plus tax).
     void rights()
