@@ -179,7 +179,7 @@ void TestSteppedKeys::installNumbersItsRows()
         QCOMPARE(q.value(0).toInt(), 0);
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Patient")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 7); // Merchandise of each client and three animals
+        QCOMPARE(q.value(0).toInt(), 8); // Merchandise of each of the four clients and four animals
         // And the install made every index.
         QString err;
         QCOMPARE(DbSchema::missingIndexes(db, QStringLiteral("QMYSQL3"), &err), QStringList());
