@@ -1,5 +1,7 @@
 #include "dispensestore.h"
 
+#include "accountguard.h"
+
 #include <QDate>
 #include <QHash>
 #include <QSqlQuery>
@@ -164,11 +166,15 @@ DispenseStore::Result DispenseStore::store(const Request& r, const QList<Line>& 
             }
         }
 
+        if (result.number == 0 && lines.isEmpty()) {
+            result.nothing = true;
+            return w.abort();
+        }
+        // The account and the patient of the page, held against a merge or purge elsewhere.
+        if (!AccountGuard::hold(w, r.account, r.pet))
+            return false;
+
         if (result.number == 0) {
-            if (lines.isEmpty()) {
-                result.nothing = true;
-                return w.abort();
-            }
             bool ok = false;
             bool taken = false;
             if (r.editedNumber > 0) {

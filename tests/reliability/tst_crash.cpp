@@ -5,7 +5,8 @@
 // store happened whole or not at all (each of its transactions).
 //
 // Operations: an invoice with stock (the dispense page's store, then its completion), a receipt
-// paying two invoices with its links, a stock receipt, a void, a client merge, a restore.
+// paying two invoices with its links (killed at a statement, or while its document is shown), a
+// stock receipt, a void, a client merge, a restore.
 // CLINOVA_CRASH_TRIALS sets the trials per operation and engine (default 25; the full run is
 // 200: `CLINOVA_CRASH_TRIALS=200 ctest -R tst_crash`). Each row prints its figures.
 #include <QBuffer>
@@ -54,6 +55,7 @@ private slots:
     void cleanup()
     {
         ClientDocFixture::release();
+        qunsetenv("CLINOVA_STATION_KILL_IN_PREVIEW");
         Clock::reset();
     }
 
@@ -61,7 +63,7 @@ private slots:
     {
         QTest::addColumn<int>("dialect");
         QTest::addColumn<QString>("operation");
-        for (const char* op : {"invoice", "receipt", "stock", "void", "merge", "restore"})
+        for (const char* op : {"invoice", "receipt", "receipt-preview", "stock", "void", "merge", "restore"})
             for (TestDb::Dialect d : {TestDb::SQLite, TestDb::MySQL})
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(op), TestDb::dialectName(d)))) << int(d)
                                                                                                                    << QString::fromLatin1(op);
@@ -108,12 +110,12 @@ private slots:
                     return QStringList();
                 return (QStringList() << operation << QStringLiteral("42") << QString::number(pet));
             }
-            if (operation == QLatin1String("receipt")) {
+            if (operation.startsWith(QLatin1String("receipt"))) {
                 const int a = StationLines::completedInvoice(43, 430), b = StationLines::completedInvoice(43, 430);
                 if (a < 0 || b < 0)
                     return QStringList();
                 before.insert(QStringLiteral("receipts"), count(QStringLiteral("Receipt")));
-                return (QStringList() << operation << QStringLiteral("43") << QString::number(a) << QString::number(b));
+                return (QStringList() << QStringLiteral("receipt") << QStringLiteral("43") << QString::number(a) << QString::number(b));
             }
             if (operation == QLatin1String("stock"))
                 return (QStringList() << operation << QStringLiteral("t%1").arg(i));
@@ -142,7 +144,7 @@ private slots:
                     return QString();
                 return invoices == 1 && lines == 3 ? QString() : QStringLiteral("invoice: %1 rows, %2 lines").arg(invoices).arg(lines);
             }
-            if (operation == QLatin1String("receipt")) {
+            if (operation.startsWith(QLatin1String("receipt"))) {
                 const int a = value(QStringLiteral("SELECT CrossRef FROM Journal WHERE Description='I' AND MyNumber=?"), {args.at(2).toInt()}).toInt();
                 const int b = value(QStringLiteral("SELECT CrossRef FROM Journal WHERE Description='I' AND MyNumber=?"), {args.at(3).toInt()}).toInt();
                 const int added = count(QStringLiteral("Receipt")) - before.value(QStringLiteral("receipts"));
@@ -195,6 +197,10 @@ private slots:
         QStringList violations = Invariants::check(checked);
         QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
 
+        // The receipt's document shown after its store: the station is killed while it shows it
+        // (or earlier, at the chosen statement).
+        if (operation == QLatin1String("receipt-preview"))
+            qputenv("CLINOVA_STATION_KILL_IN_PREVIEW", "1");
         int killed = 0, inside = 0;
         const int n = trials();
         for (int i = 0; i < n; ++i) {
@@ -221,6 +227,7 @@ private slots:
             if (violations.size() > 20)
                 break;
         }
+        qunsetenv("CLINOVA_STATION_KILL_IN_PREVIEW");
         qInfo("crash %s on %s: %d statements a store; %d trials, %d killed, %d inside a transaction, %d violations",
             qPrintable(operation), qPrintable(TestDb::dialectName(TestDb::Dialect(dialect))), full.statements, n, killed, inside,
             int(violations.size()));
