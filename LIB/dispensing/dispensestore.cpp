@@ -170,8 +170,10 @@ DispenseStore::Result DispenseStore::store(const Request& r, const QList<Line>& 
             result.nothing = true;
             return w.abort();
         }
-        // The account and the patient of the page, held against a merge or purge elsewhere.
-        if (!AccountGuard::hold(w, r.account, r.pet))
+        // The account and the patient of the page, held against a merge or purge elsewhere. A
+        // new invoice takes the page's account, so its patient must belong to it; lines added to
+        // the pet's pending invoice go there whatever its account.
+        if (!AccountGuard::hold(w, r.account, r.pet, result.number == 0))
             return false;
 
         if (result.number == 0) {
