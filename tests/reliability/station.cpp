@@ -200,6 +200,7 @@ int main(int argc, char** argv)
     if (operation == QLatin1String("invoice")) {
         const int account = number(0), pet = number(1);
         const DispenseStore::Result stored = DispenseStore::store(StationLines::request(account, pet), StationLines::lines());
+        utils->showTxError(stored.tx);
         utils->setDetails(account, pet);
         if (stored.committed() && utils->processInvoice(stored.number, false) == 1)
             result = QString::number(stored.number);

@@ -1,12 +1,16 @@
 // Stations at once: two and then eight stations (child processes, each its own connection),
-// started at one moment, on the private MariaDB and on a SQLite file in WAL mode:
+// started at one moment, on the private MariaDB and PostgreSQL and on a SQLite file in WAL mode:
 //   - all complete the same pending invoice: it is posted once (one Journal row), no station is
 //     shown an error;
 //   - all edit the same pending invoice (the dispense page's Edit): one takes its lines back,
 //     every other is told "There are no Items pending", the stock comes back once;
 //   - all pull the same quote into their dispense pages: each gets its lines, the quote stays;
 //   - half store invoices with stock, half store receipts paying two invoices each: every store
-//     lands whole under its own number.
+//     lands whole under its own number;
+//   - half sell to a client and half take its payments while one more station merges that
+//     client into another: nothing is posted to the removed account (a station that comes after
+//     the merge is told to load the client again), and the sum of all balances before, plus the
+//     sales, less the payments, is the sum after, to the cent.
 // After each case every invariant of the database holds.
 #include <QtTest>
 #include <memory>
@@ -74,7 +78,7 @@ private slots:
     {
         QTest::addColumn<int>("dialect");
         QTest::addColumn<int>("stations");
-        for (TestDb::Dialect d : {TestDb::MySQL, TestDb::SQLite})
+        for (TestDb::Dialect d : {TestDb::MySQL, TestDb::SQLite, TestDb::PostgreSQL})
             for (int n : {2, 8})
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2 stations").arg(TestDb::dialectName(d)).arg(n))) << int(d) << n;
     }
