@@ -1,7 +1,8 @@
 // Writes that post to an account against a merge committed by a second station (its own
 // connection) between the station's reading of the client and its write, on each dialect:
 // the write is refused with the message to load the client again and stores nothing; a write
-// that comes first is moved by the merge with the rest. And the receipt store: row, posting and
+// that comes first is moved by the merge with the rest; a purge whose questions a sale at another
+// station overtakes refuses. And the receipt store: row, posting and
 // links in one transaction, withdrawn whole when its document is closed, a leftover receipt
 // without its posting removed and never counted.
 #include <QtTest>
@@ -225,6 +226,57 @@ private slots:
         // A merge into a client that is gone moves nothing.
         QVERIFY(!other.mergeClients(43, 42));
         QCOMPARE(count(QStringLiteral("Owner"), QStringLiteral("AccountNumber=43")), 1);
+    }
+
+    // A purge whose questions are answered while another station sells to the client: the purge
+    // finds the sale in its own transaction and refuses; nothing of the client is deleted.
+    void purgeRacingASale_data() { addDialectRows(); }
+    void purgeRacingASale()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(StationLines::start(db));
+        QVERIFY(StationLines::owner(60, QStringLiteral("Leaving")));
+        SecondStation other(db);
+        bool sold = false;
+        DialogSeam::setResponder([&](DialogSeam::Record& r) -> QVariant {
+            if (r.text.contains(QLatin1String("print a statement first"))) {
+                // Meanwhile a second station posts a sale of 50.00 to the client.
+                const TxResult tx = Db::transact(
+                           [](DbWork& w) {
+                               return AccountGuard::hold(w, 60)
+                                   && w.exec(QStringLiteral("INSERT INTO Invoice (MyNumber,MyDate,PetNumber,AccountNumber,Status,"
+                                                            "Tax1,Tax2,Cashier) VALUES (6000,'2026-12-01',-1,60,'C',0,0,'sue')"))
+                                   && w.exec(QStringLiteral("INSERT INTO InvoiceItem (MyDate,InvoiceNumber,PetNumber,Quantity,"
+                                                            "Category,Code,Price,Description,Vet,UnitOfMeasure,UnitOfMeasure_A,"
+                                                            "Description_A,Discount,Tax1,Tax2,Batch,Expiry) VALUES "
+                                                            "('2026-12-01',6000,-1,1,'Notes','','50.00','Sale','AB','','','',"
+                                                            "'0','N','N','','')"))
+                                   && w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,MyNumber) "
+                                                            "VALUES (60,'I','2026-12-01','50.00',6000)"));
+                           },
+                           other.db);
+                sold = tx.committed();
+                if (!sold)
+                    qWarning("%s: %s", qPrintable(tx.statement), qPrintable(tx.error.text()));
+                return 1; // no statement
+            }
+            if (r.text.contains(QLatin1String("Confirm that you will purge")))
+                return 0;
+            return QVariant();
+        });
+        utils->setDetails(60, -1);
+        DialogSeam::clearHistory();
+        utils->purgeClient();
+        QVERIFY(sold);
+        QCOMPARE(DialogSeam::last().text,
+                 QStringLiteral("This client has a non zero account balance. Purging not possible unless balance is 0.00"));
+        QCOMPARE(count(QStringLiteral("Owner"), QStringLiteral("AccountNumber=60")), 1);
+        QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("AccountNumber=60")), 1);
+        QCOMPARE(balance(60), QStringLiteral("50.00"));
+        const QStringList violations = Invariants::check(db.database());
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
     }
 
     // Row, posting and links in one transaction; withdrawn whole; kept once a cash-up took it.
