@@ -25,6 +25,7 @@
 #include "ovlistitem.h"
 #include "paths.h"
 #include "reception.h"
+#include "receiptstore.h"
 #include "snapscanservice.h"
 #include "utility.h"
 
@@ -319,105 +320,19 @@ void Receipt::cashDraw()
 
 // ---- processing a payment ----
 
-int Receipt::storeReceipt(int account, double cash, double total, double change)
+QList<ReceiptStore::OpenRow> Receipt::openRows() const
 {
-    const QString today = DateRange::text(Clock::today());
-    const QVariantList amounts{Money::sqlAmount(cash),
-                               Money::sqlAmount(amount(ChequeAmountEdit)),
-                               Money::sqlAmount(amount(CardAmountEdit)),
-                               Money::sqlAmount(amount(EFTAmountEdit)),
-                               Money::sqlAmount(amount(DiscountAmountEdit)),
-                               Money::sqlAmount(amount(BadDebtAmountEdit))};
-    const QString payRef = Utility::notNull(PayRefEdit->text().trimmed());
-    const QString cashier = Utility::notNull(utils->getLogin().trimmed());
-    const double balance = amount(OutBalEdit);
-    const int held = pendingReceiptNumber;
-
-    int number = -1;
-    const TxResult stored = utils->transact([&](DbWork& w) {
-        number = -1;
-        // A number held from a cancelled preview, unless another receipt took it meanwhile.
-        int given = -1;
-        if (held != -1) {
-            bool ok = false;
-            bool found = false;
-            w.value(QStringLiteral("SELECT MyNumber FROM Receipt WHERE MyNumber=?"), {held}, &ok, &found);
-            if (!ok)
-                return false;
-            bool posted = false;
-            if (!found) {
-                w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND (Description='R' OR "
-                                       "Description='VR')"),
-                        {held}, &ok, &posted);
-                if (!ok)
-                    return false;
-            }
-            if (!found && !posted)
-                given = held;
-        }
-        QString sql = QStringLiteral("INSERT INTO Receipt (");
-        QVariantList values;
-        if (given != -1) {
-            sql += QStringLiteral("MyNumber, ");
-            values << given;
-        }
-        sql += QStringLiteral("MyDate,AccountNumber,CashAmount,ChequeAmount,CardAmount,EFTAmount,DiscountAmount,"
-                              "BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,Cashier) VALUES (");
-        values << today << account << amounts << payRef << Money::sqlAmount(total) << Money::sqlAmount(change)
-               << Money::sqlAmount(balance) << cashier;
-        sql += QStringLiteral("?,").repeated(int(values.size()) - 1) + QStringLiteral("?)");
-        QSqlQuery insert(w.database());
-        if (!w.exec(insert, sql, values))
-            return false;
-        if (given != -1) {
-            number = given;
-            return true;
-        }
-        const qint64 id = w.lastId(QStringLiteral("receipt_mynumber_seq"));
-        if (id <= 0) {
-            qDebug("Damm error..");
-            // Rolled back: no receipt without its number.
-            return w.fail(tr("Clinova - Receipt"), tr("The receipt got no number and was not stored.\nPlease try again."));
-        }
-        number = int(id);
-        return true;
-    });
-    return stored ? number : -1;
-}
-
-void Receipt::linkInvoices(int account, int number, double available)
-{
-    struct Link {
-        QString code;
-        int number;
-    };
-    QList<Link> links;
-    qint64 left = Money::cents(available);
-    bool passedOver = false;
+    QList<ReceiptStore::OpenRow> rows;
     for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = PayListView->topLevelItem(i);
-        if (!item->isSelected() || passedOver)
-            continue;
-        const qint64 due = Money::cents(utils->strNum(item->text(1)));
-        if (due > left) {
-            passedOver = true; // settled strictly in list order and only in full
-            continue;
-        }
-        links.append({item->data(0, CodeRole).toString(), item->data(0, NumberRole).toInt()});
-        left -= due;
+        ReceiptStore::OpenRow row;
+        row.code = item->data(0, CodeRole).toString();
+        row.number = item->data(0, NumberRole).toInt();
+        row.amount = utils->strNum(item->text(1));
+        row.selected = item->isSelected();
+        rows << row;
     }
-    if (links.isEmpty())
-        return;
-    utils->transact([&](DbWork& w) {
-        QSqlQuery update(w.database());
-        if (!w.prepare(update, QStringLiteral("UPDATE Journal SET CrossRef=? WHERE AccountNumber=? AND Description=? "
-                                              "AND MyNumber=? AND CrossRef=0")))
-            return false;
-        for (const Link& link : links)
-            if (!w.run(update, {number, account, link.code, link.number}))
-                return false;
-        return true;
-    });
+    return rows;
 }
 
 void Receipt::printReceipt()
@@ -463,24 +378,45 @@ void Receipt::printReceipt()
             return;
     }
 
-    const int number = storeReceipt(account, cash, total, change);
-    if (number < 0)
+    // The payment as a whole (row, posting, links of the rows it covers) in one transaction;
+    // the document is shown once it is stored.
+    const QList<ReceiptStore::OpenRow> rows = openRows();
+    double selected = 0;
+    bool everySelected = true;
+    for (const ReceiptStore::OpenRow& row : rows) {
+        if (row.selected)
+            selected += row.amount;
+        else
+            everySelected = false;
+    }
+    ReceiptStore::Request request;
+    request.account = account;
+    request.today = DateRange::text(Clock::today());
+    request.cash = cash;
+    request.cheque = amount(ChequeAmountEdit);
+    request.card = amount(CardAmountEdit);
+    request.eft = amount(EFTAmountEdit);
+    request.discount = amount(DiscountAmountEdit);
+    request.badDebt = amount(BadDebtAmountEdit);
+    request.payRef = PayRefEdit->text();
+    request.cashier = utils->getLogin();
+    request.tendered = total;
+    request.change = change;
+    request.balance = amount(OutBalEdit);
+    request.heldNumber = pendingReceiptNumber;
+    request.satellite = utils->dbSatellite;
+    request.links = ReceiptStore::covered(rows, selected - amount(OutBalEdit));
+    const ReceiptStore::Result stored = ReceiptStore::store(request);
+    if (!stored.committed()) {
+        utils->showTxError(stored.tx);
         return;
+    }
+    const int number = stored.number;
     pendingReceiptNumber = -1;
     if (!utils->processReceipt(number, true, total, change)) {
-        // Not printed: the engine removed the row; the next payment takes its number.
+        // Not printed: the payment was taken back; the next payment takes its number.
         pendingReceiptNumber = number;
     } else {
-        double selected = 0;
-        bool everySelected = true;
-        for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* item = PayListView->topLevelItem(i);
-            if (item->isSelected())
-                selected += utils->strNum(item->text(1));
-            else
-                everySelected = false;
-        }
-        linkInvoices(account, number, selected - amount(OutBalEdit));
         if (everySelected) {
             clearAll();
         } else {
@@ -509,8 +445,10 @@ bool Receipt::referenceTaken(const QString& payRef, bool* ok)
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT Receipt.MyNumber FROM Receipt WHERE Receipt.PayRef=? AND NOT EXISTS (SELECT 1 "
-                                 "FROM Journal WHERE Journal.MyNumber=Receipt.MyNumber AND Journal.Description='VR' "
+    // Only a receipt with its live posting "R" counts: a voided one does not, nor a row that a
+    // crash left without its posting.
+    query.prepare(QStringLiteral("SELECT Receipt.MyNumber FROM Receipt WHERE Receipt.PayRef=? AND EXISTS (SELECT 1 "
+                                 "FROM Journal WHERE Journal.MyNumber=Receipt.MyNumber AND Journal.Description='R' "
                                  "AND Journal.AccountNumber=Receipt.AccountNumber)"));
     query.addBindValue(payRef);
     *ok = query.exec();

@@ -8,10 +8,11 @@
 //   - the change handed back always comes off the cash, so the six amounts add up to what
 //     stays with the practice (a card overpaid by 20.00 with 20.00 given back in cash records
 //     cash -20.00) and the ledger row "R" credits exactly that;
-//   - the row and its number are one transaction before the preview; a number held from a
-//     cancelled preview is used again unless another receipt took it meanwhile;
-//   - after printing, the covered invoices are linked in one transaction, each only while it
-//     is still open (CrossRef 0) and only by its own code ("I" or "IA") and number.
+//   - the row, its posting "R" and the links of the invoices it covers are one transaction of
+//     ReceiptStore before the preview (each link only while the row is still open, CrossRef 0,
+//     and only by its own code "I" or "IA" and number); a preview closed without printing takes
+//     the payment back as a whole; a number held from it is used again unless another receipt
+//     took it meanwhile.
 // An interest row shows "IA" in the "Inv#" column; its own (negative) number is kept in the
 // item's data for the link.
 //
@@ -23,6 +24,7 @@
 #include <QPalette>
 
 #include "receiptgui.h"
+#include "receiptstore.h"
 
 class QTreeWidgetItem;
 
@@ -82,10 +84,8 @@ private:
     // The assist of a kind: its field takes the outstanding amount, or the credit to pay back
     // (the others of the refund kinds emptied).
     void assist(QLineEdit* field);
-    // Stores the receipt row: its number, or -1 (the failure was shown).
-    int storeReceipt(int account, double cash, double total, double change);
-    // Links the covered items to the receipt in one transaction.
-    void linkInvoices(int account, int number, double available);
+    // The rows of PayListView in list order, with their selection.
+    QList<ReceiptStore::OpenRow> openRows() const;
     void showStatus(const QString& text);
 };
 

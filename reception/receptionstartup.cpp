@@ -1,5 +1,6 @@
 #include "receptionstartup.h"
 
+#include "receiptstore.h"
 #include "reception.h"
 
 StationStartup::Options ReceptionStartup::options()
@@ -12,6 +13,9 @@ StationStartup::Options ReceptionStartup::options()
     o.traceEveryStep = true;
     o.requirePractice = true;
     o.createWindow = [] {
+        // A payment that an older station left without its posting (killed while showing it)
+        // never counted anywhere; the first reception station that starts removes it.
+        ReceiptStore::clearUnposted();
         receptionWindow = new Reception(nullptr, "reception", Qt::WindowFlags());
         return receptionWindow;
     };

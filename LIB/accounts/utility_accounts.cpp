@@ -8,6 +8,7 @@
 // owing a fraction. Writes that span several statements (interest, purge) run in one
 // transaction. Outside programs run through OutsideProgram: an argument list, no shell, a
 // time limit.
+#include "accountguard.h"
 #include "utility.h"
 
 #include <QApplication>
@@ -589,6 +590,12 @@ void Utility::processInterest()
             if (!locked)
                 return false;
         }
+        // The account, held against a merge or purge: one merged away meanwhile gets no interest.
+        const AccountGuard::Check present = AccountGuard::lock(w, account);
+        if (present == AccountGuard::Error)
+            return false;
+        if (present == AccountGuard::Gone)
+            return w.abort();
         bool ok = false, found = false;
         const QVariant kept = w.value(QStringLiteral("SELECT MIN(MyNumber) FROM Journal WHERE AccountNumber=? AND MyDate=? "
                                                      "AND Description='IA' AND MyNumber<0"),
@@ -1433,6 +1440,31 @@ void Utility::purgeClient()
         while (pets.next())
             numbers << pets.value(0).toInt();
         pets.finish();
+        // The client and its patients are held (the suite's lock order) and the checks made
+        // again: a sale, payment or new patient that another station stored since the questions
+        // refuses the purge instead of being deleted with it.
+        QList<int> missing;
+        if (!AccountGuard::lockForChange(w, {account}, numbers, &missing))
+            return false;
+        if (missing.contains(account))
+            return w.fail(tr("Clinova - Purge Client"), AccountGuard::goneText());
+        bool ok = false;
+        const int living = w.value(QStringLiteral("SELECT COUNT(PetNumber) FROM Patient WHERE AccountNumber=? AND "
+                                                  "(Status IS NULL OR Status != 'X')"),
+                                   {account}, &ok)
+                               .toInt();
+        if (!ok)
+            return false;
+        if (living > 0)
+            return w.fail(tr("Clinova - Purge Client"),
+                          tr("There are still Patients associated with this client.\nAll patients must be purged before "
+                             "the client can be purged"));
+        const QVariant owing = w.value(Money::balanceStatement(true), {account}, &ok);
+        if (!ok)
+            return false;
+        if (sum(owing) != 0)
+            return w.fail(tr("Clinova - Purge Client"),
+                          tr("This client has a non zero account balance. Purging not possible unless balance is 0.00"));
         for (int pet : numbers)
             for (int i = 0; *petTables[i]; ++i)
                 if (!w.exec(QStringLiteral("DELETE FROM %1 WHERE PetNumber=?").arg(QLatin1String(petTables[i])), {pet}))

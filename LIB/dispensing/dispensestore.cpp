@@ -1,5 +1,7 @@
 #include "dispensestore.h"
 
+#include "accountguard.h"
+
 #include <QDate>
 #include <QHash>
 #include <QSqlQuery>
@@ -164,11 +166,17 @@ DispenseStore::Result DispenseStore::store(const Request& r, const QList<Line>& 
             }
         }
 
+        if (result.number == 0 && lines.isEmpty()) {
+            result.nothing = true;
+            return w.abort();
+        }
+        // The account and the patient of the page, held against a merge or purge elsewhere. A
+        // new invoice takes the page's account, so its patient must belong to it; lines added to
+        // the pet's pending invoice go there whatever its account.
+        if (!AccountGuard::hold(w, r.account, r.pet, result.number == 0))
+            return false;
+
         if (result.number == 0) {
-            if (lines.isEmpty()) {
-                result.nothing = true;
-                return w.abort();
-            }
             bool ok = false;
             bool taken = false;
             if (r.editedNumber > 0) {

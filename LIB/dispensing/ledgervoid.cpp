@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSqlQuery>
 
+#include "accountguard.h"
 #include "dispensestore.h"
 #include "utility.h"
 
@@ -34,6 +35,17 @@ QString LedgerVoid::voidCode(Kind kind)
 TxResult LedgerVoid::voidWithStock(Kind kind, int number)
 {
     return Db::transact([&](DbWork& w) {
+        // The document's ledger row first, then its account (held against a merge or purge).
+        QSqlQuery row;
+        if (!w.exec(row, w.forUpdate(QStringLiteral("SELECT AccountNumber FROM Journal WHERE MyNumber=? AND Description=?")),
+                {number, liveCode(kind)}))
+            return false;
+        if (!row.next())
+            return w.abort();
+        const int account = row.value(0).toInt();
+        row.finish();
+        if (!AccountGuard::hold(w, account))
+            return false;
         bool changed = false;
         if (!markVoid(w, kind, number, &changed))
             return false;
@@ -72,6 +84,9 @@ TxResult LedgerVoid::voidReceipt(int number)
         row.finish();
         if (accounts.isEmpty())
             return w.abort();
+        for (const int account : accounts)
+            if (!AccountGuard::hold(w, account))
+                return false;
         bool changed = false;
         if (!markVoid(w, ReceiptDocument, number, &changed))
             return false;

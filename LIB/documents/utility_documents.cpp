@@ -17,12 +17,14 @@
 #include <QThread>
 #include <QVariant>
 
+#include "accountguard.h"
 #include "clock.h"
 #include "dbtransaction.h"
 #include "dialogseam.h"
 #include "docprint.h"
 #include "money.h"
 #include "quantitytext.h"
+#include "receiptstore.h"
 #include "settingsfile.h"
 
 namespace {
@@ -560,6 +562,8 @@ int Utility::processInvoice(int number, bool review)
         open = false;
         missing = false;
         linesChanged = false;
+        if (!AccountGuard::holdInvoice(w, number))
+            return false;
         QSqlQuery invoice;
         if (!w.exec(invoice, w.forUpdate(QStringLiteral("SELECT AccountNumber,PetNumber,Status FROM Invoice WHERE MyNumber=?")),
                     {number}))
@@ -727,7 +731,14 @@ QString Utility::buildReceipt(int number, bool isNew, double tendered, double ch
     const QString cashier = storedText(row.value(12));
     double balance;
     if (isNew) {
+        // The balance before this payment: a receipt stored with its posting leaves that out.
         balance = getBalBF(account, true);
+        QSqlQuery own;
+        own.prepare(QStringLiteral("SELECT Amount-Rounding FROM Journal WHERE MyNumber=? AND Description='R' AND AccountNumber=?"));
+        own.addBindValue(number);
+        own.addBindValue(account);
+        if (own.exec() && own.next())
+            balance = Money::nearestCents(balance - own.value(0).toDouble());
     } else {
         tendered = row.value(9).toDouble();
         change = row.value(10).toDouble();
@@ -804,6 +815,28 @@ void deleteReceipt(Utility* u, int number)
 
 int Utility::processReceipt(int number, bool isNew, double tendered, double change)
 {
+    // A payment page's receipt is stored with its posting and links (ReceiptStore) before it is
+    // shown; a row stored without its posting is posted here once it has gone out.
+    const bool posted = isNew && ReceiptStore::isPosted(number);
+    // A new receipt that is not kept: the stored payment is taken back as a whole. A payment
+    // that a cash-up took in, or that was voided, while it was shown stays (1).
+    auto takeBack = [this, number, posted]() -> int {
+        if (!posted) {
+            deleteReceipt(this, number);
+            return 0;
+        }
+        bool kept = false;
+        const TxResult withdrawn = ReceiptStore::withdraw(number, &kept);
+        if (kept) {
+            DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"),
+                                tr("Receipt # %1 was taken into a cash-up or voided while it was shown, so it stays.\n"
+                                   "Void it from the account history if the payment was not taken.")
+                                    .arg(number));
+            return 1;
+        }
+        showTxError(withdrawn);
+        return 0;
+    };
     QString xml;
     {
         WaitCursor wait;
@@ -811,74 +844,33 @@ int Utility::processReceipt(int number, bool isNew, double tendered, double chan
         if (xml.isEmpty()) {
             // Nothing can go out: a new payment is not kept without its receipt.
             wait.clear();
-            if (isNew)
-                deleteReceipt(this, number);
-            return 0;
+            return isNew ? takeBack() : 0;
         }
         docPrint->parseXml(xml, false);
     }
     const int result = docPrint->exec();
-    if (result == 0) {
-        if (isNew)
-            deleteReceipt(this, number);
-        return 0;
-    }
+    if (result == 0)
+        return isNew ? takeBack() : 0;
     if (!isNew)
         return 0;
+    if (posted)
+        return 1;
 
-    // The receipt has gone out; now its Journal row. When the posting cannot be stored the
-    // payment is taken back as a whole: the posting is rolled back and the new Receipt row
-    // removed, so the account never holds a receipt without its posting, and the payment page
+    // The receipt has gone out; now its Journal row, in one transaction that holds the account.
+    // When the posting cannot be stored the payment is taken back as a whole: the new Receipt row
+    // is removed, so the account never holds a receipt without its posting, and the payment page
     // learns from the 0 that no payment was taken (as for a receipt closed without printing).
-    DbTransaction transaction;
-    if (!transaction.isActive()) {
-        DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"), transaction.errorText());
-        deleteReceipt(this, number);
-        return 0;
-    }
-    QSqlQuery row;
-    row.prepare(QStringLiteral("SELECT MyDate,AccountNumber,CashAmount,CardAmount,ChequeAmount,DiscountAmount,"
-                               "EFTAmount,BadDebtAmount FROM Receipt WHERE MyNumber=?"));
-    row.addBindValue(number);
-    if (!row.exec()) {
-        showDBError(row);
-        transaction.rollback();
-        deleteReceipt(this, number);
-        return 0;
-    }
-    if (!row.next()) {
+    bool found = false;
+    const TxResult stored = ReceiptStore::post(number, dbSatellite, &found);
+    if (stored.committed())
+        return 1;
+    if (!found && stored.outcome == TxResult::Aborted) {
         qWarning("can't locate receipt # %d", number);
         DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"),
                             tr("Receipt # %1 could not be found, it was not posted.").arg(number));
         return 0;
     }
-    const QString date = dateText(row.value(0));
-    const int account = row.value(1).toInt();
-    double paid = 0;
-    for (int i = 2; i < 8; ++i)
-        paid += row.value(i).toDouble();
-    row.finish();
-
-    QSqlQuery journal;
-    journal.prepare(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Satellite, MyNumber) "
-                                   "VALUES (?, 'R', ?, ?, ?, ?)"));
-    journal.addBindValue(account);
-    journal.addBindValue(date);
-    journal.addBindValue(Money::sqlAmount(Money::nearestCents(-paid)));
-    journal.addBindValue(dbSatellite ? QStringLiteral("Y") : QStringLiteral("N"));
-    journal.addBindValue(number);
-    if (!journal.exec()) {
-        showDBError(journal);
-        journal.finish();
-        transaction.rollback();
-        deleteReceipt(this, number);
-        return 0;
-    }
-    journal.finish();
-    if (!transaction.commit()) {
-        DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"), transaction.errorText());
-        deleteReceipt(this, number);
-        return 0;
-    }
-    return 1;
+    showTxError(stored);
+    deleteReceipt(this, number);
+    return 0;
 }

@@ -1,7 +1,9 @@
 #include "recordmerge.h"
 
 #include <QDebug>
+#include <QSqlQuery>
 
+#include "accountguard.h"
 #include "dbtransaction.h"
 
 namespace {
@@ -42,17 +44,55 @@ const QStringList& RecordMerge::patientTables()
     return tables;
 }
 
+namespace {
+// Takes the Owner and Patient rows in the suite's lock order before anything moves; a row that
+// another station removed meanwhile refuses the change (nothing is moved).
+bool lockRows(DbWork& work, const QList<int>& accounts, const QList<int>& pets)
+{
+    QList<int> missing;
+    if (!AccountGuard::lockForChange(work, accounts, pets, &missing))
+        return false;
+    if (!missing.isEmpty())
+        return work.fail(AccountGuard::goneCaption(), AccountGuard::goneText());
+    return true;
+}
+
+// The patients of a client, to be locked with it.
+bool patientsOf(DbWork& work, int account, QList<int>* pets)
+{
+    QSqlQuery q(work.database());
+    q.setForwardOnly(true);
+    if (!work.exec(q, QStringLiteral("SELECT PetNumber FROM Patient WHERE AccountNumber=?"), {account}))
+        return false;
+    while (q.next())
+        *pets << q.value(0).toInt();
+    return true;
+}
+} // namespace
+
 bool RecordMerge::transferPatient(DbWork& work, int pet, int account)
 {
-    return work.exec(QStringLiteral("UPDATE Patient SET AccountNumber=? WHERE PetNumber=?"), {account, pet});
+    bool ok = false;
+    bool found = false;
+    const int current = work.value(QStringLiteral("SELECT AccountNumber FROM Patient WHERE PetNumber=?"), {pet}, &ok, &found).toInt();
+    if (!ok)
+        return false;
+    QList<int> accounts{account};
+    if (found)
+        accounts << current;
+    return lockRows(work, accounts, {pet})
+        && work.exec(QStringLiteral("UPDATE Patient SET AccountNumber=? WHERE PetNumber=?"), {account, pet});
 }
 
 bool RecordMerge::mergeClients(DbWork& work, int from, int to)
 {
-    return moveRows(work, clientTables(), QStringLiteral("AccountNumber"), QStringLiteral("Owner"), from, to);
+    QList<int> pets;
+    return patientsOf(work, from, &pets) && lockRows(work, {from, to}, pets)
+        && moveRows(work, clientTables(), QStringLiteral("AccountNumber"), QStringLiteral("Owner"), from, to);
 }
 
 bool RecordMerge::mergePatients(DbWork& work, int from, int to)
 {
-    return moveRows(work, patientTables(), QStringLiteral("PetNumber"), QStringLiteral("Patient"), from, to);
+    return lockRows(work, {}, {from, to})
+        && moveRows(work, patientTables(), QStringLiteral("PetNumber"), QStringLiteral("Patient"), from, to);
 }

@@ -10,6 +10,11 @@
 // old Owner or Patient row is deleted. Rows of Attachments keep their numbers (their files lie in
 // folders named by those numbers), and the copies of names in the queue tables stay as they are.
 // A patient merge leaves the invoices' AccountNumber alone, even across clients.
+//
+// Before anything moves, each takes the Owner rows (ascending) and then the Patient rows
+// (ascending) it touches, with FOR UPDATE (AccountGuard): a sale or payment that holds them
+// commits first and its rows move with the rest; one that comes later finds them gone and is
+// refused. A client or patient that another station removed meanwhile refuses the merge.
 #ifndef RECORDMERGE_H
 #define RECORDMERGE_H
 

@@ -252,9 +252,7 @@ private:
         table.add(Bench::measure(
             QStringLiteral("receipt with two links"), engine, runs,
             [&] {
-                const int number = Bench::insertReceipt(sale.account, total);
-                return number > 0 && utils->processReceipt(number, true, total, 0) == 1 && Bench::linkReceipt(number, sale.account, first)
-                    && Bench::linkReceipt(number, sale.account, second);
+                return Bench::payReceipt(sale.account, total, {first, second}) > 0;
             },
             [&] {
                 const int number = Bench::insertReceipt(sale.account, floorTotal);

@@ -2,11 +2,11 @@
 // Utility object, storing invoices as the dispense page does (DispenseStore::store, 10 lines of
 // stock items shared by all stations), completing them through the preview's "F5 Process"
 // (Utility::processInvoice) and paying every third one at once with a receipt and its link
-// (the payment page's row, Utility::processReceipt), for CLINOVA_BENCH_SECONDS seconds (default
-// 60); first on MariaDB, then on SQLite in WAL mode (CLINOVA_BENCH_ENGINES chooses). Afterwards:
-// invoices and receipts per second, the transactions the transaction layer ran again
-// (deadlocks, lock timeouts, busy), what reached a user (an error box, a failed store), and
-// every invariant of the practice checked.
+// (the payment page's store, ReceiptStore, then Utility::processReceipt), for
+// CLINOVA_BENCH_SECONDS seconds (default 60); first on MariaDB, then on SQLite in WAL mode
+// (CLINOVA_BENCH_ENGINES chooses). Afterwards: invoices and receipts per second, the
+// transactions the transaction layer ran again (deadlocks, lock timeouts, busy), what reached a
+// user (an error box, a failed store), and every invariant of the practice checked.
 //
 // The practice is that of CLINOVA_BENCH_SCALE (default here 0.01: the locks the stations take
 // do not depend on the ledger's length, and the invariants of the whole practice are checked
@@ -138,9 +138,7 @@ Tally station(int index, int stations, int seconds)
             ClientDocFixture::value(QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE Description='I' AND MyNumber=?"),
                                     {stored.number})
                 .toDouble());
-        const int receipt = Bench::insertReceipt(client.first, amount);
-        if (receipt > 0 && utils->processReceipt(receipt, true, amount, 0) == 1
-            && Bench::linkReceipt(receipt, client.first, stored.number))
+        if (Bench::payReceipt(client.first, amount, {stored.number}) > 0)
             ++t.receipts;
         else
             ++t.failed;

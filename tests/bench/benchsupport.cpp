@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "receiptstore.h"
 #include "clock.h"
 #include "database.h"
 #include "dbtransaction.h"
@@ -512,6 +513,22 @@ int Bench::insertReceipt(int account, double amount)
         return number > 0;
     });
     return number;
+}
+
+int Bench::payReceipt(int account, double amount, const QList<int>& invoices)
+{
+    ReceiptStore::Request request;
+    request.account = account;
+    request.today = PracticeGen::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
+    request.cash = amount;
+    request.tendered = amount;
+    request.cashier = QStringLiteral("mary");
+    for (int invoice : invoices)
+        request.links << ReceiptStore::OpenRow{QStringLiteral("I"), invoice, 0, true};
+    const ReceiptStore::Result stored = ReceiptStore::store(request);
+    if (!stored.committed() || utils->processReceipt(stored.number, true, amount, 0) != 1)
+        return -1;
+    return stored.number;
 }
 
 bool Bench::linkReceipt(int receipt, int account, int invoice)

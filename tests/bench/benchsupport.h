@@ -141,11 +141,15 @@ QList<DispenseStore::Line> saleLines(const QList<QPair<QString, QString>>& items
 // The dispense page's store request of a client's animal on the practice's last day.
 DispenseStore::Request saleRequest(int account, int pet);
 
-// The payment page's Receipt row for a cash payment of `amount` on the practice's last day (what
-// the page stores before Utility::processReceipt): its number, -1 when it failed.
+// A bare Receipt row for a cash payment of `amount` on the practice's last day (the floor of the
+// receipt benchmark): its number, -1 when it failed.
 int insertReceipt(int account, double amount);
 // The payment page's link of one open "I"/"IA" row to the receipt that paid it.
 bool linkReceipt(int receipt, int account, int invoice);
+// The payment page's store of a cash payment of `amount` on the practice's last day paying the
+// invoices (ReceiptStore: row, posting and links in one transaction), then its document
+// (Utility::processReceipt, preview processed): the receipt's number, -1 when it failed.
+int payReceipt(int account, double amount, const QList<int>& invoices);
 
 // The statement's rows read to their end (a floor); false when it failed.
 bool readAll(const QString& sql, const QVariantList& values = QVariantList());

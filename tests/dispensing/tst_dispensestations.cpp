@@ -60,8 +60,17 @@ class TestDispenseStations : public QObject {
             qWarning("%s", qPrintable(why));
             return false;
         }
-        return DispenseFixture::practice() && run(QStringLiteral("UPDATE Goods SET Quantity=10000"))
-            && run(QStringLiteral("UPDATE Medication SET Quantity=10000"));
+        if (!DispenseFixture::practice() || !run(QStringLiteral("UPDATE Goods SET Quantity=10000"))
+            || !run(QStringLiteral("UPDATE Medication SET Quantity=10000")))
+            return false;
+        // The patients the stations sell to (a store confirms that its patient exists).
+        QList<int> pets{777};
+        for (int i = 0; i < 50; ++i)
+            pets << 10000 + i << 20000 + i;
+        for (int pet : pets)
+            if (!DispenseFixture::patient(pet, 42, QStringLiteral("Pet %1").arg(pet)))
+                return false;
+        return true;
     }
 
 private slots:

@@ -13,7 +13,10 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "accountguard.h"
+#include "dbtransaction.h"
 #include "money.h"
+#include "recordmerge.h"
 #include "ptypair.h"
 #include "serialport.h"
 #include "receipt.h"
@@ -82,6 +85,8 @@ private slots:
     void cancelledPreviewHoldsTheNumber_data() { addDialectRows(); }
     void cancelledPreviewHoldsTheNumber();
     void heldNumberTakenMeanwhile();
+    void paymentAfterAMergeElsewhere_data() { addDialectRows(); }
+    void paymentAfterAMergeElsewhere();
     void noClient();
     void poleAndDrawerOnSerialLines();
     void fastCashFromShippedNotes_data();
@@ -334,6 +339,37 @@ void TestReceipt::heldNumberTakenMeanwhile()
     const int mine = value(QStringLiteral("SELECT MyNumber FROM Receipt WHERE AccountNumber=20")).toInt();
     QVERIFY(mine != held && mine > 0);
     QCOMPARE(money(value(QStringLiteral("SELECT CashAmount FROM Receipt WHERE MyNumber=?"), {held})), QStringLiteral("5.00"));
+}
+
+// The page shows client 20 owing 100.00; another station (its own connection) merges 20 into
+// 21; the cashier takes 100.00 cash: refused with the message to load the client again; no
+// receipt, no posting for the removed account, and client 21 still owes the 100.00.
+void TestReceipt::paymentAfterAMergeElsewhere()
+{
+    QFETCH(int, dialect);
+    TestDb db;
+    RECEPTION_START(db, TestDb::Dialect(dialect));
+    QVERIFY(owesHundred());
+    QVERIFY(client(21, QStringLiteral("Smith")));
+    Desk desk(20);
+    Receipt& page = *desk.page;
+    QCOMPARE(page.CurBalEdit->text(), QStringLiteral("100.00"));
+    {
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(db.database(), QStringLiteral("other_station"));
+        QVERIFY(other.open());
+        QVERIFY(Db::transact([](DbWork& w) { return RecordMerge::mergeClients(w, 20, 21); }, other).committed());
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other_station"));
+    DialogSeam::clearHistory();
+    page.CashAmountEdit->setText(QStringLiteral("100.00"));
+    page.ProcessButton->click();
+    QCOMPARE(DialogSeam::last().text, AccountGuard::goneText());
+    QCOMPARE(count(QStringLiteral("Receipt")), 0);
+    QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("AccountNumber=20")), 0);
+    QCOMPARE(money(utils->getBalBF(21, true)), QStringLiteral("100.00"));
+    // What was typed stays on the page.
+    QCOMPARE(page.CashAmountEdit->text(), QStringLiteral("100.00"));
 }
 
 void TestReceipt::noClient()

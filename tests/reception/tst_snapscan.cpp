@@ -1,6 +1,7 @@
 // The payment-service check of the payment page against a real HTTPS peer on 127.0.0.1: a
 // Python `ssl` server with a self-signed certificate made by openssl here, trusted through the
 // transport's CA-file setter; the peer answers from a script and logs every request.
+#include "receiptstore.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -143,6 +144,7 @@ private slots:
     void untrustedCertificate();
     void noHost();
     void paymentTakenOnce();
+    void leftoverReceiptDoesNotCount();
     void requestIsEncoded();
     void silentPeerCancelled();
     void oneLimitForAllInvoices();
@@ -286,6 +288,24 @@ void TestSnapScan::paymentTakenOnce()
     window->updateReceipt();
     page->pushButton15->click();
     QCOMPARE(count(QStringLiteral("Receipt")), 2);
+}
+
+// A station killed while it showed the receipt of this payment (an older version posted after
+// the preview) left the Receipt row without its posting: it never counted as paid, so the
+// payment is receipted, and once.
+void TestSnapScan::leftoverReceiptDoesNotCount()
+{
+    QVERIFY(run(QStringLiteral("INSERT INTO Receipt (MyNumber,MyDate,AccountNumber,EFTAmount,PayRef,Cashier) "
+                               "VALUES (77,'2024-06-10',20,'50.00','SnapScan Auth: PART1','sue')")));
+    QVERIFY(startPeer({{200, completed(5000, QStringLiteral("PART1"))}}));
+    page->pushButton15->click();
+    QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("Description='R'")), 1);
+    QCOMPARE(money(value(QStringLiteral("SELECT Amount FROM Journal WHERE Description='R'"))), QStringLiteral("-50.00"));
+    QVERIFY(DialogSeam::history().isEmpty() || DialogSeam::last().text != QStringLiteral("SnapScan no selected Invoice is yet paid"));
+    // The next station that starts removes the leftover; the payment taken stays.
+    QCOMPARE(ReceiptStore::clearUnposted(), 1);
+    QCOMPARE(count(QStringLiteral("Receipt")), 1);
+    QCOMPARE(money(value(QStringLiteral("SELECT EFTAmount FROM Receipt"))), QStringLiteral("50.00"));
 }
 
 void TestSnapScan::requestIsEncoded()

@@ -21,9 +21,11 @@
 //                                  lines back into the editor, the stock returned, the rows
 //                                  deleted)
 //   pull <account> <pet> <quote>   the dispense page's pull of a quote (its lines as new lines)
-//   receipt <account> <a> <b>      a receipt paying invoices a and b: the payment page's
-//                                  Receipt row, its posting (Utility::processReceipt) and the
-//                                  links of both rows to it, in one transaction
+//   receipt <account> <a> <b>      a receipt paying invoices a and b: the payment page's store
+//                                  (ReceiptStore: the Receipt row, its posting and the links of
+//                                  both rows, in one transaction), then its document
+//                                  (Utility::processReceipt); CLINOVA_STATION_KILL_IN_PREVIEW=1
+//                                  kills the station while the document is shown
 //   stock <tag>                    a stock receipt of two lines (a goods item and the scheduled
 //                                  medicine), notes <tag>
 //   void <invoice>                 the void of a completed invoice (Utility::voidInvoice, as
@@ -47,6 +49,7 @@
 #include "dispensestore.h"
 #include "docprint.h"
 #include "money.h"
+#include "receiptstore.h"
 #include "recordmerge.h"
 #include "stationlines.h"
 #include "stockreceipt.h"
@@ -103,32 +106,31 @@ double openAmount(const QList<int>& invoices)
     return Money::nearestCents(total);
 }
 
+// The payment page's store: the Receipt row, its posting and the links of both rows, in one
+// transaction (ReceiptStore), then the document (Utility::processReceipt, preview processed, or
+// the station killed during the preview with CLINOVA_STATION_KILL_IN_PREVIEW=1).
 bool receipt(int account, const QList<int>& invoices)
 {
     const double amount = openAmount(invoices);
-    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
-    int posted = 0;
-    const TxResult r = utils->transact([&](DbWork& w) {
-        posted = 0;
-        if (!w.exec(QStringLiteral("INSERT INTO Receipt (MyDate,AccountNumber,CashAmount,ChequeAmount,CardAmount,EFTAmount,"
-                                   "DiscountAmount,BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,Cashier) "
-                                   "VALUES (?,?,?,'0.00','0.00','0.00','0.00','0.00','',?,'0.00','0.00',?)"),
-                    {today, account, Money::sqlAmount(amount), Money::sqlAmount(amount), utils->login}))
-            return false;
-        const qint64 number = w.lastId(QStringLiteral("receipt_mynumber_seq"));
-        if (number <= 0)
-            return false;
-        posted = utils->processReceipt(int(number), true, amount, 0);
-        if (posted != 1)
-            return w.abort();
-        for (int n : invoices)
-            if (!w.exec(QStringLiteral("UPDATE Journal SET CrossRef=? WHERE AccountNumber=? AND (Description='I' OR Description='IA') "
-                                       "AND MyNumber=?"),
-                        {int(number), account, n}))
-                return false;
-        return true;
-    });
-    return r.committed();
+    ReceiptStore::Request request;
+    request.account = account;
+    request.today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    request.cash = amount;
+    request.tendered = amount;
+    request.cashier = utils->login;
+    for (int n : invoices) {
+        ReceiptStore::OpenRow row;
+        row.code = QStringLiteral("I");
+        row.number = n;
+        row.amount = amount / invoices.size();
+        request.links << row;
+    }
+    const ReceiptStore::Result stored = ReceiptStore::store(request);
+    if (!stored.committed()) {
+        utils->showTxError(stored.tx);
+        return false;
+    }
+    return utils->processReceipt(stored.number, true, amount, 0) == 1;
 }
 
 } // namespace
@@ -169,15 +171,22 @@ int main(int argc, char** argv)
     utils->setLocale(QStringLiteral("C"));
     utils->login = QStringLiteral("admin");
     Clock::set(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
-    DialogSeam::setResponder([](DialogSeam::Record& r) -> QVariant {
-        if (qobject_cast<DocPrint*>(r.object))
+    const bool killInPreview = qgetenv("CLINOVA_STATION_KILL_IN_PREVIEW") == "1";
+    DialogSeam::setResponder([killInPreview](DialogSeam::Record& r) -> QVariant {
+        if (qobject_cast<DocPrint*>(r.object)) {
+            if (killInPreview)
+                ::kill(::getpid(), SIGKILL);
             return 1; // the preview: processed
+        }
         if (r.kind == QLatin1String("getText"))
             return QStringLiteral("Stored twice by mistake");
         if (r.text.startsWith(QLatin1String("Confirm")) || r.text.contains(QLatin1String("Are you sure you wish to edit")))
             return 0;
         return QVariant();
     });
+
+    // As a reception station starts: a payment left without its posting is removed.
+    ReceiptStore::clearUnposted();
 
     if (qgetenv("CLINOVA_STATION_WAIT") == "1") {
         std::printf("ready\n");
@@ -191,6 +200,7 @@ int main(int argc, char** argv)
     if (operation == QLatin1String("invoice")) {
         const int account = number(0), pet = number(1);
         const DispenseStore::Result stored = DispenseStore::store(StationLines::request(account, pet), StationLines::lines());
+        utils->showTxError(stored.tx);
         utils->setDetails(account, pet);
         if (stored.committed() && utils->processInvoice(stored.number, false) == 1)
             result = QString::number(stored.number);

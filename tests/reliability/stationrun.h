@@ -76,6 +76,49 @@ inline Outcome run(const TestDb& db, const QStringList& arguments, int killAt)
     return read(p);
 }
 
+// Starts one station per argument list, each with its own kill point (0: none), lets them all
+// go at one moment and waits for their end.
+inline QList<Outcome> together(const TestDb& db, const QList<QStringList>& stations, const QList<int>& killAt)
+{
+    QProcessEnvironment env = environment(db);
+    env.insert(QStringLiteral("CLINOVA_STATION_WAIT"), QStringLiteral("1"));
+    QList<QProcess*> processes;
+    QList<Outcome> outcomes;
+    auto finish = [&processes]() {
+        for (QProcess* p : processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+            delete p;
+        }
+    };
+    for (int i = 0; i < stations.size(); ++i) {
+        auto* p = new QProcess;
+        processes << p;
+        p->setProcessEnvironment(env);
+        p->start(program(), QStringList{stations.at(i).value(0), QString::number(killAt.value(i))} + stations.at(i).mid(1));
+    }
+    for (QProcess* p : processes) {
+        bool ready = p->waitForStarted(10000);
+        while (ready && !p->canReadLine())
+            ready = p->waitForReadyRead(30000);
+        if (!ready || p->readLine().trimmed() != "ready") {
+            finish();
+            return {};
+        }
+    }
+    for (QProcess* p : processes)
+        p->write("go\n");
+    for (QProcess* p : processes) {
+        p->waitForBytesWritten(10000);
+        p->waitForFinished(180000);
+        outcomes << read(*p);
+    }
+    finish();
+    return outcomes;
+}
+
 } // namespace StationRun
 
 #endif

@@ -1,12 +1,16 @@
 // Stations at once: two and then eight stations (child processes, each its own connection),
-// started at one moment, on the private MariaDB and on a SQLite file in WAL mode:
+// started at one moment, on the private MariaDB and PostgreSQL and on a SQLite file in WAL mode:
 //   - all complete the same pending invoice: it is posted once (one Journal row), no station is
 //     shown an error;
 //   - all edit the same pending invoice (the dispense page's Edit): one takes its lines back,
 //     every other is told "There are no Items pending", the stock comes back once;
 //   - all pull the same quote into their dispense pages: each gets its lines, the quote stays;
 //   - half store invoices with stock, half store receipts paying two invoices each: every store
-//     lands whole under its own number.
+//     lands whole under its own number;
+//   - half sell to a client and half take its payments while one more station merges that
+//     client into another: nothing is posted to the removed account (a station that comes after
+//     the merge is told to load the client again), and the sum of all balances before, plus the
+//     sales, less the payments, is the sum after, to the cent.
 // After each case every invariant of the database holds.
 #include <QtTest>
 #include <memory>
@@ -74,7 +78,7 @@ private slots:
     {
         QTest::addColumn<int>("dialect");
         QTest::addColumn<int>("stations");
-        for (TestDb::Dialect d : {TestDb::MySQL, TestDb::SQLite})
+        for (TestDb::Dialect d : {TestDb::MySQL, TestDb::SQLite, TestDb::PostgreSQL})
             for (int n : {2, 8})
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2 stations").arg(TestDb::dialectName(d)).arg(n))) << int(d) << n;
     }
@@ -185,6 +189,55 @@ private slots:
         violations = Invariants::check(db.database());
         QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
         qInfo("%s, %d stations storing invoices and receipts at once: every store whole", qPrintable(engine), stations);
+        // A client merged away while the stations sell to it and take its payments: nothing is
+        // posted to the removed account, and no amount is lost or doubled.
+        const int from = 7000 + stations;
+        QVERIFY(StationLines::owner(from, QStringLiteral("Merged")));
+        all.clear();
+        for (int i = 0; i < stations; ++i) {
+            const int pet = from * 10 + i;
+            QVERIFY(StationLines::patient(pet, from, QStringLiteral("Pet %1").arg(i)));
+            if (i % 2 == 0) {
+                all << QStringList{QStringLiteral("invoice"), QString::number(from), QString::number(pet)};
+            } else {
+                const int a = StationLines::completedInvoice(from, pet), b = StationLines::completedInvoice(from, pet);
+                QVERIFY(a > 0 && b > 0);
+                all << QStringList{QStringLiteral("receipt"), QString::number(from), QString::number(a), QString::number(b)};
+            }
+        }
+        all.insert(stations / 2, QStringList{QStringLiteral("merge"), QString::number(from), QStringLiteral("42")});
+        auto total = [](const QString& where) {
+            return qRound64(value(QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE ") + where).toDouble() * 100);
+        };
+        const QString counted = QStringLiteral("Description NOT IN ('Q','VI','VR','VF')");
+        const qint64 balancesBefore = total(counted);
+        const int lastJournal = value(QStringLiteral("SELECT COUNT(*) FROM Journal")).toInt();
+        const int invoicesBefore = value(QStringLiteral("SELECT COALESCE(MAX(MyNumber),0) FROM Invoice")).toInt();
+        const int receiptsBefore = value(QStringLiteral("SELECT COALESCE(MAX(MyNumber),0) FROM Receipt")).toInt();
+        Q_UNUSED(lastJournal);
+        outcomes = together(db, all);
+        QCOMPARE(outcomes.size(), int(all.size()));
+        int refused = 0;
+        for (const StationRun::Outcome& o : outcomes) {
+            QVERIFY2(!o.killed, qPrintable(describe(outcomes)));
+            if (o.exitCode != 0) {
+                // Only the merge's own message: the client was gone when the station wrote.
+                QVERIFY2(!o.boxes.isEmpty() && o.boxes.join(QLatin1Char(' ')).contains(QLatin1String("load the client again")),
+                         qPrintable(describe(outcomes)));
+                ++refused;
+            }
+        }
+        QCOMPARE(count(QStringLiteral("Owner"), QStringLiteral("AccountNumber=?"), {from}), 0);
+        for (const char* table : {"Journal", "Invoice", "Receipt", "Patient"})
+            QCOMPARE(count(QLatin1String(table), QStringLiteral("AccountNumber=?"), {from}), 0);
+        const qint64 sales = total(QStringLiteral("Description='I' AND MyNumber>") + QString::number(invoicesBefore));
+        const qint64 payments = -total(QStringLiteral("Description='R' AND MyNumber>") + QString::number(receiptsBefore));
+        QCOMPARE(total(counted), balancesBefore + sales - payments);
+        violations = Invariants::check(db.database());
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+        qInfo("%s, %d stations selling to and paying for a client merged meanwhile: %d refused, %.2f sold, %.2f paid, "
+              "balances add up to the cent",
+              qPrintable(engine), stations, refused, sales / 100.0, payments / 100.0);
     }
 };
 

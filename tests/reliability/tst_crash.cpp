@@ -5,7 +5,9 @@
 // store happened whole or not at all (each of its transactions).
 //
 // Operations: an invoice with stock (the dispense page's store, then its completion), a receipt
-// paying two invoices with its links, a stock receipt, a void, a client merge, a restore.
+// paying two invoices with its links (killed at a statement, or while its document is shown), a
+// stock receipt, a void, a client merge, a restore; and a client merge racing a sale to that
+// client at a second station, one of the two killed.
 // CLINOVA_CRASH_TRIALS sets the trials per operation and engine (default 25; the full run is
 // 200: `CLINOVA_CRASH_TRIALS=200 ctest -R tst_crash`). Each row prints its figures.
 #include <QBuffer>
@@ -54,6 +56,7 @@ private slots:
     void cleanup()
     {
         ClientDocFixture::release();
+        qunsetenv("CLINOVA_STATION_KILL_IN_PREVIEW");
         Clock::reset();
     }
 
@@ -61,7 +64,7 @@ private slots:
     {
         QTest::addColumn<int>("dialect");
         QTest::addColumn<QString>("operation");
-        for (const char* op : {"invoice", "receipt", "stock", "void", "merge", "restore"})
+        for (const char* op : {"invoice", "receipt", "receipt-preview", "stock", "void", "merge", "restore"})
             for (TestDb::Dialect d : {TestDb::SQLite, TestDb::MySQL})
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(op), TestDb::dialectName(d)))) << int(d)
                                                                                                                    << QString::fromLatin1(op);
@@ -108,12 +111,12 @@ private slots:
                     return QStringList();
                 return (QStringList() << operation << QStringLiteral("42") << QString::number(pet));
             }
-            if (operation == QLatin1String("receipt")) {
+            if (operation.startsWith(QLatin1String("receipt"))) {
                 const int a = StationLines::completedInvoice(43, 430), b = StationLines::completedInvoice(43, 430);
                 if (a < 0 || b < 0)
                     return QStringList();
                 before.insert(QStringLiteral("receipts"), count(QStringLiteral("Receipt")));
-                return (QStringList() << operation << QStringLiteral("43") << QString::number(a) << QString::number(b));
+                return (QStringList() << QStringLiteral("receipt") << QStringLiteral("43") << QString::number(a) << QString::number(b));
             }
             if (operation == QLatin1String("stock"))
                 return (QStringList() << operation << QStringLiteral("t%1").arg(i));
@@ -142,7 +145,7 @@ private slots:
                     return QString();
                 return invoices == 1 && lines == 3 ? QString() : QStringLiteral("invoice: %1 rows, %2 lines").arg(invoices).arg(lines);
             }
-            if (operation == QLatin1String("receipt")) {
+            if (operation.startsWith(QLatin1String("receipt"))) {
                 const int a = value(QStringLiteral("SELECT CrossRef FROM Journal WHERE Description='I' AND MyNumber=?"), {args.at(2).toInt()}).toInt();
                 const int b = value(QStringLiteral("SELECT CrossRef FROM Journal WHERE Description='I' AND MyNumber=?"), {args.at(3).toInt()}).toInt();
                 const int added = count(QStringLiteral("Receipt")) - before.value(QStringLiteral("receipts"));
@@ -195,6 +198,10 @@ private slots:
         QStringList violations = Invariants::check(checked);
         QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
 
+        // The receipt's document shown after its store: the station is killed while it shows it
+        // (or earlier, at the chosen statement).
+        if (operation == QLatin1String("receipt-preview"))
+            qputenv("CLINOVA_STATION_KILL_IN_PREVIEW", "1");
         int killed = 0, inside = 0;
         const int n = trials();
         for (int i = 0; i < n; ++i) {
@@ -221,9 +228,96 @@ private slots:
             if (violations.size() > 20)
                 break;
         }
+        qunsetenv("CLINOVA_STATION_KILL_IN_PREVIEW");
         qInfo("crash %s on %s: %d statements a store; %d trials, %d killed, %d inside a transaction, %d violations",
             qPrintable(operation), qPrintable(TestDb::dialectName(TestDb::Dialect(dialect))), full.statements, n, killed, inside,
             int(violations.size()));
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+        QVERIFY(killed > 0);
+    }
+
+    // A client merge racing a sale to that client at another station, one of the two killed at
+    // a chosen statement: every invariant holds (nothing posted to a removed account), the sale
+    // is whole or absent, and the merge moved everything or nothing.
+    void mergeRacingAStore_data()
+    {
+        QTest::addColumn<int>("dialect");
+        for (TestDb::Dialect d : {TestDb::SQLite, TestDb::MySQL, TestDb::PostgreSQL})
+            QTest::newRow(qPrintable(TestDb::dialectName(d))) << int(d);
+    }
+    void mergeRacingAStore()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(StationLines::start(db));
+        auto prepare = [](int i, QStringList* store, QStringList* merge) {
+            const int from = 20000 + i, pet = 30000 + i;
+            if (!StationLines::owner(from, QStringLiteral("Merged %1").arg(i)) || !StationLines::patient(pet, from, QStringLiteral("Moved %1").arg(i)))
+                return false;
+            *store = QStringList{QStringLiteral("invoice"), QString::number(from), QString::number(pet)};
+            *merge = QStringList{QStringLiteral("merge"), QString::number(from), QStringLiteral("42")};
+            return true;
+        };
+        auto whole = [](int i) -> QString {
+            const int from = 20000 + i, pet = 30000 + i;
+            const bool kept = count(QStringLiteral("Owner"), QStringLiteral("AccountNumber=?"), {from}) == 1;
+            const int rows = count(QStringLiteral("Invoice"), QStringLiteral("AccountNumber=?"), {from})
+                + count(QStringLiteral("Journal"), QStringLiteral("AccountNumber=?"), {from})
+                + count(QStringLiteral("Patient"), QStringLiteral("AccountNumber=?"), {from});
+            if (!kept && rows != 0)
+                return QStringLiteral("merge: client gone, %1 rows left").arg(rows);
+            const int invoices = count(QStringLiteral("Invoice"), QStringLiteral("PetNumber=?"), {pet});
+            const int lines = count(QStringLiteral("InvoiceItem"), QStringLiteral("PetNumber=?"), {pet});
+            if (!((invoices == 0 && lines == 0) || (invoices == 1 && lines == 3)))
+                return QStringLiteral("sale: %1 rows, %2 lines").arg(invoices).arg(lines);
+            return QString();
+        };
+        // Each alone first: how many statements they run.
+        QStringList store, merge;
+        QVERIFY(prepare(-1, &store, &merge));
+        const StationRun::Outcome storeAlone = StationRun::run(db, store, 0);
+        const StationRun::Outcome mergeAlone = StationRun::run(db, merge, 0);
+        QVERIFY2(storeAlone.exitCode == 0 && mergeAlone.exitCode == 0,
+                 qPrintable(storeAlone.boxes.join(QLatin1Char(';')) + mergeAlone.boxes.join(QLatin1Char(';'))));
+        QCOMPARE(whole(-1), QString());
+
+        QStringList violations;
+        int killed = 0, refused = 0, moved = 0;
+        const int n = qMax(6, trials() / 2);
+        for (int i = 0; i < n; ++i) {
+            QVERIFY(prepare(i, &store, &merge));
+            const bool killStore = i % 2 == 0;
+            const int at = killPoint(i, killStore ? storeAlone.statements : mergeAlone.statements);
+            const QList<StationRun::Outcome> o = StationRun::together(db, {store, merge}, {killStore ? at : 0, killStore ? 0 : at});
+            QCOMPARE(o.size(), 2);
+            for (const StationRun::Outcome& one : o) {
+                if (one.killed) {
+                    ++killed;
+                    continue;
+                }
+                if (one.exitCode == 0)
+                    continue;
+                if (one.boxes.join(QLatin1Char(' ')).contains(QLatin1String("load the client again")))
+                    ++refused;
+                else
+                    violations << QStringLiteral("trial %1: a station failed: %2 %3")
+                                      .arg(i)
+                                      .arg(one.boxes.join(QLatin1Char(';')), QString::fromUtf8(one.errors));
+            }
+            if (count(QStringLiteral("Invoice"), QStringLiteral("PetNumber=? AND AccountNumber=42"), {30000 + i}) > 0)
+                ++moved;
+            const QString partial = whole(i);
+            if (!partial.isEmpty())
+                violations << QStringLiteral("trial %1 (statement %2): %3").arg(i).arg(at).arg(partial);
+            for (const QString& v : Invariants::check(db.database()))
+                violations << QStringLiteral("trial %1 (statement %2): %3").arg(i).arg(at).arg(v);
+            if (violations.size() > 20)
+                break;
+        }
+        qInfo("merge racing a sale on %s: %d trials, %d stations killed, %d sales refused, %d sales moved by the merge, %d "
+              "violations",
+              qPrintable(TestDb::dialectName(TestDb::Dialect(dialect))), n, killed, refused, moved, int(violations.size()));
         QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
         QVERIFY(killed > 0);
     }

@@ -15,6 +15,8 @@
 //     Utility::getBalBF sums it) equals its documents: invoice and return lines less their
 //     rounding, interest, less live receipts;
 //   - no InvoiceItem or StockTraceItem points at a missing invoice or stock receipt;
+//   - no Journal, Invoice or Receipt row names an account without its Owner row, and no Patient
+//     row a client without one (what a merge or purge racing a sale or payment would leave);
 //   - the stock of every active item of the six stock tables equals its trace: received
 //     (StockTraceItem) minus completed invoices and returns minus pending invoices;
 //   - no invoice or receipt number carries two ledger rows.

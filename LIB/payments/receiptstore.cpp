@@ -1,0 +1,239 @@
+#include "receiptstore.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+
+#include "accountguard.h"
+#include "money.h"
+#include "utility.h"
+
+namespace {
+QString text(const QVariant& v)
+{
+    return Utility::storedText(v).trimmed();
+}
+} // namespace
+
+QList<ReceiptStore::OpenRow> ReceiptStore::covered(const QList<OpenRow>& rows, double available)
+{
+    QList<OpenRow> paid;
+    qint64 left = Money::cents(available);
+    for (const OpenRow& row : rows) {
+        if (!row.selected)
+            continue;
+        const qint64 due = Money::cents(row.amount);
+        if (due > left)
+            break; // settled strictly in list order and only in full
+        paid << row;
+        left -= due;
+    }
+    return paid;
+}
+
+ReceiptStore::Result ReceiptStore::store(const Request& r)
+{
+    const QVariantList amounts{Money::sqlAmount(r.cash),     Money::sqlAmount(r.cheque),
+                               Money::sqlAmount(r.card),     Money::sqlAmount(r.eft),
+                               Money::sqlAmount(r.discount), Money::sqlAmount(r.badDebt)};
+    const double paid = Money::nearestCents(Money::nearestCents(r.cash) + Money::nearestCents(r.cheque)
+                                            + Money::nearestCents(r.card) + Money::nearestCents(r.eft)
+                                            + Money::nearestCents(r.discount) + Money::nearestCents(r.badDebt));
+    Result result;
+    result.tx = Db::transact([&](DbWork& w) {
+        result.number = -1;
+        // 1. The open rows it pays, each while still open.
+        QList<OpenRow> open;
+        for (const OpenRow& link : r.links) {
+            bool ok = false;
+            bool found = false;
+            w.value(w.forUpdate(QStringLiteral("SELECT MyNumber FROM Journal WHERE AccountNumber=? AND Description=? "
+                                               "AND MyNumber=? AND CrossRef=0")),
+                    {r.account, link.code, link.number}, &ok, &found);
+            if (!ok)
+                return false;
+            if (found)
+                open << link;
+        }
+        // 2. The account.
+        if (!AccountGuard::hold(w, r.account))
+            return false;
+
+        // A number held from a withdrawn receipt, unless another receipt took it meanwhile.
+        int given = -1;
+        if (r.heldNumber > 0) {
+            bool ok = false;
+            bool taken = false;
+            w.value(QStringLiteral("SELECT MyNumber FROM Receipt WHERE MyNumber=?"), {r.heldNumber}, &ok, &taken);
+            if (!ok)
+                return false;
+            bool posted = false;
+            if (!taken) {
+                w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND (Description='R' OR Description='VR')"),
+                        {r.heldNumber}, &ok, &posted);
+                if (!ok)
+                    return false;
+            }
+            if (!taken && !posted)
+                given = r.heldNumber;
+        }
+        QString sql = QStringLiteral("INSERT INTO Receipt (");
+        QVariantList values;
+        if (given != -1) {
+            sql += QStringLiteral("MyNumber, ");
+            values << given;
+        }
+        sql += QStringLiteral("MyDate,AccountNumber,CashAmount,ChequeAmount,CardAmount,EFTAmount,DiscountAmount,"
+                              "BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,Cashier) VALUES (");
+        values << r.today << r.account << amounts << Utility::notNull(r.payRef.trimmed()) << Money::sqlAmount(r.tendered)
+               << Money::sqlAmount(r.change) << Money::sqlAmount(r.balance) << Utility::notNull(r.cashier.trimmed());
+        sql += QStringLiteral("?,").repeated(int(values.size()) - 1) + QStringLiteral("?)");
+        const QString returning = given == -1 && w.isPostgres() ? QStringLiteral(" RETURNING MyNumber") : QString();
+        QSqlQuery insert(w.database());
+        if (!w.exec(insert, sql + returning, values))
+            return false;
+        int number = given;
+        if (number == -1) {
+            const qint64 id = !returning.isEmpty() && insert.next() ? insert.value(0).toLongLong()
+                                                                   : w.lastId(insert, QStringLiteral("receipt_mynumber_seq"));
+            if (id <= 0) {
+                qDebug("Damm error..");
+                return w.fail(QCoreApplication::translate("Receipt", "Clinova - Receipt"),
+                              QCoreApplication::translate("Receipt", "The receipt got no number and was not stored.\n"
+                                                                     "Please try again."));
+            }
+            number = int(id);
+        }
+        insert.finish();
+
+        // The posting: the account's balance falls by what was paid.
+        if (!w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Satellite, MyNumber) "
+                                   "VALUES (?, 'R', ?, ?, ?, ?)"),
+                    {r.account, r.today, Money::sqlAmount(Money::nearestCents(-paid)),
+                     r.satellite ? QStringLiteral("Y") : QStringLiteral("N"), number}))
+            return false;
+
+        // The links, each only by its own code and number and only while open.
+        if (!open.isEmpty()) {
+            QSqlQuery update(w.database());
+            if (!w.prepare(update, QStringLiteral("UPDATE Journal SET CrossRef=? WHERE AccountNumber=? AND Description=? "
+                                                  "AND MyNumber=? AND CrossRef=0")))
+                return false;
+            for (const OpenRow& link : open)
+                if (!w.run(update, {number, r.account, link.code, link.number}))
+                    return false;
+        }
+        result.number = number;
+        return true;
+    });
+    if (!result.tx.committed())
+        result.number = -1;
+    return result;
+}
+
+TxResult ReceiptStore::withdraw(int number, bool* kept)
+{
+    *kept = false;
+    return Db::transact([&](DbWork& w) {
+        *kept = false;
+        QSqlQuery row(w.database());
+        row.setForwardOnly(true);
+        if (!w.exec(row, w.forUpdate(QStringLiteral("SELECT AccountNumber, Description, Status FROM Journal WHERE MyNumber=? "
+                                                    "AND (Description='R' OR Description='VR')")),
+                    {number}))
+            return false;
+        int account = -1;
+        bool standing = false;
+        while (row.next()) {
+            account = row.value(0).toInt();
+            // Voided, or taken into a cash-up: the receipt is part of the books now.
+            if (text(row.value(1)) != QLatin1String("R") || text(row.value(2)) == QLatin1String("P"))
+                standing = true;
+        }
+        row.finish();
+        if (standing) {
+            *kept = true;
+            return w.abort();
+        }
+        if (account != -1) {
+            if (AccountGuard::lock(w, account) == AccountGuard::Error)
+                return false;
+            if (!w.exec(QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE AccountNumber=? AND CrossRef=? "
+                                       "AND (Description='I' OR Description='IA')"),
+                        {account, number})
+                || !w.exec(QStringLiteral("DELETE FROM Journal WHERE MyNumber=? AND Description='R'"), {number}))
+                return false;
+        }
+        return w.exec(QStringLiteral("DELETE FROM Receipt WHERE MyNumber=?"), {number});
+    });
+}
+
+TxResult ReceiptStore::post(int number, bool satellite, bool* found)
+{
+    *found = false;
+    return Db::transact([&](DbWork& w) {
+        *found = false;
+        QSqlQuery row(w.database());
+        row.setForwardOnly(true);
+        if (!w.exec(row, w.forUpdate(QStringLiteral("SELECT MyDate,AccountNumber,CashAmount,CardAmount,ChequeAmount,"
+                                                    "DiscountAmount,EFTAmount,BadDebtAmount FROM Receipt WHERE MyNumber=?")),
+                    {number}))
+            return false;
+        if (!row.next())
+            return w.abort();
+        *found = true;
+        const QVariant date = row.value(0);
+        const int account = row.value(1).toInt();
+        double paid = 0;
+        for (int i = 2; i < 8; ++i)
+            paid += row.value(i).toDouble();
+        row.finish();
+        if (!AccountGuard::hold(w, account))
+            return false;
+        bool ok = false;
+        bool posted = false;
+        w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND (Description='R' OR Description='VR')"),
+                {number}, &ok, &posted);
+        if (!ok)
+            return false;
+        if (posted)
+            return true;
+        const QString day = date.typeId() == QMetaType::QDate || date.typeId() == QMetaType::QDateTime
+            ? date.toDate().toString(QStringLiteral("yyyy-MM-dd"))
+            : text(date).left(10);
+        return w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Satellite, MyNumber) "
+                                     "VALUES (?, 'R', ?, ?, ?, ?)"),
+                      {account, day, Money::sqlAmount(Money::nearestCents(-paid)),
+                       satellite ? QStringLiteral("Y") : QStringLiteral("N"), number});
+    });
+}
+
+bool ReceiptStore::isPosted(int number, bool* ok)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND (Description='R' OR Description='VR')"));
+    q.addBindValue(number);
+    const bool ran = q.exec();
+    if (ok)
+        *ok = ran;
+    return ran && q.next();
+}
+
+int ReceiptStore::clearUnposted()
+{
+    int removed = 0;
+    const TxResult tx = Db::transact([&](DbWork& w) {
+        removed = 0;
+        return w.exec(QStringLiteral("DELETE FROM Receipt WHERE NOT ") + postedCondition(QStringLiteral("Receipt")), {},
+                      &removed);
+    });
+    return tx.committed() ? removed : -1;
+}
+
+QString ReceiptStore::postedCondition(const QString& alias)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM Journal WHERE Journal.MyNumber=%1.MyNumber AND "
+                          "Journal.AccountNumber=%1.AccountNumber AND (Journal.Description='R' OR "
+                          "Journal.Description='VR'))")
+        .arg(alias);
+}
