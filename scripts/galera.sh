@@ -71,7 +71,7 @@ galera_wait_synced() {
   for _ in $(seq 1 "$tries"); do
     local state
     state=$("$client" --no-defaults -uroot --socket="$dir/node$n/run/mysqld.sock" -N -e \
-      "SHOW STATUS LIKE 'wsrep_local_state'" 2>/dev/null | awk '{print $2}')
+      "SHOW STATUS LIKE 'wsrep_local_state'" 2>/dev/null | awk '{print $2}' || true)
     [ "$state" = 4 ] && return 0
     if ! kill -0 "$(cat "$dir/node$n/launcher.pid" 2>/dev/null)" 2>/dev/null; then
       break

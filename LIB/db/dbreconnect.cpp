@@ -163,6 +163,8 @@ bool prepareAndRun(QSqlQuery& query, QSqlDatabase& db, bool forwardOnly, const Q
 {
     query = QSqlQuery(db);
     query.setForwardOnly(forwardOnly);
+    if (values.isEmpty()) // nothing to bind (as a CREATE TABLE, which PostgreSQL cannot prepare)
+        return query.exec(sql);
     if (!query.prepare(sql))
         return false;
     for (const QVariant& v : values)
@@ -170,16 +172,33 @@ bool prepareAndRun(QSqlQuery& query, QSqlDatabase& db, bool forwardOnly, const Q
     return query.exec();
 }
 
-// After a failed read: whether the connection was lost, outside a transaction, and opened again.
-bool reopenedAfter(const QSqlQuery& query, QSqlDatabase& db)
+// After a failed statement outside a transaction: whether to run it once more. A lost
+// connection is opened again (once); a deadlock or lock timeout of a statement on its own (it
+// was rolled back whole) runs again after a pause, more often for a Galera certification
+// conflict. Inside a transaction both are the transaction layer's to handle.
+bool runAgain(const QSqlQuery& query, QSqlDatabase& db, int attempt, bool* reopened)
 {
-    // A failure without an error: the connection was not open. Inside a transaction the loss
-    // is the transaction layer's to handle.
-    const QSqlError error = query.lastError();
-    const bool lost = error.type() == QSqlError::NoError ? !db.isOpen() : Db::isConnectionLost(error, Db::driverOf(db));
-    if (!lost || Db::inTransaction(db) || !Db::reconnect(db))
+    if (Db::inTransaction(db))
         return false;
-    Db::countRerun();
+    // A failure without an error: the connection was not open.
+    const QSqlError error = query.lastError();
+    const QString driver = Db::driverOf(db);
+    const bool lost = error.type() == QSqlError::NoError ? !db.isOpen() : Db::isConnectionLost(error, driver);
+    if (lost) {
+        if (*reopened || !Db::reconnect(db))
+            return false;
+        *reopened = true;
+        Db::countRerun();
+        return true;
+    }
+    if (!Db::isRetryable(error, driver))
+        return false;
+    const bool cluster = Db::isClusterConflict(error, db);
+    if (attempt >= (cluster ? Db::clusterConflictTries() : 6))
+        return false;
+    if (cluster)
+        Db::countClusterConflict();
+    QThread::msleep(quint64(cluster ? Db::clusterConflictPauseMs(attempt) : 5 * attempt + int(QRandomGenerator::global()->bounded(10 * attempt))));
     return true;
 }
 
@@ -188,9 +207,13 @@ bool reopenedAfter(const QSqlQuery& query, QSqlDatabase& db)
 bool Db::select(QSqlQuery& query, const QString& sql, const QVariantList& values, QSqlDatabase db)
 {
     const bool forwardOnly = query.isForwardOnly();
-    if (prepareAndRun(query, db, forwardOnly, sql, values))
-        return true;
-    return reopenedAfter(query, db) && prepareAndRun(query, db, forwardOnly, sql, values);
+    bool reopened = false;
+    for (int attempt = 1;; ++attempt) {
+        if (prepareAndRun(query, db, forwardOnly, sql, values))
+            return true;
+        if (!runAgain(query, db, attempt, &reopened))
+            return false;
+    }
 }
 
 bool Db::exec(QSqlQuery& query, QSqlDatabase db)
@@ -199,7 +222,13 @@ bool Db::exec(QSqlQuery& query, QSqlDatabase db)
     const QVariantList values = query.boundValues();
     if (query.exec())
         return true;
-    return reopenedAfter(query, db) && prepareAndRun(query, db, query.isForwardOnly(), sql, values);
+    bool reopened = false;
+    for (int attempt = 1;; ++attempt) {
+        if (!runAgain(query, db, attempt, &reopened))
+            return false;
+        if (prepareAndRun(query, db, query.isForwardOnly(), sql, values))
+            return true;
+    }
 }
 
 Db::RetryCounts Db::retryCounts()

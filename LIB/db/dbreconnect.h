@@ -51,9 +51,11 @@ bool isClusterConflict(const QSqlError& error, const QSqlDatabase& db);
 int clusterConflictTries();
 int clusterConflictPauseMs(int attempt);
 
-// A read outside a transaction: prepares sql on db, binds the values in order and runs it;
-// after a lost connection opens the connection again and runs it once more. Returns whether it
-// ran; the query then holds the rows (or the error).
+// A statement outside a transaction: prepares sql on db, binds the values in order and runs
+// it; after a lost connection opens the connection again and runs it once more, and after a
+// deadlock, lock timeout or cluster conflict (the statement was rolled back whole) runs it
+// again after a pause, as Db::transact does. Returns whether it ran; the query then holds the
+// rows (or the error).
 bool select(QSqlQuery& query, const QString& sql, const QVariantList& values = QVariantList(),
             QSqlDatabase db = QSqlDatabase::database());
 // The same for a query already prepared and bound by the caller (its statement and bound

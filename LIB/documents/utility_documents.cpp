@@ -18,6 +18,7 @@
 #include <QVariant>
 
 #include "clock.h"
+#include "dbreconnect.h"
 #include "dbtransaction.h"
 #include "dialogseam.h"
 #include "docprint.h"
@@ -261,14 +262,14 @@ bool Utility::makeTempInvoiceItemTable(const char* condition, bool, bool, const 
     int count = 0;
     for (;;) {
         QSqlQuery test;
-        if (!test.exec(QStringLiteral("SELECT COUNT(*)FROM %1").arg(table))) {
+        if (!Db::select(test, QStringLiteral("SELECT COUNT(*)FROM %1").arg(table))) {
             // No table: free. Another station of the same operator may take it between this
             // test and the create; then the create fails with the table standing, and this
             // station waits for it like any other holder instead of failing the document.
             test.finish();
             QSqlQuery create;
             Db::statementHook(createSql);
-            if (create.exec(createSql))
+            if (Db::select(create, createSql)) // again after a lost connection
                 break;
             QSqlQuery again;
             if (!again.exec(QStringLiteral("SELECT COUNT(*)FROM %1").arg(table))) {
@@ -306,7 +307,7 @@ bool Utility::makeTempInvoiceItemTable(const char* condition, bool, bool, const 
                  + QString::fromUtf8(condition ? condition : ""));
     for (const QVariant& v : values)
         copy.addBindValue(v);
-    if (!copy.exec()) {
+    if (!Db::exec(copy)) { // again after a lost connection or a conflict
         if (showDBError(copy))
             wait.taken();
         dropTempInvoiceItemTable();
@@ -334,7 +335,7 @@ QString Utility::buildInvoice(int number, bool review)
     QSqlQuery head;
     head.prepare(QStringLiteral("SELECT MyDate,Tax1,Tax2,AccountNumber,PetNumber,Cashier,Status FROM Invoice WHERE MyNumber=?"));
     head.addBindValue(number);
-    if (!head.exec()) {
+    if (!Db::exec(head)) { // again after a lost connection
         showDBError(head);
         return QString();
     }

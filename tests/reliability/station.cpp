@@ -243,6 +243,8 @@ int main(int argc, char** argv)
             result = QStringLiteral("restored %1").arg(restore.rowsWritten());
     } else if (operation == QLatin1String("loop")) {
         const int account = number(0), pet = number(1);
+        // Its own operator's scratch table, as at a real station (named by the log-in key).
+        utils->loginKey = QStringLiteral("station%1").arg(pet);
         int stores = 0, completions = 0, receipts = 0, voids = 0, failed = 0, begins = 0, commits = 0;
         Db::setStatementHook([&](const QString& statement) {
             if (statement == QLatin1String("BEGIN"))

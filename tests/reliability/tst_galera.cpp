@@ -135,6 +135,25 @@ class TestGalera : public QObject {
         }
     }
 
+    // Starts again any node of the cluster that does not answer (one killed by a run that
+    // failed before it brought the node back).
+    void nodesUp()
+    {
+        for (int n = 1; n <= 3; ++n) {
+            const QString name = QStringLiteral("galera_probe");
+            bool up = false;
+            {
+                QString why;
+                up = Db::open(clusterConnection(nodePorts().value(n - 1), QStringLiteral("mysql")), &why, name);
+                QSqlDatabase::database(name, false).close();
+            }
+            QSqlDatabase::removeDatabase(name);
+            QString out;
+            if (!up && !galeraScript({QStringLiteral("start-node"), env("CLINOVA_GALERA_DIR"), QString::number(n)}, &out))
+                qWarning("node %d did not start again: %s", n, qPrintable(out));
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -146,10 +165,12 @@ private slots:
                 QFAIL("no Galera cluster: scripts/test.sh starts one (scripts/galera.sh)");
             QSKIP("no Galera cluster (CLINOVA_GALERA_*; scripts/galera.sh starts one)");
         }
+        nodesUp();
     }
 
     void cleanup()
     {
+        nodesUp();
         ClientDocFixture::release();
         Clock::reset();
         useServer(false);
@@ -216,7 +237,21 @@ private slots:
         qInfo("8 stations, %s, %d s: %s", qPrintable(QString::fromLatin1(QTest::currentDataTag())), run, qPrintable(tally.text(run)));
         QVERIFY2(tally.problems.isEmpty(), qPrintable(tally.problems.join(QLatin1Char('\n'))));
         QCOMPARE(tally.stations, stations);
-        QVERIFY2(tally.failed == 0 && tally.boxes.isEmpty(), qPrintable(tally.boxes.join(QLatin1Char('\n'))));
+        // The one thing a user may be told: that a COMMIT lost its answer when its node died
+        // (whether it was stored is unknown, so it is not run again: it is there whole or not at
+        // all, as the invariants show). Anything else is a failure.
+        QStringList other;
+        int unknown = 0;
+        for (const QString& box : tally.boxes) {
+            if (spread && box.contains(QLatin1String("Unable to commit transaction")) && box.contains(QLatin1String("Lost connection")))
+                ++unknown;
+            else
+                other << box;
+        }
+        QVERIFY2(other.isEmpty(), qPrintable(other.join(QLatin1Char('\n'))));
+        QVERIFY2(unknown <= 3 && tally.failed <= unknown, qPrintable(tally.boxes.join(QLatin1Char('\n'))));
+        if (unknown > 0)
+            qInfo("%d COMMIT(s) lost their answer when node 3 died: reported to the user", unknown);
         QVERIFY(tally.stores > 0);
         QVERIFY(elapsed < run + 120);
 
