@@ -242,10 +242,21 @@ QString Utility::tempTableName()
     return key + QStringLiteral("_Temp");
 }
 
+namespace {
+// The scratch table this program made and has not dropped yet. When its connection was lost in
+// between (and opened again), the table it finds standing is its own, not another station's.
+QString& scratchMadeHere()
+{
+    static QString table;
+    return table;
+}
+} // namespace
+
 void Utility::dropTempInvoiceItemTable()
 {
     QSqlQuery drop;
-    drop.exec(QStringLiteral("DROP TABLE %1").arg(tempTableName()));
+    if (drop.exec(QStringLiteral("DROP TABLE %1").arg(tempTableName())))
+        scratchMadeHere().clear();
 }
 
 bool Utility::makeTempInvoiceItemTable(const char* condition, bool, bool, const QVariantList& values)
@@ -269,8 +280,10 @@ bool Utility::makeTempInvoiceItemTable(const char* condition, bool, bool, const 
             test.finish();
             QSqlQuery create;
             Db::statementHook(createSql);
-            if (Db::select(create, createSql)) // again after a lost connection
+            if (Db::select(create, createSql)) { // again after a lost connection
+                scratchMadeHere() = table;
                 break;
+            }
             QSqlQuery again;
             if (!again.exec(QStringLiteral("SELECT COUNT(*)FROM %1").arg(table))) {
                 if (showDBError(create))
@@ -280,6 +293,12 @@ bool Utility::makeTempInvoiceItemTable(const char* condition, bool, bool, const 
             continue;
         }
         test.finish();
+        if (scratchMadeHere() == table) {
+            // Left behind by this program when its connection was lost: no one waits for it.
+            dropTempInvoiceItemTable();
+            if (scratchMadeHere().isEmpty())
+                continue;
+        }
         QThread::msleep(1);
         if (count == 15) {
             wait.clear();

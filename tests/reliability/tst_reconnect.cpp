@@ -313,6 +313,14 @@ private slots:
         QVERIFY2(boxes().isEmpty(), qPrintable(boxes().join(QLatin1Char('\n'))));
         QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("Description='I' AND MyNumber=?"), {stored}), 1);
         QCOMPARE(count(QStringLiteral("Invoice"), QStringLiteral("PetNumber=420")), 2);
+
+        // The connection lost while the invoice document's scratch table stood: the table the
+        // station finds afterwards is its own, and the next completion goes on without asking.
+        QVERIFY(utils->makeTempInvoiceItemTable("WHERE InvoiceNumber=? ORDER BY MyNumber", false, false, {stored}));
+        id = connectionId();
+        QVERIFY2(TestSupport::serverExec(d, kill.arg(id.toLongLong()), &why), qPrintable(why));
+        QVERIFY2(storeAndComplete(42, 420) > 0, qPrintable(boxes().join(QLatin1Char('\n'))));
+        QVERIFY2(boxes().isEmpty(), qPrintable(boxes().join(QLatin1Char('\n'))));
         const QStringList violations = Invariants::check(QSqlDatabase::database());
         QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
     }
