@@ -172,11 +172,11 @@ bool prepareAndRun(QSqlQuery& query, QSqlDatabase& db, bool forwardOnly, const Q
     return query.exec();
 }
 
-// After a failed statement outside a transaction: whether to run it once more. A lost
-// connection is opened again (once); a deadlock or lock timeout of a statement on its own (it
+// After a failed statement outside a transaction: whether to run it once more. After a lost
+// connection a read runs again on the connection opened again (once); a deadlock or lock timeout of a statement on its own (it
 // was rolled back whole) runs again after a pause, more often for a Galera certification
 // conflict. Inside a transaction both are the transaction layer's to handle.
-bool runAgain(const QSqlQuery& query, QSqlDatabase& db, int attempt, bool* reopened)
+bool runAgain(const QSqlQuery& query, const QString& sql, QSqlDatabase& db, int attempt, bool* reopened)
 {
     if (Db::inTransaction(db))
         return false;
@@ -185,7 +185,8 @@ bool runAgain(const QSqlQuery& query, QSqlDatabase& db, int attempt, bool* reope
     const QString driver = Db::driverOf(db);
     const bool lost = error.type() == QSqlError::NoError ? !db.isOpen() : Db::isConnectionLost(error, driver);
     if (lost) {
-        if (*reopened || !Db::reconnect(db))
+        // Only a read runs again: a write whose answer was lost may have been stored.
+        if (!sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || *reopened || !Db::reconnect(db))
             return false;
         *reopened = true;
         Db::countRerun();
@@ -211,7 +212,7 @@ bool Db::select(QSqlQuery& query, const QString& sql, const QVariantList& values
     for (int attempt = 1;; ++attempt) {
         if (prepareAndRun(query, db, forwardOnly, sql, values))
             return true;
-        if (!runAgain(query, db, attempt, &reopened))
+        if (!runAgain(query, sql, db, attempt, &reopened))
             return false;
     }
 }
@@ -224,7 +225,7 @@ bool Db::exec(QSqlQuery& query, QSqlDatabase db)
         return true;
     bool reopened = false;
     for (int attempt = 1;; ++attempt) {
-        if (!runAgain(query, db, attempt, &reopened))
+        if (!runAgain(query, sql, db, attempt, &reopened))
             return false;
         if (prepareAndRun(query, db, query.isForwardOnly(), sql, values))
             return true;

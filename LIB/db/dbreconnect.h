@@ -52,7 +52,8 @@ int clusterConflictTries();
 int clusterConflictPauseMs(int attempt);
 
 // A statement outside a transaction: prepares sql on db, binds the values in order and runs
-// it; after a lost connection opens the connection again and runs it once more, and after a
+// it; after a lost connection opens the connection again and, for a read (SELECT), runs it once
+// more (a write whose answer was lost may have been stored: it fails as it came), and after a
 // deadlock, lock timeout or cluster conflict (the statement was rolled back whole) runs it
 // again after a pause, as Db::transact does. Returns whether it ran; the query then holds the
 // rows (or the error).

@@ -18,6 +18,7 @@
 #include <QVariant>
 
 #include "clock.h"
+#include "database.h"
 #include "dbreconnect.h"
 #include "dbtransaction.h"
 #include "dialogseam.h"
@@ -150,7 +151,7 @@ QString Utility::buildHeader(QString type, QString printer, int number, QString 
     owner.prepare(QStringLiteral("SELECT Title,Initials,Surname,PostalAddr,PhysAddr,TelHome,TelWork,Cell,Email,VatNo "
                                  "FROM Owner WHERE AccountNumber=?"));
     owner.addBindValue(accountNumber);
-    if (!owner.exec() && showDBError(owner))
+    if (!Db::exec(owner) && showDBError(owner))
         return QString();
     const bool haveOwner = owner.isActive() && owner.next();
     auto ov = [&](int i) { return haveOwner ? storedText(owner.value(i)) : QString(); };
@@ -158,7 +159,7 @@ QString Utility::buildHeader(QString type, QString printer, int number, QString 
     QSqlQuery patient;
     patient.prepare(QStringLiteral("SELECT Name,BirthDay,Sex,Breed,Weight,IDno,Species,Colour FROM Patient WHERE PetNumber=?"));
     patient.addBindValue(patientNumber);
-    if (!patient.exec() && showDBError(patient))
+    if (!Db::exec(patient) && showDBError(patient))
         return QString();
     const bool havePatient = patient.isActive() && patient.next();
     auto pv = [&](int i) { return havePatient ? storedText(patient.value(i)) : QString(); };
@@ -167,7 +168,7 @@ QString Utility::buildHeader(QString type, QString printer, int number, QString 
     QSqlQuery breeds;
     breeds.prepare(QStringLiteral("SELECT Description_A FROM breeds WHERE Description=?"));
     breeds.addBindValue(breed);
-    if (!breeds.exec() && showDBError(breeds))
+    if (!Db::exec(breeds) && showDBError(breeds))
         return QString();
     QString breedAlt;
     if (breeds.isActive() && breeds.next())
@@ -280,12 +281,15 @@ bool Utility::makeTempInvoiceItemTable(const char* condition, bool, bool, const 
             test.finish();
             QSqlQuery create;
             Db::statementHook(createSql);
-            if (Db::select(create, createSql)) { // again after a lost connection
+            if (create.exec(createSql)) {
                 scratchMadeHere() = table;
                 break;
             }
+            // Lost its answer: the table that stands now is most likely this program's own.
+            if (Db::isConnectionLost(create.lastError(), Db::driverOf(QSqlDatabase::database())))
+                scratchMadeHere() = table;
             QSqlQuery again;
-            if (!again.exec(QStringLiteral("SELECT COUNT(*)FROM %1").arg(table))) {
+            if (!Db::select(again, QStringLiteral("SELECT COUNT(*)FROM %1").arg(table))) {
                 if (showDBError(create))
                     wait.taken();
                 return false;
@@ -404,7 +408,7 @@ QString Utility::buildInvoice(int number, bool review)
                                      "Tax1,Tax2,UnitOfMeasure,UnitOfMeasure_A FROM %1 WHERE InvoiceNumber=?  ORDER BY MyNumber")
                           .arg(tempTableName()));
         items.addBindValue(number);
-        if (!items.exec()) {
+        if (!Db::exec(items)) {
             showDBError(items);
             items.finish();
             dropTempInvoiceItemTable();
@@ -613,7 +617,7 @@ int Utility::processInvoice(int number, bool review)
         QSqlQuery labels;
         labels.prepare(QStringLiteral("SELECT Description, MyDate FROM Labels WHERE InvoiceNumber=?"));
         labels.addBindValue(number);
-        if (!labels.exec()) {
+        if (!Db::exec(labels)) {
             showDBError(labels);
             return 0;
         }
@@ -664,7 +668,7 @@ QString Utility::buildReceipt(int number, bool isNew, double tendered, double ch
     row.prepare(QStringLiteral("SELECT MyDate,AccountNumber,CashAmount,CardAmount,ChequeAmount,DiscountAmount,EFTAmount,"
                                "BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,Cashier FROM Receipt WHERE MyNumber=?"));
     row.addBindValue(number);
-    if (!row.exec()) {
+    if (!Db::exec(row)) {
         showDBError(row);
         return QString();
     }
@@ -795,7 +799,7 @@ int Utility::processReceipt(int number, bool isNew, double tendered, double chan
     row.prepare(QStringLiteral("SELECT MyDate,AccountNumber,CashAmount,CardAmount,ChequeAmount,DiscountAmount,"
                                "EFTAmount,BadDebtAmount FROM Receipt WHERE MyNumber=?"));
     row.addBindValue(number);
-    if (!row.exec()) {
+    if (!Db::exec(row)) {
         showDBError(row);
         transaction.rollback();
         deleteReceipt(this, number);

@@ -4,8 +4,9 @@
 // CLINOVA_GALERA_SECONDS (default 20) seconds
 //   - on one plain MariaDB server (the private test server), for the comparison;
 //   - all on the first node of the cluster;
-//   - spread over the three nodes through the proxy, the third node killed with SIGKILL a third
-//     of the way through the run (its stations reconnect through the proxy to the others).
+//   - spread over the three nodes through the proxy;
+//   - spread again, the third node killed with SIGKILL a third of the way through the run (its
+//     stations reconnect through the proxy to the others).
 // No store, completion, receipt or void fails for a user, and every invariant holds on every
 // node afterwards (the killed node back in the cluster). Each run prints its figures:
 // documents per second, transactions run again, reconnections.
@@ -181,14 +182,16 @@ private slots:
         QTest::addColumn<QString>("where");
         QTest::newRow("one server") << QStringLiteral("single");
         QTest::newRow("one node") << QStringLiteral("node");
-        QTest::newRow("spread, a node killed") << QStringLiteral("spread");
+        QTest::newRow("spread") << QStringLiteral("spread");
+        QTest::newRow("spread, a node killed") << QStringLiteral("spread-kill");
     }
 
     void stations()
     {
         QFETCH(QString, where);
         const bool cluster = where != QLatin1String("single");
-        const bool spread = where == QLatin1String("spread");
+        const bool spread = where.startsWith(QLatin1String("spread"));
+        const bool kill = where == QLatin1String("spread-kill");
         const int stations = 8;
         const int run = seconds();
         useServer(cluster);
@@ -218,7 +221,7 @@ private slots:
             processes.push_back(std::move(p));
         }
         QString pid;
-        if (spread) {
+        if (kill) {
             // A third of the way through: the third node dies at once.
             QTest::qWait(run * 1000 / 3);
             QString out;
@@ -243,7 +246,7 @@ private slots:
         QStringList other;
         int unknown = 0;
         for (const QString& box : tally.boxes) {
-            if (spread && box.contains(QLatin1String("Unable to commit transaction")) && box.contains(QLatin1String("Lost connection")))
+            if (kill && box.contains(QLatin1String("Unable to commit transaction")) && box.contains(QLatin1String("Lost connection")))
                 ++unknown;
             else
                 other << box;
@@ -255,7 +258,7 @@ private slots:
         QVERIFY(tally.stores > 0);
         QVERIFY(elapsed < run + 120);
 
-        if (spread) {
+        if (kill) {
             // The killed node back in the cluster (it catches up by state transfer).
             QString out;
             QVERIFY2(galeraScript({QStringLiteral("start-node"), env("CLINOVA_GALERA_DIR"), QStringLiteral("3")}, &out), qPrintable(out));
