@@ -46,7 +46,10 @@ bool Db::isConnectionLost(const QSqlError& error, const QString& driver)
 {
     if (error.type() == QSqlError::NoError)
         return false;
-    if (error.type() == QSqlError::ConnectionError)
+    // The transaction layer's own "not open"; SQLite's driver files failed statements as
+    // connection errors too, so for the others only.
+    if (error.type() == QSqlError::ConnectionError
+        && (!isSqlite(driver) || error.databaseText() == QLatin1String("The database is not open")))
         return true;
     const QString code = error.nativeErrorCode().trimmed();
     const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();

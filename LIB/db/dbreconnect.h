@@ -29,8 +29,8 @@ namespace Db {
 // connection killed (1927), shutdown in progress (1053), a Galera node that is not ready
 // (1047); PostgreSQL connection exceptions (class 08), administrator or crash shutdown
 // (57P01 to 57P03) and libpq's "server closed the connection unexpectedly", "no connection to
-// the server" and their kin; any driver's connection error (the connection could not be
-// opened, or it is closed).
+// the server" and their kin; a connection error of the MariaDB and PostgreSQL drivers (the
+// connection could not be opened), and a connection that is not open.
 bool isConnectionLost(const QSqlError& error, const QString& settingsDriver);
 // Opens the connection once again with its own parameters, as Db::open set it up (string
 // modes, SQLite functions and pragmas). False when the server could not be reached.

@@ -251,6 +251,13 @@ QString& scratchMadeHere()
     static QString table;
     return table;
 }
+
+// The scratch table by its database: the server, the database and the table's name.
+QString scratchKey(const QString& table)
+{
+    const QSqlDatabase db = QSqlDatabase::database();
+    return QStringLiteral("%1:%2/%3/%4").arg(db.hostName()).arg(db.port()).arg(db.databaseName(), table);
+}
 } // namespace
 
 void Utility::dropTempInvoiceItemTable()
@@ -282,12 +289,12 @@ bool Utility::makeTempInvoiceItemTable(const char* condition, bool, bool, const 
             QSqlQuery create;
             Db::statementHook(createSql);
             if (create.exec(createSql)) {
-                scratchMadeHere() = table;
+                scratchMadeHere() = scratchKey(table);
                 break;
             }
             // Lost its answer: the table that stands now is most likely this program's own.
             if (Db::isConnectionLost(create.lastError(), Db::driverOf(QSqlDatabase::database())))
-                scratchMadeHere() = table;
+                scratchMadeHere() = scratchKey(table);
             QSqlQuery again;
             if (!Db::select(again, QStringLiteral("SELECT COUNT(*)FROM %1").arg(table))) {
                 if (showDBError(create))
@@ -297,7 +304,7 @@ bool Utility::makeTempInvoiceItemTable(const char* condition, bool, bool, const 
             continue;
         }
         test.finish();
-        if (scratchMadeHere() == table) {
+        if (scratchMadeHere() == scratchKey(table)) {
             // Left behind by this program when its connection was lost: no one waits for it.
             dropTempInvoiceItemTable();
             if (scratchMadeHere().isEmpty())

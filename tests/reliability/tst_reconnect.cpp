@@ -196,6 +196,8 @@ private slots:
         QTest::newRow("PostgreSQL serialization") << "QPSQL7" << "40001" << "could not serialize access" << statement << false;
         QTest::newRow("PostgreSQL syntax") << "QPSQL7" << "42601" << "syntax error at or near \"FROM\"" << statement << false;
         QTest::newRow("SQLite busy") << "QSQLITE" << "5" << "database is locked" << statement << false;
+        QTest::newRow("SQLite statement filed as connection error") << "QSQLITE" << "1" << "table noone_Temp already exists"
+                                                                   << int(QSqlError::ConnectionError) << false;
         QTest::newRow("not open") << "QSQLITE" << "" << "The database is not open" << int(QSqlError::ConnectionError) << true;
     }
     void lostErrors()
