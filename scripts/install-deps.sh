@@ -13,6 +13,7 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   libcurl4-openssl-dev libqrencode-dev libsqlite3-dev libcups2-dev
   mariadb-server mariadb-client
+  galera-4 rsync haproxy
   postgresql postgresql-client
   socat xvfb xauth x11-apps imagemagick
   python3 zbar-tools python3-aiosmtpd poppler-utils

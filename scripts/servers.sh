@@ -22,6 +22,52 @@ as_owner() {
   fi
 }
 
+# Runs the MariaDB server of the folder DIR/mariadb (data, port file) and waits until it answers.
+launch_mariadb() {
+  local dir=$1 owner=$2 bin=$3
+  as_owner "$owner" "$bin" --no-defaults --datadir="$dir/data" --socket="$dir/run/mysqld.sock" \
+    --pid-file="$dir/run/mysqld.pid" --port="$(cat "$dir/port")" --bind-address=127.0.0.1 --skip-name-resolve \
+    --innodb-buffer-pool-size="$(cat "$dir/pool" 2>/dev/null || echo 64M)" \
+    --innodb-log-file-size="$(cat "$dir/log_file" 2>/dev/null || echo 16M)" \
+    --innodb-flush-log-at-trx-commit=0 \
+    --sql-mode=STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION \
+    --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
+    --log-error="$dir/error.log" >/dev/null 2>&1 &
+  echo $! >"$dir/launcher.pid"
+  local client
+  client=$(command -v mariadb || command -v mysql)
+  for _ in $(seq 1 100); do
+    if "$client" --no-defaults -uroot --socket="$dir/run/mysqld.sock" -e 'SELECT 1' >/dev/null 2>&1; then
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# Stops the MariaDB server that start_mariadb BASE started (SIGTERM, then SIGKILL after 10 s).
+stop_mariadb_in() {
+  local dir=$1/mariadb
+  local pid
+  pid=$(cat "$dir/run/mysqld.pid" 2>/dev/null || cat "$dir/launcher.pid" 2>/dev/null)
+  if [ -n "$pid" ]; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+  rm -f "$dir/run/mysqld.pid"
+}
+
+# Starts that server again on its port and data (a restart, for the tests of reconnection).
+restart_mariadb_in() {
+  local dir=$1/mariadb
+  local bin
+  bin=$(command -v mariadbd || command -v mysqld || ls /usr/sbin/mariadbd /usr/sbin/mysqld 2>/dev/null | head -1)
+  local owner
+  if [ "$(id -u)" -eq 0 ]; then owner=mysql; else owner=$(id -un); fi
+  launch_mariadb "$dir" "$owner" "$bin"
+}
+
 start_mariadb() {
   local dir=$1/mariadb
   local bin
@@ -43,21 +89,12 @@ start_mariadb() {
   if [ "${CLINOVA_BENCH:-}" = 1 ]; then pool=${CLINOVA_BENCH_MARIADB_POOL:-3G}; log_file=512M; fi
   local port
   port=$(free_port)
-  as_owner "$owner" "$bin" --no-defaults --datadir="$dir/data" --socket="$dir/run/mysqld.sock" \
-    --pid-file="$dir/run/mysqld.pid" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
-    --innodb-buffer-pool-size="$pool" --innodb-log-file-size="$log_file" --innodb-flush-log-at-trx-commit=0 \
-    --sql-mode=STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION \
-    --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
-    --log-error="$dir/error.log" >/dev/null 2>&1 &
-  echo $! >"$dir/launcher.pid"
+  echo "$port" >"$dir/port"
+  echo "$pool" >"$dir/pool"
+  echo "$log_file" >"$dir/log_file"
+  launch_mariadb "$dir" "$owner" "$bin"
   local client
   client=$(command -v mariadb || command -v mysql)
-  for _ in $(seq 1 100); do
-    if "$client" --no-defaults -uroot --socket="$dir/run/mysqld.sock" -e 'SELECT 1' >/dev/null 2>&1; then
-      break
-    fi
-    sleep 0.2
-  done
   local password
   password=$(python3 -c 'import secrets; print(secrets.token_hex(12))')
   "$client" --no-defaults -uroot --socket="$dir/run/mysqld.sock" -e "

@@ -11,6 +11,10 @@
 # run. Left out there: the benchmarks, and the tests labelled "slow", which take too long under
 # the sanitizers; the crash test runs fewer trials. Leak checking is off: Qt's plug-ins and the
 # SQL drivers keep allocations until exit. CLINOVA_ASAN=0 skips it.
+#
+# Between the two, the tests labelled "galera" run on a three-node MariaDB Galera cluster on
+# 127.0.0.1 with a round-robin proxy before it (scripts/galera.sh), stopped on every way out.
+# CLINOVA_GALERA=0 skips them.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${CLINOVA_BUILD_DIR:-$here/build}
@@ -40,7 +44,10 @@ fi
 source "$here/scripts/servers.sh"
 work=$(mktemp -d /tmp/clinova-servers.XXXXXX)
 chmod 755 "$work"
+# shellcheck source=galera.sh
+source "$here/scripts/galera.sh"
 cleanup() {
+  stop_galera_cluster
   stop_test_servers
   rm -rf "$work"
 }
@@ -52,18 +59,32 @@ set +e
 if [ "${CLINOVA_BENCH:-}" = 1 ]; then
   selection=(-L bench --verbose -j1) # one at a time, so the figures are not disturbed
 else
-  selection=(-LE bench -j"$(nproc)")
+  selection=(-LE 'bench|galera' -j"$(nproc)")
 fi
 tested=$(date +%s)
 (cd "$build" && ctest --output-on-failure "${selection[@]}" "$@")
 rc=$?
 echo "tests: $(( $(date +%s) - tested )) s"
+if [ "${CLINOVA_BENCH:-}" != 1 ] && [ "${CLINOVA_GALERA:-1}" != 0 ]; then
+  tested=$(date +%s)
+  if start_galera_cluster "$work/galera"; then
+    # One at a time: the eight-station run measures the cluster.
+    (cd "$build" && ctest --output-on-failure -L galera -j1 "$@")
+    galera_rc=$?
+  else
+    echo "galera: the cluster did not start" >&2
+    galera_rc=1
+  fi
+  stop_galera_cluster
+  echo "galera tests: $(( $(date +%s) - tested )) s"
+  [ $rc -eq 0 ] && rc=$galera_rc
+fi
 if [ "$asan" = 1 ]; then
   tested=$(date +%s)
   (cd "$asan_build" &&
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 CLINOVA_CRASH_TRIALS=5 \
-      ctest --output-on-failure -LE 'bench|slow' -j"$(nproc)" "$@")
+      ctest --output-on-failure -LE 'bench|slow|galera' -j"$(nproc)" "$@")
   asan_rc=$?
   echo "sanitizer tests: $(( $(date +%s) - tested )) s"
   [ $rc -eq 0 ] && rc=$asan_rc

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include "database.h"
+#include "dbreconnect.h"
 #include "dialogseam.h"
 
 bool Utility::backslashEscapes(const QString& driver)
@@ -131,8 +132,12 @@ bool Utility::showDBError(const QSqlError& error, const QString& statement)
     DialogSeam::warning(mainWidget(), error.driverText(), error.databaseText() + QLatin1Char('\n') + statement);
     if (statusBar)
         statusBar->showMessage(tr("Warning: Error occurred, please complete bug report"));
+    // Open the connection again after any lost connection: "MySQL server has gone away" (a
+    // restart, an idle connection dropped after wait_timeout) names neither word.
     const QString text = error.databaseText();
-    if (text.contains(QLatin1String("Lost")) || text.contains(QLatin1String("Connection")))
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (text.contains(QLatin1String("Lost")) || text.contains(QLatin1String("Connection"))
+        || (db.isValid() && Db::isConnectionLost(error, Db::driverOf(db))))
         Db::reopenDefault();
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "dbreconnect.h"
 #include "settingsfile.h"
 
 QString Db::qtDriver(const QString& settingsDriver)
@@ -153,17 +154,7 @@ bool Db::openDefault(QSettings* store, QString* error)
 bool Db::reopenDefault()
 {
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    if (!db.isValid())
-        return false;
-    if (db.isOpen())
-        db.close();
-    if (!db.open() || !fixStringModes(db, driverOf(db)))
-        return false;
-    if (isSqlite(driverOf(db))) {
-        registerSqliteFunctions(db);
-        setUpSqlite(db);
-    }
-    return true;
+    return reopen(db);
 }
 
 bool Db::setUpSqlite(const QSqlDatabase& db)

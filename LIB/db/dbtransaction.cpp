@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "database.h"
+#include "dbreconnect.h"
 
 namespace {
 
@@ -71,6 +72,18 @@ void doom(const QSqlDatabase& db, const QSqlError& error, bool retry)
         it->error = error;
     it->doomed = true;
     it->retry = it->retry || retry;
+}
+
+// A COMMIT that failed before it reached the server: there was no connection any more.
+bool commitNeverSent(const QSqlError& error, const QString& driver)
+{
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    if (Db::isMySql(driver)) // "server has gone away": the client could not send it
+        return error.nativeErrorCode().trimmed() == QLatin1String("2006");
+    if (Db::isPostgres(driver))
+        return error.databaseText().contains(QLatin1String("no connection to the server"));
+    return false;
 }
 
 QSqlError commitFailure(const QString& text)
@@ -173,11 +186,18 @@ TxResult Db::transact(const std::function<bool(DbWork&)>& body, QSqlDatabase db,
         return result;
     }
 
-    for (int attempt = 1; attempt <= maxTries; ++attempt) {
+    // A lost connection (server restarted, idle connection dropped, cluster node gone) is
+    // opened again and the whole body runs again: a few times, and only while the server
+    // answers again within the reconnect window (dbreconnect.h).
+    int lostRuns = 0;
+    const int maxLostRuns = 3;
+    int limit = maxTries;
+    for (int attempt = 1; attempt <= limit; ++attempt) {
         result = TxResult();
         result.tries = attempt;
         QSqlError error;
         bool retryable = false;
+        bool atCommit = false;
         enter(db);
         if (!beginWrite(db, &error)) {
             leave(db);
@@ -197,6 +217,7 @@ TxResult Db::transact(const std::function<bool(DbWork&)>& body, QSqlDatabase db,
                 error = db.lastError();
                 db.rollback();
                 retryable = isRetryable(error, driver);
+                atCommit = true;
                 result.outcome = TxResult::Failed;
                 result.error = error.type() == QSqlError::NoError ? commitFailure(QString()) : error;
             } else {
@@ -222,7 +243,27 @@ TxResult Db::transact(const std::function<bool(DbWork&)>& body, QSqlDatabase db,
                 retryable = retryable || state.retry;
             }
         }
-        if (!retryable || attempt == maxTries)
+        if (!retryable && isConnectionLost(result.error, driver)) {
+            // Whether a COMMIT that lost its answer was stored is unknown: running the body
+            // again could store it twice, so that one is reported as it came. A COMMIT that
+            // never left (no connection any more) is safe to run again.
+            if ((atCommit && !commitNeverSent(result.error, driver)) || ++lostRuns > maxLostRuns || !reconnect(db))
+                return result;
+            countRerun();
+            ++limit; // a lost connection uses up none of the tries for conflicts
+            continue;
+        }
+        if (retryable && isClusterConflict(result.error, db)) {
+            // A Galera certification conflict: a write on another node took the same rows.
+            // Nothing waits for a lock there, so more tries, with longer pauses.
+            limit = qMax(limit, clusterConflictTries());
+            if (attempt >= limit)
+                return result;
+            countClusterConflict();
+            QThread::msleep(quint64(clusterConflictPauseMs(attempt)));
+            continue;
+        }
+        if (!retryable || attempt == limit)
             return result;
         // Let the other station finish: a short, growing, jittered pause.
         const int pause = 5 * attempt + int(QRandomGenerator::global()->bounded(10 * attempt));

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <map>
 
+#include "dbreconnect.h"
 #include "money.h"
 #include "pricecategory.h"
 #include "utility.h"
@@ -57,10 +58,7 @@ QString DispenseStore::pendingCondition(int account, int pet, QVariantList* valu
 
 bool DispenseStore::select(QSqlQuery& query, const QString& sql, const QVariantList& values)
 {
-    query.prepare(sql);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    return query.exec();
+    return Db::select(query, sql, values); // once more after a lost connection
 }
 
 int DispenseStore::pendingInvoice(int account, int pet, bool* ok)

@@ -19,6 +19,8 @@
 
 #include "accountguard.h"
 #include "clock.h"
+#include "database.h"
+#include "dbreconnect.h"
 #include "dbtransaction.h"
 #include "dialogseam.h"
 #include "docprint.h"
@@ -150,11 +152,9 @@ private:
 // statement that cannot be prepared is not run, so its error is the one shown.
 bool headRead(Utility* u, QSqlQuery& query, const QString& sql, const QVariant& value)
 {
-    if (query.prepare(sql)) {
-        query.addBindValue(value);
-        if (query.exec())
-            return true;
-    }
+    // A lost connection is reopened and the read run once more before anything is shown.
+    if (Db::select(query, sql, {value}))
+        return true;
     if (!u->showDBError(query)) {
         if (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
@@ -272,10 +272,28 @@ QString Utility::tempTableName()
     return key + QStringLiteral("_Temp");
 }
 
+namespace {
+// The scratch table this program made and has not dropped yet. When its connection was lost in
+// between (and opened again), the table it finds standing is its own, not another station's.
+QString& scratchMadeHere()
+{
+    static QString table;
+    return table;
+}
+
+// The scratch table by its database: the server, the database and the table's name.
+QString scratchKey(const QString& table)
+{
+    const QSqlDatabase db = QSqlDatabase::database();
+    return QStringLiteral("%1:%2/%3/%4").arg(db.hostName()).arg(db.port()).arg(db.databaseName(), table);
+}
+} // namespace
+
 void Utility::dropTempInvoiceItemTable()
 {
     QSqlQuery drop;
-    drop.exec(QStringLiteral("DROP TABLE %1").arg(tempTableName()));
+    if (drop.exec(QStringLiteral("DROP TABLE %1").arg(tempTableName())))
+        scratchMadeHere().clear();
 }
 
 bool Utility::makeTempInvoiceItemTable(const char* condition, bool, bool, const QVariantList& values)
@@ -292,17 +310,22 @@ bool Utility::makeTempInvoiceItemTable(const char* condition, bool, bool, const 
     int count = 0;
     for (;;) {
         QSqlQuery test;
-        if (!test.exec(QStringLiteral("SELECT COUNT(*)FROM %1").arg(table))) {
+        if (!Db::select(test, QStringLiteral("SELECT COUNT(*)FROM %1").arg(table))) {
             // No table: free. Another station of the same operator may take it between this
             // test and the create; then the create fails with the table standing, and this
             // station waits for it like any other holder instead of failing the document.
             test.finish();
             QSqlQuery create;
             Db::statementHook(createSql);
-            if (create.exec(createSql))
+            if (create.exec(createSql)) {
+                scratchMadeHere() = scratchKey(table);
                 break;
+            }
+            // Lost its answer: the table that stands now is most likely this program's own.
+            if (Db::isConnectionLost(create.lastError(), Db::driverOf(QSqlDatabase::database())))
+                scratchMadeHere() = scratchKey(table);
             QSqlQuery again;
-            if (!again.exec(QStringLiteral("SELECT COUNT(*)FROM %1").arg(table))) {
+            if (!Db::select(again, QStringLiteral("SELECT COUNT(*)FROM %1").arg(table))) {
                 if (showDBError(create))
                     wait.taken();
                 return false;
@@ -310,6 +333,12 @@ bool Utility::makeTempInvoiceItemTable(const char* condition, bool, bool, const 
             continue;
         }
         test.finish();
+        if (scratchMadeHere() == scratchKey(table)) {
+            // Left behind by this program when its connection was lost: no one waits for it.
+            dropTempInvoiceItemTable();
+            if (scratchMadeHere().isEmpty())
+                continue;
+        }
         QThread::msleep(1);
         if (count == 15) {
             wait.clear();
@@ -337,7 +366,7 @@ bool Utility::makeTempInvoiceItemTable(const char* condition, bool, bool, const 
                  + QString::fromUtf8(condition ? condition : ""));
     for (const QVariant& v : values)
         copy.addBindValue(v);
-    if (!copy.exec()) {
+    if (!Db::exec(copy)) { // again after a lost connection or a conflict
         if (showDBError(copy))
             wait.taken();
         dropTempInvoiceItemTable();
@@ -366,7 +395,7 @@ QString Utility::buildInvoice(int number, bool review)
     QSqlQuery head;
     head.prepare(QStringLiteral("SELECT MyDate,Tax1,Tax2,AccountNumber,PetNumber,Cashier,Status FROM Invoice WHERE MyNumber=?"));
     head.addBindValue(number);
-    if (!head.exec()) {
+    if (!Db::exec(head)) { // again after a lost connection
         showDBError(head);
         return QString();
     }
@@ -420,7 +449,7 @@ QString Utility::buildInvoice(int number, bool review)
                                      "FROM %1 WHERE InvoiceNumber=?  ORDER BY MyNumber")
                           .arg(tempTableName()));
         items.addBindValue(number);
-        if (!items.exec()) {
+        if (!Db::exec(items)) {
             showDBError(items);
             items.finish();
             dropTempInvoiceItemTable();
@@ -659,7 +688,7 @@ int Utility::processInvoice(int number, bool review)
         QSqlQuery labels;
         labels.prepare(QStringLiteral("SELECT Description, MyDate FROM Labels WHERE InvoiceNumber=?"));
         labels.addBindValue(number);
-        if (!labels.exec()) {
+        if (!Db::exec(labels)) {
             showDBError(labels);
             return 0;
         }
@@ -710,7 +739,7 @@ QString Utility::buildReceipt(int number, bool isNew, double tendered, double ch
     row.prepare(QStringLiteral("SELECT MyDate,AccountNumber,CashAmount,CardAmount,ChequeAmount,DiscountAmount,EFTAmount,"
                                "BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,Cashier FROM Receipt WHERE MyNumber=?"));
     row.addBindValue(number);
-    if (!row.exec()) {
+    if (!Db::exec(row)) {
         showDBError(row);
         return QString();
     }

@@ -7,6 +7,7 @@
 
 #include "database.h"
 #include "datedialog.h"
+#include "dbreconnect.h"
 #include "dialogseam.h"
 #include "docprint.h"
 #include "utility.h"
@@ -50,11 +51,7 @@ ReportRun::Read ReportRun::select(QSqlQuery& query, const QString& sql, const QV
 {
     query = QSqlQuery();
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        return failed(query);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (query.exec())
+    if (Db::select(query, sql, values)) // once more after a lost connection
         return Ok;
     return failed(query);
 }

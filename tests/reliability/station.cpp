@@ -32,7 +32,13 @@
 //                                  "admin", with a reason)
 //   merge <from> <to>              the client merge of the tools panel
 //   restore <file>                 a restore of the backup file (BackupRestore)
+//   loop <account> <pet> <seconds> a busy station for that long: stores an invoice of the
+//                                  three lines, completes it, pays every third with a receipt
+//                                  and voids every fifth other one; prints "tally ..." (what
+//                                  succeeded, what failed, the transactions begun and
+//                                  committed, the reconnections and cluster conflicts)
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTreeWidget>
@@ -46,6 +52,7 @@
 #include "clock.h"
 #include "dialogseam.h"
 #include "dispense.h"
+#include "dbreconnect.h"
 #include "dispensestore.h"
 #include "docprint.h"
 #include "money.h"
@@ -244,6 +251,55 @@ int main(int argc, char** argv)
         BackupRestore restore(QSqlDatabase::database(), c.driver);
         if (restore.run(QString::fromLocal8Bit(args.value(0))) == BackupRestore::Restored)
             result = QStringLiteral("restored %1").arg(restore.rowsWritten());
+    } else if (operation == QLatin1String("loop")) {
+        const int account = number(0), pet = number(1);
+        // Its own operator's scratch table, as at a real station (named by the log-in key).
+        utils->loginKey = QStringLiteral("station%1").arg(pet);
+        int stores = 0, completions = 0, receipts = 0, voids = 0, failed = 0, begins = 0, commits = 0;
+        Db::setStatementHook([&](const QString& statement) {
+            if (statement == QLatin1String("BEGIN"))
+                ++begins;
+            else if (statement == QLatin1String("COMMIT"))
+                ++commits;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        for (int n = 0; clock.elapsed() < number(2) * 1000LL; ++n) {
+            const DispenseStore::Result stored = DispenseStore::store(StationLines::request(account, pet), StationLines::lines());
+            if (!stored.committed()) {
+                utils->showTxError(stored.tx);
+                ++failed;
+                continue;
+            }
+            ++stores;
+            utils->setDetails(account, pet);
+            if (utils->processInvoice(stored.number, false) != 1) {
+                ++failed;
+                continue;
+            }
+            ++completions;
+            if (n % 3 == 0) {
+                if (receipt(account, {stored.number}))
+                    ++receipts;
+                else
+                    ++failed;
+            } else if (n % 5 == 1) {
+                utils->voidRight();
+                utils->voidInvoice(stored.number);
+                QSqlQuery q;
+                q.prepare(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=? AND Description='VI'"));
+                q.addBindValue(stored.number);
+                if (q.exec() && q.next() && q.value(0).toInt() == 1)
+                    ++voids;
+                else
+                    ++failed;
+            }
+        }
+        const Db::RetryCounts retries = Db::retryCounts();
+        std::printf("tally stores=%d completions=%d receipts=%d voids=%d failed=%d begins=%d commits=%d reconnects=%d "
+                    "conflicts=%d\n",
+                    stores, completions, receipts, voids, failed, begins, commits, retries.reconnects, retries.clusterConflicts);
+        result = QString::number(stores);
     } else {
         return 2;
     }

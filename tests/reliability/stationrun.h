@@ -30,6 +30,11 @@ inline QProcessEnvironment environment(const TestDb& db)
     env.insert(QStringLiteral("CLINOVA_STATION_USER"), c.user);
     env.insert(QStringLiteral("CLINOVA_STATION_PASSWORD"), c.password);
     env.insert(QStringLiteral("CLINOVA_STATION_DATABASE"), c.database);
+    // On a Galera cluster (tests/support/ongalera.sh) the stations of a MariaDB database go
+    // through the cluster's round-robin proxy, spread over its nodes.
+    const QString spread = qEnvironmentVariable("CLINOVA_STATION_SPREAD_PORT");
+    if (!spread.isEmpty() && Db::isMySql(c.driver))
+        env.insert(QStringLiteral("CLINOVA_STATION_PORT"), spread);
     return env;
 }
 
