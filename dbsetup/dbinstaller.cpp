@@ -49,6 +49,17 @@ QString DbInstaller::adminConnection()
     return QStringLiteral("dbsetup_admin");
 }
 
+Db::ConnectionSettings DbInstaller::adminSettings(const Options& o)
+{
+    Db::ConnectionSettings admin;
+    admin.driver = o.driver;
+    admin.host = o.server;
+    admin.port = o.port;
+    admin.user = o.adminName;
+    admin.password = o.adminPassword;
+    return admin;
+}
+
 QString DbInstaller::quoteIdentifier(const QString& driver, const QString& name)
 {
     if (Db::isMySql(driver)) {
@@ -179,12 +190,7 @@ bool DbInstaller::buildStructure(QSqlDatabase& db, const QString& driver)
 bool DbInstaller::createStep(const Options& o)
 {
     const QString name = adminConnection();
-    Db::ConnectionSettings admin;
-    admin.driver = o.driver;
-    admin.host = o.server;
-    admin.port = o.port;
-    admin.user = o.adminName;
-    admin.password = o.adminPassword;
+    Db::ConnectionSettings admin = adminSettings(o);
     QString err;
     if (Db::isMySql(o.driver)) {
         admin.database = QStringLiteral("mysql");
@@ -495,12 +501,7 @@ void DbInstaller::removeMade(const Options& o)
         }
     } else if (m_made.database || !m_made.accounts.isEmpty() || m_made.role) {
         const QString name = adminConnection();
-        Db::ConnectionSettings admin;
-        admin.driver = o.driver;
-        admin.host = o.server;
-        admin.port = o.port;
-        admin.user = o.adminName;
-        admin.password = o.adminPassword;
+        Db::ConnectionSettings admin = adminSettings(o);
         QString err;
         if (Db::isPostgres(o.driver) && m_made.role && !m_made.database) {
             // The role was granted the tables of a database that was there before: those grants

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "database.h"
+
 class QSettings;
 class QWidget;
 
@@ -62,6 +64,8 @@ public:
     // The connection name of the administrator's connection (the data goes through the
     // default connection).
     static QString adminConnection();
+    // The administrator's connection to the server of the options (no database named).
+    static Db::ConnectionSettings adminSettings(const Options& o);
 
     // True when the database already exists: it opens with the application's account and,
     // for SQLite, holds at least one table.

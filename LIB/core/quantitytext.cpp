@@ -22,7 +22,13 @@ QString QuantityText::shown(double value)
 
 QString QuantityText::plain(double value)
 {
-    QString text = QString::number(value, 'f', decimals(value));
+    return fixed(value, decimals(value));
+}
+
+QString QuantityText::fixed(double value, int places)
+{
+    QString text = QString::number(value, 'f', places);
+    // A value that rounds to zero is written without its sign.
     bool allZero = true;
     for (const QChar c : text) {
         if (c.isDigit() && c != QLatin1Char('0'))

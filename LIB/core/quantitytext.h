@@ -17,6 +17,8 @@ public:
     static QString shown(double value);
     // In fixed notation with a point ("0.125", "9.00"), never "-0.00", for documents and SQL.
     static QString plain(double value);
+    // The same with a given number of decimals.
+    static QString fixed(double value, int places);
 };
 
 #endif

@@ -45,16 +45,7 @@ QString StockXml::decimalText(const QVariant& value, int decimals)
 
 QString StockXml::fixed(double value, int decimals)
 {
-    QString text = QString::number(value, 'f', decimals);
-    // A value that rounds to zero is written without its sign.
-    bool allZero = true;
-    for (const QChar c : text) {
-        if (c.isDigit() && c != QLatin1Char('0'))
-            allZero = false;
-    }
-    if (allZero && text.startsWith(QLatin1Char('-')))
-        text.remove(0, 1);
-    return text;
+    return QuantityText::fixed(value, decimals);
 }
 
 QString StockXml::sqlNumber(double value, int decimals)
