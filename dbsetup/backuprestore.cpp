@@ -138,7 +138,21 @@ bool BackupRestore::execRows(QSqlQuery& q, const QString& table, const QStringLi
         }
     }
     *statement = sql;
-    if (!q.prepare(sql)) {
+    // A backup repeats a few statements hundreds of thousands of times: each is prepared once.
+    QSqlQuery* run = &q;
+    if (DbSchema::dialectOf(m_driver) != DbSchema::Postgres) {
+        auto kept = m_prepared.find(sql);
+        if (kept == m_prepared.end()) {
+            QSqlQuery fresh(m_db);
+            if (!fresh.prepare(sql)) {
+                *driverText = fresh.lastError().driverText();
+                *databaseText = fresh.lastError().databaseText();
+                return false;
+            }
+            kept = m_prepared.insert(sql, fresh);
+        }
+        run = &kept.value();
+    } else if (!q.prepare(sql)) {
         *driverText = q.lastError().driverText();
         *databaseText = q.lastError().databaseText();
         return false;
@@ -156,12 +170,13 @@ bool BackupRestore::execRows(QSqlQuery& q, const QString& table, const QStringLi
                 else if (f.metaType().id() != QMetaType::QDate && f.metaType().id() != QMetaType::QDateTime)
                     v = QStringLiteral("0");
             }
-            q.bindValue(i, v);
+            run->bindValue(i, v);
         }
         Db::statementHook(sql);
-        if (!q.exec()) {
-            *driverText = q.lastError().driverText();
-            *databaseText = q.lastError().databaseText();
+        if (!run->exec()) {
+            *driverText = run->lastError().driverText();
+            *databaseText = run->lastError().databaseText();
+            run->finish(); // reset, so the line's savepoint can be rolled back
             return false;
         }
         ++m_rows;
@@ -277,6 +292,7 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
 {
     m_lines = m_failures = m_rows = 0;
     m_records.clear();
+    m_prepared.clear();
     m_sqliteNumbers.clear();
     m_encoding = BackupFormat::Undecided;
     m_image = PendingImage();
@@ -351,6 +367,9 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
     file.close();
     if (failure.isEmpty() && m_rows == 0)
         failure = QStringLiteral("The file holds no row that could be restored.");
+    for (QSqlQuery& kept : m_prepared)
+        kept.finish();
+    m_prepared.clear();
     if (failure.isEmpty() && transaction)
         Db::statementHook(QStringLiteral("COMMIT"));
     if (failure.isEmpty() && transaction && !m_db.commit()) {

@@ -78,6 +78,9 @@ private:
     QStringList m_tables; // the tables of the target database, as it lists them
     QHash<QString, QSqlRecord> m_records;
     QHash<QString, QSet<QString>> m_sqliteNumbers; // number and date columns of SQLite tables
+    // The row statements prepared once for the whole restore, by their text (SQLite and MySQL;
+    // PostgreSQL prepares each line's within its savepoint).
+    QHash<QString, QSqlQuery> m_prepared;
     int m_lines = 0;
     int m_failures = 0;
     int m_rows = 0;
