@@ -1,6 +1,7 @@
 #include "backuprestore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QSqlDriver>
@@ -320,6 +321,8 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
             onProgress(m_lines, 0);
     };
     progress(false);
+    QElapsedTimer shown;
+    shown.start();
     m_tables = m_db.tables(QSql::Tables);
 
     Db::statementHook(QStringLiteral("BEGIN"));
@@ -344,8 +347,12 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
                           .arg(longestLine);
             break;
         }
-        progress(false);
-        QCoreApplication::processEvents();
+        // The bar and the window are served every 50 ms, not for each of a million lines.
+        if (shown.elapsed() >= 50) {
+            progress(false);
+            QCoreApplication::processEvents();
+            shown.restart();
+        }
         QString text, why;
         if (BackupFormat::decodeLine(bytes, &m_encoding, &text, &why))
             handleLine(text, number);
