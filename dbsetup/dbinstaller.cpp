@@ -558,10 +558,9 @@ DbInstaller::Outcome DbInstaller::upgrade(const Options& o, QStringList* done)
     m_failures = 0;
     m_secrets = QStringList{o.password, o.adminPassword};
     const QString name = adminConnection();
-    Db::ConnectionSettings c;
-    c.driver = o.driver;
-    c.host = o.server;
-    c.port = o.port;
+    // The administrator made the tables, so the administrator adds to them (SQLite has no
+    // accounts).
+    Db::ConnectionSettings c = adminSettings(o);
     c.database = o.database;
     if (Db::isSqlite(o.driver)) {
         // Opening a file that is not there would make an empty one.
@@ -572,10 +571,6 @@ DbInstaller::Outcome DbInstaller::upgrade(const Options& o, QStringList* done)
                                      .arg(o.database));
             return Terminated;
         }
-    } else {
-        // The administrator made the tables, so the administrator adds to them.
-        c.user = o.adminName;
-        c.password = o.adminPassword;
     }
     QString err;
     if (!Db::open(c, &err, name)) {
