@@ -30,6 +30,7 @@ galera_node_config() {
 datadir=$node/data
 socket=$node/run/mysqld.sock
 pid-file=$node/run/mysqld.pid
+tmpdir=$node/tmp
 log-error=$node/error.log
 port=${!port_var}
 bind-address=127.0.0.1
@@ -130,11 +131,11 @@ start_galera_cluster() {
   [ "$(id -u)" -eq 0 ] && owner=mysql
   [ "$(id -u)" -eq 0 ] || owner=$(id -un)
   for n in 1 2 3; do
-    mkdir -p "$dir/node$n/data" "$dir/node$n/run"
+    mkdir -p "$dir/node$n/data" "$dir/node$n/run" "$dir/node$n/tmp"
     [ "$(id -u)" -eq 0 ] && chown -R mysql:mysql "$dir/node$n"
   done
   # Only the first node needs system tables: the others receive all of its data by rsync.
-  as_owner "$owner" "$install" --no-defaults --datadir="$dir/node1/data" --auth-root-authentication-method=socket \
+  as_owner "$owner" env TMPDIR="$dir/node1/tmp" "$install" --no-defaults --datadir="$dir/node1/data" --auth-root-authentication-method=socket \
     --skip-test-db >"$dir/node1/install.log" 2>&1 || { echo "galera: mariadb-install-db failed" >&2; cat "$dir/node1/install.log" >&2; return 1; }
   galera_start_node "$dir" 1 --wsrep-new-cluster || return 1
   local client password

@@ -27,6 +27,7 @@ launch_mariadb() {
   local dir=$1 owner=$2 bin=$3
   as_owner "$owner" "$bin" --no-defaults --datadir="$dir/data" --socket="$dir/run/mysqld.sock" \
     --pid-file="$dir/run/mysqld.pid" --port="$(cat "$dir/port")" --bind-address=127.0.0.1 --skip-name-resolve \
+    --tmpdir="$dir/tmp" \
     --innodb-buffer-pool-size="$(cat "$dir/pool" 2>/dev/null || echo 64M)" \
     --innodb-log-file-size="$(cat "$dir/log_file" 2>/dev/null || echo 16M)" \
     --innodb-flush-log-at-trx-commit=0 \
@@ -78,10 +79,12 @@ start_mariadb() {
     echo "servers: MariaDB server not installed" >&2
     return 1
   fi
-  mkdir -p "$dir/data" "$dir/run"
+  # Each server keeps its temporary tables in a folder of its own: with the shared /tmp, another
+  # server of the same run could remove an internal temporary table's file under a running query.
+  mkdir -p "$dir/data" "$dir/run" "$dir/tmp"
   local owner=root
   if [ "$(id -u)" -eq 0 ]; then owner=mysql; chown -R mysql:mysql "$dir"; else owner=$(id -un); fi
-  as_owner "$owner" "$install" --no-defaults --datadir="$dir/data" --auth-root-authentication-method=socket \
+  as_owner "$owner" env TMPDIR="$dir/tmp" "$install" --no-defaults --datadir="$dir/data" --auth-root-authentication-method=socket \
     --skip-test-db >"$dir/install.log" 2>&1 || { echo "servers: mariadb-install-db failed" >&2; cat "$dir/install.log" >&2; return 1; }
   # The tests' server is small. The benchmarks' holds the ten-year practice (about 1.8 GB of
   # data and indexes) in its buffer pool, as a clinic's server is set up (see the README).
