@@ -29,12 +29,3 @@ QString ClientFields::stored(const QWidget* field)
 {
     return Utility::notNull(typed(field).trimmed());
 }
-
-QString ClientFields::dateText(const QVariant& value)
-{
-    if (value.isNull())
-        return QString();
-    // A QDate, a QDateTime or an ISO text all convert; anything else is shown as stored.
-    const QDate date = value.toDate();
-    return date.isValid() ? date.toString(Qt::ISODate) : Utility::storedText(value);
-}

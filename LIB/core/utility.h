@@ -48,6 +48,7 @@
 #include <functional>
 
 #include "dbtransaction.h"
+#include "storedtext.h"
 
 class DocPrint;
 class Label;
@@ -109,10 +110,11 @@ public:
     static bool backslashEscapes();
     // The text itself, or an empty (not null) text for a null one: a null QString binds as SQL
     // NULL, which NOT NULL text columns refuse.
-    static QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
-    // The stored-text pair (see the header comment).
-    static QString storedText(const QVariant& value);
-    static QByteArray storedBytes(const QString& text);
+    // (Forwards to the engine's Db::notNull, storedtext.h.)
+    static QString notNull(const QString& text) { return Db::notNull(text); }
+    // The stored-text pair (see the header comment), forwards to the engine's storedtext.h.
+    static QString storedText(const QVariant& value) { return Db::storedText(value); }
+    static QByteArray storedBytes(const QString& text) { return Db::storedBytes(text); }
 
     // ---- defined in utility_login.cpp: operator log-on ----
     int validateLoginId();
@@ -195,10 +197,6 @@ public:
     int pendingTransferPet = -1;
     int pendingMergeAccount = -1;
     int pendingMergePet = -1;
-
-    // ---- defined in clients/utility_clients.cpp: clients and patients ----
-
-    // (end of clients)
 
     // ---- defined in clinical/utility_clinical.cpp: histories and patient purge ----
     // The complete, medical, vaccination and weight histories of the current patient, shown in
@@ -312,10 +310,6 @@ public:
     void docHistory();
 
     // (end of diary)
-
-    // ---- defined in imaging/utility_imaging.cpp: pictures ----
-
-    // (end of imaging)
 
     // ---- defined in accounts/utility_accounts.cpp: statements, interest, messaging ----
     // The Tools page's "Statement": a settled account asks for a historic statement first.

@@ -27,20 +27,6 @@ bool Utility::backslashEscapes()
     return backslashEscapes(Db::currentDriver(store()));
 }
 
-QString Utility::storedText(const QVariant& value)
-{
-    if (value.isNull())
-        return QString();
-    if (value.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(value.toByteArray());
-    return value.toString();
-}
-
-QByteArray Utility::storedBytes(const QString& text)
-{
-    return text.toUtf8();
-}
-
 QString Utility::escapeSQL(QString text, bool upper)
 {
     if (upper)

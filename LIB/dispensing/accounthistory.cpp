@@ -5,7 +5,7 @@
 #include "clientfields.h"
 #include "daterange.h"
 #include "dispensestore.h"
-#include "utility.h"
+#include "storedtext.h"
 
 AccountHistory::Placement AccountHistory::place(const QString& code)
 {
@@ -81,7 +81,7 @@ bool AccountHistory::load(int account, Period period, const QDate& today, QList<
         row.number = query->value(0).toInt();
         row.date = ClientFields::dateText(query->value(1));
         row.amount = query->value(2).toDouble();
-        row.code = Utility::storedText(query->value(3)).trimmed();
+        row.code = Db::storedText(query->value(3)).trimmed();
         row.crossRef = query->value(4).toInt();
         *rows << row;
     }

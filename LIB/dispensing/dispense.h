@@ -21,7 +21,7 @@
 //
 // Definitions: dispense.cpp (construction, clearing, permissions, discounts),
 // dispense_lookup.cpp (item lookup and the editor line), dispense_lines.cpp (adding and
-// removing lines, automatic procedures, remarks), dispense_store.cpp (storing, pending
+// removing lines, automatic procedures, remarks), dispense_slots.cpp (storing, pending
 // invoices, editing and pulling).
 #ifndef DISPENSE_H
 #define DISPENSE_H

@@ -10,7 +10,7 @@
 #include "dbreconnect.h"
 #include "money.h"
 #include "pricecategory.h"
-#include "utility.h"
+#include "storedtext.h"
 
 namespace {
 // A date column as "yyyy-MM-dd", whether the driver returns a date or a text.
@@ -20,7 +20,7 @@ QString isoDate(const QVariant& value)
         return QString();
     if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    return Utility::storedText(value);
+    return Db::storedText(value);
 }
 
 // Locks the Invoice row and tells whether it is still pending.
@@ -29,7 +29,7 @@ bool lockPending(DbWork& w, int number, bool* pending)
     QSqlQuery row;
     if (!w.exec(row, w.forUpdate(QStringLiteral("SELECT Status FROM Invoice WHERE MyNumber=?")), {number}))
         return false;
-    *pending = row.next() && Utility::storedText(row.value(0)).trimmed() == QLatin1String("P");
+    *pending = row.next() && Db::storedText(row.value(0)).trimmed() == QLatin1String("P");
     return true;
 }
 } // namespace
@@ -264,21 +264,21 @@ TxResult DispenseStore::takeBack(int number, const LineCheck& allowed, QList<Lin
                 return false;
             while (q.next()) {
                 Line line;
-                line.vet = Utility::storedText(q.value(0));
+                line.vet = Db::storedText(q.value(0));
                 line.quantity = q.value(1).toDouble();
-                line.description = Utility::storedText(q.value(2));
+                line.description = Db::storedText(q.value(2));
                 line.price = q.value(3).toDouble();
-                line.category = Utility::storedText(q.value(4)).trimmed();
-                line.code = Utility::storedText(q.value(5)).trimmed();
-                line.unit = Utility::storedText(q.value(6));
+                line.category = Db::storedText(q.value(4)).trimmed();
+                line.code = Db::storedText(q.value(5)).trimmed();
+                line.unit = Db::storedText(q.value(6));
                 line.date = isoDate(q.value(7));
-                line.descriptionAlt = Utility::storedText(q.value(8));
-                line.unitAlt = Utility::storedText(q.value(9));
+                line.descriptionAlt = Db::storedText(q.value(8));
+                line.unitAlt = Db::storedText(q.value(9));
                 line.discount = q.value(10).toDouble();
-                line.tax1 = Utility::storedText(q.value(11)).trimmed();
-                line.tax2 = Utility::storedText(q.value(12)).trimmed();
-                line.batch = Utility::storedText(q.value(13));
-                line.expiry = Utility::storedText(q.value(14));
+                line.tax1 = Db::storedText(q.value(11)).trimmed();
+                line.tax2 = Db::storedText(q.value(12)).trimmed();
+                line.batch = Db::storedText(q.value(13));
+                line.expiry = Db::storedText(q.value(14));
                 *lines << line;
             }
         }

@@ -5,7 +5,7 @@
 
 #include "accountguard.h"
 #include "dispensestore.h"
-#include "utility.h"
+#include "storedtext.h"
 
 namespace {
 // The conditional statement: changes the document's code while it is still live. False when it
@@ -57,8 +57,8 @@ TxResult LedgerVoid::voidWithStock(Kind kind, int number)
         QList<DispenseStore::Line> lines;
         while (items.next()) {
             DispenseStore::Line line;
-            line.category = Utility::storedText(items.value(0)).trimmed();
-            line.code = Utility::storedText(items.value(1)).trimmed();
+            line.category = Db::storedText(items.value(0)).trimmed();
+            line.code = Db::storedText(items.value(1)).trimmed();
             line.quantity = items.value(2).toDouble();
             lines << line;
         }

@@ -36,13 +36,6 @@ QSize ImageRecords::thumbnailSize(QSize picture)
     return QSize(int(qMax<qint64>(1, w * 77 / h)), 77);
 }
 
-QImage ImageRecords::thumbnail(const QImage& picture)
-{
-    if (picture.isNull())
-        return QImage();
-    return picture.scaled(thumbnailSize(picture.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
 QSize ImageRecords::shownSize(QSize thumbnail)
 {
     if (thumbnail.isEmpty())

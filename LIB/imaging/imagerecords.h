@@ -6,7 +6,9 @@
 #define IMAGERECORDS_H
 
 #include <QByteArray>
-#include <QImage>
+#ifdef QT_GUI_LIB
+#include <QImage> // the picture side, thumbnail(): imagerecords_picture.cpp, the widget part
+#endif
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,7 @@
 
 #include "dbtransaction.h"
 
+class QImage;
 class QSqlQuery;
 
 namespace ImageRecords {

@@ -5,12 +5,12 @@
 
 #include "accountguard.h"
 #include "money.h"
-#include "utility.h"
+#include "storedtext.h"
 
 namespace {
 QString text(const QVariant& v)
 {
-    return Utility::storedText(v).trimmed();
+    return Db::storedText(v).trimmed();
 }
 } // namespace
 
@@ -84,8 +84,8 @@ ReceiptStore::Result ReceiptStore::store(const Request& r)
         }
         sql += QStringLiteral("MyDate,AccountNumber,CashAmount,ChequeAmount,CardAmount,EFTAmount,DiscountAmount,"
                               "BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,Cashier) VALUES (");
-        values << r.today << r.account << amounts << Utility::notNull(r.payRef.trimmed()) << Money::sqlAmount(r.tendered)
-               << Money::sqlAmount(r.change) << Money::sqlAmount(r.balance) << Utility::notNull(r.cashier.trimmed());
+        values << r.today << r.account << amounts << Db::notNull(r.payRef.trimmed()) << Money::sqlAmount(r.tendered)
+               << Money::sqlAmount(r.change) << Money::sqlAmount(r.balance) << Db::notNull(r.cashier.trimmed());
         sql += QStringLiteral("?,").repeated(int(values.size()) - 1) + QStringLiteral("?)");
         const QString returning = given == -1 && w.isPostgres() ? QStringLiteral(" RETURNING MyNumber") : QString();
         QSqlQuery insert(w.database());

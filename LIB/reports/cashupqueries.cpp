@@ -4,9 +4,9 @@
 #include <QStringList>
 
 #include "quantitytext.h"
-#include "reportrun.h"
+#include "reportreader.h"
 #include "reportxml.h"
-#include "utility.h"
+#include "storedtext.h"
 
 namespace {
 const QString notQuoteOrVoid = QStringLiteral(
@@ -20,7 +20,7 @@ qint64 key(const QVariant& value)
 }
 } // namespace
 
-CashUpQueries::CashUpQueries(ReportRun& run, const Selection& selection)
+CashUpQueries::CashUpQueries(ReportReader& run, const Selection& selection)
     : m_run(run)
     , m_selection(selection)
     , m_day(DateRange::day(selection.day))
@@ -62,15 +62,15 @@ QVariantList CashUpQueries::values(int times) const
 bool CashUpQueries::names(const QString& where, QHash<qint64, QString>* surnames)
 {
     QSqlQuery q;
-    const ReportRun::Read read = m_run.select(
+    const ReportReader::Read read = m_run.select(
         q, QStringLiteral("SELECT Owner.AccountNumber, Owner.Surname FROM Owner WHERE Owner.AccountNumber IN "
                           "(SELECT Journal.AccountNumber FROM Journal WHERE ")
                + where + QLatin1Char(')'),
         values());
-    if (read == ReportRun::Shown)
+    if (read == ReportReader::Shown)
         return false;
-    while (read == ReportRun::Ok && q.next())
-        surnames->insert(key(q.value(0)), Utility::storedText(q.value(1)));
+    while (read == ReportReader::Ok && q.next())
+        surnames->insert(key(q.value(0)), Db::storedText(q.value(1)));
     return true;
 }
 
@@ -99,19 +99,19 @@ bool CashUpQueries::readDay()
                                     "Journal.MyNumber, Journal.Status FROM Journal WHERE ")
                          + where + QStringLiteral(" ORDER BY Journal.AccountNumber"),
                      values())
-        == ReportRun::Shown)
+        == ReportReader::Shown)
         return false;
     m_rows.clear();
     m_read.clear();
     m_readKeys.clear();
     while (q.isActive() && q.next()) {
         DayRow row;
-        row.acc = Utility::storedText(q.value(0));
+        row.acc = Db::storedText(q.value(0));
         row.account = key(q.value(0));
-        row.code = Utility::storedText(q.value(1)).trimmed();
+        row.code = Db::storedText(q.value(1)).trimmed();
         row.cents = qRound64(q.value(2).toDouble() * 100);
         row.number = q.value(3).isNull() ? QVariant() : QVariant(q.value(3).toLongLong());
-        const QString status = Utility::storedText(q.value(4)).trimmed();
+        const QString status = Db::storedText(q.value(4)).trimmed();
         row.open = !daily || (status != QLatin1String("P") && status != QLatin1String("Y"));
         m_rows.append(row);
         if (row.open) {
@@ -162,17 +162,17 @@ bool CashUpQueries::accounts(QList<Account>* rows)
     if (!daily && !rows->isEmpty()) {
         // The balance up to and including the day, over every status.
         QSqlQuery b;
-        const ReportRun::Read read = m_run.select(
+        const ReportReader::Read read = m_run.select(
             b,
             QStringLiteral("SELECT Journal.AccountNumber, SUM(Journal.Amount-Journal.Rounding) FROM Journal "
                            "WHERE Journal.AccountNumber IN (SELECT Journal.AccountNumber FROM Journal WHERE ")
                 + where + QLatin1Char(')') + roving + notQuoteOrVoid
                 + QStringLiteral(" AND Journal.MyDate<? GROUP BY Journal.AccountNumber"),
             QVariantList() << values() << m_day.to);
-        if (read == ReportRun::Shown)
+        if (read == ReportReader::Shown)
             return false;
         QHash<qint64, double> sums;
-        while (read == ReportRun::Ok && b.next())
+        while (read == ReportReader::Ok && b.next())
             sums.insert(key(b.value(0)), ReportXml::cents(b.value(1)));
         for (Account& a : *rows)
             a.balance = sums.value(a.acc.toLongLong(), 0.0);
@@ -198,10 +198,10 @@ bool CashUpQueries::invoices(QList<Invoice>* rows)
                                     "Journal.Rounding, Journal.Description FROM Journal WHERE ")
                          + where + QStringLiteral(" ORDER BY Journal.MyNumber"),
                      values())
-        == ReportRun::Shown)
+        == ReportReader::Shown)
         return false;
     while (q.isActive() && q.next()) {
-        if (!wasRead(Utility::storedText(q.value(5)).trimmed(), q.value(3)))
+        if (!wasRead(Db::storedText(q.value(5)).trimmed(), q.value(3)))
             continue; // posted after the run's first read: the next run's
         Invoice i;
         i.account = q.value(0).toInt();
@@ -215,27 +215,27 @@ bool CashUpQueries::invoices(QList<Invoice>* rows)
 
     const QString numbers = QStringLiteral("(SELECT Journal.MyNumber FROM Journal WHERE ") + where + QLatin1Char(')');
     QSqlQuery b;
-    ReportRun::Read read = m_run.select(
+    ReportReader::Read read = m_run.select(
         b,
         QStringLiteral("SELECT InvoiceItem.InvoiceNumber, SUM(CASE WHEN InvoiceItem.Tax1='Y' THEN InvoiceItem.Price END), "
                        "SUM(CASE WHEN InvoiceItem.Tax2='Y' THEN InvoiceItem.Price END) FROM InvoiceItem "
                        "WHERE InvoiceItem.InvoiceNumber IN ")
             + numbers + QStringLiteral(" GROUP BY InvoiceItem.InvoiceNumber"),
         values());
-    if (read == ReportRun::Shown)
+    if (read == ReportReader::Shown)
         return false;
     QHash<qint64, QPair<double, double>> bases;
-    while (read == ReportRun::Ok && b.next())
+    while (read == ReportReader::Ok && b.next())
         bases.insert(key(b.value(0)), qMakePair(ReportXml::cents(b.value(1)), ReportXml::cents(b.value(2))));
 
     QSqlQuery r;
     read = m_run.select(r, QStringLiteral("SELECT Invoice.MyNumber, Invoice.Tax1, Invoice.Tax2 FROM Invoice WHERE Invoice.MyNumber IN ")
                                + numbers,
                         values());
-    if (read == ReportRun::Shown)
+    if (read == ReportReader::Shown)
         return false;
     QHash<qint64, QPair<double, double>> rates;
-    while (read == ReportRun::Ok && r.next()) {
+    while (read == ReportReader::Ok && r.next()) {
         if (!rates.contains(key(r.value(0))))
             rates.insert(key(r.value(0)), qMakePair(r.value(1).toDouble(), r.value(2).toDouble()));
     }
@@ -267,7 +267,7 @@ bool CashUpQueries::receipts(QList<Receipt>* rows)
                                     "FROM Journal WHERE ")
                          + where + QStringLiteral(" ORDER BY Journal.MyNumber"),
                      values())
-        == ReportRun::Shown)
+        == ReportReader::Shown)
         return false;
     while (q.isActive() && q.next()) {
         if (!wasRead(QStringLiteral("R"), q.value(3)))
@@ -282,17 +282,17 @@ bool CashUpQueries::receipts(QList<Receipt>* rows)
         return true;
 
     QSqlQuery p;
-    const ReportRun::Read read = m_run.select(
+    const ReportReader::Read read = m_run.select(
         p,
         QStringLiteral("SELECT Receipt.MyNumber, Receipt.CashAmount, Receipt.CardAmount, Receipt.ChequeAmount, "
                        "Receipt.DiscountAmount, Receipt.EFTAmount, Receipt.BadDebtAmount FROM Receipt "
                        "WHERE Receipt.MyNumber IN (SELECT Journal.MyNumber FROM Journal WHERE ")
             + where + QLatin1Char(')'),
         values());
-    if (read == ReportRun::Shown)
+    if (read == ReportReader::Shown)
         return false;
     QHash<qint64, QList<double>> paid;
-    while (read == ReportRun::Ok && p.next()) {
+    while (read == ReportReader::Ok && p.next()) {
         QList<double> amounts;
         for (int column = 1; column <= KindCount; ++column)
             amounts << ReportXml::cents(p.value(column));
@@ -321,7 +321,7 @@ bool CashUpQueries::sales(const QString& category, QList<Sale>* rows)
     if (!saleCategories().contains(category))
         return true; // only the fixed tables are ever named in a statement
     QSqlQuery q;
-    const ReportRun::Read read = m_run.select(
+    const ReportReader::Read read = m_run.select(
         q,
         QStringLiteral("SELECT InvoiceItem.Description, SUM(InvoiceItem.Quantity), MAX(InvoiceItem.UnitOfMeasure), "
                        "InvoiceItem.Code FROM InvoiceItem, Journal WHERE InvoiceItem.Category=? AND ")
@@ -331,14 +331,14 @@ bool CashUpQueries::sales(const QString& category, QList<Sale>* rows)
                              " GROUP BY InvoiceItem.Description, InvoiceItem.Code"
                              " ORDER BY InvoiceItem.Description, InvoiceItem.Code"),
         QVariantList() << category << values());
-    if (read == ReportRun::Shown)
+    if (read == ReportReader::Shown)
         return false;
-    while (read == ReportRun::Ok && q.next()) {
+    while (read == ReportReader::Ok && q.next()) {
         Sale s;
-        s.description = Utility::storedText(q.value(0));
+        s.description = Db::storedText(q.value(0));
         s.quantity = QuantityText::plain(q.value(1).isNull() ? 0.0 : q.value(1).toDouble());
-        s.uom = Utility::storedText(q.value(2));
-        s.code = Utility::storedText(q.value(3));
+        s.uom = Db::storedText(q.value(2));
+        s.code = Db::storedText(q.value(3));
         rows->append(s);
     }
 
@@ -347,22 +347,22 @@ bool CashUpQueries::sales(const QString& category, QList<Sale>* rows)
     // The price-list rows of the day's codes in one statement. The database pairs each line's
     // code with its rows (its own comparison of codes), and the first row of a code counts.
     QSqlQuery item;
-    const ReportRun::Read found = m_run.select(
+    const ReportReader::Read found = m_run.select(
         item,
         QStringLiteral("SELECT DISTINCT InvoiceItem.Code, %1.ToQuantity, %1.ReOrder FROM InvoiceItem, %1 "
                        "WHERE InvoiceItem.Category=? AND ")
                 .arg(category)
             + DateRange::condition(QStringLiteral("InvoiceItem.MyDate")) + QStringLiteral(" AND %1.Code=InvoiceItem.Code").arg(category),
         QVariantList() << category << values());
-    if (found == ReportRun::Shown)
+    if (found == ReportReader::Shown)
         m_run.busy(); // every line's look-up failed: each is left out
     QHash<QString, Stock> stock;
-    while (found == ReportRun::Ok && item.next()) {
-        const QString code = Utility::storedText(item.value(0));
+    while (found == ReportReader::Ok && item.next()) {
+        const QString code = Db::storedText(item.value(0));
         if (!stock.contains(code))
             stock.insert(code, (item.value(1).toDouble() == 0 || item.value(2).toDouble() == -1) ? Dropped : Listed);
     }
     for (Sale& s : *rows)
-        s.stock = found == ReportRun::Shown ? LookupFailed : stock.value(s.code, NoStockRow);
+        s.stock = found == ReportReader::Shown ? LookupFailed : stock.value(s.code, NoStockRow);
     return true;
 }

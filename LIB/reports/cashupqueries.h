@@ -17,12 +17,12 @@
 #include "cashupsource.h"
 #include "daterange.h"
 
-class ReportRun;
+class ReportReader;
 
 class CashUpQueries : public CashUpSource
 {
 public:
-    CashUpQueries(ReportRun& run, const Selection& selection);
+    CashUpQueries(ReportReader& run, const Selection& selection);
 
     bool accounts(QList<Account>* rows) override;
     bool invoices(QList<Invoice>* rows) override;
@@ -59,7 +59,7 @@ private:
     bool wasRead(const QString& code, const QVariant& number) const;
     static QString rowKey(const QString& code, const QVariant& number);
 
-    ReportRun& m_run;
+    ReportReader& m_run;
     Selection m_selection;
     DateRange::Bounds m_day;
     bool m_dayRead = false;

@@ -5,9 +5,9 @@
 #include <QStringList>
 
 #include "money.h"
-#include "reportrun.h"
+#include "reportreader.h"
 #include "reportxml.h"
-#include "utility.h"
+#include "storedtext.h"
 
 void MonthEndSource::TaxInvoice::addLine(double price, const QString& tax1, const QString& tax2)
 {
@@ -26,7 +26,7 @@ void MonthEndSource::TaxInvoice::toCents()
         *sum = Money::nearestCents(*sum);
 }
 
-MonthEndQueries::MonthEndQueries(ReportRun& run, const Selection& selection)
+MonthEndQueries::MonthEndQueries(ReportReader& run, const Selection& selection)
     : m_run(run)
     , m_selection(selection)
     , m_month(DateRange::month(selection.chosen))
@@ -57,16 +57,16 @@ MonthEndSource::Outcome MonthEndQueries::dayRows(QList<DayRows>* rows)
 {
     rows->clear();
     QSqlQuery q;
-    const ReportRun::Read read = m_run.select(
+    const ReportReader::Read read = m_run.select(
         q,
         QStringLiteral("SELECT Journal.MyDate, Journal.Description, SUM(Journal.Amount-Journal.Rounding), COUNT(*) "
                        "FROM Journal WHERE ")
             + DateRange::condition(QStringLiteral("Journal.MyDate")) + roving()
             + QStringLiteral(" GROUP BY Journal.MyDate, Journal.Description ORDER BY Journal.MyDate"),
         m_month.values());
-    if (read == ReportRun::Shown)
+    if (read == ReportReader::Shown)
         return End;
-    while (read == ReportRun::Ok && q.next()) {
+    while (read == ReportReader::Ok && q.next()) {
         DayRows r;
         r.date = ReportXml::dateValue(q.value(0));
         r.code = ReportXml::codeValue(q.value(1));
@@ -89,7 +89,7 @@ MonthEndSource::Outcome MonthEndQueries::income(const QDate& first, const QDate&
                                     "WHERE (Journal.Description='I' OR Journal.Description='RF')")
                          + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
                      period.values())
-        != ReportRun::Ok)
+        != ReportReader::Ok)
         return End; // whatever the report said
     while (q.next()) {
         income->total += ReportXml::cents(q.value(0));
@@ -100,7 +100,7 @@ MonthEndSource::Outcome MonthEndQueries::income(const QDate& first, const QDate&
                      QStringLiteral("SELECT SUM(Interest.D30+Interest.D60+Interest.D90+Interest.D120) FROM Interest WHERE ")
                          + DateRange::condition(QStringLiteral("Interest.MyDate")),
                      period.values())
-        != ReportRun::Ok)
+        != ReportReader::Ok)
         return End;
     while (q.next())
         income->interest += ReportXml::cents(q.value(0));
@@ -120,7 +120,7 @@ MonthEndSource::Outcome MonthEndQueries::income(const QDate& first, const QDate&
                                           " AND (Journal.Description='I' OR Journal.Description='RF')")
                          + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
                      values)
-        != ReportRun::Ok) {
+        != ReportReader::Ok) {
         m_run.busy(); // no category row; the document follows
         return Ok;
     }
@@ -145,7 +145,7 @@ MonthEndSource::Outcome MonthEndQueries::taxInvoices(QList<TaxInvoice>* invoices
                          + DateRange::condition(QStringLiteral("Invoice.MyDate"))
                          + QStringLiteral(" AND Invoice.Status='C' ORDER BY Invoice.MyNumber"),
                      m_month.values())
-        != ReportRun::Ok)
+        != ReportReader::Ok)
         return End;
     QList<TaxInvoice> all;
     while (q.next()) {
@@ -164,7 +164,7 @@ MonthEndSource::Outcome MonthEndQueries::taxInvoices(QList<TaxInvoice>* invoices
                          + monthInvoices.arg(QStringLiteral("Journal"), QStringLiteral("Journal.MyNumber")) + QStringLiteral(" AND ")
                          + DateRange::condition(QStringLiteral("Journal.MyDate")) + roving(),
                      QVariantList() << m_month.values() << m_month.values())
-        != ReportRun::Ok)
+        != ReportReader::Ok)
         return End;
     QHash<int, double> rounding;
     while (q.next()) {
@@ -178,13 +178,13 @@ MonthEndSource::Outcome MonthEndQueries::taxInvoices(QList<TaxInvoice>* invoices
                      QStringLiteral("SELECT InvoiceItem.InvoiceNumber, InvoiceItem.Price, InvoiceItem.Tax1, InvoiceItem.Tax2")
                          + monthInvoices.arg(QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceItem.InvoiceNumber")),
                      m_month.values())
-        != ReportRun::Ok)
+        != ReportReader::Ok)
         return End;
     QHash<int, TaxInvoice> lines;
     while (q.next()) {
         const int number = q.value(0).toInt();
         if (rounding.contains(number))
-            lines[number].addLine(q.value(1).toDouble(), Utility::storedText(q.value(2)), Utility::storedText(q.value(3)));
+            lines[number].addLine(q.value(1).toDouble(), Db::storedText(q.value(2)), Db::storedText(q.value(3)));
     }
 
     for (TaxInvoice t : all) {
@@ -213,7 +213,7 @@ MonthEndSource::Outcome MonthEndQueries::receipts(Receipts* receipts)
                                     "+Receipt.DiscountAmount+Receipt.BadDebtAmount)")
                          + join + DateRange::condition(QStringLiteral("Journal.MyDate")),
                      m_month.values())
-        != ReportRun::Ok)
+        != ReportReader::Ok)
         return End;
     while (q.next())
         receipts->total += ReportXml::cents(q.value(0));
@@ -224,7 +224,7 @@ MonthEndSource::Outcome MonthEndQueries::receipts(Receipts* receipts)
                                     "SUM(Receipt.EFTAmount), SUM(Receipt.DiscountAmount), SUM(Receipt.BadDebtAmount)")
                          + join + DateRange::condition(QStringLiteral("Receipt.MyDate")),
                      m_month.values())
-        != ReportRun::Ok) {
+        != ReportReader::Ok) {
         m_run.busy(); // no kind gets an item; the summary follows
         return Ok;
     }
@@ -250,7 +250,7 @@ MonthEndSource::Outcome MonthEndQueries::debtors(QList<Debtor>* debtors)
     }
     values << m_month.from;
     QSqlQuery q;
-    const ReportRun::Read read = m_run.select(
+    const ReportReader::Read read = m_run.select(
         q,
         QStringLiteral("SELECT d.AccountNumber, d.bal, d.paid, d.inv, d.s4, d.s3, d.s2, d.s1 FROM "
                        "(SELECT Journal.AccountNumber AS AccountNumber, SUM(Journal.Amount-Journal.Rounding) AS bal, "
@@ -263,9 +263,9 @@ MonthEndSource::Outcome MonthEndQueries::debtors(QList<Debtor>* debtors)
                              " GROUP BY Journal.AccountNumber) d, Owner WHERE d.AccountNumber=Owner.AccountNumber"
                              " ORDER BY d.AccountNumber"),
         values);
-    if (read == ReportRun::Shown)
+    if (read == ReportReader::Shown)
         return End;
-    while (read == ReportRun::Ok && q.next()) {
+    while (read == ReportReader::Ok && q.next()) {
         Debtor d;
         d.balance = ReportXml::cents(q.value(1));
         if (d.balance <= 0)
@@ -285,12 +285,12 @@ MonthEndSource::Outcome MonthEndQueries::stock(Stock* stock)
     *stock = Stock();
     for (int t = 0; t < StockCount; ++t) {
         QSqlQuery q;
-        const ReportRun::Read read = m_run.select(
+        const ReportReader::Read read = m_run.select(
             q, QStringLiteral("SELECT SUM(Cost*Quantity) FROM %1 WHERE Active='Y'").arg(stockTables().at(t)));
-        if (read == ReportRun::Shown)
+        if (read == ReportReader::Shown)
             return End;
         // Cost has three decimals: the value is rounded to the cent, half a cent up.
-        if (read == ReportRun::Ok && q.next())
+        if (read == ReportReader::Ok && q.next())
             stock->value[t] = q.value(0).isNull() ? 0.0 : Money::roundCents(q.value(0).toDouble());
     }
     return Ok;

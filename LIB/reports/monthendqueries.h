@@ -11,12 +11,12 @@
 #include "daterange.h"
 #include "monthendsource.h"
 
-class ReportRun;
+class ReportReader;
 
 class MonthEndQueries : public MonthEndSource
 {
 public:
-    MonthEndQueries(ReportRun& run, const Selection& selection);
+    MonthEndQueries(ReportReader& run, const Selection& selection);
 
     Outcome dayRows(QList<DayRows>* rows) override;
     Outcome income(const QDate& first, const QDate& last, bool leaveOutRoving, Income* income) override;
@@ -33,7 +33,7 @@ public:
 private:
     QString roving() const;
 
-    ReportRun& m_run;
+    ReportReader& m_run;
     Selection m_selection;
     DateRange::Bounds m_month;
 };

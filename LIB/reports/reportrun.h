@@ -15,20 +15,19 @@
 
 #include <functional>
 
+#include "reportreader.h"
+
 class Utility;
 
-class ReportRun
+class ReportRun : public ReportReader
 {
 public:
-    // How a read ended.
-    enum Read {
-        Ok,     // rows to read (possibly none)
-        Shown,  // failed; the error was shown (showDBError returned true)
-        Silent  // failed without an error (showDBError returned false): read as no rows
-    };
+    // How a read ended (ReportReader::Read): Ok, rows to read (possibly none); Shown, failed and
+    // the error was shown (showDBError returned true); Silent, failed without an error
+    // (showDBError returned false): read as no rows.
 
     explicit ReportRun(Utility* utility);
-    ~ReportRun(); // the wait cursor off
+    ~ReportRun() override; // the wait cursor off
     ReportRun(const ReportRun&) = delete;
     ReportRun& operator=(const ReportRun&) = delete;
 
@@ -36,12 +35,12 @@ public:
     // The suite's driver name of the default connection's settings ("QSQLITE", "QMYSQL3" ...).
     QString driver() const { return m_driver; }
 
-    void busy(); // the wait cursor on (once)
+    void busy() override; // the wait cursor on (once)
     void idle(); // and off
     // An error report outside select() (Utility::transact) took the wait cursor away.
     void cursorTaken() { m_busy = false; }
 
-    Read select(QSqlQuery& query, const QString& sql, const QVariantList& values = QVariantList());
+    Read select(QSqlQuery& query, const QString& sql, const QVariantList& values = QVariantList()) override;
 
     // Hands a finished document to the engine: parsed under the wait cursor, the cursor off,
     // shown (exec's result is not used), the cursor on again when busyAgain.

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "money.h"
-#include "utility.h"
+#include "storedtext.h"
 
 namespace {
 // Zero for a value that two decimals show as zero, so that no "-0.00" is written.
@@ -42,19 +42,9 @@ QString& ReportXml::finish()
     return m_text;
 }
 
-QString ReportXml::money(double value)
-{
-    return utils ? utils->numStr(shown(value), 2) : plain(value);
-}
-
 QString ReportXml::plain(double value)
 {
     return QString::number(shown(value), 'f', 2);
-}
-
-QString ReportXml::text(const QString& value)
-{
-    return Utility::escapeText(value, false);
 }
 
 QString ReportXml::entities(QString value)
@@ -81,7 +71,7 @@ QString ReportXml::dateValue(const QVariant& value)
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
-    return Utility::storedText(value).left(10);
+    return Db::storedText(value).left(10);
 }
 
 QString ReportXml::decimalValue(const QVariant& value)
@@ -91,5 +81,5 @@ QString ReportXml::decimalValue(const QVariant& value)
 
 QString ReportXml::codeValue(const QVariant& value)
 {
-    return Utility::storedText(value).trimmed();
+    return Db::storedText(value).trimmed();
 }

@@ -25,6 +25,8 @@ public:
     const QString& text() const { return m_text; }
 
     // ---- value forms ----
+    // money() and text() follow the station (Utility's number locale and text escaping) and
+    // are defined in reportxml_text.cpp, the widget part; the others are widget-free.
     // Money and percentages in a document: Utility::numStr with two decimals; a value that
     // shows as zero shows as "0.00", never "-0.00".
     static QString money(double value);

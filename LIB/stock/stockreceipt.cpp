@@ -1,5 +1,6 @@
 #include "stockreceipt.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 
 #include "database.h"
@@ -7,7 +8,7 @@
 #include "stockorder.h"
 #include "stocktables.h"
 #include "stockxml.h"
-#include "utility.h"
+#include "storedtext.h"
 
 namespace {
 const char* const receiveCaption = "Receive Stock";
@@ -29,7 +30,7 @@ TxResult StockReceipt::store(int* number) const
         if (!StockTables::isStockTable(line.category)) {
             TxResult refused;
             refused.caption = QLatin1String(receiveCaption);
-            refused.message = Utility::tr("\"%1\" is not a stock category; nothing was stored.").arg(line.category);
+            refused.message = QCoreApplication::translate("Utility", "\"%1\" is not a stock category; nothing was stored.").arg(line.category);
             return refused;
         }
     }
@@ -56,7 +57,7 @@ TxResult StockReceipt::store(int* number) const
         bool isNumber = false;
         const int receipt = found ? id.toInt(&isNumber) : 0;
         if (!isNumber || receipt <= 0)
-            return w.fail(QLatin1String(receiveCaption), Utility::tr("The number of the new stock receipt could not be read."));
+            return w.fail(QLatin1String(receiveCaption), QCoreApplication::translate("Utility", "The number of the new stock receipt could not be read."));
 
         // The receipt's lines, in the order of the list.
         for (const StockReceiptLine& line : lines) {

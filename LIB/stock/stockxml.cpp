@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "quantitytext.h"
-#include "utility.h"
+#include "storedtext.h"
 
 void StockXml::attr(QString& xml, const char* name, const QString& value, const char* indent)
 {
@@ -33,7 +33,7 @@ QString StockXml::dateText(const QVariant& value)
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
-    return Utility::storedText(value).left(10);
+    return Db::storedText(value).left(10);
 }
 
 QString StockXml::decimalText(const QVariant& value, int decimals)

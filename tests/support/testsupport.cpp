@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include "enginesupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "dialogseam.h"
 #include "settingsfile.h"
 
 #ifdef CLINOVA_HAVE_SCHEMA
@@ -120,7 +119,7 @@ bool TestSupport::inCI()
     return qgetenv("CI") == "true";
 }
 
-void TestSupport::isolate()
+void TestSupport::isolateProcess()
 {
     QTemporaryDir* home = isolatedHome();
     const QByteArray root = home->path().toLocal8Bit();
@@ -136,7 +135,6 @@ void TestSupport::isolate()
     qputenv("XDG_DOCUMENTS_DIR", root + "/Documents");
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    DialogSeam::setScripted(true);
 }
 
 QSettings* TestSupport::freshSettings()

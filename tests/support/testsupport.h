@@ -1,96 +1,20 @@
 // The shared test harness: isolated settings and home, scripted dialogs, and a fresh database
 // per test case on each dialect (a temporary SQLite file, or a uniquely named database on the
-// private MariaDB and PostgreSQL servers that scripts/test.sh starts).
+// private MariaDB and PostgreSQL servers that scripts/test.sh starts). The widget-free part is
+// enginesupport.h; this header adds the scripted dialogs and the QApplication.
 #ifndef TESTSUPPORT_H
 #define TESTSUPPORT_H
 
 #include <QApplication>
-#include <QSqlDatabase>
-#include <QString>
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include "database.h"
-
-class QSettings;
+#include "enginesupport.h"
 
 namespace TestSupport {
-// True when running under CI (CI=true): tests that need a server fail instead of skipping.
-bool inCI();
 // Prepares the process before QApplication: offscreen platform, a temporary HOME and XDG
 // folders (so the settings store is never the user's), scripted dialogs.
 void isolate();
-// The settings store of the suite (in the isolated home), emptied.
-QSettings* freshSettings();
-// The socket of the private CUPS scheduler that scripts/test.sh (or scripts/dev-servers.sh)
-// starts; empty when there is none.
-QString cupsServer();
-// Path of a file in the source tree (tests' data).
-QString sourcePath(const QString& relative);
-// Path of the build folder.
-QString buildPath(const QString& relative);
 }
-
-class TestDb
-{
-public:
-    enum Dialect { SQLite, MySQL, PostgreSQL };
-    enum Result { Ok, Missing, Failed };
-
-    TestDb();
-    ~TestDb(); // closes the connections and drops the database
-    TestDb(const TestDb&) = delete;
-    TestDb& operator=(const TestDb&) = delete;
-
-    // Makes a fresh, empty database of the dialect and opens a connection to it.
-    Result open(Dialect dialect, QString* why);
-    QSqlDatabase database() const;            // the test's own connection
-    QString connectionName() const { return m_connection; }
-    QString driver() const;                   // the suite's driver name ("QSQLITE", "QMYSQL3", "QPSQL7")
-    Dialect dialect() const { return m_dialect; }
-    Db::ConnectionSettings connectionSettings() const;
-    // Makes the database the default connection too, and writes its "/Global/DB*" keys into
-    // the store (the isolated settings when null).
-    bool makeDefault(QSettings* store = nullptr);
-    // Runs the suite's schema (tables and initial rows) on the database.
-    bool applySchema(QString* why = nullptr);
-    static bool schemaAvailable();
-    static QString dialectName(Dialect d);
-
-private:
-    Dialect m_dialect = SQLite;
-    QString m_connection;
-    QString m_dbName;
-    QTemporaryDir m_dir;
-    bool m_default = false;
-};
-
-namespace TestSupport {
-// The connection settings of a named database on the private server of a dialect (MariaDB or
-// PostgreSQL; for SQLite the name is the file). False when that server is not configured.
-bool serverConnection(TestDb::Dialect dialect, const QString& database, Db::ConnectionSettings* connection);
-// Runs one statement on a short-lived administrative connection of the dialect's server
-// (CREATE DATABASE, DROP DATABASE ...).
-bool serverExec(TestDb::Dialect dialect, const QString& statement, QString* why = nullptr);
-}
-
-// Opens a fresh database of the dialect in a test function; skips when its server is missing
-// (fails under CI), fails when it could not be made.
-#define TESTDB_OPEN(db, dialect)                                                              \
-    do {                                                                                      \
-        QString why_;                                                                         \
-        const TestDb::Result r_ = (db).open((dialect), &why_);                                \
-        if (r_ == TestDb::Missing) {                                                          \
-            if (TestSupport::inCI())                                                          \
-                QFAIL(qPrintable(QStringLiteral("server missing under CI: ") + why_));        \
-            QSKIP(qPrintable(QStringLiteral("server missing: ") + why_));                     \
-        }                                                                                     \
-        if (r_ != TestDb::Ok)                                                                 \
-            QFAIL(qPrintable(why_));                                                          \
-    } while (0)
-
-// Adds the data column "dialect" with the three dialects as rows (for _data functions).
-void addDialectRows();
 
 // main() of a test program: isolation first, then a QApplication and the test object.
 #define CLINOVA_TEST_MAIN(TestObject)                                                         \

@@ -11,7 +11,7 @@
 //   "&Suppliers"    suppliers and laboratories (admin_suppliers.cpp)
 //   "&AutoProc"     automatic procedures and their composition (admin_autoproc.cpp)
 //
-// The form (Admin/ui/admin.ui) is a base of this class, so every widget is a member under its
+// The form (Admin/setup/ui/admin.ui) is a base of this class, so every widget is a member under its
 // object name; the hand-written slots live here. Writes that span several statements run in
 // one transaction (PriceListStore, OperatorStore); values are bound, numbers are written in the
 // C locale and stored text is read once through Utility::storedText.

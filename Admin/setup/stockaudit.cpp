@@ -5,12 +5,12 @@
 #include "database.h"
 #include "dispensestore.h"
 #include "pricecategory.h"
-#include "utility.h"
+#include "storedtext.h"
 
 bool StockAudit::trace(const QString& code, const QString& category, Figures* figures, QSqlQuery* failed)
 {
     *figures = Figures();
-    const QVariantList item{Utility::notNull(code), Utility::notNull(category)};
+    const QVariantList item{Db::notNull(code), Db::notNull(category)};
     QSqlQuery query;
     if (!DispenseStore::select(query, QStringLiteral("SELECT SUM(Quantity) FROM StockTraceItem WHERE Code=? AND Category=?"), item)) {
         *failed = std::move(query);
@@ -62,12 +62,12 @@ bool StockAudit::levels(const QString& category, QHash<QString, double>* levels,
     for (const QString& sql : statements) {
         QSqlQuery query;
         query.setForwardOnly(true);
-        if (!DispenseStore::select(query, sql, {Utility::notNull(category)})) {
+        if (!DispenseStore::select(query, sql, {Db::notNull(category)})) {
             *failed = std::move(query);
             return false;
         }
         while (query.next())
-            (*levels)[levelKey(Utility::notNull(Utility::storedText(query.value(0))))] += sign * query.value(1).toDouble();
+            (*levels)[levelKey(Db::notNull(Db::storedText(query.value(0))))] += sign * query.value(1).toDouble();
         sign = -1;
     }
     return true;
@@ -79,7 +79,7 @@ bool StockAudit::adjust(const QString& category, const QString& code, double onH
         return false;
     QSqlQuery update;
     if (!DispenseStore::select(update, QStringLiteral("UPDATE %1 SET Quantity=? WHERE Code=?").arg(category),
-            {DispenseStore::sqlNumber(onHand), Utility::notNull(code)})) {
+            {DispenseStore::sqlNumber(onHand), Db::notNull(code)})) {
         *failed = std::move(update);
         return false;
     }

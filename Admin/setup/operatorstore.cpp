@@ -1,11 +1,12 @@
 #include "operatorstore.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 
 #include "adminsql.h"
 #include "codehash.h"
 #include "dispensestore.h"
-#include "utility.h"
+#include "storedtext.h"
 
 bool OperatorStore::codeInUse(const QString& code, const QString& except, bool* ok, QSqlQuery* failed)
 {
@@ -18,7 +19,7 @@ bool OperatorStore::codeInUse(const QString& code, const QString& except, bool* 
     }
     QStringList stored;
     while (query.next()) {
-        const QString value = Utility::storedText(query.value(0));
+        const QString value = Db::storedText(query.value(0));
         if (except.isEmpty() || value != except)
             stored << value;
     }
@@ -45,10 +46,10 @@ bool holderIn(DbWork& w, const QString& initials, const QString& except, QString
     if (!w.exec(q, QStringLiteral("SELECT id, Initials, Operator FROM Operators")))
         return false;
     while (q.next()) {
-        if (!except.isEmpty() && Utility::storedText(q.value(0)) == except)
+        if (!except.isEmpty() && Db::storedText(q.value(0)) == except)
             continue;
-        if (sameInitials(Utility::storedText(q.value(1)), initials)) {
-            *holder = shownName(Utility::storedText(q.value(2)));
+        if (sameInitials(Db::storedText(q.value(1)), initials)) {
+            *holder = shownName(Db::storedText(q.value(2)));
             return true;
         }
     }
@@ -66,17 +67,17 @@ QString OperatorStore::initialsHolder(const QString& initials, const QString& ex
         return QString();
     }
     while (query.next()) {
-        if (!except.isEmpty() && Utility::storedText(query.value(0)) == except)
+        if (!except.isEmpty() && Db::storedText(query.value(0)) == except)
             continue;
-        if (sameInitials(Utility::storedText(query.value(1)), initials))
-            return shownName(Utility::storedText(query.value(2)));
+        if (sameInitials(Db::storedText(query.value(1)), initials))
+            return shownName(Db::storedText(query.value(2)));
     }
     return QString();
 }
 
 QString OperatorStore::initialsInUseText(const QString& initials, const QString& holder)
 {
-    return Utility::tr("The initials %1 are already used by %2.\nEvery operator needs initials of their own: the sales "
+    return QCoreApplication::translate("Utility", "The initials %1 are already used by %2.\nEvery operator needs initials of their own: the sales "
                        "and the commission are counted by them. Choose other initials.")
         .arg(initials.trimmed(), holder);
 }
@@ -112,7 +113,7 @@ TxResult OperatorStore::update(const QString& storedCode, const Operator& op)
         if (!holderIn(w, op.initials, storedCode, &holder))
             return false;
         if (!holder.isNull())
-            return w.fail(Utility::tr("Update User"), initialsInUseText(op.initials, holder));
+            return w.fail(QCoreApplication::translate("Utility", "Update User"), initialsInUseText(op.initials, holder));
         QString sql = QStringLiteral("UPDATE Operators SET ");
         QVariantList values;
         if (!hash.isEmpty()) {

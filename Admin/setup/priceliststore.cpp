@@ -6,7 +6,7 @@
 
 #include "dispensestore.h"
 #include "pricecategory.h"
-#include "utility.h"
+#include "storedtext.h"
 
 namespace {
 QString yesNo(bool on)
@@ -61,7 +61,7 @@ bool holder(DbWork& w, const QString& table, const QString& code, const QString&
         : w.value(QStringLiteral("SELECT Description FROM %1 WHERE Code=? AND Code<>?").arg(table), {code, except}, &ok, &found);
     if (!ok)
         return false;
-    *description = found ? Utility::notNull(Utility::storedText(value)) : QString();
+    *description = found ? Db::notNull(Db::storedText(value)) : QString();
     return true;
 }
 } // namespace
@@ -87,7 +87,7 @@ QString PriceListStore::nextCode(const QString& table, bool* ok, QSqlQuery* fail
     bool any = false;
     double largest = 0;
     while (query.next()) {
-        const double value = qAbs(leadingNumber(Utility::storedText(query.value(0))));
+        const double value = qAbs(leadingNumber(Db::storedText(query.value(0))));
         if (value >= 100000)
             continue;
         largest = any ? qMax(largest, value) : value;
@@ -113,7 +113,7 @@ QString PriceListStore::holderOf(const QString& table, const QString& code, bool
         return QString();
     }
     *ok = true;
-    return query.next() ? Utility::notNull(Utility::storedText(query.value(0))) : QString();
+    return query.next() ? Db::notNull(Db::storedText(query.value(0))) : QString();
 }
 
 bool PriceListStore::identityChanged(const Identity& old, const Item& item)
