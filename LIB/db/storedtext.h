@@ -26,6 +26,6 @@ inline QString notNull(const QString& text)
 {
     return text.isNull() ? QStringLiteral("") : text;
 }
-}
+} // namespace Db
 
 #endif

@@ -14,9 +14,9 @@ class ReportReader
 public:
     // How a read ended.
     enum Read {
-        Ok,     // rows to read (possibly none)
-        Shown,  // failed; the error was shown
-        Silent  // failed without an error shown: read as no rows
+        Ok,    // rows to read (possibly none)
+        Shown, // failed; the error was shown
+        Silent // failed without an error shown: read as no rows
     };
 
     virtual ~ReportReader() = default;
