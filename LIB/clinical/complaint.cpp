@@ -275,16 +275,13 @@ void Complaint::build()
 
 void Complaint::fillVets()
 {
-    QSqlQuery query;
-    if (!query.exec(QStringLiteral("SELECT Initials FROM Operators"))) {
-        utils->showDBError(query);
+    QStringList initials;
+    const QueueStore::Outcome read = QueueStore::vetInitials(&initials);
+    if (!read) {
+        utils->showDBError(read.error, read.statement);
         return;
     }
-    while (query.next()) {
-        const QString initials = Utility::storedText(query.value(0));
-        if (!initials.isEmpty())
-            vetCombo->addItem(initials);
-    }
+    vetCombo->addItems(initials);
 }
 
 void Complaint::clearAll()

@@ -299,3 +299,17 @@ QueueStore::Outcome QueueStore::ownerSurname(int account, QString* surname)
         *surname = storedText(query.value(0));
     return Outcome();
 }
+
+QueueStore::Outcome QueueStore::vetInitials(QStringList* initials)
+{
+    initials->clear();
+    QSqlQuery query;
+    if (!read(query, QStringLiteral("SELECT Initials FROM Operators")))
+        return failed(query);
+    while (query.next()) {
+        const QString one = storedText(query.value(0));
+        if (!one.isEmpty())
+            initials->append(one);
+    }
+    return Outcome();
+}

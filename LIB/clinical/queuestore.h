@@ -29,6 +29,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "dbtransaction.h"
@@ -109,6 +110,9 @@ public:
     static Outcome patientFacts(int pet, QString* name, QString* danger);
     // The client's surname as stored; empty when the account is not found.
     static Outcome ownerSurname(int account, QString* surname);
+    // The initials an entry can be queued for: every operator's, in the table's order, without
+    // the empty ones.
+    static Outcome vetInitials(QStringList* initials);
 
     // A column value as text: a stored UTF-8 byte value decoded, a null value empty.
     static QString storedText(const QVariant& value);

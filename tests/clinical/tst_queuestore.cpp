@@ -466,6 +466,15 @@ void TestQueueStore::entriesAndCounts()
     QCOMPARE(danger.trimmed(), QStringLiteral("Y"));
     QVERIFY(QueueStore::patientFacts(99, &name, &danger).ok);
     QVERIFY(name.isEmpty());
+    // The vets an entry can be queued for: the operators' initials, the empty ones left out.
+    QVERIFY(run(QStringLiteral("INSERT INTO Operators (Operator,Initials,Diary,id) VALUES ('doc','DR','Y','x'),"
+                               "('nobody','','N','y')")));
+    QStringList vets;
+    QVERIFY(QueueStore::vetInitials(&vets).ok);
+    QVERIFY(vets.contains(QStringLiteral("DR")));
+    QVERIFY(!vets.contains(QString()));
+    QCOMPARE(vets.size(), count(QStringLiteral("Operators")) - 1);
+
     QString surname;
     QVERIFY(QueueStore::ownerSurname(30, &surname).ok);
     QCOMPARE(surname, QStringLiteral("JONES"));
