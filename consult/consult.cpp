@@ -4,13 +4,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDate>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -18,7 +15,6 @@
 #include <QTreeWidget>
 
 #include "client.h"
-#include "clock.h"
 #include "complaint.h"
 #include "consultpictures.h"
 #include "dbtransaction.h"
@@ -33,27 +29,19 @@
 #include "ovlistitem.h"
 #include "pageshortcuts.h"
 #include "patient.h"
+#include "queuekind.h"
+#include "queuestore.h"
+#include "stationframe.h"
 #include "stationpages.h"
 #include "tools.h"
 #include "utility.h"
 #include "vaccination.h"
 
 namespace {
-QSettings* store()
+// The chooser's position of a queue kind, -1 for a text that is no kind.
+int kindPosition(const QString& kind)
 {
-    return Utility::store();
-}
-
-int readNumber(const QString& key, int defaultValue)
-{
-    QSettings* s = store();
-    return s ? s->value(key, defaultValue).toInt() : defaultValue;
-}
-
-void writeNumber(const QString& key, int value)
-{
-    if (QSettings* s = store())
-        s->setValue(key, value);
+    return Consult::queueKinds().indexOf(kind);
 }
 
 bool isProcessed(const QString& status)
@@ -85,27 +73,7 @@ Consult::Consult(QWidget* parent, const char* name, Qt::WindowFlags f)
     for (QWidget* w : QList<QWidget*>{textLabel5, show_proc_tb, hospital_tb, theatre_tb})
         w->setFont(titleFont);
 
-    QPalette listPalette = queue_list->palette();
-    listPalette.setColor(QPalette::Base, QColor(Qt::lightGray));
-    queue_list->setPalette(listPalette);
-    queue_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    queue_list->setAllColumnsShowFocus(true);
-    queue_list->setSortingEnabled(false);
-    queue_list->setRootIsDecorated(false);
-    queue_list->header()->setStretchLastSection(false);
-    const QList<Column> list = columns();
-    queue_list->setColumnCount(list.size());
-    QStringList titles;
-    for (const Column& c : list)
-        titles << (*c.title ? tr(c.title) : QString());
-    queue_list->setHeaderLabels(titles);
-    for (int i = 0; i < list.size(); ++i) {
-        const Column& c = list.at(i);
-        queue_list->setColumnWidth(i, *c.key ? readNumber(QLatin1String(c.key), c.width) : c.width);
-        if (!*c.key)
-            queue_list->setColumnHidden(i, true); // the entry's date and danger flag
-    }
-    OvListItem::prepareView(queue_list);
+    StationFrame::setUpList(queue_list, columns(), "Consult"); // columns 7 and 8 (date, danger) hidden
 
     setWindowIcon(QIcon(ConsultPictures::window(64)));
     icon_pb->setIcon(QIcon(ConsultPictures::window()));
@@ -116,26 +84,12 @@ Consult::Consult(QWidget* parent, const char* name, Qt::WindowFlags f)
 
     // The tab stack, in tab order.
     stack->setFont(titleFont);
-    if (QWidget* placeholder = stack->widget(0)) {
-        stack->removeTab(0);
-        delete placeholder;
-    }
-    dispensePage = new Dispense(stack);
-    stack->addTab(dispensePage, tr("F2 &Dispense"));
+    dispensePage = StationFrame::addDispensePage(stack, tr("F2 &Dispense"));
     dispensePage->setEnabled(false); // until a queue entry is claimed
     StationPages::add(stack, vaccinationPage, patientPage, clientPage, complaintPage, invoicePage, toolsPage, imagePage,
                       diaryPage);
 
-    // Saved pane sizes, up to the first that is not a size.
-    QList<int> sizes;
-    for (int pane = 0;; ++pane) {
-        const int size = readNumber(QStringLiteral("/Consult/split%1").arg(pane), 0);
-        if (size < 1)
-            break;
-        sizes << size;
-    }
-    if (!sizes.isEmpty())
-        splitter1->setSizes(sizes);
+    frame.readSplitter(splitter1);
 
     if (utils)
         utils->setDetails(-1, -1);
@@ -171,14 +125,9 @@ Consult::Consult(QWidget* parent, const char* name, Qt::WindowFlags f)
     connect(toolsPage, &Tools::logOff, this, &Consult::logOff);
     connect(queue_list->header(), &QHeaderView::sectionResized, this, &Consult::doSizeChanges);
 
-    tickTimer = new QTimer(this);
-    tickTimer->setSingleShot(true);
+    tickTimer = StationFrame::startTick(this);
     connect(tickTimer, &QTimer::timeout, this, &Consult::checkQueuesTimeout);
-    tickTimer->start(1000);
-
-    const QDateTime now = Clock::now();
-    time_lcd->display(now.toString(QStringLiteral("hh:mm")));
-    date_lcd->display(now.date().toString(QStringLiteral("yyyy-MM-dd")));
+    StationFrame::showClock(time_lcd, date_lcd);
 
     queue_combo->setToolTip(QStringLiteral("Hint: Use Alt+Q to get keyboard focus\nPressing F4 or Space will drop down a\n "
                                            "list of avialable queues"));
@@ -192,8 +141,7 @@ Consult::Consult(QWidget* parent, const char* name, Qt::WindowFlags f)
     theatre_tb->setToolTip(QStringLiteral("Hint: Use Alt+T to toggle selection.\nWhen selected a patient is automatically\n"
                                           "transfered to the theatre queue when\nprocessed."));
 
-    move(readNumber(QStringLiteral("/Consult/left"), 2), readNumber(QStringLiteral("/Consult/top"), 26));
-    resize(readNumber(QStringLiteral("/Consult/width"), 796), readNumber(QStringLiteral("/Consult/height"), 574));
+    frame.readGeometry();
 
     // A key that a page shares with a tab caption or a box of the queue area ("&colour" and
     // "&Client", "F3 &Type" and "Move to &Theatre") belongs to the page while it is shown.
@@ -202,18 +150,13 @@ Consult::Consult(QWidget* parent, const char* name, Qt::WindowFlags f)
 
 Consult::~Consult()
 {
-    writeGeometry();
+    frame.writeGeometry();
     if (heldNumber != -1 && !heldShownOnly) {
         // Back to waiting, whatever the pet owes; an entry closed meanwhile stays closed.
-        QSqlQuery release;
-        release.prepare(QStringLiteral("UPDATE %1 SET Status='O' WHERE QNumber=? AND Status!='C'").arg(queueTable(heldQueue)));
-        release.addBindValue(heldNumber);
-        release.exec();
+        QueueStore::release(kindPosition(heldQueue), heldNumber, false);
         heldNumber = -1;
     }
-    const QList<int> sizes = splitter1->sizes();
-    for (int pane = 0; pane < sizes.size(); ++pane)
-        writeNumber(QStringLiteral("/Consult/split%1").arg(pane), sizes.at(pane));
+    frame.writeSplitter(splitter1);
 }
 
 QStringList Consult::queueKinds()
@@ -252,10 +195,7 @@ void Consult::checkQueuesTimeout()
     // Shown on every tick: a tick seldom falls on second 0, and a busy refresh shifts them, so
     // showing the time only then left the clock minutes behind (and the date a day, after
     // midnight's hour).
-    const QDateTime now = Clock::now();
-    time_lcd->display(now.toString(QStringLiteral("hh:mm")));
-    const QDate d = now.date();
-    date_lcd->display(QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day()));
+    StationFrame::showClock(time_lcd, date_lcd);
     if (firstTick) {
         firstTick = false;
         logOff();
@@ -394,21 +334,10 @@ void Consult::viewChanged()
     queueChanged(0);
 }
 
-void Consult::writeGeometry()
-{
-    writeNumber(QStringLiteral("/Consult/left"), x());
-    writeNumber(QStringLiteral("/Consult/top"), y());
-    writeNumber(QStringLiteral("/Consult/width"), width());
-    writeNumber(QStringLiteral("/Consult/height"), height());
-}
-
 void Consult::doSizeChanges(int, int, int)
 {
-    writeGeometry();
-    const QList<Column> list = columns();
-    for (int i = 0; i < list.size(); ++i)
-        if (*list.at(i).key)
-            writeNumber(QLatin1String(list.at(i).key), queue_list->columnWidth(i));
+    frame.writeGeometry();
+    StationFrame::writeColumnWidths(queue_list, columns());
 }
 
 // ---- pages ----
@@ -448,33 +377,27 @@ void Consult::loadEntry(QTreeWidgetItem* item)
 
 bool Consult::pendingInvoice(int pet, bool* ok)
 {
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT max(MyNumber) FROM Invoice WHERE Status='P' AND PetNumber IN (?,-1)"));
-    query.addBindValue(pet);
-    const bool ran = query.exec();
+    bool pending = false;
+    const QueueStore::Outcome tested = QueueStore::pendingInvoice(pet, &pending);
     if (ok)
-        *ok = ran;
-    if (!ran) {
+        *ok = tested.ok;
+    if (!tested) {
         if (ok) // a caller that asks is told; the release goes on without it
-            utils->showDBError(query);
+            utils->showDBError(tested.error, tested.statement);
         return false;
     }
-    return query.next() && query.value(0).toLongLong() != 0;
+    return pending;
 }
 
 void Consult::releaseHeld()
 {
     if (heldNumber == -1)
         return;
-    const QString table = queueTable(heldQueue);
-    if (!heldShownOnly && !table.isEmpty()) {
+    const int kind = kindPosition(heldQueue);
+    if (!heldShownOnly && kind >= 0) {
         const bool pending = pendingInvoice(heldPet);
-        QSqlQuery release;
-        release.prepare(QStringLiteral("UPDATE %1 SET Status=? WHERE QNumber=? AND Status!='C'").arg(table));
-        release.addBindValue(pending ? QStringLiteral("P") : QStringLiteral("O"));
-        release.addBindValue(heldNumber);
-        release.exec(); // not examined: the entry is another station's to take either way
+        // Not examined: the entry is another station's to take either way.
+        QueueStore::release(kind, heldNumber, pending);
     }
     heldNumber = -1;
     heldShownOnly = false;
@@ -482,14 +405,12 @@ void Consult::releaseHeld()
 
 int Consult::claimEntry(const QString& kind, int number)
 {
-    QSqlQuery claim;
-    claim.prepare(QStringLiteral("UPDATE %1 SET Status='B' WHERE QNumber=? AND (Status='O' OR Status='P')").arg(queueTable(kind)));
-    claim.addBindValue(number);
-    if (!claim.exec()) {
-        utils->showDBError(claim);
+    const QueueStore::Outcome claimed = QueueStore::claim(kindPosition(kind), number);
+    if (!claimed) {
+        utils->showDBError(claimed.error, claimed.statement);
         return -1;
     }
-    return claim.numRowsAffected();
+    return claimed.rows;
 }
 
 bool Consult::dispenseCleared(bool all)
@@ -532,7 +453,6 @@ void Consult::patientSelected(QTreeWidgetItem* item)
         return;
 
     const QString kind = currentKind();
-    const QString table = queueTable(kind);
     heldNumber = item->text(1).toInt();
     heldQueue = kind;
     heldPet = item->text(6).toInt();
@@ -544,12 +464,12 @@ void Consult::patientSelected(QTreeWidgetItem* item)
     }
 
     if (show_proc_tb->isChecked()) {
-        QSqlQuery status;
-        status.prepare(QStringLiteral("SELECT Status FROM %1 WHERE QNumber=?").arg(table));
-        status.addBindValue(heldNumber);
-        if (!status.exec())
-            utils->showDBError(status);
-        else if (status.next() && isProcessed(Utility::storedText(status.value(0)))) {
+        QString status;
+        bool found = false;
+        const QueueStore::Outcome read = QueueStore::status(kindPosition(kind), heldNumber, &status, &found);
+        if (!read)
+            utils->showDBError(read.error, read.statement);
+        else if (found && isProcessed(status)) {
             heldShownOnly = true; // shown as it is, without a question and without a change
             loadEntry(item);
             return;
@@ -560,11 +480,9 @@ void Consult::patientSelected(QTreeWidgetItem* item)
     const int answer = DialogSeam::question(this, tr("Consult"), DialogSeam::plainText(question), {tr("&Yes"), tr("&No")},
                                             1, 1, QMessageBox::Warning);
     if (answer == 0) {
-        QSqlQuery take;
-        take.prepare(QStringLiteral("UPDATE %1 SET Status='B' WHERE QNumber=?").arg(table));
-        take.addBindValue(heldNumber);
-        if (!take.exec())
-            utils->showDBError(take);
+        const QueueStore::Outcome taken = QueueStore::take(kindPosition(kind), heldNumber);
+        if (!taken)
+            utils->showDBError(taken.error, taken.statement);
         loadEntry(item);
         return;
     }
@@ -613,33 +531,20 @@ void Consult::closeQueueEntry()
     const bool pending = pendingInvoice(heldPet, &ok);
     if (!ok)
         return; // shown; the entry stays held
-    const QString table = queueTable(heldQueue);
+    const int kind = kindPosition(heldQueue);
     const int number = heldNumber;
 
     if (hospital_tb->isChecked() || theatre_tb->isChecked()) {
         // The same row in the other queue, waiting or pending: both statements or neither.
-        const QString target = theatre_tb->isChecked() ? QStringLiteral("TheatreQ") : QStringLiteral("HospitalQ");
-        const QString insert = QStringLiteral(
-            "INSERT INTO %1 (Vet,Surname,AccountNumber,PetName,PetNumber,Danger,Complaint,Status,MyDate) "
-            "SELECT UPPER(Vet),Surname,AccountNumber,PetName,PetNumber,Danger,Complaint,'%3',MyDate FROM %2 WHERE QNumber=?")
-            .arg(target, table, pending ? QStringLiteral("P") : QStringLiteral("O"));
-        const TxResult moved = utils->transact([&](DbWork& w) {
-            int inserted = 0;
-            if (!w.exec(insert, {number}, &inserted))
-                return false;
-            if (inserted == 0)
-                return w.abort(); // the entry is gone: nothing to move
-            return w.exec(QStringLiteral("DELETE FROM %1 WHERE QNumber=?").arg(table), {number});
-        });
+        const int target = theatre_tb->isChecked() ? QueueKind::Theatre : QueueKind::Hospital;
+        const TxResult moved = QueueStore::move(kind, number, target, pending);
+        utils->showTxError(moved);
         if (moved.outcome == TxResult::Failed)
             return; // shown; the entry stays where it was, held by this station
     } else {
-        QSqlQuery close;
-        close.prepare(QStringLiteral("UPDATE %1 SET Status=? WHERE QNumber=?").arg(table));
-        close.addBindValue(pending ? QStringLiteral("P") : QStringLiteral("C"));
-        close.addBindValue(number);
-        if (!close.exec()) {
-            utils->showDBError(close);
+        const QueueStore::Outcome closed = QueueStore::close(kind, number, pending);
+        if (!closed) {
+            utils->showDBError(closed.error, closed.statement);
             return; // the entry stays held
         }
         utils->setDetails(-1, -1);
@@ -688,45 +593,38 @@ void Consult::refreshQueue()
 
 void Consult::refreshRows()
 {
-    const QString open = show_proc_tb->isChecked() ? QString() : QStringLiteral(" WHERE Status!='C'");
+    const bool withClosed = show_proc_tb->isChecked();
 
     // The indicator: a queue with counted rows shows its letter in red.
-    QStringList counts;
-    for (const QString& kind : queueKinds())
-        counts << QStringLiteral("(SELECT count(*) FROM %1%2)").arg(queueTable(kind), open);
-    QSqlQuery count;
-    count.setForwardOnly(true);
-    if (!count.exec(QStringLiteral("SELECT ") + counts.join(QLatin1Char(','))) && utils->showDBError(count))
+    QList<qint64> counts;
+    const QueueStore::Outcome counted = QueueStore::counts(withClosed, &counts);
+    if (!counted && utils->showDBError(counted.error, counted.statement))
         return;
-    const bool counted = count.isActive() && count.next();
     const char* const letters[] = {"C ", "H ", "T ", "R ", "M"};
     QString indicator;
     for (int i = 0; i < 5; ++i) {
         const QString letter = QLatin1String(letters[i]);
-        indicator += counted && count.value(i).toLongLong() > 0
+        indicator += counts.value(i) > 0
             ? QStringLiteral("<font color=\"#ff0000\">") + letter + QStringLiteral("</font>")
             : letter;
     }
     queueLabel->setText(indicator);
 
     const QString kind = currentKind();
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT UPPER(Vet),QNumber,Surname,PetName,Complaint,AccountNumber,PetNumber,MyDate,Danger,"
-                                   "Status FROM %1 %2 ORDER BY QNumber")
-                        .arg(queueTable(kind), open))
-        && utils->showDBError(query))
+    QList<QueueStore::Row> rows;
+    const QueueStore::Outcome listed = QueueStore::entries(kindPosition(kind), withClosed, &rows);
+    if (!listed && utils->showDBError(listed.error, listed.statement))
         return;
 
     QList<Entry> entries;
     QList<int> owing; // the accounts whose balance decides a row's colour
-    while (query.isActive() && query.next()) {
+    for (const QueueStore::Row& r : rows) {
         Entry e;
         for (int i = 0; i < 9; ++i)
-            e.texts[i] = Utility::storedText(query.value(i)); // a date reads "yyyy-MM-dd"
-        e.status = Utility::storedText(query.value(9));
-        e.number = query.value(1).toInt();
-        e.account = query.value(5).toInt();
+            e.texts[i] = r.text(i); // a date reads "yyyy-MM-dd"
+        e.status = r.text(QueueStore::Status);
+        e.number = r.values[QueueStore::Number].toInt();
+        e.account = r.values[QueueStore::Account].toInt();
         const bool heldHere = e.number == heldNumber && kind == heldQueue;
         if (e.status.startsWith(QLatin1Char('B')) && !heldHere)
             continue; // held by another station

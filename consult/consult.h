@@ -32,6 +32,7 @@
 #include <QString>
 
 #include "consultgui.h"
+#include "stationframe.h"
 
 class Client;
 class Complaint;
@@ -62,11 +63,7 @@ public:
     QString currentKind() const;                    // the kind the chooser shows
 
     // The list's columns: title, width key, default width (columns 7 and 8 are hidden).
-    struct Column {
-        const char* title;
-        const char* key;
-        int width;
-    };
+    using Column = StationFrame::Column;
     static QList<Column> columns();
 
     // The queue operations, also run by the benchmark.
@@ -140,7 +137,7 @@ private:
     // Makes the row current (no row: clears the selection) without the selection handling.
     void showHeldRow(QTreeWidgetItem* row);
     bool restoringCurrent = false;
-    void writeGeometry();
+    StationFrame frame{this, QStringLiteral("/Consult")}; // list, splitter, geometry, tick and clock
     void clearPages();
     void fillPages();
     void loadEntry(QTreeWidgetItem* item);

@@ -26,16 +26,11 @@
 #include "paths.h"
 #include "reception.h"
 #include "receiptstore.h"
+#include "setting.h"
 #include "snapscanservice.h"
 #include "utility.h"
 
 namespace {
-QVariant setting(const QString& key, const QVariant& fallback)
-{
-    QSettings* s = Utility::store();
-    return s ? s->value(key, fallback) : fallback;
-}
-
 QPalette displayPalette(const QColor& base)
 {
     QPalette p = QApplication::palette();
@@ -84,7 +79,7 @@ Receipt::Receipt(QWidget* parent, const char* name)
         // A note whose picture was never chosen shows the picture the install ships for it, as
         // the preferences editor does; a removed note (an empty path) stays hidden.
         const QString logo =
-            setting(BankNotes::logoKey(n + 1), BankNotes::defaultPicture(n + 1, Paths::installDir(Utility::store())))
+            Setting::value(BankNotes::logoKey(n + 1), BankNotes::defaultPicture(n + 1, Paths::installDir(Utility::store())))
                 .toString();
         if (logo.isEmpty()) {
             notes[n]->hide();
@@ -287,7 +282,7 @@ void Receipt::badDebtAssist()
 
 void Receipt::fastCash(int note)
 {
-    const double value = setting(BankNotes::valueKey(note), BankNotes::defaultValue(note)).toDouble();
+    const double value = Setting::value(BankNotes::valueKey(note), BankNotes::defaultValue(note)).toDouble();
     CashAmountEdit->setText(money(amount(CashAmountEdit) + value));
 }
 
@@ -467,8 +462,8 @@ void Receipt::snapScanPayment()
         DialogSeam::information(this, tr("Notice"), tr("No outstanding payments"));
         return;
     }
-    const QString host = setting(QStringLiteral("/Global/SnapScan/Host"), QString()).toString();
-    const QString merchant = setting(QStringLiteral("/Global/SnapScan/MerchantId"), QString()).toString();
+    const QString host = Setting::value(QStringLiteral("/Global/SnapScan/Host"), QString()).toString();
+    const QString merchant = Setting::value(QStringLiteral("/Global/SnapScan/MerchantId"), QString()).toString();
 
     // The requests run off the window's thread under one limit for the whole check, while a
     // progress dialog shows the wait and offers Cancel.

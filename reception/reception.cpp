@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QLCDNumber>
@@ -21,7 +20,6 @@
 
 #include "beeper.h"
 #include "client.h"
-#include "clock.h"
 #include "complaint.h"
 #include "dialogseam.h"
 #include "diary.h"
@@ -36,6 +34,8 @@
 #include "receipt.h"
 #include "pageshortcuts.h"
 #include "receptionpictures.h"
+#include "setting.h"
+#include "stationframe.h"
 #include "stationpages.h"
 #include "tools.h"
 #include "utility.h"
@@ -44,25 +44,6 @@
 Reception* receptionWindow = nullptr;
 bool Reception::firstTick = true;
 int Reception::diaryCountdown = 3;
-
-namespace {
-QSettings* store()
-{
-    return Utility::store();
-}
-
-QVariant setting(const QString& key, const QVariant& fallback)
-{
-    QSettings* s = store();
-    return s ? s->value(key, fallback) : fallback;
-}
-
-void writeSetting(const QString& key, const QVariant& value)
-{
-    if (QSettings* s = store())
-        s->setValue(key, value);
-}
-} // namespace
 
 QList<Reception::Column> Reception::columns()
 {
@@ -101,8 +82,8 @@ Reception::Reception(QWidget* parent, const char* name, Qt::WindowFlags fl)
     }
     const QFont titleFont = OvListDialog::titleFont();
 
-    ageThreshold = setting(QStringLiteral("/Global/ClientAgeThreshold"), 365).toInt();
-    checkBox2->setChecked(setting(QStringLiteral("/Reception/agedOn"), true).toBool());
+    ageThreshold = Setting::value(QStringLiteral("/Global/ClientAgeThreshold"), 365).toInt();
+    checkBox2->setChecked(Setting::value(QStringLiteral("/Reception/agedOn"), true).toBool());
 
     icon_pb->setIcon(QIcon(ReceptionPictures::window()));
     icon_pb->setIconSize(QSize(29, 32));
@@ -128,35 +109,12 @@ Reception::Reception(QWidget* parent, const char* name, Qt::WindowFlags fl)
     // A click on "&Find" leaves the keyboard focus in the field searched by.
     search_pb->setFocusPolicy(Qt::TabFocus);
 
-    QPalette listPalette = patient_list->palette();
-    listPalette.setColor(QPalette::Base, QColor(Qt::lightGray));
-    patient_list->setPalette(listPalette);
-    patient_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    patient_list->setSortingEnabled(false);
-    patient_list->setAllColumnsShowFocus(true);
-    patient_list->setRootIsDecorated(false);
-    patient_list->header()->setStretchLastSection(false);
-    const QList<Column> list = columns();
-    patient_list->setColumnCount(list.size());
-    QStringList titles;
-    for (const Column& c : list)
-        titles << tr(c.title);
-    patient_list->setHeaderLabels(titles);
-    for (int i = 0; i < list.size(); ++i)
-        patient_list->setColumnWidth(i, setting(QLatin1String(list.at(i).key), list.at(i).width).toInt());
-    patient_list->setSortingEnabled(true);
-    patient_list->sortByColumn(1, Qt::AscendingOrder);
-    OvListItem::prepareView(patient_list);
+    StationFrame::setUpList(patient_list, columns(), "Reception", 1); // sorted by the pet's name
 
     stack->setFont(titleFont);
     setWindowIcon(QIcon(ReceptionPictures::window()));
 
-    if (QWidget* placeholder = stack->widget(0)) {
-        stack->removeTab(0);
-        delete placeholder;
-    }
-    dispensePage = new Dispense(stack);
-    stack->addTab(dispensePage, tr("F2 &Dispense"));
+    dispensePage = StationFrame::addDispensePage(stack, tr("F2 &Dispense"));
     if (utils)
         utils->poleDisplay(webAddress(), QStringLiteral("Clinova ") + version());
     receiptPage = new Receipt(stack);
@@ -164,15 +122,7 @@ Reception::Reception(QWidget* parent, const char* name, Qt::WindowFlags fl)
     StationPages::add(stack, vaccinationPage, patientPage, clientPage, complaintPage, invoicePage, toolsPage, imagePage,
                       diaryPage);
 
-    QList<int> sizes;
-    for (int pane = 0;; ++pane) {
-        const int size = setting(QStringLiteral("/Reception/split%1").arg(pane), 0).toInt();
-        if (size < 1)
-            break;
-        sizes << size;
-    }
-    if (!sizes.isEmpty())
-        splitter1->setSizes(sizes);
+    frame.readSplitter(splitter1);
 
     // Connections, in the Part's order.
     connect(invoicePage, &Invoice::pullQuoteNo, this, &Reception::pullQuote);
@@ -209,18 +159,14 @@ Reception::Reception(QWidget* parent, const char* name, Qt::WindowFlags fl)
     connect(patient_list->header(), &QHeaderView::sectionResized, this, &Reception::doSizeChanges);
     connect(checkBox1, &QCheckBox::clicked, this, [this] { changeDeceasedView(); });
 
-    timer = new QTimer(this);
-    timer->setSingleShot(true);
+    timer = StationFrame::startTick(this);
     connect(timer, &QTimer::timeout, this, &Reception::timeout);
-    timer->start(1000);
 
     clientLoaded = false;
     if (utils)
         utils->setDetails(-1, -1);
 
-    const QDateTime now = Clock::now();
-    time_lcd->display(now.toString(QStringLiteral("hh:mm")));
-    date_lcd->display(now.date().toString(QStringLiteral("yyyy-MM-dd")));
+    StationFrame::showClock(time_lcd, date_lcd);
 
     surname_combo->setToolTip(tr("Hint: Use Alt+S to get keyboard focus\nPressing F4 or Space will drop down a\nlist of "
                                  "available selections"));
@@ -239,8 +185,7 @@ Reception::Reception(QWidget* parent, const char* name, Qt::WindowFlags fl)
     bad_lab->setPixmap(ReceptionPictures::blank());
     owe_lab->setPixmap(ReceptionPictures::blank());
 
-    move(setting(QStringLiteral("/Reception/left"), 2).toInt(), setting(QStringLiteral("/Reception/top"), 26).toInt());
-    resize(setting(QStringLiteral("/Reception/width"), 796).toInt(), setting(QStringLiteral("/Reception/height"), 574).toInt());
+    frame.readGeometry();
 
     // A key that a page shares with a tab caption or the client frame ("&colour" and "&Client")
     // belongs to the page while it is shown.
@@ -255,10 +200,8 @@ Reception::~Reception()
             utils->statusBar = nullptr;
     }
     writeGeometry();
-    writeSetting(QStringLiteral("/Reception/agedOn"), checkBox2->isChecked());
-    const QList<int> sizes = splitter1->sizes();
-    for (int pane = 0; pane < sizes.size(); ++pane)
-        writeSetting(QStringLiteral("/Reception/split%1").arg(pane), sizes.at(pane));
+    Setting::write(QStringLiteral("/Reception/agedOn"), checkBox2->isChecked());
+    frame.writeSplitter(splitter1);
     accountList.clear();
     if (receptionWindow == this)
         receptionWindow = nullptr;
@@ -483,9 +426,7 @@ void Reception::timeout()
     // Shown on every tick: a tick seldom falls on second 0 once a slow slot or a box has shifted
     // the ticks, and showing the time only then left the clock minutes behind (and the date a
     // day behind after the hour past midnight).
-    const QDateTime now = Clock::now();
-    time_lcd->display(now.toString(QStringLiteral("hh:mm")));
-    date_lcd->display(now.date().toString(QStringLiteral("yyyy-MM-dd")));
+    StationFrame::showClock(time_lcd, date_lcd);
     if (firstTick) {
         firstTick = false;
         logOff();
@@ -500,7 +441,7 @@ void Reception::timeout()
 void Reception::queueDone()
 {
     statusBar()->showMessage(tr("Queued %1").arg(selectedPatientName()));
-    if (setting(QStringLiteral("/Global/MultiQueue"), true).toBool()) {
+    if (Setting::value(QStringLiteral("/Global/MultiQueue"), true).toBool()) {
         const int answer = DialogSeam::message(QMessageBox::Information, Utility::mainWidget(), tr("Queue Patient"),
                                                tr("Queue another patient ?"), {tr("&Yes"), tr("&No")}, 1, 1);
         if (answer == 0)
@@ -528,18 +469,13 @@ void Reception::showHelp()
 
 void Reception::writeGeometry()
 {
-    writeSetting(QStringLiteral("/Reception/left"), x());
-    writeSetting(QStringLiteral("/Reception/top"), y());
-    writeSetting(QStringLiteral("/Reception/width"), width());
-    writeSetting(QStringLiteral("/Reception/height"), height());
+    frame.writeGeometry();
 }
 
 void Reception::doSizeChanges(int, int, int)
 {
     writeGeometry();
-    const QList<Column> list = columns();
-    for (int i = 0; i < list.size(); ++i)
-        writeSetting(QLatin1String(list.at(i).key), patient_list->columnWidth(i));
+    StationFrame::writeColumnWidths(patient_list, columns());
 }
 
 void Reception::phoneHome()

@@ -21,6 +21,7 @@
 
 #include "clientsearch.h"
 #include "receptiongui.h"
+#include "stationframe.h"
 
 class Client;
 class Complaint;
@@ -45,11 +46,7 @@ public:
     ~Reception() override;
 
     // The list's columns: title, width key, default width.
-    struct Column {
-        const char* title;
-        const char* key;
-        int width;
-    };
+    using Column = StationFrame::Column;
     static QList<Column> columns();
     // The web address the pole display shows when the window is built, and the version.
     static QString webAddress();
@@ -137,12 +134,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    StationFrame frame{this, QStringLiteral("/Reception")}; // list, splitter, geometry, tick and clock
     // The wait cursor while a search or a load runs.
     struct WaitCursor {
         WaitCursor();
         ~WaitCursor();
     };
-    void writeGeometry();
+    void writeGeometry(); // "/Reception/left", "top", "width", "height"
     // Publishes the selection: Utility::setDetails(currentAccountNumber(), selectedPetNumber()).
     void publishSelection();
     // After a search: loaded, published; or nothing found, (-1, -1) and the fields cleared but

@@ -13,15 +13,10 @@
 #include <cstdint>
 
 #include "dialogseam.h"
+#include "setting.h"
 #include "utility.h"
 
 namespace {
-int setting(const char* key, int fallback)
-{
-    QSettings* store = Utility::store();
-    return store ? store->value(QLatin1String(key), fallback).toInt() : fallback;
-}
-
 void* actionCode(int code)
 {
     return reinterpret_cast<void*>(static_cast<std::intptr_t>(code));
@@ -52,7 +47,7 @@ OvRichText::OvRichText(QWidget* parent, const char* name, bool modal)
     format.setFontPointSize(16);
     view->setCurrentCharFormat(format);
     QFont font = view->font();
-    const int smaller = setting("/Admin/QueryPrintZoom", 1);
+    const int smaller = Setting::number(QStringLiteral("/Admin/QueryPrintZoom"), 1);
     font.setPointSize(std::max(1, font.pointSize() - smaller));
     view->setFont(font);
     layout->addWidget(view, 1);
@@ -84,7 +79,7 @@ OvRichText::OvRichText(QWidget* parent, const char* name, bool modal)
     connect(prev_pb, &QPushButton::clicked, this, &OvRichText::prev);
     connect(next_pb, &QPushButton::clicked, this, &OvRichText::next);
 
-    resize(setting("/Admin/QueryPrintWidth", 652), setting("/Admin/QueryPrintHeight", 702));
+    resize(Setting::number(QStringLiteral("/Admin/QueryPrintWidth"), 652), Setting::number(QStringLiteral("/Admin/QueryPrintHeight"), 702));
 }
 
 OvRichText::~OvRichText()

@@ -8,6 +8,7 @@
 #include "database.h"
 #include "outsideprogram.h"
 #include "paths.h"
+#include "setting.h"
 #include "utility.h"
 
 namespace {
@@ -17,11 +18,6 @@ std::function<void()>& beeper()
     return b;
 }
 
-QString setting(const QString& key, const QString& fallback)
-{
-    QSettings* s = Utility::store();
-    return s ? s->value(key, fallback).toString() : fallback;
-}
 } // namespace
 
 QString SmsSender::numberColumn(const QString& driver)
@@ -50,7 +46,7 @@ QString SmsSender::cleanNumber(const QString& fromDatabase, const QString& prefi
 
 QString SmsSender::cleanNumber(const QString& fromDatabase)
 {
-    return cleanNumber(fromDatabase, setting(QStringLiteral("/Global/smsPrefix"), QStringLiteral("+27")));
+    return cleanNumber(fromDatabase, Setting::text(QStringLiteral("/Global/smsPrefix"), QStringLiteral("+27")));
 }
 
 QByteArray SmsSender::encode(const QString& text)
@@ -66,7 +62,7 @@ QString SmsSender::messageId(const QDateTime& when, int key)
 QString SmsSender::program()
 {
     const QString install = Paths::installDir(Utility::store());
-    return setting(QStringLiteral("/Global/smsApp"), Paths::join(install, QStringLiteral("android_pelmo.bat")));
+    return Setting::text(QStringLiteral("/Global/smsApp"), Paths::join(install, QStringLiteral("android_pelmo.bat")));
 }
 
 bool SmsSender::send(const QString& number, const QString& text, int key)

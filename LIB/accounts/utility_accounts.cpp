@@ -9,6 +9,7 @@
 // transaction. Outside programs run through OutsideProgram: an argument list, no shell, a
 // time limit.
 #include "accountguard.h"
+#include "setting.h"
 #include "utility.h"
 
 #include <QApplication>
@@ -40,12 +41,6 @@
 namespace {
 
 // ---- small helpers ----------------------------------------------------------------------
-
-QVariant setting(const QString& key, const QVariant& fallback)
-{
-    QSettings* s = Utility::store();
-    return s ? s->value(key, fallback) : fallback;
-}
 
 QString day(const QDate& date)
 {
@@ -213,7 +208,7 @@ QString StatementRun::build()
     cursor.on();
     status(Utility::tr("Processing statement"));
 
-    if (setting(QStringLiteral("/Global/ArrearsInterest"), 0).toDouble() != 0)
+    if (Setting::value(QStringLiteral("/Global/ArrearsInterest"), 0).toDouble() != 0)
         u->processInterest(); // reports its own failures; the statement goes on
 
     QSqlQuery owner;
@@ -248,7 +243,7 @@ QString StatementRun::build()
     }
     totals.finish();
 
-    const int months = setting(QStringLiteral("/Global/StatementDetail"), 1).toInt();
+    const int months = Setting::value(QStringLiteral("/Global/StatementDetail"), 1).toInt();
     QDate start;
     bool withDetail = true;
     if (ask) {
@@ -268,7 +263,7 @@ QString StatementRun::build()
         start = AccountMath::monthsBack(today, months);
     }
 
-    const int limitDays = setting(QStringLiteral("/Global/MaxStatementDays"), 150).toInt();
+    const int limitDays = Setting::value(QStringLiteral("/Global/MaxStatementDays"), 150).toInt();
     const QDate limit = today.addDays(-limitDays);
     QSqlQuery aged;
     QVariantList values{day(start), day(limit)};
@@ -302,7 +297,7 @@ QString StatementRun::build()
                               Utility::tr("Account #%1 is past the %2 day limit\nThis account should have been handed over\n"
                                           "Would you like to skip the printing of its statement ?")
                                   .arg(account)
-                                  .arg(setting(QStringLiteral("/Global/MaxStatementDays"), 150).toInt()),
+                                  .arg(Setting::value(QStringLiteral("/Global/MaxStatementDays"), 150).toInt()),
                               1);
         if (skip) {
             clearStatus();
@@ -571,7 +566,7 @@ void Utility::processInterest()
     }
     sums.finish();
 
-    const double rate = setting(QStringLiteral("/Global/ArrearsInterest"), 0).toDouble();
+    const double rate = Setting::value(QStringLiteral("/Global/ArrearsInterest"), 0).toDouble();
     const AccountMath::Interest charge = AccountMath::interest(rate, before, payments);
     if (!charge.anyDue())
         return;
@@ -697,7 +692,7 @@ struct DueVaccination {
 // order; false when the run must stop.
 bool dueVaccinations(bool withName, QList<DueVaccination>* rows, RunCursor& cursor)
 {
-    const int count = setting(QStringLiteral("/Global/ReminderCount"), 3).toInt();
+    const int count = Setting::value(QStringLiteral("/Global/ReminderCount"), 3).toInt();
     QSqlQuery query;
     const QString columns = withName ? QStringLiteral("Patient.Name,") : QString();
     if (!exec(query,
@@ -743,7 +738,7 @@ bool reminderSweep(const QDate& today, RunCursor& cursor)
     if (!exec(overdue, QStringLiteral("UPDATE VacHistory SET Status='O' WHERE Info != 'C' AND DateDue < ?"), {day(today)})
         && stopped(overdue, cursor))
         return false;
-    const int count = setting(QStringLiteral("/Global/ReminderCount"), 3).toInt();
+    const int count = Setting::value(QStringLiteral("/Global/ReminderCount"), 3).toInt();
     QSqlQuery ignored;
     return exec(ignored, QStringLiteral("UPDATE VacHistory SET Status='I' WHERE Info != 'C' AND NoSent > ?"), {count})
         || !stopped(ignored, cursor);
@@ -880,7 +875,7 @@ void Utility::emailMessage()
             ++failed;
             continue;
         }
-        const QString commandTemplate = setting(QStringLiteral("/Global/EmailCmd"), EmailCommand::defaultTemplate()).toString();
+        const QString commandTemplate = Setting::value(QStringLiteral("/Global/EmailCmd"), EmailCommand::defaultTemplate()).toString();
         QStringList line = EmailCommand::commandLine(commandTemplate, file, subject, address);
         if (line.isEmpty()) {
             ++failed;
@@ -1067,7 +1062,7 @@ void smsFailed(const QString& caption, const QString& text, RunCursor& cursor)
 
 QString practicePhone()
 {
-    return setting(QStringLiteral("/Global/smsPhone"), QString()).toString();
+    return Setting::value(QStringLiteral("/Global/smsPhone"), QString()).toString();
 }
 } // namespace
 

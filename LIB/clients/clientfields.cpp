@@ -6,12 +6,12 @@
 #include <QSettings>
 #include <QTextEdit>
 
+#include "setting.h"
 #include "utility.h"
 
 QVariant ClientFields::setting(const QString& key, const QVariant& fallback)
 {
-    QSettings* store = Utility::store();
-    return store ? store->value(key, fallback) : fallback;
+    return Setting::value(key, fallback);
 }
 
 QString ClientFields::typed(const QWidget* field)

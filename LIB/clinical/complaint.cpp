@@ -28,6 +28,7 @@
 #include "ovlistdialog.h"
 #include "ovlistitem.h"
 #include "queuekind.h"
+#include "queuestore.h"
 #include "typednumber.h"
 #include "utility.h"
 
@@ -274,16 +275,13 @@ void Complaint::build()
 
 void Complaint::fillVets()
 {
-    QSqlQuery query;
-    if (!query.exec(QStringLiteral("SELECT Initials FROM Operators"))) {
-        utils->showDBError(query);
+    QStringList initials;
+    const QueueStore::Outcome read = QueueStore::vetInitials(&initials);
+    if (!read) {
+        utils->showDBError(read.error, read.statement);
         return;
     }
-    while (query.next()) {
-        const QString initials = Utility::storedText(query.value(0));
-        if (!initials.isEmpty())
-            vetCombo->addItem(initials);
-    }
+    vetCombo->addItems(initials);
 }
 
 void Complaint::clearAll()
@@ -320,35 +318,30 @@ void Complaint::checkQueuesTimeout()
 void Complaint::checkQueues()
 {
     const int kind = QueueKind::isValid(queueCombo->currentIndex()) ? queueCombo->currentIndex() : 0;
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    if (!query.exec(
-            QStringLiteral("SELECT UPPER(Vet),QNumber,Surname,PetName,Complaint, AccountNumber, PetNumber,MyDate, "
-                           "Danger,Status FROM %1 ORDER BY QNumber")
-                .arg(QueueKind::table(kind)))) {
-        utils->showDBError(query); // the list keeps its rows
+    QList<QueueStore::Row> entries;
+    const QueueStore::Outcome listed = QueueStore::entries(kind, true, &entries);
+    if (!listed) {
+        utils->showDBError(listed.error, listed.statement); // the list keeps its rows
         return;
     }
 
-    // The whole result is read before anything else runs (a driver may keep only one result
-    // in flight); then the balances of the closed entries, before the list changes (a failed
-    // balance shows a box, and counts as settled).
+    // The whole result is read first; then the balances of the closed entries, before the list
+    // changes (a failed balance shows a box, and counts as settled).
     struct Result {
         QueueRow row;
         QChar status;
         int account = 0;
     };
     QList<Result> results;
-    while (query.next()) {
+    for (const QueueStore::Row& entry : entries) {
         Result r;
-        const QString status = Utility::storedText(query.value(9)).trimmed();
+        const QString status = entry.text(QueueStore::Status).trimmed();
         r.status = status.isEmpty() ? QChar() : status.at(0);
-        r.account = query.value(5).toInt();
+        r.account = entry.values[QueueStore::Account].toInt();
         for (int i = 0; i < rowTexts; ++i)
-            r.row.texts[i] = entryText(query.value(i), i);
+            r.row.texts[i] = entryText(entry.values[i], i);
         results << r;
     }
-    query.finish();
 
     const bool proc = procBox->isChecked();
     QList<int> closed;
@@ -506,20 +499,15 @@ void Complaint::queue()
     }
     const int pet = utils->getPatientNumber();
 
-    QSqlQuery patient;
-    patient.prepare(QStringLiteral("SELECT Name, Danger FROM Patient WHERE PetNumber=?"));
-    patient.addBindValue(pet);
-    if (!patient.exec()) {
-        utils->showDBError(patient);
-        return;
-    }
     QString petName;
     QString danger;
-    if (patient.next()) {
-        petName = utils->rot13(Utility::storedText(patient.value(0))).trimmed();
-        danger = Utility::storedText(patient.value(1)).trimmed();
+    const QueueStore::Outcome facts = QueueStore::patientFacts(pet, &petName, &danger);
+    if (!facts) {
+        utils->showDBError(facts.error, facts.statement);
+        return;
     }
-    patient.finish();
+    petName = utils->rot13(petName).trimmed();
+    danger = danger.trimmed();
     if (petName == QLatin1String("Merchandise") || petName == QLatin1String("MERCHANDISE")) {
         DialogSeam::warning(this, tr("Queue Patient"), tr("You may not queue Merchandise"));
         return;
@@ -528,34 +516,27 @@ void Complaint::queue()
     if (!readWeight(tr("Queue Patient"), &weight))
         return;
 
-    QSqlQuery owner;
-    owner.prepare(QStringLiteral("SELECT Surname FROM Owner WHERE AccountNumber=?"));
-    owner.addBindValue(account);
-    if (!owner.exec()) {
-        utils->showDBError(owner);
+    QString surname;
+    const QueueStore::Outcome owner = QueueStore::ownerSurname(account, &surname);
+    if (!owner) {
+        utils->showDBError(owner.error, owner.statement);
         return;
     }
-    const QString surname = owner.next() ? utils->rot13(Utility::storedText(owner.value(0))).trimmed() : QString();
-    owner.finish();
+    surname = utils->rot13(surname).trimmed();
 
-    const int kind = QueueKind::isValid(queueCombo->currentIndex()) ? queueCombo->currentIndex() : 0;
-    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
-    const QString vet = ClientFields::stored(vetCombo);
-    const QString complaint = ClientFields::stored(symptomsField);
-    const TxResult stored = utils->transact([&](DbWork& w) {
-        if (!w.exec(
-                QStringLiteral("INSERT INTO %1 (Vet, Surname, AccountNumber, PetName, PetNumber, Danger, Complaint, "
-                               "Status, MyDate) VALUES (?, ?, ?, ?, ?, ?, ?, 'O', ?)")
-                    .arg(QueueKind::table(kind)),
-                { vet, Utility::notNull(surname), account, Utility::notNull(petName), pet, Utility::notNull(danger),
-                    complaint, today }))
-            return false;
-        if (weight.isEmpty())
-            return true;
-        return w.exec(QStringLiteral("INSERT INTO WeightHistory (PetNumber, Weight, DateDone) VALUES (?, ?, ?)"),
-                   { pet, weight, today })
-            && w.exec(QStringLiteral("UPDATE Patient SET Weight=? WHERE PetNumber=?"), { weight, pet });
-    });
+    QueueStore::NewEntry entry;
+    entry.kind = QueueKind::isValid(queueCombo->currentIndex()) ? queueCombo->currentIndex() : 0;
+    entry.vet = ClientFields::stored(vetCombo);
+    entry.surname = Utility::notNull(surname);
+    entry.account = account;
+    entry.petName = Utility::notNull(petName);
+    entry.pet = pet;
+    entry.danger = Utility::notNull(danger);
+    entry.complaint = ClientFields::stored(symptomsField);
+    entry.weight = weight;
+    entry.today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    const TxResult stored = QueueStore::add(entry);
+    utils->showTxError(stored);
     if (!stored)
         return; // shown; the fields keep what was typed
 
@@ -587,23 +568,8 @@ void Complaint::change()
     const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
     const QString vet = ClientFields::stored(vetCombo);
     const QString complaint = ClientFields::stored(symptomsField);
-    const TxResult stored = utils->transact([&](DbWork& w) {
-        bool ok = false;
-        bool found = false;
-        const QVariant number = w.value(QStringLiteral("SELECT PetNumber FROM %1 WHERE QNumber=?").arg(entry.table()),
-            { entry.number }, &ok, &found);
-        if (!ok)
-            return false;
-        const int pet = found && !number.isNull() ? number.toInt() : current;
-        if (!w.exec(QStringLiteral("UPDATE %1 SET Vet=?, Complaint=? WHERE QNumber=?").arg(entry.table()),
-                { vet, complaint, entry.number }))
-            return false;
-        if (weight.isEmpty())
-            return true;
-        return w.exec(QStringLiteral("UPDATE WeightHistory SET Weight=? WHERE PetNumber=? AND DateDone=?"),
-                   { weight, pet, today })
-            && w.exec(QStringLiteral("UPDATE Patient SET Weight=? WHERE PetNumber=?"), { weight, pet });
-    });
+    const TxResult stored = QueueStore::change(entry.kind, entry.number, vet, complaint, weight, today, current);
+    utils->showTxError(stored);
     if (!stored)
         return;
     weightField->clear();
@@ -622,7 +588,7 @@ void Complaint::remove()
                 tr("Are you sure you wish to discharge the selected Patient ?"), yesNo, 1, 1, QMessageBox::Information)
             != 0)
             return;
-        finishRemove(entry, QStringLiteral("UPDATE %1 SET Status='C' WHERE QNumber=?"), { entry.number });
+        finishRemove(QueueStore::setStatus(entry.kind, entry.number, QStringLiteral("C")));
         return;
     }
     const QString caption = tr("Remove Queued Item");
@@ -631,18 +597,15 @@ void Complaint::remove()
         != 0)
         return;
 
-    QSqlQuery status;
-    status.prepare(QStringLiteral("SELECT Status FROM %1 WHERE QNumber=?").arg(entry.table()));
-    status.addBindValue(entry.number);
-    if (!status.exec()) {
-        utils->showDBError(status);
+    QString letter;
+    const QueueStore::Outcome status = QueueStore::status(entry.kind, entry.number, &letter);
+    if (!status) {
+        utils->showDBError(status.error, status.statement);
         return;
     }
-    const QString letter = status.next() ? Utility::storedText(status.value(0)).trimmed() : QString();
-    status.finish();
-    const QString deleteEntry = QStringLiteral("DELETE FROM %1 WHERE QNumber=?");
+    letter = letter.trimmed();
     if (letter == QLatin1String("O")) {
-        finishRemove(entry, deleteEntry, { entry.number });
+        finishRemove(QueueStore::remove(entry.kind, entry.number));
         return;
     }
     if (utils->getLogin() != QLatin1String("admin") && !utils->adminOverride()) {
@@ -653,20 +616,15 @@ void Complaint::remove()
         tr("The item is shown as BUSY IN CONSULTATION.\nAre you sure you wish to do this ?"),
         { tr("&Yes"), tr("&No"), tr("&Unlock") }, 1, 1);
     if (answer == 0)
-        finishRemove(entry, deleteEntry, { entry.number });
+        finishRemove(QueueStore::remove(entry.kind, entry.number));
     else if (answer == 2)
-        finishRemove(entry, QStringLiteral("UPDATE %1 SET Status='P' WHERE QNumber=?"), { entry.number });
+        finishRemove(QueueStore::setStatus(entry.kind, entry.number, QStringLiteral("P")));
 }
 
-void Complaint::finishRemove(const Entry& entry, const QString& statement, const QVariantList& values)
+void Complaint::finishRemove(const QueueStore::Outcome& done)
 {
-    QSqlQuery query;
-    query.prepare(statement.arg(entry.table()));
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    if (!query.exec())
-        utils->showDBError(query);
-    query.finish();
+    if (!done)
+        utils->showDBError(done.error, done.statement);
     symptomsField->clear();
     queueChanged(false);
 }
@@ -676,17 +634,14 @@ void Complaint::search()
     Entry entry;
     if (!takeSelected(tr("Change"), &entry))
         return;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT AccountNumber, PetNumber FROM %1 WHERE QNumber=?").arg(entry.table()));
-    query.addBindValue(entry.number);
-    if (!query.exec()) {
-        utils->showDBError(query);
+    int account = 0;
+    int pet = 0;
+    bool found = false;
+    const QueueStore::Outcome read = QueueStore::patientOf(entry.kind, entry.number, &account, &pet, &found);
+    if (!read) {
+        utils->showDBError(read.error, read.statement);
         return;
     }
-    if (!query.next() || query.value(0).isNull())
-        return;
-    const int account = query.value(0).toInt();
-    const int pet = query.value(1).toInt();
-    query.finish();
-    emit doSearch(account, pet);
+    if (found)
+        emit doSearch(account, pet);
 }

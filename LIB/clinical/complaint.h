@@ -18,6 +18,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "queuestore.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -90,9 +92,9 @@ private:
     // "No Queue entry selected" with this caption when there is none.
     bool takeSelected(const QString& caption, Entry* entry);
     void sortList(int column, Qt::SortOrder order);
-    // Deletes the entry or sets its status; a failure is reported. Then the complaint field is
-    // emptied and the list read again.
-    void finishRemove(const Entry& entry, const QString& statement, const QVariantList& values);
+    // After the entry was deleted or its status set: a failure is reported, then the complaint
+    // field is emptied and the list read again.
+    void finishRemove(const QueueStore::Outcome& done);
     // The weight field by the weight rule: true with *stored (empty for an empty field);
     // false after the warning.
     bool readWeight(const QString& caption, QString* stored);

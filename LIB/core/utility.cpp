@@ -16,6 +16,7 @@
 #include "dialogseam.h"
 #include "docprint.h"
 #include "serialport.h"
+#include "setting.h"
 #include "settingsfile.h"
 
 // The receiving-stock dialog belongs to stock control; it is made here once that subsystem is
@@ -83,11 +84,6 @@ const SysInfoColumn sysInfoColumns[] = {
     {"LABEL3_A", &Utility::label3Alt},
 };
 
-QVariant setting(const QString& key, const QVariant& defaultValue)
-{
-    QSettings* s = Utility::store();
-    return s ? s->value(key, defaultValue) : defaultValue;
-}
 } // namespace
 
 Utility::Utility(QString appName)
@@ -102,7 +98,7 @@ Utility::Utility(QString appName)
     escapedNewline = QRegularExpression(QStringLiteral("\\\\[nN]"));
 
     // Button palettes.
-    const int mode = setting(QStringLiteral("/Global/ButtonColourMode"), 1).toInt();
+    const int mode = Setting::value(QStringLiteral("/Global/ButtonColourMode"), 1).toInt();
     const PaletteColours colours[] = {
         {&Utility::redPalette, QColor(255, 0, 0), QColor(255, 0, 0), QColor(255, 255, 192)},
         {&Utility::greenPalette, QColor(0, 192, 0), QColor(0, 192, 0), QColor()},
@@ -227,15 +223,15 @@ bool Utility::initClass(bool reportMissing)
     }
 
     if (docPrint) {
-        docPrint->resize(setting(appGroup + QStringLiteral("PreviewWidth"), 590).toInt(),
-                         setting(appGroup + QStringLiteral("PreviewHeight"), 390).toInt());
-        docPrint->setZoom(setting(appGroup + QStringLiteral("PreviewFontSize"), 10).toInt());
+        docPrint->resize(Setting::value(appGroup + QStringLiteral("PreviewWidth"), 590).toInt(),
+                         Setting::value(appGroup + QStringLiteral("PreviewHeight"), 390).toInt());
+        docPrint->setZoom(Setting::value(appGroup + QStringLiteral("PreviewFontSize"), 10).toInt());
     }
 
-    dbSatellite = setting(QStringLiteral("/Global/DBSatellite"), QString()).toString() == QLatin1String("Y");
-    redBg = setting(QStringLiteral("/Global/RedBg"), QStringLiteral("#f8edef")).toString();
-    blueBg = setting(QStringLiteral("/Global/BlueBg"), QStringLiteral("#ebedff")).toString();
-    darkBlueBg = setting(QStringLiteral("/Global/DarkBlueBg"), QStringLiteral("#e0deff")).toString();
+    dbSatellite = Setting::value(QStringLiteral("/Global/DBSatellite"), QString()).toString() == QLatin1String("Y");
+    redBg = Setting::value(QStringLiteral("/Global/RedBg"), QStringLiteral("#f8edef")).toString();
+    blueBg = Setting::value(QStringLiteral("/Global/BlueBg"), QStringLiteral("#ebedff")).toString();
+    darkBlueBg = Setting::value(QStringLiteral("/Global/DarkBlueBg"), QStringLiteral("#e0deff")).toString();
 
     QApplication::restoreOverrideCursor();
     return true;
@@ -266,21 +262,21 @@ void Utility::setUpPorts()
         return value == com1 || value == com2 || value.startsWith(QLatin1Char('/'));
     };
 
-    const QString pole = setting(QStringLiteral("/Global/DisplayPole"), QString()).toString();
+    const QString pole = Setting::value(QStringLiteral("/Global/DisplayPole"), QString()).toString();
     if (isSerial(pole)) {
-        polePort = SerialPort::create(pole, setting(QStringLiteral("/Global/DisplaySpeed"), QStringLiteral("1200")).toString(),
-                                      setting(QStringLiteral("/Global/DisplayDSR"), QStringLiteral("No")).toString()
+        polePort = SerialPort::create(pole, Setting::value(QStringLiteral("/Global/DisplaySpeed"), QStringLiteral("1200")).toString(),
+                                      Setting::value(QStringLiteral("/Global/DisplayDSR"), QStringLiteral("No")).toString()
                                           != QLatin1String("No"));
     }
 
-    const QString drawer = setting(QStringLiteral("/Global/CashDraw"), QString()).toString();
+    const QString drawer = Setting::value(QStringLiteral("/Global/CashDraw"), QString()).toString();
     if (isSerial(drawer)) {
         if (drawer == pole) {
             drawerPort = polePort;
         } else {
             drawerPort = SerialPort::create(
-                drawer, setting(QStringLiteral("/Global/CashDrawSpeed"), QStringLiteral("1200")).toString(),
-                setting(QStringLiteral("/Global/CashDrawDSR"), QStringLiteral("No")).toString() != QLatin1String("No"));
+                drawer, Setting::value(QStringLiteral("/Global/CashDrawSpeed"), QStringLiteral("1200")).toString(),
+                Setting::value(QStringLiteral("/Global/CashDrawDSR"), QStringLiteral("No")).toString() != QLatin1String("No"));
         }
     }
 }
@@ -288,8 +284,8 @@ void Utility::setUpPorts()
 QString Utility::serialDevice(const QString& portName)
 {
     if (portName == QLatin1String("COM2"))
-        return setting(QStringLiteral("/Global/COM2Device"), QStringLiteral("/dev/ttyS1")).toString();
-    return setting(QStringLiteral("/Global/COM1Device"), QStringLiteral("/dev/ttyS0")).toString();
+        return Setting::value(QStringLiteral("/Global/COM2Device"), QStringLiteral("/dev/ttyS1")).toString();
+    return Setting::value(QStringLiteral("/Global/COM1Device"), QStringLiteral("/dev/ttyS0")).toString();
 }
 
 QWidget* Utility::mainWidget()
@@ -311,7 +307,7 @@ QWidget* Utility::mainWidget()
 
 QSettings* Utility::store()
 {
-    return settings ? settings : SettingsFile::shared();
+    return Setting::store();
 }
 
 void Utility::setDetails(int account, int pet)

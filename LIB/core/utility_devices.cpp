@@ -1,5 +1,6 @@
 // Front-desk devices of the application object: the customer pole display, speaker dialling
 // and the cash drawer.
+#include "setting.h"
 #include "utility.h"
 
 #include <QApplication>
@@ -17,12 +18,6 @@
 
 namespace {
 const int poleWidth = 20;
-
-QString settingText(const QString& key, const QString& fallback = QString())
-{
-    QSettings* store = Utility::store();
-    return store ? store->value(key, fallback).toString() : fallback;
-}
 
 // A display line: padded on the left to 20 characters, or cut to its first 20.
 QString poleLine(const QString& text)
@@ -65,7 +60,7 @@ void Utility::poleDisplay(const QString& line1, const QString& line2)
         }
     }
 
-    if (settingText(QStringLiteral("/Zarn/Debug")) == QLatin1String("ON")) {
+    if (Setting::text(QStringLiteral("/Zarn/Debug")) == QLatin1String("ON")) {
         qDebug("POLE1 >%s<", qPrintable(first));
         qDebug("POLE2 >%s<", qPrintable(second));
     }
@@ -135,7 +130,7 @@ bool Utility::haveDrawer()
 {
     if (drawerPort)
         return true;
-    const QString drawer = settingText(QStringLiteral("/Global/CashDraw"));
+    const QString drawer = Setting::text(QStringLiteral("/Global/CashDraw"));
     return drawer == QLatin1String("SLIP40") || drawer == QLatin1String("SLIP80");
 }
 
@@ -147,7 +142,7 @@ void Utility::openDrawer()
         drawerPort->write(QByteArray(6, '\r'));
         return;
     }
-    const QString drawer = settingText(QStringLiteral("/Global/CashDraw"));
+    const QString drawer = Setting::text(QStringLiteral("/Global/CashDraw"));
     if ((drawer == QLatin1String("SLIP40") || drawer == QLatin1String("SLIP80")) && docPrint)
         docPrint->openDrawer();
 }

@@ -21,15 +21,10 @@
 #include "ovlistdelegate.h"
 #include "pricecategory.h"
 #include "schedulefilter.h"
+#include "setting.h"
 #include "utility.h"
 
 namespace {
-QVariant setting(const QString& key, const QVariant& fallback)
-{
-    QSettings* s = Utility::store();
-    return s ? s->value(key, fallback) : fallback;
-}
-
 struct WidthSetting {
     const char* key;
     int fallback;
@@ -66,7 +61,7 @@ Dispense::Dispense(QWidget* parent, const char* name)
 
     editedNumber = -1;
     item_combo->setValidator(
-        new LimitValidator(item_combo, nullptr, setting(QStringLiteral("/Global/DescriptionLength"), 38).toInt(), true));
+        new LimitValidator(item_combo, nullptr, Setting::value(QStringLiteral("/Global/DescriptionLength"), 38).toInt(), true));
 
     // The invoice list: four visible columns with their stored widths, eleven hidden ones.
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -85,7 +80,7 @@ Dispense::Dispense(QWidget* parent, const char* name)
     header->setStretchLastSection(false);
     for (int i = 0; i < 4; ++i)
         header->resizeSection(
-            i, setting(utils->appGroup + QLatin1String(widthSettings[i].key), widthSettings[i].fallback).toInt());
+            i, Setting::value(utils->appGroup + QLatin1String(widthSettings[i].key), widthSettings[i].fallback).toInt());
     list->headerItem()->setTextAlignment(AmountColumn, Qt::AlignRight | Qt::AlignVCenter);
     for (int i = 4; i < ColumnCount; ++i)
         header->resizeSection(i, 0);
@@ -137,7 +132,7 @@ Dispense::Dispense(QWidget* parent, const char* name)
 
     QList<int> sizes;
     for (int i = 0;; ++i) {
-        const int size = setting(utils->appGroup + QStringLiteral("DispenseSplit%1").arg(i), 0).toInt();
+        const int size = Setting::value(utils->appGroup + QStringLiteral("DispenseSplit%1").arg(i), 0).toInt();
         if (size <= 0)
             break;
         sizes << size;
@@ -163,7 +158,7 @@ Dispense::Dispense(QWidget* parent, const char* name)
     quote_pb->setToolTip(tr("Use this button to print a quote\nrather than an invoice"));
 
     clearTheInvoice();
-    qtyCheck = setting(QStringLiteral("/Global/QtyCheck"), true).toBool();
+    qtyCheck = Setting::value(QStringLiteral("/Global/QtyCheck"), true).toBool();
     sched_label->hide();
 }
 
@@ -309,7 +304,7 @@ void Dispense::clearPage(bool all, bool pendingMark)
         editor->clear();
     if (pendingMark)
         checkPending();
-    const QString initials = setting(utils->appGroup + QStringLiteral("Initials"), QString()).toString();
+    const QString initials = Setting::value(utils->appGroup + QStringLiteral("Initials"), QString()).toString();
     if (!initials.isEmpty())
         vet_tf->setText(initials);
     UOM_label->clear();

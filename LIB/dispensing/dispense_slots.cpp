@@ -23,20 +23,13 @@
 #include "ovlistitem.h"
 #include "pricecategory.h"
 #include "quantitytext.h"
+#include "setting.h"
 #include "utility.h"
 
 namespace {
-bool settingOn(const QString& key, bool fallback)
-{
-    QSettings* s = Utility::store();
-    return s ? s->value(key, fallback).toBool() : fallback;
-}
-
 bool upperCaseItems()
 {
-    QSettings* s = Utility::store();
-    return (s ? s->value(QStringLiteral("/Global/UCaseItems"), QStringLiteral("Yes")).toString() : QStringLiteral("Yes"))
-        == QLatin1String("Yes");
+    return Setting::text(QStringLiteral("/Global/UCaseItems"), QStringLiteral("Yes")) == QLatin1String("Yes");
 }
 
 // A quantity written back into the list: plain, in the locale, keeping its digits.
@@ -194,7 +187,7 @@ bool Dispense::storeInvoice(bool stock, bool saveOnly)
     if (stored.created)
         editedNumber = -1;
 
-    if (stock && settingOn(QStringLiteral("/Global/EnableLabelPrinting"), false))
+    if (stock && Setting::flag(QStringLiteral("/Global/EnableLabelPrinting"), false))
         printLabels(lines, stored.number);
 
     const bool done = saveOnly || utils->processInvoice(stored.number, false) != 0;

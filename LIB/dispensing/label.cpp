@@ -1,5 +1,6 @@
 #include "label.h"
 
+#include "setting.h"
 #include "ui_label.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -21,16 +22,12 @@ static void initLabelResources()
 namespace {
 QVariant labelSetting(const char* key, const QVariant& fallback)
 {
-    QSettings* s = Utility::store();
-    const QString name = QStringLiteral("/LabelPrinter/") + QLatin1String(key);
-    return s ? s->value(name, fallback) : fallback;
+    return Setting::value(QStringLiteral("/LabelPrinter/") + QLatin1String(key), fallback);
 }
 
 int labelInt(const char* key, int fallback)
 {
-    bool ok = false;
-    const int value = labelSetting(key, fallback).toString().trimmed().toInt(&ok);
-    return ok ? value : fallback;
+    return Setting::numberOr(QStringLiteral("/LabelPrinter/") + QLatin1String(key), fallback);
 }
 
 void paintBackground(QWidget* widget, const QColor& colour)

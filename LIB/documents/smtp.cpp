@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "dialogseam.h"
+#include "setting.h"
 #include "settingsfile.h"
 #include "utility.h"
 
@@ -20,14 +21,6 @@ int& limitValue()
 {
     static int value = Smtp::defaultTimeLimit;
     return value;
-}
-
-QVariant readSetting(const QString& key, const QVariant& defaultValue)
-{
-    if (QSettings* shared = Utility::store())
-        return shared->value(key, defaultValue);
-    std::unique_ptr<QSettings> own(SettingsFile::open());
-    return own->value(key, defaultValue);
 }
 
 // Wait cursor while the connection is made; only where there is a GUI.
@@ -142,8 +135,8 @@ Smtp::Smtp(const QString& from, const QString& to, const QString& subject, const
         return;
     }
 
-    serverPort = static_cast<quint16>(readSetting(QStringLiteral("/Global/SmtpPort"), 25).toUInt());
-    serverName = readSetting(QStringLiteral("/Global/SmtpServer"), QString()).toString();
+    serverPort = static_cast<quint16>(Setting::valueOrFile(QStringLiteral("/Global/SmtpPort"), 25).toUInt());
+    serverName = Setting::valueOrFile(QStringLiteral("/Global/SmtpServer"), QString()).toString();
 
     WaitCursor cursor;
     bool reached = false; // the connection was made, even if it is gone again already

@@ -6,6 +6,7 @@
 // posting a receipt each run in one transaction: either every statement is stored or none, and
 // a failed statement is shown and gives 0 (a new receipt whose posting fails is removed again).
 // A document that could not be built is never handed to the engine and completes nothing.
+#include "setting.h"
 #include "utility.h"
 
 #include <QApplication>
@@ -34,12 +35,6 @@ namespace {
 void attr(QString& xml, const char* name, const QString& value)
 {
     xml += QStringLiteral("    ") + QLatin1String(name) + QStringLiteral("=\"") + value + QStringLiteral("\"\n");
-}
-
-QString settingText(const QString& key, const QString& fallback = QString())
-{
-    QSettings* s = Utility::store();
-    return s ? s->value(key, fallback).toString() : fallback;
 }
 
 // A date column as text: "yyyy-MM-dd" whether the driver returns a date or a text.
@@ -243,7 +238,7 @@ QString Utility::buildHeader(QString type, QString printer, int number, QString 
     attr(xml, "idno", Utility::escapeText(pv(5)));
     attr(xml, "species", Utility::escapeText(pv(6)));
     attr(xml, "colour", Utility::escapeText(pv(7)));
-    attr(xml, "weightsym", Utility::escapeText(settingText(QStringLiteral("/Global/Weight"), QStringLiteral("Kg"))));
+    attr(xml, "weightsym", Utility::escapeText(Setting::text(QStringLiteral("/Global/Weight"), QStringLiteral("Kg"))));
     attr(xml, "breed_a", Utility::escapeText(breedAlt));
     const QString* lines[] = {&aline1, &aline2, &aline3, &aline4, &aline5, &aline6, &aline7};
     const QString* linesAlt[] = {&aline1Alt, &aline2Alt, &aline3Alt, &aline4Alt, &aline5Alt, &aline6Alt, &aline7Alt};
@@ -428,7 +423,7 @@ QString Utility::buildInvoice(int number, bool review)
     const bool preview = status == QLatin1String("P");
     // The preview switch as the preferences left it, even when they changed it after this station started.
     SettingsFile::reread(store());
-    const bool autoPrint = !review && settingText(QStringLiteral("/InvoicePrinter/Preview")) != QLatin1String("ON");
+    const bool autoPrint = !review && Setting::text(QStringLiteral("/InvoicePrinter/Preview")) != QLatin1String("ON");
 
     QString xml = buildHeader(type, QStringLiteral("Invoice"), number, invoiceDate, autoPrint, preview);
     if (xml.isEmpty())
@@ -532,7 +527,7 @@ QString Utility::buildInvoice(int number, bool review)
     attr(xml, "invfoot1", Utility::escapeText(invFooter));
     attr(xml, "invfoot2", Utility::escapeText(invFooter1));
     attr(xml, "cashier", Utility::escapeText(cashier));
-    attr(xml, "currency", Utility::escapeText(settingText(QStringLiteral("/Global/Currency"), QStringLiteral("R"))));
+    attr(xml, "currency", Utility::escapeText(Setting::text(QStringLiteral("/Global/Currency"), QStringLiteral("R"))));
     attr(xml, "date", invoiceDate);
     attr(xml, "altlang", isAltLang() ? QStringLiteral("Y") : QStringLiteral("N"));
     if (outstanding > 0.05) {
@@ -776,7 +771,7 @@ QString Utility::buildReceipt(int number, bool isNew, double tendered, double ch
     row.finish();
 
     SettingsFile::reread(store());
-    const bool autoPrint = isNew && settingText(QStringLiteral("/ReceiptPrinter/Preview")) != QLatin1String("ON");
+    const bool autoPrint = isNew && Setting::text(QStringLiteral("/ReceiptPrinter/Preview")) != QLatin1String("ON");
     // Only money handed back is a refund: a payment whose change came off the cash (a negative
     // cash amount beside a larger card or cheque amount) is a receipt that shows its change.
     const QString type = paid < 0 ? QStringLiteral("refund") : QStringLiteral("receipt");
@@ -822,7 +817,7 @@ QString Utility::buildReceipt(int number, bool isNew, double tendered, double ch
     attr(xml, "recfoot", Utility::escapeText(recFooter));
     attr(xml, "cashier", Utility::escapeText(cashier));
     attr(xml, "date", date);
-    attr(xml, "currency", Utility::escapeText(settingText(QStringLiteral("/Global/Currency"), QStringLiteral("R"))));
+    attr(xml, "currency", Utility::escapeText(Setting::text(QStringLiteral("/Global/Currency"), QStringLiteral("R"))));
     xml += QStringLiteral("  />\n</orlenda>\n");
 
     if (isNew)

@@ -1,5 +1,6 @@
 // Rx labels: the label dialog filled with the practice, client, patient and date lines, the
 // label recorded against its invoice, and the label bitmap printed on the label printer.
+#include "setting.h"
 #include "utility.h"
 
 #include <QPainter>
@@ -15,8 +16,7 @@
 namespace {
 QVariant labelSetting(const QString& key, const QVariant& fallback)
 {
-    QSettings* s = Utility::store();
-    return s ? s->value(QStringLiteral("/LabelPrinter/") + key, fallback) : fallback;
+    return Setting::value(QStringLiteral("/LabelPrinter/") + key, fallback);
 }
 } // namespace
 

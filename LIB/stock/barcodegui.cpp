@@ -14,26 +14,9 @@
 
 #include "barcode.h"
 #include "dialogseam.h"
+#include "setting.h"
 #include "stockxml.h"
 #include "utility.h"
-
-namespace {
-int settingInt(const char* key, int fallback)
-{
-    QSettings* s = Utility::store();
-    if (!s)
-        return fallback;
-    bool ok = false;
-    const int value = s->value(QLatin1String(key), fallback).toInt(&ok);
-    return ok ? value : fallback;
-}
-
-void writeSetting(const char* key, int value)
-{
-    if (QSettings* s = Utility::store())
-        s->setValue(QLatin1String(key), value);
-}
-} // namespace
 
 BarCodeGui::BarCodeGui(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
     : QDialog(parent, fl)
@@ -105,11 +88,11 @@ void BarCodeGui::init()
 {
     // Every setting is read before a widget changes: a changed spin box runs productSearch,
     // which writes them back.
-    const int pageSize = settingInt("/Global/LabelPageSize", 0);
-    const int priceShow = settingInt("/Global/LabelPriceShow", 0);
-    const int descShow = settingInt("/Global/LabelDescShow", 1);
-    const int width = settingInt("/Global/LabelWidth", 42);
-    const int height = settingInt("/Global/LabelHeight", 30);
+    const int pageSize = Setting::numberOr(QStringLiteral("/Global/LabelPageSize"), 0);
+    const int priceShow = Setting::numberOr(QStringLiteral("/Global/LabelPriceShow"), 0);
+    const int descShow = Setting::numberOr(QStringLiteral("/Global/LabelDescShow"), 1);
+    const int width = Setting::numberOr(QStringLiteral("/Global/LabelWidth"), 42);
+    const int height = Setting::numberOr(QStringLiteral("/Global/LabelHeight"), 30);
     const int page = pageSize == 1 ? 1 : 0;
     comboBox2->setCurrentIndex(page);
     sizeSheetPreview(page); // a restored Letter choice sizes the sheet at once
@@ -157,7 +140,7 @@ void BarCodeGui::setLabelSize()
 
 void BarCodeGui::setPageSize(int index)
 {
-    writeSetting("/Global/LabelPageSize", comboBox2->currentIndex());
+    Setting::write(QStringLiteral("/Global/LabelPageSize"), comboBox2->currentIndex());
     sizeSheetPreview(index);
     computeGrid();
     productSearch();
@@ -247,10 +230,10 @@ void BarCodeGui::productSearch()
     }
     pixmapLabel2->setPixmap(sheet);
 
-    writeSetting("/Global/LabelPriceShow", checkBox1->isChecked() ? 1 : 0);
-    writeSetting("/Global/LabelDescShow", checkBox2->isChecked() ? 1 : 0);
-    writeSetting("/Global/LabelWidth", spinBox3->value());
-    writeSetting("/Global/LabelHeight", spinBox4->value());
+    Setting::write(QStringLiteral("/Global/LabelPriceShow"), checkBox1->isChecked() ? 1 : 0);
+    Setting::write(QStringLiteral("/Global/LabelDescShow"), checkBox2->isChecked() ? 1 : 0);
+    Setting::write(QStringLiteral("/Global/LabelWidth"), spinBox3->value());
+    Setting::write(QStringLiteral("/Global/LabelHeight"), spinBox4->value());
 }
 
 void BarCodeGui::printLabels()

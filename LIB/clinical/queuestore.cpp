@@ -1,0 +1,315 @@
+#include "queuestore.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include "queuekind.h"
+
+namespace {
+QueueStore::Outcome failed(const QSqlQuery& query)
+{
+    QueueStore::Outcome o;
+    o.ok = false;
+    o.error = query.lastError();
+    o.statement = query.lastQuery();
+    return o;
+}
+
+QueueStore::Outcome failed(const DbWork& w)
+{
+    QueueStore::Outcome o;
+    o.ok = false;
+    o.error = w.error();
+    o.statement = w.statement();
+    return o;
+}
+
+// A position that names no queue: refused before any statement.
+QueueStore::Outcome noQueue(int kind)
+{
+    QueueStore::Outcome o;
+    o.ok = false;
+    o.error = QSqlError(QStringLiteral("No such queue"), QStringLiteral("There is no queue %1").arg(kind),
+                        QSqlError::StatementError);
+    return o;
+}
+
+// A read on the default connection: prepared with the values bound in order, or run as it
+// stands when it has none.
+bool read(QSqlQuery& query, const QString& sql, const QVariantList& values = QVariantList())
+{
+    query.setForwardOnly(true);
+    if (values.isEmpty())
+        return query.exec(sql);
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    return query.exec();
+}
+
+// One write on the default connection, on its own.
+QueueStore::Outcome write(const QString& sql, const QVariantList& values, QSqlDatabase db = QSqlDatabase::database())
+{
+    DbWork w(db);
+    QueueStore::Outcome o;
+    if (!w.exec(sql, values, &o.rows))
+        return failed(w);
+    return o;
+}
+
+const QString columns = QStringLiteral("UPPER(Vet),QNumber,Surname,PetName,Complaint,AccountNumber,PetNumber,MyDate,Danger,"
+                                       "Status");
+} // namespace
+
+QString QueueStore::storedText(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(value.toByteArray());
+    return value.toString();
+}
+
+QString QueueStore::Row::text(int column) const
+{
+    return column >= 0 && column < columnCount ? storedText(values[column]) : QString();
+}
+
+QueueStore::Outcome QueueStore::entries(int kind, bool withClosed, QList<Row>* rows)
+{
+    rows->clear();
+    if (!QueueKind::isValid(kind))
+        return noQueue(kind);
+    const QString open = withClosed ? QString() : QStringLiteral(" WHERE Status!='C'");
+    QSqlQuery query;
+    if (!read(query, QStringLiteral("SELECT %1 FROM %2 %3 ORDER BY QNumber").arg(columns, QueueKind::table(kind), open)))
+        return failed(query);
+    // The whole result is read before anything else runs (a driver may keep only one result in
+    // flight).
+    while (query.next()) {
+        Row row;
+        for (int i = 0; i < columnCount; ++i)
+            row.values[i] = query.value(i);
+        rows->append(row);
+    }
+    return Outcome();
+}
+
+QueueStore::Outcome QueueStore::counts(bool withClosed, QList<qint64>* counts)
+{
+    counts->clear();
+    const QString open = withClosed ? QString() : QStringLiteral(" WHERE Status!='C'");
+    QStringList each;
+    for (int kind = 0; kind < QueueKind::count; ++kind)
+        each << QStringLiteral("(SELECT count(*) FROM %1%2)").arg(QueueKind::table(kind), open);
+    QSqlQuery query;
+    if (!read(query, QStringLiteral("SELECT ") + each.join(QLatin1Char(','))))
+        return failed(query);
+    if (query.next())
+        for (int kind = 0; kind < QueueKind::count; ++kind)
+            counts->append(query.value(kind).toLongLong());
+    return Outcome();
+}
+
+QueueStore::Outcome QueueStore::status(int kind, int number, QString* status, bool* found)
+{
+    status->clear();
+    if (found)
+        *found = false;
+    if (!QueueKind::isValid(kind))
+        return noQueue(kind);
+    QSqlQuery query;
+    if (!read(query, QStringLiteral("SELECT Status FROM %1 WHERE QNumber=?").arg(QueueKind::table(kind)), {number}))
+        return failed(query);
+    if (query.next()) {
+        *status = storedText(query.value(0));
+        if (found)
+            *found = true;
+    }
+    return Outcome();
+}
+
+QueueStore::Outcome QueueStore::patientOf(int kind, int number, int* account, int* pet, bool* found)
+{
+    *found = false;
+    if (!QueueKind::isValid(kind))
+        return noQueue(kind);
+    QSqlQuery query;
+    if (!read(query, QStringLiteral("SELECT AccountNumber, PetNumber FROM %1 WHERE QNumber=?").arg(QueueKind::table(kind)),
+              {number}))
+        return failed(query);
+    if (query.next() && !query.value(0).isNull()) {
+        *account = query.value(0).toInt();
+        *pet = query.value(1).toInt();
+        *found = true;
+    }
+    return Outcome();
+}
+
+QueueStore::Outcome QueueStore::pendingInvoice(int pet, bool* pending)
+{
+    *pending = false;
+    QSqlQuery query;
+    if (!read(query, QStringLiteral("SELECT max(MyNumber) FROM Invoice WHERE Status='P' AND PetNumber IN (?,-1)"), {pet}))
+        return failed(query);
+    *pending = query.next() && query.value(0).toLongLong() != 0;
+    return Outcome();
+}
+
+QueueStore::Outcome QueueStore::claim(int kind, int number, QSqlDatabase db)
+{
+    if (!QueueKind::isValid(kind))
+        return noQueue(kind);
+    return write(
+        QStringLiteral("UPDATE %1 SET Status='B' WHERE QNumber=? AND (Status='O' OR Status='P')").arg(QueueKind::table(kind)),
+        {number}, db);
+}
+
+QueueStore::Outcome QueueStore::take(int kind, int number, QSqlDatabase db)
+{
+    if (!QueueKind::isValid(kind))
+        return noQueue(kind);
+    return write(QStringLiteral("UPDATE %1 SET Status='B' WHERE QNumber=?").arg(QueueKind::table(kind)), {number}, db);
+}
+
+QueueStore::Outcome QueueStore::release(int kind, int number, bool pending, QSqlDatabase db)
+{
+    if (!QueueKind::isValid(kind))
+        return noQueue(kind);
+    return write(QStringLiteral("UPDATE %1 SET Status=? WHERE QNumber=? AND Status!='C'").arg(QueueKind::table(kind)),
+                 {pending ? QStringLiteral("P") : QStringLiteral("O"), number}, db);
+}
+
+QueueStore::Outcome QueueStore::close(int kind, int number, bool pending, QSqlDatabase db)
+{
+    if (!QueueKind::isValid(kind))
+        return noQueue(kind);
+    return write(QStringLiteral("UPDATE %1 SET Status=? WHERE QNumber=?").arg(QueueKind::table(kind)),
+                 {pending ? QStringLiteral("P") : QStringLiteral("C"), number}, db);
+}
+
+TxResult QueueStore::move(int kind, int number, int target, bool pending, QSqlDatabase db)
+{
+    if (!QueueKind::isValid(kind) || !QueueKind::isValid(target) || kind == target) {
+        TxResult refused;
+        refused.outcome = TxResult::Failed;
+        refused.caption = QStringLiteral("Clinova");
+        refused.message = QStringLiteral("There is no such queue to move the entry to.");
+        return refused;
+    }
+    const QString table = QueueKind::table(kind);
+    // The same row in the other queue, waiting or pending (the letter comes from the flag, never
+    // from outside).
+    const QString insert = QStringLiteral(
+        "INSERT INTO %1 (Vet,Surname,AccountNumber,PetName,PetNumber,Danger,Complaint,Status,MyDate) "
+        "SELECT UPPER(Vet),Surname,AccountNumber,PetName,PetNumber,Danger,Complaint,'%3',MyDate FROM %2 WHERE QNumber=?")
+        .arg(QueueKind::table(target), table, pending ? QStringLiteral("P") : QStringLiteral("O"));
+    return Db::transact([&](DbWork& w) {
+        int inserted = 0;
+        if (!w.exec(insert, {number}, &inserted))
+            return false;
+        if (inserted == 0)
+            return w.abort(); // the entry is gone: nothing to move
+        return w.exec(QStringLiteral("DELETE FROM %1 WHERE QNumber=?").arg(table), {number});
+    }, db);
+}
+
+TxResult QueueStore::add(const NewEntry& e)
+{
+    const int kind = QueueKind::isValid(e.kind) ? e.kind : 0;
+    return Db::transact([&](DbWork& w) {
+        if (!w.exec(QStringLiteral("INSERT INTO %1 (Vet, Surname, AccountNumber, PetName, PetNumber, Danger, Complaint, "
+                                   "Status, MyDate) VALUES (?, ?, ?, ?, ?, ?, ?, 'O', ?)")
+                        .arg(QueueKind::table(kind)),
+                    {e.vet, e.surname, e.account, e.petName, e.pet, e.danger, e.complaint, e.today}))
+            return false;
+        if (e.weight.isEmpty())
+            return true;
+        return w.exec(QStringLiteral("INSERT INTO WeightHistory (PetNumber, Weight, DateDone) VALUES (?, ?, ?)"),
+                      {e.pet, e.weight, e.today})
+            && w.exec(QStringLiteral("UPDATE Patient SET Weight=? WHERE PetNumber=?"), {e.weight, e.pet});
+    });
+}
+
+TxResult QueueStore::change(int kind, int number, const QString& vet, const QString& complaint, const QString& weight,
+                            const QString& today, int currentPet)
+{
+    if (!QueueKind::isValid(kind)) {
+        TxResult refused;
+        refused.outcome = TxResult::Failed;
+        refused.error = noQueue(kind).error;
+        return refused;
+    }
+    const QString table = QueueKind::table(kind);
+    return Db::transact([&](DbWork& w) {
+        bool ok = false;
+        bool found = false;
+        const QVariant stored = w.value(QStringLiteral("SELECT PetNumber FROM %1 WHERE QNumber=?").arg(table), {number}, &ok,
+                                        &found);
+        if (!ok)
+            return false;
+        const int pet = found && !stored.isNull() ? stored.toInt() : currentPet;
+        if (!w.exec(QStringLiteral("UPDATE %1 SET Vet=?, Complaint=? WHERE QNumber=?").arg(table), {vet, complaint, number}))
+            return false;
+        if (weight.isEmpty())
+            return true;
+        return w.exec(QStringLiteral("UPDATE WeightHistory SET Weight=? WHERE PetNumber=? AND DateDone=?"),
+                      {weight, pet, today})
+            && w.exec(QStringLiteral("UPDATE Patient SET Weight=? WHERE PetNumber=?"), {weight, pet});
+    });
+}
+
+QueueStore::Outcome QueueStore::remove(int kind, int number)
+{
+    if (!QueueKind::isValid(kind))
+        return noQueue(kind);
+    return write(QStringLiteral("DELETE FROM %1 WHERE QNumber=?").arg(QueueKind::table(kind)), {number});
+}
+
+QueueStore::Outcome QueueStore::setStatus(int kind, int number, const QString& letter)
+{
+    if (!QueueKind::isValid(kind))
+        return noQueue(kind);
+    return write(QStringLiteral("UPDATE %1 SET Status=? WHERE QNumber=?").arg(QueueKind::table(kind)), {letter, number});
+}
+
+QueueStore::Outcome QueueStore::patientFacts(int pet, QString* name, QString* danger)
+{
+    name->clear();
+    danger->clear();
+    QSqlQuery query;
+    if (!read(query, QStringLiteral("SELECT Name, Danger FROM Patient WHERE PetNumber=?"), {pet}))
+        return failed(query);
+    if (query.next()) {
+        *name = storedText(query.value(0));
+        *danger = storedText(query.value(1));
+    }
+    return Outcome();
+}
+
+QueueStore::Outcome QueueStore::ownerSurname(int account, QString* surname)
+{
+    surname->clear();
+    QSqlQuery query;
+    if (!read(query, QStringLiteral("SELECT Surname FROM Owner WHERE AccountNumber=?"), {account}))
+        return failed(query);
+    if (query.next())
+        *surname = storedText(query.value(0));
+    return Outcome();
+}
+
+QueueStore::Outcome QueueStore::vetInitials(QStringList* initials)
+{
+    initials->clear();
+    QSqlQuery query;
+    if (!read(query, QStringLiteral("SELECT Initials FROM Operators")))
+        return failed(query);
+    while (query.next()) {
+        const QString one = storedText(query.value(0));
+        if (!one.isEmpty())
+            initials->append(one);
+    }
+    return Outcome();
+}
