@@ -230,7 +230,7 @@ private slots:
         const double build = medianMs(21, [&] { utils->buildHistory(QStringLiteral("MedHistory")); });
         const double buildFull = medianMs(21, [&] { utils->buildHistory(QStringLiteral("History")); });
         const double shownHistory = medianMs(11, [&] { utils->processMedHistory(); });
-        const QString scratch = utils->tempTableName();
+        const QString scratch = utils->loginKey + QStringLiteral("_Temp"); // the form before: a scratch copy
         // Its statements: the scratch table made, filled and dropped (the engine's), and the
         // lines and labels read from it.
         auto makeScratch = [&] {
