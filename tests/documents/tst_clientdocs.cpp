@@ -1155,14 +1155,17 @@ private slots:
     // ---- no scratch table ----
 
     // The documents read the invoice's lines from InvoiceItem itself: building an invoice, a
-    // quote and a return runs nothing but reads (no table is made, filled or dropped), and no
-    // scratch table stands afterwards.
+    // quote, a return, a statement with its invoice detail and the three histories of invoice
+    // lines runs nothing but reads (no table is made, filled or dropped), and no scratch table
+    // stands afterwards.
     void onlyReads()
     {
         TestDb db;
         TESTDB_OPEN(db, TestDb::SQLite);
         QVERIFY(start(db));
-        QVERIFY(invoiceSeven());
+        QVERIFY(invoiceSeven(QStringLiteral("C")));
+        QVERIFY(journal(42, QStringLiteral("I"), QStringLiteral("316.35"), 7, QStringLiteral("0.02")));
+        settings->setValue(QStringLiteral("/Global/StatementDetail"), 6);
         const QVariant handle = QSqlDatabase::database().driver()->handle();
         QVERIFY(handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0);
         sqlite3* connection = *static_cast<sqlite3* const*>(handle.data());
@@ -1175,7 +1178,16 @@ private slots:
         utils->setReturnMode(true);
         const QString refund = utils->buildInvoice(7, true);
         utils->setReturnMode(false);
+        // The statement with its invoice detail and the patient's histories too.
+        utils->setDetails(42, 420);
+        const QString statement = utils->buildStatement(false, false);
+        QStringList histories;
+        for (const char* type : {"History", "MedHistory", "VacHistory"})
+            histories << utils->buildHistory(QLatin1String(type));
         sqlite3_trace_v2(connection, 0, nullptr, nullptr);
+        QVERIFY2(statement.contains(QLatin1String("Tablets")), qPrintable(statement));
+        for (const QString& history : histories)
+            QVERIFY2(history.contains(QLatin1String("Rabies vaccine")), qPrintable(history));
         QCOMPARE(parse(invoice).items.size(), 6);
         QCOMPARE(parse(quote).items.size(), 6);
         QCOMPARE(parse(refund).items.size(), 6);
