@@ -31,6 +31,7 @@
 #include "dialogseam.h"
 #include "docprint.h"
 #include "emailcommand.h"
+#include "invoicelines.h"
 #include "money.h"
 #include "outsideprogram.h"
 #include "reminderwindow.h"
@@ -422,40 +423,45 @@ QString StatementRun::build()
     return xml.finish();
 }
 
-// The lines of one invoice or return through the operator's scratch copy of its items; the
-// scratch table is dropped on every way out.
+// A line's quantity on the statement: two decimals, a stored third decimal rounded half away
+// from zero as the quantity stands in the database (1.255 shows as 1.26 on every engine, not as
+// the nearest binary double would round it).
+QString quantityText(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    const qint64 thousandths = qRound64(value.toDouble() * 1000.0);
+    const qint64 hundredths = thousandths >= 0 ? (thousandths + 5) / 10 : -((-thousandths + 5) / 10);
+    return AccountMath::plain(hundredths / 100.0);
+}
+
+// The lines of one invoice or return, read from its items in the order they were entered.
 bool StatementRun::detail(AccountXml& xml, const StatementLine& line, double* balance)
 {
-    if (!u->makeTempInvoiceItemTable("WHERE InvoiceNumber=? ORDER BY MyNumber", true, false, {line.number}))
-        return false; // reported; nothing was left behind
     QList<DetailLine> items;
     {
-        QSqlQuery scratch;
-        const bool read = exec(scratch,
-                               QStringLiteral("SELECT UPPER(Vet),Quantity,Description,Price,Category,MyDate,Description_A,"
-                                              "Discount,UnitOfMeasure,UnitOfMeasure_A FROM %1 WHERE InvoiceNumber=? "
-                                              "ORDER BY MyNumber")
-                                   .arg(u->tempTableName()),
-                               {line.number});
-        while (read && scratch.next()) {
+        QSqlQuery lines;
+        QList<InvoiceLines::Line> rows;
+        if (!InvoiceLines::ofInvoice(lines, line.number, &rows)) {
+            // A failed read never reads as "no lines": the run stops whether or not there was
+            // an error text to show.
+            stopped(lines, cursor);
+            return false;
+        }
+        for (const InvoiceLines::Line& row : rows) {
             DetailLine d;
-            d.vet = Utility::storedText(scratch.value(0));
-            d.quantity = scratch.value(1);
-            d.description = Utility::storedText(scratch.value(2));
-            d.price = Money::nearestCents(scratch.value(3).toDouble());
-            d.category = Utility::storedText(scratch.value(4));
-            d.date = dateText(scratch.value(5));
-            d.descriptionAlt = Utility::storedText(scratch.value(6));
-            d.discount = scratch.value(7);
-            d.uom = Utility::storedText(scratch.value(8));
-            d.uomAlt = Utility::storedText(scratch.value(9));
+            d.vet = row.vetUpper;
+            d.quantity = row.quantity;
+            d.description = row.description;
+            d.price = Money::nearestCents(row.price.toDouble());
+            d.category = row.category;
+            d.date = dateText(row.date);
+            d.descriptionAlt = row.descriptionAlt;
+            d.discount = row.discount;
+            d.uom = row.uom;
+            d.uomAlt = row.uomAlt;
             items << d;
         }
-        const bool stop = !read && stopped(scratch, cursor);
-        scratch.finish(); // read in full: the table can go
-        u->dropTempInvoiceItemTable();
-        if (stop)
-            return false;
     }
 
     for (const DetailLine& d : items) {
@@ -472,7 +478,7 @@ bool StatementRun::detail(AccountXml& xml, const StatementLine& line, double* ba
         xml.attr("description_a", Utility::escapeText(d.descriptionAlt.isEmpty() ? d.description : d.descriptionAlt));
         xml.attr("uom", Utility::escapeText(d.uom));
         xml.attr("uom_a", Utility::escapeText(d.descriptionAlt.isEmpty() ? d.uom : d.uomAlt));
-        xml.attr("quantity", noQuantity ? QString() : decimalText(d.quantity));
+        xml.attr("quantity", noQuantity ? QString() : quantityText(d.quantity));
         xml.attr("debit", remarks ? QString() : amount(d.price));
         if (!remarks)
             xml.attr("balance", amount(*balance));

@@ -2,12 +2,12 @@
 //
 // The complete, medical and vaccination histories list the patient's invoice lines of processed
 // invoices (a Journal row "I"), grouped by invoice in alternating shades, each group followed by
-// the invoice's Rx label texts; they copy the lines into the operator's scratch table first. The
+// the invoice's Rx label texts; the lines are read from InvoiceItem through InvoiceLines. The
 // weight history lists WeightHistory. Every text from the database enters the document as plain
 // text (Utility::escapeText), so "A & B <i>" shows as typed in preview, print and mail.
 //
 // A history is shown whole or not at all: when one of its statements fails, the error is shown
-// and no preview opens. The scratch table is dropped on every way out.
+// and no preview opens.
 #include "utility.h"
 
 #include <QApplication>
@@ -22,8 +22,10 @@
 
 #include "clientfields.h"
 #include "clock.h"
+#include "dbreconnect.h"
 #include "dialogseam.h"
 #include "docprint.h"
+#include "invoicelines.h"
 #include "quantitytext.h"
 
 namespace {
@@ -71,17 +73,18 @@ struct HistoryLine {
     int invoice = 0;
 };
 
-// A number column as plain two-decimal text, the same on every dialect; empty for NULL.
-// Which invoice lines a history takes (appended to "FROM InvoiceItem "; the pet is bound).
-const char* historySelection(const QString& type)
+// Which invoice lines a history takes; false for a history of no invoice lines.
+bool historyKind(const QString& type, InvoiceLines::Kind* kind)
 {
     if (type == QLatin1String("History"))
-        return "WHERE PetNumber=?";
-    if (type == QLatin1String("MedHistory"))
-        return "WHERE PetNumber=? AND Category!='Goods'";
-    if (type == QLatin1String("VacHistory"))
-        return "WHERE PetNumber=? AND Category='Vaccination'";
-    return nullptr;
+        *kind = InvoiceLines::Kind::All;
+    else if (type == QLatin1String("MedHistory"))
+        *kind = InvoiceLines::Kind::Medical;
+    else if (type == QLatin1String("VacHistory"))
+        *kind = InvoiceLines::Kind::Vaccination;
+    else
+        return false;
+    return true;
 }
 
 bool reverseHistory()
@@ -128,9 +131,9 @@ void Utility::processWeightHistory()
 QString Utility::buildHistory(const QString& type)
 {
     const int pet = getPatientNumber();
-    const char* selection = historySelection(type);
+    InvoiceLines::Kind kind = InvoiceLines::Kind::All;
     const bool weights = type == QLatin1String("WeightHistory");
-    if (!selection && !weights)
+    if (!historyKind(type, &kind) && !weights)
         return QString();
 
     const QString head = buildHeader(
@@ -142,9 +145,7 @@ QString Utility::buildHistory(const QString& type)
     out << head << "  />\n";
 
     if (!weights) {
-        if (!makeTempInvoiceItemTable(selection, true, true, { pet }))
-            return QString();
-        if (!processHistory(out))
+        if (!processHistory(out, type))
             return QString();
         out.flush();
         return text;
@@ -171,11 +172,14 @@ QString Utility::buildHistory(const QString& type)
     return text;
 }
 
-bool Utility::processHistory(QTextStream& out)
+bool Utility::processHistory(QTextStream& out, const QString& type)
 {
     if (statusBar)
         statusBar->showMessage(tr("Building history"));
-    const QString table = tempTableName();
+    InvoiceLines::Kind kind = InvoiceLines::Kind::All;
+    if (!historyKind(type, &kind))
+        return false;
+    const int pet = getPatientNumber();
 
     // The lines of processed invoices (a Journal row "I"; quotes, returns, pending and voided
     // invoices have none), newest first unless "/Global/ReverseHistory"; within one date the
@@ -186,46 +190,39 @@ bool Utility::processHistory(QTextStream& out)
     QString failedStatement;
     {
         QSqlQuery query;
-        query.setForwardOnly(true);
-        const QString order = reverseHistory() ? QStringLiteral("t.MyDate ASC, t.MyNumber ASC")
-                                               : QStringLiteral("t.MyDate DESC, t.InvoiceNumber DESC, t.MyNumber ASC");
-        if (!query.exec(
-                QStringLiteral("SELECT t.MyDate, t.Vet, t.Category, t.Description, t.Quantity, t.UnitOfMeasure, "
-                               "t.Description_A, t.UnitOfMeasure_A, t.InvoiceNumber, t.Price FROM %1 t "
-                               "WHERE EXISTS (SELECT 1 FROM Journal j WHERE j.MyNumber=t.InvoiceNumber AND "
-                               "j.Description='I') ORDER BY %2")
-                    .arg(table, order))) {
+        QList<InvoiceLines::Line> rows;
+        if (!InvoiceLines::ofPatientProcessed(query, pet, kind, reverseHistory(), &rows)) {
             failure = query.lastError();
             failedStatement = query.lastQuery();
         }
-        while (failure.type() == QSqlError::NoError && query.next()) {
+        for (const InvoiceLines::Line& row : rows) {
             HistoryLine line;
-            line.date = ClientFields::dateText(query.value(0));
-            line.vet = storedText(query.value(1));
-            line.category = storedText(query.value(2));
-            line.description = storedText(query.value(3));
-            line.quantity = query.value(4).isNull() ? QString() : QuantityText::plain(query.value(4).toDouble());
-            line.uom = storedText(query.value(5));
-            line.descriptionAlt = storedText(query.value(6));
-            line.uomAlt = storedText(query.value(7));
-            line.invoice = query.value(8).toInt();
-            line.price = query.value(9).toDouble();
+            line.date = ClientFields::dateText(row.date);
+            line.vet = row.vet;
+            line.category = row.category;
+            line.description = row.description;
+            line.quantity = row.quantity.isNull() ? QString() : QuantityText::plain(row.quantity.toDouble());
+            line.uom = row.uom;
+            line.descriptionAlt = row.descriptionAlt;
+            line.uomAlt = row.uomAlt;
+            line.invoice = row.invoice;
+            line.price = row.price.toDouble();
             lines << line;
         }
     }
     if (failure.type() == QSqlError::NoError) {
         QSqlQuery query;
         query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT InvoiceNumber, Description FROM Labels WHERE InvoiceNumber IN "
-                                       "(SELECT DISTINCT InvoiceNumber FROM %1)")
-                            .arg(table))) {
+        if (!Db::select(query,
+                        QStringLiteral("SELECT InvoiceNumber, Description FROM Labels WHERE InvoiceNumber IN ")
+                            + InvoiceLines::patientInvoices(kind),
+                        {pet})) {
             failure = query.lastError();
             failedStatement = query.lastQuery();
         }
         while (failure.type() == QSqlError::NoError && query.next())
             labels[query.value(0).toInt()] << storedText(query.value(1));
     }
-    dropTempInvoiceItemTable();
     if (failure.type() != QSqlError::NoError) {
         showDBError(failure, failedStatement);
         return false;

@@ -161,13 +161,6 @@ public:
     QString buildInvoice(int number, bool review);
     int processInvoice(int number, bool review);
     void viewInvoices(int* numbers);
-    // Makes the operator's scratch copy of InvoiceItem rows (condition: "WHERE ... ORDER BY ...",
-    // "?" placeholders filled from values in order). False when it was not made (the error was
-    // shown); the caller then stops. The caller drops it with dropTempInvoiceItemTable().
-    bool makeTempInvoiceItemTable(const char* condition, bool, bool,
-                                  const QVariantList& values = QVariantList());
-    QString tempTableName();          // loginKey (checked) + "_Temp"
-    void dropTempInvoiceItemTable();
     QString buildReceipt(int number, bool isNew, double tendered, double change);
     int processReceipt(int number, bool isNew, double tendered, double change);
 
@@ -208,12 +201,12 @@ public:
     void processWeightHistory();
     // The document of a history type ("History", "MedHistory", "VacHistory", "WeightHistory")
     // for the current patient, ready for DocPrint::parseXml; empty when a statement failed
-    // (the error was shown). The operator's scratch table is gone afterwards in every case.
+    // (the error was shown).
     QString buildHistory(const QString& type);
-    // Appends the items of the scratch invoice-item table's lines and the closing root tag to
-    // the document; drops the scratch table. False when a statement failed (shown); the text
-    // is then unfinished and is not to be shown.
-    bool processHistory(QTextStream& out);
+    // Appends the items of the current patient's invoice lines of the history type, with their
+    // invoices' labels, and the closing root tag to the document. False when a statement failed
+    // (shown); the text is then unfinished and is not to be shown.
+    bool processHistory(QTextStream& out, const QString& type);
     // Marks the current patient purged (status "X") after the questions, optionally printing
     // the complete history first.
     void purgePatient();

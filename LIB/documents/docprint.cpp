@@ -70,6 +70,10 @@ DocPrint::DocPrint(QString productFolder, QWidget* parent, const char* name)
     , productFolder(productFolder)
 {
     view->setDocument(new DocTextDocument(view));
+    // The preview is laid out once for each document: with the vertical scroll bar shown only
+    // when needed, a document taller than the view was laid out at the full width, then again
+    // when the scroll bar appeared and narrowed it, and again when the dialog was shown.
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     QImage blank(8, 8, QImage::Format_ARGB32);
     blank.fill(Qt::transparent);

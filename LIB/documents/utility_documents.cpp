@@ -1,6 +1,6 @@
 // Client documents built from the database: the common document head, invoices, quotes and
-// returns with their completion, the operator's scratch invoice-item table, and receipts with
-// their posting.
+// returns with their completion (their lines read from InvoiceItem through InvoiceLines), and
+// receipts with their posting.
 //
 // Completing a document (status, Journal row, processing date, vaccination reminder) and
 // posting a receipt each run in one transaction: either every statement is stored or none, and
@@ -15,7 +15,6 @@
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <QVariant>
 
 #include "accountguard.h"
@@ -25,6 +24,7 @@
 #include "dbtransaction.h"
 #include "dialogseam.h"
 #include "docprint.h"
+#include "invoicelines.h"
 #include "money.h"
 #include "quantitytext.h"
 #include "receiptstore.h"
@@ -254,123 +254,6 @@ QString Utility::buildHeader(QString type, QString printer, int number, QString 
 }
 
 // ---------------------------------------------------------------------------------------------
-// Scratch invoice-item table
-
-QString Utility::tempTableName()
-{
-    // loginKey is made safe at log-on; checked again here because it names a table.
-    QString key = loginKey;
-    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_]"));
-    key.replace(unsafe, QStringLiteral("_"));
-    if (key.isEmpty())
-        key = QStringLiteral("noone");
-    return key + QStringLiteral("_Temp");
-}
-
-namespace {
-// The scratch table this program made and has not dropped yet. When its connection was lost in
-// between (and opened again), the table it finds standing is its own, not another station's.
-QString& scratchMadeHere()
-{
-    static QString table;
-    return table;
-}
-
-// The scratch table by its database: the server, the database and the table's name.
-QString scratchKey(const QString& table)
-{
-    const QSqlDatabase db = QSqlDatabase::database();
-    return QStringLiteral("%1:%2/%3/%4").arg(db.hostName()).arg(db.port()).arg(db.databaseName(), table);
-}
-} // namespace
-
-void Utility::dropTempInvoiceItemTable()
-{
-    QSqlQuery drop;
-    if (drop.exec(QStringLiteral("DROP TABLE %1").arg(tempTableName())))
-        scratchMadeHere().clear();
-}
-
-bool Utility::makeTempInvoiceItemTable(const char* condition, bool, bool, const QVariantList& values)
-{
-    const QString table = tempTableName();
-    WaitCursor wait;
-    const QString createSql =
-        QStringLiteral("CREATE TABLE %1 (MyNumber INT4,MyDate date, InvoiceNumber INT4, PetNumber INT4, "
-                       "Vet TEXT,Quantity DECIMAL(10,2), Category TEXT, Code varchar (13), UnitOfMeasure TEXT, "
-                       "Price DECIMAL(10,2), Discount DECIMAL(5,2), Tax1 char (1), Tax2 char (1), "
-                       "Description TEXT, Description_A TEXT, UnitOfMeasure_A TEXT,Batch TEXT, "
-                       "Expiry varchar (12))")
-            .arg(table);
-    int count = 0;
-    for (;;) {
-        QSqlQuery test;
-        if (!Db::select(test, QStringLiteral("SELECT COUNT(*)FROM %1").arg(table))) {
-            // No table: free. Another station of the same operator may take it between this
-            // test and the create; then the create fails with the table standing, and this
-            // station waits for it like any other holder instead of failing the document.
-            test.finish();
-            QSqlQuery create;
-            Db::statementHook(createSql);
-            if (create.exec(createSql)) {
-                scratchMadeHere() = scratchKey(table);
-                break;
-            }
-            // Lost its answer: the table that stands now is most likely this program's own.
-            if (Db::isConnectionLost(create.lastError(), Db::driverOf(QSqlDatabase::database())))
-                scratchMadeHere() = scratchKey(table);
-            QSqlQuery again;
-            if (!Db::select(again, QStringLiteral("SELECT COUNT(*)FROM %1").arg(table))) {
-                if (showDBError(create))
-                    wait.taken();
-                return false;
-            }
-            continue;
-        }
-        test.finish();
-        if (scratchMadeHere() == scratchKey(table)) {
-            // Left behind by this program when its connection was lost: no one waits for it.
-            dropTempInvoiceItemTable();
-            if (scratchMadeHere().isEmpty())
-                continue;
-        }
-        QThread::msleep(1);
-        if (count == 15) {
-            wait.clear();
-            const int answer = DialogSeam::message(
-                QMessageBox::Information, mainWidget(), QStringLiteral("Clinova"),
-                tr("I have been waiting quite a long time for\na temporary system resource.\n\n"
-                   "Should I force its use or wait longer ?\n\nYou should only use Force if you know\n"
-                   "there was an application crash and no\nother stations are busy !"),
-                QStringList{tr("Force"), tr("Wait")}, 0, 1);
-            if (answer == 0)
-                dropTempInvoiceItemTable();
-            count = 0;
-            wait.set();
-        }
-        ++count;
-    }
-
-    QSqlQuery copy;
-    copy.prepare(QStringLiteral("INSERT INTO %1 (MyNumber,MyDate,InvoiceNumber,PetNumber,Vet,Quantity,Category,Code,"
-                                "UnitOfMeasure,Price,Discount,Tax1,Tax2,Description,Description_A,UnitOfMeasure_A,"
-                                "Batch,Expiry) select MyNumber,MyDate,InvoiceNumber,PetNumber,Vet,Quantity,Category,Code,"
-                                "UnitOfMeasure,Price,Discount,Tax1,Tax2,Description,Description_A,UnitOfMeasure_A,"
-                                "Batch,Expiry FROM InvoiceItem ")
-                     .arg(table)
-                 + QString::fromUtf8(condition ? condition : ""));
-    for (const QVariant& v : values)
-        copy.addBindValue(v);
-    if (!Db::exec(copy)) { // again after a lost connection or a conflict
-        if (showDBError(copy))
-            wait.taken();
-        dropTempInvoiceItemTable();
-        return false;
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Invoices, quotes and returns
 
 void Utility::setQuoteMode(bool on)
@@ -430,46 +313,35 @@ QString Utility::buildInvoice(int number, bool review)
         return QString();
     xml += QStringLiteral("  />\n");
 
-    if (!makeTempInvoiceItemTable("WHERE InvoiceNumber=? ORDER BY MyNumber", review, false, {number}))
-        return QString();
-
-    // The rows are read in full before the table is dropped (a dialect may refuse to drop a
-    // table that an open statement still reads).
+    // The invoice's lines, read in full before the document is written.
     QList<InvoiceLine> lines;
     QList<ShownLine> shown;
     {
         QSqlQuery items;
-        items.prepare(QStringLiteral("SELECT UPPER(Vet),Quantity,Description,Price,Category,MyDate,Description_A,Discount,"
-                                     "Tax1,Tax2,UnitOfMeasure,UnitOfMeasure_A,MyNumber "
-                                     "FROM %1 WHERE InvoiceNumber=?  ORDER BY MyNumber")
-                          .arg(tempTableName()));
-        items.addBindValue(number);
-        if (!Db::exec(items)) {
+        QList<InvoiceLines::Line> rows;
+        if (!InvoiceLines::ofInvoice(items, number, &rows)) {
             showDBError(items);
-            items.finish();
-            dropTempInvoiceItemTable();
             return QString();
         }
-        while (items.next()) {
+        for (const InvoiceLines::Line& row : rows) {
             InvoiceLine line;
-            line.vet = storedText(items.value(0));
-            line.quantity = items.value(1).toDouble();
-            line.description = storedText(items.value(2));
-            line.price = items.value(3).toDouble();
-            line.category = storedText(items.value(4));
-            line.date = dateText(items.value(5));
-            line.descriptionAlt = storedText(items.value(6));
-            line.discountValue = items.value(7).toDouble();
-            line.discount = decimalText(items.value(7));
-            line.tax1 = storedText(items.value(8)).trimmed();
-            line.tax2 = storedText(items.value(9)).trimmed();
-            line.uom = storedText(items.value(10));
-            line.uomAlt = storedText(items.value(11));
+            line.vet = row.vetUpper;
+            line.quantity = row.quantity.toDouble();
+            line.description = row.description;
+            line.price = row.price.toDouble();
+            line.category = row.category;
+            line.date = dateText(row.date);
+            line.descriptionAlt = row.descriptionAlt;
+            line.discountValue = row.discount.toDouble();
+            line.discount = decimalText(row.discount);
+            line.tax1 = row.tax1.trimmed();
+            line.tax2 = row.tax2.trimmed();
+            line.uom = row.uom;
+            line.uomAlt = row.uomAlt;
             lines << line;
-            shown << ShownLine{items.value(12).toInt(), qRound64(line.price * 100)};
+            shown << ShownLine{row.number, qRound64(line.price * 100)};
         }
     }
-    dropTempInvoiceItemTable();
 
     auto money = [this](double v) { return numStr(v == 0 ? 0.0 : v, 2); };
     double total = 0, tax1total = 0, tax2total = 0;

@@ -231,11 +231,12 @@ inline bool runAll(const QStringList& statements)
     return true;
 }
 
-// True when no table of the operator's scratch name exists.
+// True when no table of the scratch name an older version gave the operator ("<login>_Temp")
+// exists: the documents read InvoiceItem itself and make no table.
 inline bool noScratchTable()
 {
     QSqlQuery q;
-    return !q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(utils->tempTableName()));
+    return !q.exec(QStringLiteral("SELECT COUNT(*) FROM %1_Temp").arg(utils->loginKey));
 }
 
 inline bool noWaitCursor()

@@ -1,6 +1,7 @@
 // The first operations of the suite benchmark, on the cached ten-year practice of each engine,
 // through the suite's own code, each beside its bare-SQL floor: building a 10-line invoice
-// document, completing an invoice through the preview's "F5 Process", a receipt with two links,
+// document, completing an invoice through the preview's "F5 Process" (and the preview's part of
+// it apart: the document read and laid out, the preview shown and left), a receipt with two links,
 // storing a 10-line invoice as the dispense page does, the balance of the largest account, log-on
 // among 10 operators; then one backup and one restore
 // of the whole practice. Prints one table and writes it as CSV (see benchsupport.h); afterwards
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTextDocument>
+#include <QTextBrowser>
 
 #include <cstdio>
 
@@ -24,6 +27,8 @@
 #include "codehash.h"
 #include "dbschema.h"
 #include "dialogseam.h"
+#include "docprint.h"
+#include "doctemplate.h"
 #include "invariants.h"
 #include "money.h"
 #include "schematables.h"
@@ -213,6 +218,35 @@ private:
             &ok));
         QVERIFY(ok);
         QCOMPARE(ClientDocFixture::value(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=? AND Description='I'"), {toComplete}).toInt(), 1);
+
+        // The preview's part of the completion, apart: the built invoice's document read by the
+        // engine (templates filled, the preview's text set and laid out) and the preview shown
+        // and left by "F5 Process". The floor parses the same HTML and lays it out once, at the
+        // preview's width.
+        QString document = utils->buildInvoice(built, true);
+        QVERIFY(!document.isEmpty());
+        DocPrint* shown = utils->docPrint;
+        QVERIFY(shown);
+        Bench::Result preview = Bench::measure(
+            QStringLiteral("preview of 10-line invoice (parseXml, F5)"), engine, runs,
+            [&] {
+                shown->parseXml(document, false);
+                return shown->exec() == 1;
+            },
+            [&] {
+                QTextDocument layout;
+                layout.setDefaultFont(shown->view->document()->defaultFont());
+                layout.setDocumentMargin(shown->view->document()->documentMargin());
+                layout.setHtml(DocTemplate::breakLongWords(shown->previewText()));
+                layout.setTextWidth(shown->view->viewport()->width());
+                return layout.size().height() > 0;
+            },
+            {}, &ok);
+        QVERIFY(ok);
+        const Bench::Result& completed = table.results().last();
+        preview.note = QStringLiteral("floor: one parse and layout; completion less the preview %1 ms")
+                           .arg(completed.median - preview.median, 0, 'f', 2);
+        table.add(preview);
 
         // Storing a 10-line invoice as the dispense page does (DispenseStore::store: a new pending
         // invoice with its lines and the stock lowered in the suite's lock order), each run for

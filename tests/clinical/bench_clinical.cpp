@@ -230,61 +230,29 @@ private slots:
         const double build = medianMs(21, [&] { utils->buildHistory(QStringLiteral("MedHistory")); });
         const double buildFull = medianMs(21, [&] { utils->buildHistory(QStringLiteral("History")); });
         const double shownHistory = medianMs(11, [&] { utils->processMedHistory(); });
-        const QString scratch = utils->tempTableName();
-        // Its statements: the scratch table made, filled and dropped (the engine's), and the
-        // lines and labels read from it.
-        auto makeScratch = [&] {
-            QSqlQuery q;
-            q.exec(QStringLiteral(
-                "CREATE TABLE %1 (MyNumber INT4,MyDate date, InvoiceNumber INT4, PetNumber INT4, Vet TEXT, "
-                "Quantity DECIMAL(10,2), Category TEXT, Code varchar (13), UnitOfMeasure TEXT, "
-                "Price DECIMAL(10,2), Discount DECIMAL(5,2), Tax1 char (1), Tax2 char (1), Description TEXT, "
-                "Description_A TEXT, UnitOfMeasure_A TEXT,Batch TEXT, Expiry varchar (12))")
-                       .arg(scratch));
-            q.prepare(
-                QStringLiteral("INSERT INTO %1 (MyNumber,MyDate,InvoiceNumber,PetNumber,Vet,Quantity,Category,Code,"
-                               "UnitOfMeasure,Price,Discount,Tax1,Tax2,Description,Description_A,UnitOfMeasure_A,Batch,"
-                               "Expiry) SELECT MyNumber,MyDate,InvoiceNumber,PetNumber,Vet,Quantity,Category,Code,"
-                               "UnitOfMeasure,Price,Discount,Tax1,Tax2,Description,Description_A,UnitOfMeasure_A,Batch,"
-                               "Expiry FROM InvoiceItem WHERE PetNumber=? AND Category!='Goods'")
-                    .arg(scratch));
-            q.addBindValue(historyPet);
-            q.exec();
-        };
-        auto readScratch = [&] {
+        // Its statements: the lines of the processed invoices and their labels, read from
+        // InvoiceItem itself.
+        auto readLines = [&] {
             QSqlQuery q;
             q.setForwardOnly(true);
             q.prepare(
                 QStringLiteral("SELECT t.MyDate, t.Vet, t.Category, t.Description, t.Quantity, t.UnitOfMeasure, "
-                               "t.Description_A, t.UnitOfMeasure_A, t.InvoiceNumber, t.Price FROM %1 t WHERE EXISTS "
+                               "t.Description_A, t.UnitOfMeasure_A, t.InvoiceNumber, t.Price FROM InvoiceItem t "
+                               "WHERE t.PetNumber=? AND t.Category!='Goods' AND EXISTS "
                                "(SELECT 1 FROM Journal j WHERE j.MyNumber=t.InvoiceNumber AND j.Description='I') "
-                               "ORDER BY t.MyDate DESC, t.InvoiceNumber DESC, t.MyNumber ASC")
-                    .arg(scratch));
+                               "ORDER BY t.MyDate DESC, t.InvoiceNumber DESC, t.MyNumber ASC"));
+            q.addBindValue(historyPet);
             readAll(q);
             q.prepare(QStringLiteral("SELECT InvoiceNumber, Description FROM Labels WHERE InvoiceNumber IN "
-                                     "(SELECT DISTINCT InvoiceNumber FROM %1)")
-                          .arg(scratch));
+                                     "(SELECT DISTINCT t.InvoiceNumber FROM InvoiceItem t WHERE t.PetNumber=? AND "
+                                     "t.Category!='Goods')"));
+            q.addBindValue(historyPet);
             readAll(q);
         };
-        auto dropScratch = [&] {
-            QSqlQuery q;
-            q.exec(QStringLiteral("DROP TABLE %1").arg(scratch));
-        };
-        const double historyFloor = medianMs(21, [&] {
-            makeScratch();
-            readScratch();
-            dropScratch();
-        });
-        const double scratchOnly = medianMs(21, [&] {
-            makeScratch();
-            dropScratch();
-        });
-        makeScratch();
-        const double readsOnly = medianMs(21, readScratch);
-        dropScratch();
+        const double historyFloor = medianMs(21, readLines);
         qInfo("  Utility::buildHistory(\"MedHistory\") (160 lines, 20 labels)   median %.3f ms; floor %.3f ms "
-              "(scratch table made and dropped %.3f ms, lines and labels read %.3f ms)",
-            build, historyFloor, scratchOnly, readsOnly);
+              "(lines and labels read)",
+            build, historyFloor);
         qInfo("  Utility::buildHistory(\"History\") (200 lines, 20 labels)      median %.3f ms", buildFull);
         qInfo("  Utility::processMedHistory (with DocPrint::parseXml)        median %.3f ms", shownHistory);
     }

@@ -1,7 +1,7 @@
 // The patient histories and the patient purge on each dialect, through the real document
 // engine and the installed templates: which invoices and lines are listed, their shades and
-// Rx labels, amounts and second-language fall-backs, the reverse order, the weights, the
-// scratch table gone on every way out, a failed statement giving no preview, one medical
+// Rx labels, amounts and second-language fall-backs, the reverse order, the weights, no
+// scratch table made, a failed statement giving no preview, one medical
 // history printed to PDF by the mail printer, and the purge's questions (also answered with
 // Enter on the real boxes).
 #include <QDomDocument>
@@ -60,7 +60,8 @@ QDomElement byDescription(const QList<QDomElement>& list, const QString& descrip
 bool scratchTableExists()
 {
     QSqlQuery q;
-    const bool exists = q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + utils->tempTableName());
+    // The name an older version gave the operator's scratch copy of the lines.
+    const bool exists = q.exec(QStringLiteral("SELECT COUNT(*) FROM %1_Temp").arg(utils->loginKey));
     q.finish();
     return exists;
 }

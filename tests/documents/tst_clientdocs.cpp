@@ -1,6 +1,6 @@
 // Client documents from the database: the document head, invoices, quotes and returns (their
-// XML and their completion through the engine's "F5 Process"), receipts (XML and posting) and
-// the operator's scratch invoice-item table, on each dialect.
+// XML and their completion through the engine's "F5 Process"), receipts (XML and posting), and
+// documents built from InvoiceItem itself without a scratch table, on each dialect.
 #include <QDomDocument>
 #include <QPushButton>
 #include <QLabel>
@@ -63,14 +63,18 @@ QList<DialogSeam::Record> messages()
     return list;
 }
 
-// Counts the in-use tests of the scratch table that reach SQLite.
-int tableTests = 0;
+// The statements that reach SQLite while a trace is on.
+QStringList& statements()
+{
+    static QStringList list;
+    return list;
+}
 int traceStatement(unsigned type, void*, void* statement, void*)
 {
     if (type == SQLITE_TRACE_STMT) {
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        if (sql && QByteArray(sql).startsWith("SELECT COUNT(*)FROM noone_Temp"))
-            ++tableTests;
+        if (sql)
+            statements() << QString::fromUtf8(sql).trimmed();
     }
     return 0;
 }
@@ -317,7 +321,7 @@ private slots:
         QCOMPARE(t.attribute("altlang"), QStringLiteral("N"));
         QCOMPARE(t.attribute("snapinfo"), QStringLiteral("amount=41635&id=7&strict=true"));
         QVERIFY(xml.endsWith(QLatin1String("strict=true\"  />\n</orlenda>")));
-        // The scratch table is gone.
+        // No scratch table was made.
         QSqlQuery probe;
         QVERIFY(!probe.exec(QStringLiteral("SELECT COUNT(*)FROM noone_Temp")));
 
@@ -1148,116 +1152,88 @@ private slots:
         }
     }
 
-    // ---- the scratch table ----
+    // ---- no scratch table ----
 
-    void scratchTable()
+    // The documents read the invoice's lines from InvoiceItem itself: building an invoice, a
+    // quote, a return, a statement with its invoice detail and the three histories of invoice
+    // lines runs nothing but reads (no table is made, filled or dropped), and no scratch table
+    // stands afterwards.
+    void onlyReads()
     {
         TestDb db;
         TESTDB_OPEN(db, TestDb::SQLite);
         QVERIFY(start(db));
-        QVERIFY(invoiceSeven());
-        QVERIFY(invoice(8, 42, 420, QStringLiteral("P")));
-        QVERIFY(line({81, 8, "Goods", "Collar", "", "1", "20.00", "N", "0", "COL", "", ""}));
-        QCOMPARE(utils->tempTableName(), QStringLiteral("noone_Temp"));
-
-        QVERIFY(utils->makeTempInvoiceItemTable("WHERE InvoiceNumber=? ORDER BY MyNumber", false, false, {7}));
-        QCOMPARE(count(QStringLiteral("noone_Temp")), 7);
-        QCOMPARE(count(QStringLiteral("noone_Temp"), QStringLiteral("InvoiceNumber=8")), 0);
-        QCOMPARE(text(value(QStringLiteral("SELECT Description FROM noone_Temp WHERE MyNumber=76"))), QStringLiteral("Tablets"));
-        utils->dropTempInvoiceItemTable();
-        QSqlQuery probe;
-        QVERIFY(!probe.exec(QStringLiteral("SELECT COUNT(*)FROM noone_Temp")));
-
-        // A condition matching nothing still makes the (empty) table.
-        QVERIFY(utils->makeTempInvoiceItemTable("WHERE InvoiceNumber=? ORDER BY MyNumber", false, false, {123}));
-        QCOMPARE(count(QStringLiteral("noone_Temp")), 0);
-        utils->dropTempInvoiceItemTable();
-
-        // The table name is checked.
-        utils->loginKey = QStringLiteral("x; DROP TABLE Owner");
-        QCOMPARE(utils->tempTableName(), QStringLiteral("x__DROP_TABLE_Owner_Temp"));
-        utils->loginKey = QStringLiteral("noone");
-
-        // A failed copy: false, the error shown, no table left; the invoice is not built.
-        QVERIFY(run(QStringLiteral("ALTER TABLE InvoiceItem RENAME TO InvoiceItemAway")));
-        QVERIFY(!utils->makeTempInvoiceItemTable("WHERE InvoiceNumber=?", false, false, {7}));
-        QCOMPARE(messages().size(), 1);
-        QVERIFY(!probe.exec(QStringLiteral("SELECT COUNT(*)FROM noone_Temp")));
-        QCOMPARE(utils->buildInvoice(7, false), QString());
-        QVERIFY(!probe.exec(QStringLiteral("SELECT COUNT(*)FROM noone_Temp")));
-    }
-
-    void scratchTableInUse()
-    {
-        TestDb db;
-        TESTDB_OPEN(db, TestDb::SQLite);
-        QVERIFY(start(db));
-        QVERIFY(invoiceSeven());
-        // The connection the Utility object works on.
+        QVERIFY(invoiceSeven(QStringLiteral("C")));
+        QVERIFY(journal(42, QStringLiteral("I"), QStringLiteral("316.35"), 7, QStringLiteral("0.02")));
+        settings->setValue(QStringLiteral("/Global/StatementDetail"), 6);
         const QVariant handle = QSqlDatabase::database().driver()->handle();
         QVERIFY(handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0);
         sqlite3* connection = *static_cast<sqlite3* const*>(handle.data());
         QVERIFY(connection);
-
-        // Another station of the same operator holds the table.
-        QVERIFY(run(QStringLiteral("CREATE TABLE noone_Temp (MyNumber INT4)")));
-        QList<int> testsAtQuestion;
-        DialogSeam::setResponder([&](DialogSeam::Record&) -> QVariant {
-            testsAtQuestion << tableTests;
-            return testsAtQuestion.size() == 1 ? QStringLiteral("Wait") : QStringLiteral("Force");
-        });
-        tableTests = 0;
+        statements().clear();
         sqlite3_trace_v2(connection, SQLITE_TRACE_STMT, traceStatement, nullptr);
-        const bool made = utils->makeTempInvoiceItemTable("WHERE InvoiceNumber=? ORDER BY MyNumber", false, false, {7});
+        const QString invoice = utils->buildInvoice(7, false);
+        utils->setQuoteMode(true);
+        const QString quote = utils->buildInvoice(7, true);
+        utils->setReturnMode(true);
+        const QString refund = utils->buildInvoice(7, true);
+        utils->setReturnMode(false);
+        // The statement with its invoice detail and the patient's histories too.
+        utils->setDetails(42, 420);
+        const QString statement = utils->buildStatement(false, false);
+        QStringList histories;
+        for (const char* type : {"History", "MedHistory", "VacHistory"})
+            histories << utils->buildHistory(QLatin1String(type));
         sqlite3_trace_v2(connection, 0, nullptr, nullptr);
-        QVERIFY(made);
-        // The first question after 16 tests, the next after 15 more; after "Force" one more
-        // test finds the table gone (it fails to prepare, so SQLite never runs it).
-        QCOMPARE(testsAtQuestion, QList<int>({16, 31}));
-        QCOMPARE(tableTests, 31); // the last test fails before it runs: the table is gone
-        const QList<DialogSeam::Record> asked = messages();
-        QCOMPARE(asked.size(), 2);
-        QCOMPARE(asked.first().caption, QStringLiteral("Clinova"));
-        QCOMPARE(asked.first().icon, QMessageBox::Information);
-        QCOMPARE(asked.first().buttons, QStringList({QStringLiteral("Force"), QStringLiteral("Wait")}));
-        QVERIFY(asked.first().text.startsWith(QLatin1String("I have been waiting quite a long time for\na temporary system resource.")));
-        QCOMPARE(count(QStringLiteral("noone_Temp")), 7); // the forced table was made anew and filled
-        utils->dropTempInvoiceItemTable();
+        QVERIFY2(statement.contains(QLatin1String("Tablets")), qPrintable(statement));
+        for (const QString& history : histories)
+            QVERIFY2(history.contains(QLatin1String("Rabies vaccine")), qPrintable(history));
+        QCOMPARE(parse(invoice).items.size(), 6);
+        QCOMPARE(parse(quote).items.size(), 6);
+        QCOMPARE(parse(refund).items.size(), 6);
+        QVERIFY(!statements().isEmpty());
+        for (const QString& statement : statements())
+            QVERIFY2(statement.startsWith(QLatin1String("SELECT")), qPrintable(statement));
+        QSqlQuery probe;
+        QVERIFY(!probe.exec(QStringLiteral("SELECT COUNT(*)FROM noone_Temp")));
+        QVERIFY(messages().isEmpty());
+
+        // A failed read of the lines: its error shown once, no document, nothing made.
+        QVERIFY(run(QStringLiteral("ALTER TABLE InvoiceItem RENAME TO InvoiceItemAway")));
+        QCOMPARE(utils->buildInvoice(7, false), QString());
+        QCOMPARE(messages().size(), 1);
+        QVERIFY2(messages().first().text.contains(QLatin1String("InvoiceItem")), qPrintable(messages().first().text));
+        QVERIFY(!probe.exec(QStringLiteral("SELECT COUNT(*)FROM noone_Temp")));
+        QVERIFY(!QApplication::overrideCursor());
     }
 
-    // Two stations of one operator: the other takes the table between this station's test and
-    // its create. This one waits for it as for any holder; no error, the document is built.
-    void scratchTableTakenMeanwhile_data() { addDialectRows(); }
-    void scratchTableTakenMeanwhile()
+    // A scratch table "<login>_Temp" that an older version of the suite left standing, or that
+    // a station of an older version uses at this moment for the same operator: the document is
+    // built at once, without the waiting question, the same as without it, and the table is
+    // left as it stands.
+    void scratchTableLeftAlone_data() { addDialectRows(); }
+    void scratchTableLeftAlone()
     {
         QFETCH(int, dialect);
         TestDb db;
         TESTDB_OPEN(db, TestDb::Dialect(dialect));
         QVERIFY(start(db));
         QVERIFY(invoiceSeven());
-        {
-            QSqlDatabase other = QSqlDatabase::cloneDatabase(db.database(), QStringLiteral("other_station"));
-            QVERIFY(other.open());
-            bool taken = false;
-            Db::setStatementHook([&](const QString& statement) {
-                if (!taken && statement.startsWith(QLatin1String("CREATE TABLE noone_Temp"))) {
-                    taken = true;
-                    QSqlQuery(other).exec(QStringLiteral("CREATE TABLE noone_Temp (MyNumber INT4)"));
-                }
-            });
-            DialogSeam::setResponder([](DialogSeam::Record&) -> QVariant { return QStringLiteral("Force"); });
-            const bool made = utils->makeTempInvoiceItemTable("WHERE InvoiceNumber=? ORDER BY MyNumber", false, false, {7});
-            Db::setStatementHook(nullptr);
-            QVERIFY(taken);
-            QVERIFY(made);
-            const QList<DialogSeam::Record> asked = messages();
-            QCOMPARE(asked.size(), 1); // the waiting question, no error box
-            QCOMPARE(asked.first().buttons, QStringList({QStringLiteral("Force"), QStringLiteral("Wait")}));
-            QCOMPARE(count(QStringLiteral("noone_Temp")), 7);
-            utils->dropTempInvoiceItemTable();
-            other.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("other_station"));
+        const QString alone = utils->buildInvoice(7, true);
+        QVERIFY(!alone.isEmpty());
+        QVERIFY(run(QStringLiteral("CREATE TABLE noone_Temp (MyNumber INT4, InvoiceNumber INT4, Description TEXT)")));
+        QVERIFY(run(QStringLiteral("INSERT INTO noone_Temp (MyNumber, InvoiceNumber, Description) VALUES (1, 7, 'stale')")));
+        QCOMPARE(utils->buildInvoice(7, true), alone);
+        utils->setDetails(42, 420);
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(count(QStringLiteral("noone_Temp")), 1);
+        QCOMPARE(text(value(QStringLiteral("SELECT Description FROM noone_Temp"))), QStringLiteral("stale"));
+        // And completed through the preview, with its Journal row.
+        onPreview = pressProcess;
+        QCOMPARE(utils->processInvoice(7, false), 1);
+        QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("MyNumber=7 AND Description='I'")), 1);
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(count(QStringLiteral("noone_Temp")), 1);
     }
 };
 

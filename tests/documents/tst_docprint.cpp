@@ -292,6 +292,47 @@ private slots:
         }
     }
 
+    // The preview's text keeps the width it was laid out at: reading a document taller than the
+    // view, showing it and leaving it by "F5 Process" never resizes the text's viewport (each
+    // change of its width lays the whole document out again), short documents and tall ones
+    // alike, the first preview and the next.
+    void previewLaidOutAtOneWidth()
+    {
+        class Resizes : public QObject
+        {
+        public:
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Resize)
+                    ++count;
+                return false;
+            }
+        };
+        DocPrint d(QStringLiteral("Clinova"));
+        QStringList lines;
+        for (int i = 0; i < 120; ++i)
+            lines << attrs({{QStringLiteral("n"), QString::number(i)}});
+        const QString tall = documentXml(attrs({{QStringLiteral("type"), QStringLiteral("long")}}), lines);
+        const QString shortOne = documentXml(attrs({{QStringLiteral("type"), QStringLiteral("long")}}), {lines.first()});
+        onPreview = [](QDialog* dialog) { pressKey(dialog, Qt::Key_F5); };
+        QString xml = tall;
+        d.parseXml(xml, false);
+        QCOMPARE(d.exec(), 1); // the first showing gives the preview its size
+        const int width = d.view->viewport()->width();
+        Resizes resizes;
+        d.view->viewport()->installEventFilter(&resizes);
+        for (const QString& document : {tall, shortOne, tall, tall}) {
+            xml = document;
+            d.parseXml(xml, false);
+            QCOMPARE(d.view->viewport()->width(), width);
+            QCOMPARE(d.exec(), 1);
+            QCOMPARE(d.view->viewport()->width(), width);
+        }
+        QVERIFY(d.view->document()->size().height() > d.view->viewport()->height()); // the tall one did not fit
+        QCOMPARE(resizes.count, 0);
+    }
+
     // A value of 400 KB without a blank previews and prints in bounded time: it wraps, and
     // past the preview's cut it ends in the mark.
     void longUnbrokenValuePreviews()

@@ -316,9 +316,9 @@ private slots:
         QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("Description='I' AND MyNumber=?"), {stored}), 1);
         QCOMPARE(count(QStringLiteral("Invoice"), QStringLiteral("PetNumber=420")), 2);
 
-        // The connection lost while the invoice document's scratch table stood: the table the
-        // station finds afterwards is its own, and the next completion goes on without asking.
-        QVERIFY(utils->makeTempInvoiceItemTable("WHERE InvoiceNumber=? ORDER BY MyNumber", false, false, {stored}));
+        // The connection lost while a scratch table of the operator's name stood (an older
+        // version made one per document): the next completion goes on without asking.
+        QVERIFY(ClientDocFixture::run(QStringLiteral("CREATE TABLE %1_Temp (MyNumber INT4)").arg(utils->loginKey)));
         id = connectionId();
         QVERIFY2(TestSupport::serverExec(d, kill.arg(id.toLongLong()), &why), qPrintable(why));
         QVERIFY2(storeAndComplete(42, 420) > 0, qPrintable(boxes().join(QLatin1Char('\n'))));
