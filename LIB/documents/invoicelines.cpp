@@ -3,7 +3,7 @@
 #include <QSqlError>
 
 #include "dbreconnect.h"
-#include "utility.h"
+#include "storedtext.h"
 
 namespace {
 // The columns of every read, in this order.
@@ -36,19 +36,19 @@ bool InvoiceLines::read(QSqlQuery& query, const QString& sql, const QVariantList
         l.number = query.value(0).toInt();
         l.invoice = query.value(1).toInt();
         l.date = query.value(2);
-        l.vet = Utility::storedText(query.value(3));
-        l.vetUpper = Utility::storedText(query.value(4));
+        l.vet = Db::storedText(query.value(3));
+        l.vetUpper = Db::storedText(query.value(4));
         l.quantity = query.value(5);
         l.price = query.value(6);
         l.discount = query.value(7);
-        l.category = Utility::storedText(query.value(8));
-        l.code = Utility::storedText(query.value(9));
-        l.description = Utility::storedText(query.value(10));
-        l.descriptionAlt = Utility::storedText(query.value(11));
-        l.uom = Utility::storedText(query.value(12));
-        l.uomAlt = Utility::storedText(query.value(13));
-        l.tax1 = Utility::storedText(query.value(14));
-        l.tax2 = Utility::storedText(query.value(15));
+        l.category = Db::storedText(query.value(8));
+        l.code = Db::storedText(query.value(9));
+        l.description = Db::storedText(query.value(10));
+        l.descriptionAlt = Db::storedText(query.value(11));
+        l.uom = Db::storedText(query.value(12));
+        l.uomAlt = Db::storedText(query.value(13));
+        l.tax1 = Db::storedText(query.value(14));
+        l.tax2 = Db::storedText(query.value(15));
         lines->append(l);
     }
     // A read that broke off half-way is no list of lines.
