@@ -1,11 +1,11 @@
 #include "clientfields.h"
 
 #include <QComboBox>
-#include <QDate>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTextEdit>
 
+#include "storedvalues.h"
 #include "utility.h"
 
 QVariant ClientFields::setting(const QString& key, const QVariant& fallback)
@@ -27,14 +27,10 @@ QString ClientFields::typed(const QWidget* field)
 
 QString ClientFields::stored(const QWidget* field)
 {
-    return Utility::notNull(typed(field).trimmed());
+    return StoredValues::text(typed(field));
 }
 
 QString ClientFields::dateText(const QVariant& value)
 {
-    if (value.isNull())
-        return QString();
-    // A QDate, a QDateTime or an ISO text all convert; anything else is shown as stored.
-    const QDate date = value.toDate();
-    return date.isValid() ? date.toString(Qt::ISODate) : Utility::storedText(value);
+    return StoredValues::date(value);
 }
