@@ -415,10 +415,10 @@ int Consult::claimEntry(const QString& kind, int number)
 
 bool Consult::dispenseCleared(bool all)
 {
-    if (dispensePage->editor->toPlainText().isEmpty())
+    if (!dispensePage->hasUnsavedLines())
         return true;
     dispensePage->clearAll(all); // asks
-    return dispensePage->editor->toPlainText().isEmpty();
+    return !dispensePage->hasUnsavedLines();
 }
 
 QTreeWidgetItem* Consult::heldRow() const

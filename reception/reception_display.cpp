@@ -200,12 +200,12 @@ void Reception::loadPatients()
             item->setText(c, text(row, c));
         if (item->text(1) == QLatin1String("Merchandise") && searchMode == 0)
             choice = item;
-        const bool match = (searchMode == 1 && item->text(1) == patientPage->name_tf->text())
-            || (searchMode == 2 && item->text(2) == patientPage->idno_tf->text())
-            || (searchMode == 3 && item->text(4) == patientPage->breed_combo->currentText())
-            || (searchMode == 4 && item->text(6) == patientPage->colour_tf->text())
-            || (searchMode == 5 && item->text(4) == patientPage->breed_combo->currentText()
-                && item->text(6) == patientPage->colour_tf->text());
+        const bool match = (searchMode == 1 && item->text(1) == patientPage->searchText(Patient::NameField))
+            || (searchMode == 2 && item->text(2) == patientPage->searchText(Patient::IdField))
+            || (searchMode == 3 && item->text(4) == patientPage->searchText(Patient::BreedField))
+            || (searchMode == 4 && item->text(6) == patientPage->searchText(Patient::ColourField))
+            || (searchMode == 5 && item->text(4) == patientPage->searchText(Patient::BreedField)
+                && item->text(6) == patientPage->searchText(Patient::ColourField));
         if (match)
             choice = item;
 
@@ -249,27 +249,22 @@ void Reception::patientSelected(QTreeWidgetItem* item)
         return;
     if (item->text(1) == tr("Merchandise"))
         searchMode = 0;
-    patientPage->petno_lab->setText(item->text(0));
-    patientPage->name_tf->setText(item->text(1));
-    patientPage->idno_tf->setText(item->text(2));
+    Patient::ListRow row;
+    row.number = item->text(0);
+    row.name = item->text(1);
+    row.idno = item->text(2);
+    row.species = item->text(3);
+    row.breed = item->text(4);
+    row.sex = item->text(5);
+    row.colour = item->text(6);
+    row.birthday = item->text(7);
+    row.status = item->text(9);
+    row.danger = item->text(10);
+    row.weight = item->text(11);
+    patientPage->showRow(row);
     publishSelection();
 
-    const int species = patientPage->species_combo->findText(item->text(3), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (species >= 0)
-        patientPage->species_combo->setCurrentIndex(species);
-    patientPage->breed_combo->clear();
-    patientPage->breed_combo->addItem(item->text(4));
-    const int sex = patientPage->sex_combo->findText(item->text(5), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (sex >= 0)
-        patientPage->sex_combo->setCurrentIndex(sex);
-    patientPage->colour_tf->setText(item->text(6) == QLatin1String(" ") ? QString() : item->text(6));
-    patientPage->bday_tf->setText(item->text(7));
-
-    const QString status = item->text(9);
-    patientPage->status_combo->setCurrentIndex(status.startsWith(QLatin1Char('I')) ? 2
-                                               : status.startsWith(QLatin1Char('D')) ? 1
-                                                                                    : 0);
-    patientPage->vicious_tb->setChecked(item->text(10).startsWith(QLatin1Char('Y')));
+    const QString status = row.status;
     if (status.startsWith(QLatin1Char('D'))) {
         icon_pb->setIcon(QIcon(ReceptionPictures::ghost()));
     } else if (item->text(10).startsWith(QLatin1Char('Y'))) {
@@ -278,7 +273,6 @@ void Reception::patientSelected(QTreeWidgetItem* item)
     } else {
         icon_pb->setIcon(QIcon(ReceptionPictures::dog()));
     }
-    patientPage->weightEdit->setText(item->text(11));
 
     vaccinationPage->fillInDetails(item->text(0).toInt());
     dispensePage->checkPending();

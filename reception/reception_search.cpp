@@ -97,24 +97,24 @@ void Reception::patientSearch()
             return;
         }
     }
-    if (focusIn(patientPage->name_tf)) {
+    if (patientPage->hasSearchFocus(Patient::NameField)) {
         searchMode = 1;
-        searchByPatient(patientPage->name_tf->text());
+        searchByPatient(patientPage->searchText(Patient::NameField));
         return;
     }
-    if (focusIn(patientPage->idno_tf)) {
+    if (patientPage->hasSearchFocus(Patient::IdField)) {
         searchMode = 2;
-        searchByIdScanner(patientPage->idno_tf->text());
+        searchByIdScanner(patientPage->searchText(Patient::IdField));
         return;
     }
-    if (focusIn(patientPage->breed_combo)) {
+    if (patientPage->hasSearchFocus(Patient::BreedField)) {
         searchMode = 3;
-        searchByBreed(patientPage->breed_combo->currentText());
+        searchByBreed(patientPage->searchText(Patient::BreedField));
         return;
     }
-    if (focusIn(patientPage->colour_tf)) {
+    if (patientPage->hasSearchFocus(Patient::ColourField)) {
         searchMode = 4;
-        searchByColour(patientPage->colour_tf->text());
+        searchByColour(patientPage->searchText(Patient::ColourField));
         return;
     }
     searchMode = 0;
@@ -189,7 +189,7 @@ void Reception::searchByIdScanner(const QString& text)
 
 void Reception::searchByBreed(const QString& text)
 {
-    const QString colour = patientPage->colour_tf->text();
+    const QString colour = patientPage->searchText(Patient::ColourField);
     if (!colour.isEmpty())
         searchMode = 5;
     listPatientClients(ClientSearch::byBreed(text, colour, searchOptions()), tr("Search By Breed"), false);
@@ -250,7 +250,7 @@ void Reception::listPatientClients(const ClientSearch::Statement& first, const Q
         if (position.value(row.first) >= checked)
             break;
         if (writeNames)
-            patientPage->name_tf->setText(utils->rot13(row.second)); // the last row's name stays
+            patientPage->showName(utils->rot13(row.second)); // the last row's name stays
         const auto found = clients.constFind(row.first);
         if (found == clients.constEnd())
             continue; // no such client

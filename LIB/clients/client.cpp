@@ -7,34 +7,15 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSettings>
-#include <QSqlQuery>
 
 #include "clientfields.h"
-#include "clock.h"
 #include "decimalvalidator.h"
 #include "dialogseam.h"
 #include "limitvalidator.h"
 #include "ovedit.h"
-#include "typednumber.h"
 #include "utility.h"
 
 namespace {
-const char* const ownerColumns =
-    "Surname, Initials, Title, PhysAddr, PostalAddr, Email, IDno, TelHome, TelWork, Notes, BadDebt, Language, "
-    "Discount, MedDiscount, ServDiscount, Cell, VatNo, Interest, Statement, Popia, HandOver";
-
-// A flag box is ticked when the stored value begins with a printable character other than a
-// blank.
-bool flagSet(const QString& stored)
-{
-    return !stored.isEmpty() && stored.at(0).isPrint() && stored.at(0) != QLatin1Char(' ');
-}
-
-QString flagText(const QCheckBox* box)
-{
-    return box->isChecked() ? QStringLiteral("Y") : QStringLiteral(" ");
-}
-
 QString fieldList(bool id, bool email)
 {
     if (id && email)
@@ -89,38 +70,67 @@ void Client::clearAll()
 
 void Client::fillInDetails(int account)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT %1 FROM Owner WHERE AccountNumber=?").arg(QLatin1String(ownerColumns)));
-    query.addBindValue(account);
-    if (!query.exec()) {
-        utils->showDBError(query);
+    ClientStore::Record shown;
+    bool found = false;
+    StoreError failure;
+    if (!ClientStore::read(account, &shown, &found, &failure)) {
+        utils->showDBError(failure.error, failure.statement);
         return;
     }
-    if (!query.next())
-        return;
-    auto text = [&](int column) { return Utility::storedText(query.value(column)); };
-    surname_tf->setText(utils->rot13(text(0)));
-    initials_tf->setText(text(1));
-    title_tf->setText(text(2));
-    physical_tf->setPlainText(text(3));
-    postal_tf->setPlainText(text(4));
-    email_tf->setText(text(5));
-    idno_tf->setText(text(6));
-    telh_tf->setText(text(7));
-    telw_tf->setText(text(8));
-    notes_tf->setPlainText(text(9));
-    bad_tb->setChecked(flagSet(text(10)));
-    alt_tb->setChecked(flagSet(text(11)));
-    // In the notation the discount fields read, so a stored discount reads back as itself.
-    discountG_tf->setText(utils->numStr(query.value(12).toDouble(), 2));
-    discountM_tf->setText(utils->numStr(query.value(13).toDouble(), 2));
-    discountS_tf->setText(utils->numStr(query.value(14).toDouble(), 2));
-    cell_tf->setText(text(15));
-    vatno_tf->setText(text(16));
-    interest_tb->setChecked(flagSet(text(17)));
-    comboBox1->setCurrentIndex(text(18).startsWith(QLatin1Char('E')) ? 0 : 1);
-    popia_tb->setChecked(flagSet(text(19)));
-    handed_tb->setChecked(!text(20).startsWith(QLatin1Char('N')));
+    if (found)
+        showRecord(shown);
+}
+
+ClientStore::Record Client::record() const
+{
+    ClientStore::Record r;
+    r.surname = ClientFields::typed(surname_tf);
+    r.initials = ClientFields::typed(initials_tf);
+    r.title = ClientFields::typed(title_tf);
+    r.physical = ClientFields::typed(physical_tf);
+    r.postal = ClientFields::typed(postal_tf);
+    r.email = ClientFields::typed(email_tf);
+    r.idno = ClientFields::typed(idno_tf);
+    r.telHome = ClientFields::typed(telh_tf);
+    r.telWork = ClientFields::typed(telw_tf);
+    r.cell = ClientFields::typed(cell_tf);
+    r.notes = ClientFields::typed(notes_tf);
+    r.vatNo = ClientFields::typed(vatno_tf);
+    r.badDebt = bad_tb->isChecked();
+    r.altLanguage = alt_tb->isChecked();
+    r.interest = interest_tb->isChecked();
+    r.popia = popia_tb->isChecked();
+    r.handedOver = handed_tb->isChecked();
+    r.midMonth = comboBox1->currentIndex() != 0;
+    r.discount = discountG_tf->text();
+    r.medDiscount = discountM_tf->text();
+    r.servDiscount = discountS_tf->text();
+    return r;
+}
+
+void Client::showRecord(const ClientStore::Record& r)
+{
+    surname_tf->setText(r.surname);
+    initials_tf->setText(r.initials);
+    title_tf->setText(r.title);
+    physical_tf->setPlainText(r.physical);
+    postal_tf->setPlainText(r.postal);
+    email_tf->setText(r.email);
+    idno_tf->setText(r.idno);
+    telh_tf->setText(r.telHome);
+    telw_tf->setText(r.telWork);
+    notes_tf->setPlainText(r.notes);
+    bad_tb->setChecked(r.badDebt);
+    alt_tb->setChecked(r.altLanguage);
+    discountG_tf->setText(r.discount);
+    discountM_tf->setText(r.medDiscount);
+    discountS_tf->setText(r.servDiscount);
+    cell_tf->setText(r.cell);
+    vatno_tf->setText(r.vatNo);
+    interest_tb->setChecked(r.interest);
+    comboBox1->setCurrentIndex(r.midMonth ? 1 : 0);
+    popia_tb->setChecked(r.popia);
+    handed_tb->setChecked(r.handedOver);
 }
 
 bool Client::isEmailAddress(const QString& text)
@@ -199,58 +209,31 @@ bool Client::checkFields(bool isNew, const QString& caption)
     return true;
 }
 
-bool Client::readRow(Row* row, const QString& caption)
+bool Client::readRecord(ClientStore::Record* r, const QString& caption)
 {
-    // Stored trimmed, as the page always stored its texts; the driver takes the rest as typed.
-    row->surname = utils->rot13(ClientFields::stored(surname_tf));
-    row->initials = ClientFields::stored(initials_tf);
-    row->title = ClientFields::stored(title_tf);
-    row->physical = ClientFields::stored(physical_tf);
-    row->postal = ClientFields::stored(postal_tf);
-    row->email = ClientFields::stored(email_tf);
-    row->idno = ClientFields::stored(idno_tf);
-    row->telHome = ClientFields::stored(telh_tf);
-    row->telWork = ClientFields::stored(telw_tf);
-    row->cell = ClientFields::stored(cell_tf);
-    row->notes = ClientFields::stored(notes_tf);
-    row->vatNo = ClientFields::stored(vatno_tf);
-    row->badDebt = flagText(bad_tb);
-    row->language = flagText(alt_tb);
-    row->interest = flagText(interest_tb);
-    row->popia = flagText(popia_tb);
-    row->handOver = handed_tb->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-    row->statement = comboBox1->currentIndex() == 0 ? QStringLiteral("E") : QStringLiteral("M");
-    row->satellite = satellite ? QStringLiteral("Y") : QStringLiteral("N");
-    const QPair<QLineEdit*, QString*> discounts[] = {
-        {discountG_tf, &row->discount}, {discountM_tf, &row->medDiscount}, {discountS_tf, &row->servDiscount}};
-    for (const auto& d : discounts) {
-        QString message;
-        if (!TypedNumber::discount(d.first->text(), d.second, &message)) {
-            DialogSeam::warning(this, caption, message);
-            return false;
-        }
-    }
-    return true;
+    *r = record();
+    QString message;
+    if (ClientStore::check(*r, &message))
+        return true;
+    DialogSeam::warning(this, caption, message);
+    return false;
+}
+
+void Client::showFailure(const TxResult& result, const QString& caption)
+{
+    if (ClientStore::isRefusal(result))
+        DialogSeam::warning(this, caption, result.message);
+    else
+        utils->showTxError(result);
 }
 
 bool Client::findHomeNumber(const QString& number, HomeNumberHolder* holder, bool* found)
 {
-    *found = false;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Title, Initials, Surname, AccountNumber FROM Owner WHERE TelHome=? LIMIT 1"));
-    query.addBindValue(number.trimmed());
-    if (!query.exec()) {
-        utils->showDBError(query);
-        return false;
-    }
-    if (!query.next())
+    StoreError failure;
+    if (ClientStore::findHomeNumber(number, holder, found, &failure))
         return true;
-    *found = true;
-    holder->title = Utility::storedText(query.value(0));
-    holder->initials = Utility::storedText(query.value(1));
-    holder->surname = utils->rot13(Utility::storedText(query.value(2)));
-    holder->account = query.value(3).toInt();
-    return true;
+    utils->showDBError(failure.error, failure.statement);
+    return false;
 }
 
 void Client::newClient()
@@ -258,8 +241,8 @@ void Client::newClient()
     const QString caption = QStringLiteral("Clinova - New Client");
     if (!checkFields(true, caption))
         return;
-    Row row;
-    if (!readRow(&row, caption))
+    ClientStore::Record checked;
+    if (!readRecord(&checked, caption))
         return;
 
     if (!telh_tf->text().isEmpty()) {
@@ -298,46 +281,11 @@ void Client::newClient()
 
 int Client::storeNewClient()
 {
-    Row row;
-    if (!readRow(&row, QStringLiteral("Clinova - New Client")))
-        return -1;
-    // One date from the station's clock: the client's Created and the pseudo-patient's birthday.
-    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString caption = QStringLiteral("Clinova - New Client");
     int account = -1;
-    const TxResult stored = utils->transact([&](DbWork& w) {
-        account = -1;
-        if (!w.exec(QStringLiteral("INSERT INTO Owner (Surname, Initials, Title, PhysAddr, PostalAddr, Email, IDno, "
-                                   "TelHome, TelWork, Cell, Notes, BadDebt, Language, Discount, MedDiscount, "
-                                   "ServDiscount, Satellite, Created, VatNo, Interest, Statement, Popia, HandOver) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {row.surname, row.initials, row.title, row.physical, row.postal, row.email, row.idno, row.telHome,
-                     row.telWork, row.cell, row.notes, row.badDebt, row.language, row.discount, row.medDiscount,
-                     row.servDiscount, row.satellite, today, row.vatNo, row.interest, row.statement, row.popia,
-                     row.handOver}))
-            return false;
-        const qint64 newAccount = w.lastId(QStringLiteral("owner_accountnumber_seq"));
-        if (newAccount < 0) {
-            qDebug("Damm error..");
-            return false;
-        }
-        // The pseudo-patient that carries the client's merchandise sales.
-        if (!w.exec(QStringLiteral("INSERT INTO Patient (AccountNumber, Name, IDno, Breed, Species, Sex, Colour, "
-                                   "BirthDay, Danger, Status) VALUES (?, 'Merchandise', '', ' ', ' ', ' ', ' ', ?, 'N', 'A')"),
-                    {int(newAccount), today}))
-            return false;
-        const qint64 pet = w.lastId(QStringLiteral("patient_petnumber_seq"));
-        if (pet < 0)
-            return false;
-        // The account's opening row, dated by the database's own date (no time of day).
-        const QString dbToday = w.isPostgres() ? QStringLiteral("CURRENT_DATE") : QStringLiteral("CURDATE()");
-        if (!w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, MyNumber, Status) "
-                                   "VALUES (?, 'CR', %1, ?, 'P')")
-                        .arg(dbToday),
-                    {int(newAccount), int(pet)}))
-            return false;
-        account = int(newAccount);
-        return true;
-    });
+    const TxResult stored = ClientStore::insert(record(), satellite, &account);
+    if (!stored)
+        showFailure(stored, caption);
     return stored ? account : -1;
 }
 
@@ -357,17 +305,8 @@ void Client::updateClient()
 
 bool Client::storeClient(int account)
 {
-    Row row;
-    if (!readRow(&row, QStringLiteral("Clinova - Update Client")))
-        return false;
-    return bool(utils->transact([&](DbWork& w) {
-        return w.exec(QStringLiteral("UPDATE Owner SET Surname=?, Initials=?, Title=?, PhysAddr=?, PostalAddr=?, "
-                                     "Email=?, IDno=?, TelHome=?, TelWork=?, Cell=?, Notes=?, VatNo=?, BadDebt=?, "
-                                     "Language=?, Popia=?, HandOver=?, Discount=?, MedDiscount=?, ServDiscount=?, "
-                                     "Satellite=?, Interest=?, Statement=? WHERE AccountNumber=?"),
-                      {row.surname, row.initials, row.title, row.physical, row.postal, row.email, row.idno,
-                       row.telHome, row.telWork, row.cell, row.notes, row.vatNo, row.badDebt, row.language, row.popia,
-                       row.handOver, row.discount, row.medDiscount, row.servDiscount, row.satellite, row.interest,
-                       row.statement, account});
-    }));
+    const TxResult stored = ClientStore::update(account, record(), satellite);
+    if (!stored)
+        showFailure(stored, QStringLiteral("Clinova - Update Client"));
+    return bool(stored);
 }

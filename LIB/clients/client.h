@@ -8,6 +8,7 @@
 #include <QColor>
 
 #include "clientgui.h"
+#include "clientstore.h"
 
 class Client : public ClientGui
 {
@@ -19,14 +20,12 @@ public:
 
     // Shows the Owner row of the account; the page stays as it was when there is none.
     void fillInDetails(int account);
+    // The fields as a record of the store, and a record shown in the fields.
+    ClientStore::Record record() const;
+    void showRecord(const ClientStore::Record& record);
 
     // The client already on file with a home number (the duplicate-telephone test).
-    struct HomeNumberHolder {
-        QString title;
-        QString initials;
-        QString surname; // plain text
-        int account = -1;
-    };
+    using HomeNumberHolder = ClientStore::HomeNumberHolder;
     // Looks the home number up as stored (exact equality of the trimmed text). False when the
     // statement failed (the error was shown); *found tells whether a client holds it.
     static bool findHomeNumber(const QString& number, HomeNumberHolder* holder, bool* found);
@@ -58,15 +57,11 @@ signals:
     void newUpdateDB(int account);
 
 private:
-    // The Owner values of the page, as insert and update write them.
-    struct Row {
-        QString surname, initials, title, physical, postal, email, idno, telHome, telWork, cell, notes, vatNo;
-        QString badDebt, language, interest, popia, handOver, statement, satellite;
-        QString discount, medDiscount, servDiscount;
-    };
-    // The fields as a row; false (the message shown under the caption) when a discount is
-    // refused.
-    bool readRow(Row* row, const QString& caption);
+    // The fields as a record; false (the message shown under the caption) when the store's
+    // rules refuse it (a discount).
+    bool readRecord(ClientStore::Record* record, const QString& caption);
+    // A write's outcome shown: a refusal under the caption, a failure as the database gave it.
+    void showFailure(const TxResult& result, const QString& caption);
     // The checks common to both stores (informal entry, required fields, e-mail address);
     // false when the operation stops (the message was shown).
     bool checkFields(bool isNew, const QString& caption);

@@ -1,12 +1,12 @@
 #include "clientfields.h"
 
 #include <QComboBox>
-#include <QDate>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTextEdit>
 
 #include "setting.h"
+#include "storedvalues.h"
 #include "utility.h"
 
 QVariant ClientFields::setting(const QString& key, const QVariant& fallback)
@@ -27,5 +27,5 @@ QString ClientFields::typed(const QWidget* field)
 
 QString ClientFields::stored(const QWidget* field)
 {
-    return Utility::notNull(typed(field).trimmed());
+    return StoredValues::text(typed(field));
 }

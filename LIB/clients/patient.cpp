@@ -1,5 +1,6 @@
 #include "patient.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QComboBox>
@@ -7,11 +8,9 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <functional>
 
 #include "clientfields.h"
-#include "clock.h"
 #include "datevalidator.h"
 #include "decimalvalidator.h"
 #include "dialogseam.h"
@@ -22,9 +21,6 @@
 int Patient::scannerLimit = 30000;
 
 namespace {
-// The queue tables whose entries carry the pet's name and danger flag (not RxQ).
-const char* const queueTables[] = {"ConsultQ", "HospitalQ", "MiscQ", "TheatreQ"};
-
 const QString requiredFields = QStringLiteral("You need to fill in at least the following fields..\nName, Colour, and Birth Day");
 
 // Runs an action for the Enter and Return keys pressed in the watched widgets, and takes the key.
@@ -132,22 +128,23 @@ void Patient::clearAll()
 
 void Patient::fillInDetails(int pet)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT PetNumber, Name, IDno, Species, Breed, Sex, Colour, BirthDay, Status, Danger, "
-                                 "Weight FROM Patient WHERE PetNumber=?"));
-    query.addBindValue(pet);
-    if (!query.exec()) {
-        utils->showDBError(query);
+    PatientStore::Record shown;
+    bool found = false;
+    StoreError failure;
+    if (!PatientStore::read(pet, &shown, &found, &failure)) {
+        utils->showDBError(failure.error, failure.statement);
         return;
     }
-    if (!query.next())
-        return;
-    auto text = [&](int column) { return Utility::storedText(query.value(column)); };
-    petno_lab->setText(QString::number(query.value(0).toInt()));
-    name_tf->setText(utils->rot13(text(1)));
-    idno_tf->setText(text(2));
-    const QString status = text(8);
-    if (status.startsWith(QLatin1Char('X'))) {
+    if (found)
+        showRecord(shown);
+}
+
+void Patient::showRecord(const PatientStore::Record& r)
+{
+    petno_lab->setText(QString::number(r.pet));
+    name_tf->setText(r.name);
+    idno_tf->setText(r.idno);
+    if (r.purged) {
         // A purged patient shows no details of its own: nothing of the previous pet may stay
         // in the fields, or "F6 Update" would write it into this one.
         breed_combo->clear();
@@ -160,24 +157,96 @@ void Patient::fillInDetails(int pet)
         vicious_tb->setChecked(false);
         return;
     }
-    selectItem(species_combo, text(3));
+    selectItem(species_combo, r.species);
     breed_combo->clear();
-    breed_combo->addItem(text(4));
+    breed_combo->addItem(r.breed);
     breed_combo->setCurrentIndex(0);
-    selectItem(sex_combo, text(5));
-    const QString colour = text(6);
-    colour_tf->setText(colour == QLatin1String(" ") ? QString() : colour);
-    bday_tf->setText(ClientFields::dateText(query.value(7)));
-    if (status.startsWith(QLatin1Char('I'))) {
-        status_combo->setCurrentIndex(2);
-        qDebug("Patient is ignored");
-    } else if (status.startsWith(QLatin1Char('Y'))) {
-        status_combo->setCurrentIndex(1);
-    } else {
-        status_combo->setCurrentIndex(0);
+    selectItem(sex_combo, r.sex);
+    colour_tf->setText(r.colour);
+    bday_tf->setText(r.birthday);
+    status_combo->setCurrentIndex(int(r.status));
+    vicious_tb->setChecked(r.dangerous);
+    weightEdit->setText(r.weight);
+}
+
+PatientStore::Record Patient::record() const
+{
+    PatientStore::Record r;
+    bool numbered = false;
+    const int pet = petno_lab->text().trimmed().toInt(&numbered);
+    r.pet = numbered ? pet : -1;
+    r.name = ClientFields::typed(name_tf);
+    r.idno = ClientFields::typed(idno_tf);
+    r.breed = ClientFields::typed(breed_combo);
+    r.species = ClientFields::typed(species_combo);
+    r.sex = ClientFields::typed(sex_combo);
+    r.colour = ClientFields::typed(colour_tf);
+    r.birthday = ClientFields::typed(bday_tf);
+    const int status = status_combo->currentIndex();
+    r.status = status >= 0 && status < 3 ? PatientStore::Status(status) : PatientStore::Alive;
+    r.dangerous = vicious_tb->isChecked();
+    r.weight = weightEdit->text();
+    return r;
+}
+
+void Patient::showRow(const ListRow& row)
+{
+    petno_lab->setText(row.number);
+    name_tf->setText(row.name);
+    idno_tf->setText(row.idno);
+    selectItem(species_combo, row.species);
+    breed_combo->clear();
+    breed_combo->addItem(row.breed);
+    selectItem(sex_combo, row.sex);
+    colour_tf->setText(row.colour == QLatin1String(" ") ? QString() : row.colour);
+    bday_tf->setText(row.birthday);
+    status_combo->setCurrentIndex(row.status.startsWith(QLatin1Char('I'))   ? 2
+                                  : row.status.startsWith(QLatin1Char('D')) ? 1
+                                                                            : 0);
+    vicious_tb->setChecked(row.danger.startsWith(QLatin1Char('Y')));
+    weightEdit->setText(row.weight);
+}
+
+namespace {
+QWidget* searchWidget(const PatientGui* page, Patient::SearchField field)
+{
+    switch (field) {
+    case Patient::NameField:
+        return page->name_tf;
+    case Patient::IdField:
+        return page->idno_tf;
+    case Patient::BreedField:
+        return page->breed_combo;
+    case Patient::ColourField:
+        return page->colour_tf;
     }
-    vicious_tb->setChecked(text(9).startsWith(QLatin1Char('Y')));
-    weightEdit->setText(utils->numStr(query.value(10).toDouble(), 2));
+    return nullptr;
+}
+} // namespace
+
+QString Patient::searchText(SearchField field) const
+{
+    return ClientFields::typed(searchWidget(this, field));
+}
+
+bool Patient::hasSearchFocus(SearchField field) const
+{
+    const QWidget* widget = searchWidget(this, field);
+    const QWidget* focus = QApplication::focusWidget();
+    return widget && focus && (focus == widget || widget->isAncestorOf(focus));
+}
+
+void Patient::showName(const QString& name)
+{
+    name_tf->setText(name);
+}
+
+void Patient::showFailure(const TxResult& result, const QString& caption)
+{
+    if (PatientStore::isRefusal(result))
+        DialogSeam::warning(this, caption, result.message);
+    else
+        utils->showTxError(result);
 }
 
 bool Patient::haveRequiredFields(const QString& caption)
@@ -188,20 +257,13 @@ bool Patient::haveRequiredFields(const QString& caption)
     return false;
 }
 
-bool Patient::readWeight(const QString& caption, QString* weight)
+bool Patient::checkWeight(const QString& caption)
 {
     QString message;
-    if (TypedNumber::weight(weightEdit->text(), weight, &message))
+    if (PatientStore::check(record(), &message))
         return true;
     DialogSeam::warning(this, caption, message);
     return false;
-}
-
-QString Patient::statusLetter() const
-{
-    static const char* const letters[] = {"A", "Y", "I"};
-    const int index = status_combo->currentIndex();
-    return QLatin1String(index >= 0 && index < 3 ? letters[index] : letters[0]);
 }
 
 void Patient::newPatient()
@@ -214,8 +276,7 @@ void Patient::newPatient()
     }
     if (!haveRequiredFields(caption))
         return;
-    QString weight;
-    if (!readWeight(caption, &weight))
+    if (!checkWeight(caption))
         return;
     if (DialogSeam::question(this, QStringLiteral("New Patient"),
                              tr("Confirm that you wish to add a new pet called %1").arg(name_tf->text()),
@@ -230,33 +291,10 @@ void Patient::newPatient()
 
 int Patient::storeNewPatient(int account)
 {
-    QString weight;
-    if (!readWeight(QStringLiteral("Clinova - New Patient"), &weight))
-        return -1;
-    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
-    const bool weighed = !weightEdit->text().trimmed().isEmpty();
     int pet = -1;
-    const TxResult stored = utils->transact([&](DbWork& w) {
-        pet = -1;
-        if (!w.exec(QStringLiteral("INSERT INTO Patient (AccountNumber, Name, IDno, Breed, Species, Sex, Colour, "
-                                   "BirthDay, Danger, Status, Weight, Satellite) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'A', ?, ?)"),
-                    {account, utils->rot13(ClientFields::stored(name_tf)), ClientFields::stored(idno_tf),
-                     ClientFields::stored(breed_combo), ClientFields::stored(species_combo),
-                     ClientFields::stored(sex_combo), ClientFields::stored(colour_tf), ClientFields::stored(bday_tf),
-                     vicious_tb->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), weight,
-                     satellite ? QStringLiteral("Y") : QStringLiteral("N")}))
-            return false;
-        const qint64 newPet = w.lastId(QStringLiteral("patient_petnumber_seq"));
-        if (newPet < 0)
-            return false;
-        if (weighed
-            && !w.exec(QStringLiteral("INSERT INTO WeightHistory (PetNumber, Weight, DateDone) VALUES (?, ?, ?)"),
-                       {int(newPet), weight, today}))
-            return false;
-        pet = int(newPet);
-        return true;
-    });
+    const TxResult stored = PatientStore::insert(account, record(), satellite, &pet);
+    if (!stored)
+        showFailure(stored, QStringLiteral("Clinova - New Patient"));
     return stored ? pet : -1;
 }
 
@@ -283,60 +321,25 @@ void Patient::changePatient()
 
 bool Patient::storePatient(int pet)
 {
-    QString weight;
-    if (!readWeight(QStringLiteral("Clinova - Change Patient"), &weight))
-        return false;
-    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
-    const bool weighed = !weightEdit->text().trimmed().isEmpty();
-    const QString name = ClientFields::stored(name_tf);
-    const QString danger = vicious_tb->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-    return bool(utils->transact([&](DbWork& w) {
-        if (!w.exec(QStringLiteral("UPDATE Patient SET Name=?, IDno=?, Breed=?, Species=?, Sex=?, Colour=?, BirthDay=?, "
-                                   "Danger=?, Status=?, Weight=?, Satellite=? WHERE PetNumber=?"),
-                    {utils->rot13(name), ClientFields::stored(idno_tf), ClientFields::stored(breed_combo),
-                     ClientFields::stored(species_combo), ClientFields::stored(sex_combo),
-                     ClientFields::stored(colour_tf), ClientFields::stored(bday_tf), danger, statusLetter(), weight,
-                     satellite ? QStringLiteral("Y") : QStringLiteral("N"), pet}))
-            return false;
-        // One weight per pet and day: the day's earlier weighing gives way to this one.
-        if (weighed) {
-            if (!w.exec(QStringLiteral("DELETE FROM WeightHistory WHERE PetNumber=? AND DateDone=?"), {pet, today}))
-                return false;
-            if (!w.exec(QStringLiteral("INSERT INTO WeightHistory (PetNumber, Weight, DateDone) VALUES (?, ?, ?)"),
-                        {pet, weight, today}))
-                return false;
-        }
-        // The queue entries show the plain name and the danger flag; their own state stays.
-        for (const char* table : queueTables) {
-            if (!w.exec(QStringLiteral("UPDATE %1 SET PetName=?, Danger=? WHERE PetNumber=?").arg(QLatin1String(table)),
-                        {name, danger, pet}))
-                return false;
-        }
-        return true;
-    }));
+    const TxResult stored = PatientStore::update(pet, record(), satellite);
+    if (!stored)
+        showFailure(stored, QStringLiteral("Clinova - Change Patient"));
+    return bool(stored);
 }
 
 void Patient::breedSelected(const QString&)
 {
-    const QString text = ClientFields::stored(breed_combo);
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Description FROM breeds WHERE Description LIKE ?"));
-    query.addBindValue(text);
-    if (!query.exec()) {
-        utils->showDBError(query);
+    bool known = false;
+    QStringList matches;
+    StoreError failure;
+    if (!PatientStore::lookUpBreed(ClientFields::typed(breed_combo), &known, &matches, &failure)) {
+        utils->showDBError(failure.error, failure.statement);
         return;
     }
-    if (query.next())
-        return; // a known breed
-    query.prepare(QStringLiteral("SELECT Description FROM breeds WHERE Description LIKE ?"));
-    query.addBindValue(QLatin1Char('%') + text + QLatin1Char('%'));
-    if (!query.exec()) {
-        utils->showDBError(query);
+    if (known)
         return;
-    }
     breed_combo->clear();
-    while (query.next())
-        breed_combo->addItem(Utility::storedText(query.value(0)));
+    breed_combo->addItems(matches);
     if (breed_combo->count() > 0)
         breed_combo->setCurrentIndex(0);
     else

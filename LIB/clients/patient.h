@@ -6,6 +6,7 @@
 #define PATIENT_H
 
 #include "patientgui.h"
+#include "patientstore.h"
 
 class Patient : public PatientGui
 {
@@ -17,6 +18,25 @@ public:
 
     // Shows the Patient row of the pet; nothing changes when there is none.
     void fillInDetails(int pet);
+    // The fields as a record of the store (the number from the number label), and a record
+    // shown in the fields (a purged one clears all but its number, name and chip number).
+    PatientStore::Record record() const;
+    void showRecord(const PatientStore::Record& record);
+
+    // What the station's windows ask of the page.
+    // A row of the station's patient list shown as it stands, texts as the list shows them:
+    // the colour " " shows empty, the status is "Ignored", "Deceased..." or anything else for
+    // alive; the species and sex change only when the list holds them.
+    struct ListRow {
+        QString number, name, idno, species, breed, sex, colour, birthday, status, danger, weight;
+    };
+    void showRow(const ListRow& row);
+    // The search fields: the text of each, and whether the keyboard focus is in it.
+    enum SearchField { NameField, IdField, BreedField, ColourField };
+    QString searchText(SearchField field) const;
+    bool hasSearchFocus(SearchField field) const;
+    // The name field set from outside (a search by name shows the name it found).
+    void showName(const QString& name);
 
     // The stores behind "F7 New" and "F6 Update", after the checks and questions: the weight
     // rule (a refused weight is shown and nothing is written), then one transaction each (the
@@ -46,8 +66,8 @@ private:
     // Name, birthday and colour typed (blanks count); false after the warning.
     bool haveRequiredFields(const QString& caption);
     // The weight field by the weight rule; false after the warning.
-    bool readWeight(const QString& caption, QString* weight);
-    QString statusLetter() const;
+    bool checkWeight(const QString& caption);
+    void showFailure(const TxResult& result, const QString& caption);
 
     static int scannerLimit;
 };

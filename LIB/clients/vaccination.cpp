@@ -1,7 +1,6 @@
 #include "vaccination.h"
 
 #include <QComboBox>
-#include <QDate>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -131,13 +129,13 @@ int Vaccination::currentId() const
 void Vaccination::clearAll()
 {
     vaccine_combo->clear();
-    QSqlQuery query;
-    if (!query.exec(QStringLiteral("SELECT Description FROM Vaccination"))) {
-        utils->showDBError(query);
+    QStringList descriptions;
+    StoreError failure;
+    if (!VaccinationStore::vaccines(&descriptions, &failure)) {
+        utils->showDBError(failure.error, failure.statement);
         return;
     }
-    while (query.next())
-        vaccine_combo->addItem(Utility::storedText(query.value(0)));
+    vaccine_combo->addItems(descriptions);
     vaccine_combo->addItem(QStringLiteral("SPECULATIVE"));
     dates_list->clear();
     for (QLineEdit* field : {done_tf, due_tf, lastsent_tf, nosent_tf})
@@ -147,18 +145,17 @@ void Vaccination::clearAll()
 void Vaccination::fillInDetails(int pet)
 {
     dates_list->clear();
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT id, DateDone FROM VacHistory WHERE PetNumber=?"));
-    query.addBindValue(pet);
-    if (!query.exec()) {
-        utils->showDBError(query);
+    QList<VaccinationStore::Dated> dated;
+    StoreError failure;
+    if (!VaccinationStore::entries(pet, &dated, &failure)) {
+        utils->showDBError(failure.error, failure.statement);
         return;
     }
     OvListItem* last = nullptr;
-    while (query.next()) {
+    for (const VaccinationStore::Dated& d : dated) {
         last = new OvListItem(dates_list);
-        last->setText(0, ClientFields::dateText(query.value(1)));
-        last->setData(0, IdRole, query.value(0).toInt());
+        last->setText(0, d.date);
+        last->setData(0, IdRole, d.id);
     }
     if (last) {
         dates_list->setCurrentItem(last);
@@ -171,98 +168,51 @@ void Vaccination::dateSelected(QTreeWidgetItem* item)
     const int id = entryId(item);
     if (id <= 0)
         return;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Code, DateDone, DateDue, LastSent, NoSent, Status FROM VacHistory "
-                                 "WHERE id=? AND PetNumber=?"));
-    query.addBindValue(id);
-    query.addBindValue(utils->getPatientNumber());
-    if (!query.exec()) {
-        utils->showDBError(query);
+    VaccinationStore::Entry e;
+    bool found = false;
+    StoreError failure;
+    if (!VaccinationStore::read(id, utils->getPatientNumber(), &e, &found, &failure)) {
+        utils->showDBError(failure.error, failure.statement);
         return;
     }
-    while (query.next()) {
-        // The code as a whole number (0 when it is none) names the price-list row.
-        const int code = Utility::storedText(query.value(0)).trimmed().toInt();
-        QSqlQuery vaccine;
-        vaccine.prepare(QStringLiteral("SELECT Description FROM Vaccination WHERE Code=?"));
-        vaccine.addBindValue(QString::number(code));
-        if (!vaccine.exec()) {
-            utils->showDBError(vaccine);
-            return;
-        }
-        if (vaccine.next()) {
-            const int index = vaccine_combo->findText(Utility::storedText(vaccine.value(0)),
-                                                      Qt::MatchExactly | Qt::MatchCaseSensitive);
-            if (index >= 0)
-                vaccine_combo->setCurrentIndex(index);
-        } else {
-            vaccine_combo->setCurrentIndex(vaccine_combo->count() - 1);
-        }
-        done_tf->setText(ClientFields::dateText(query.value(1)));
-        due_tf->setText(ClientFields::dateText(query.value(2)));
-        lastsent_tf->setText(ClientFields::dateText(query.value(3)));
-        nosent_tf->setText(query.value(4).isNull() ? QString() : QString::number(query.value(4).toInt()));
-        const QString status = Utility::storedText(query.value(5));
-        vacstatus_combo->setCurrentIndex(status.startsWith(QLatin1Char('O')) ? 0 : status.startsWith(QLatin1Char('U')) ? 1 : 2);
+    if (!found)
+        return;
+    if (e.vaccineKnown) {
+        const int index = vaccine_combo->findText(e.vaccine, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index >= 0)
+            vaccine_combo->setCurrentIndex(index);
+    } else {
+        vaccine_combo->setCurrentIndex(vaccine_combo->count() - 1);
     }
+    done_tf->setText(e.done);
+    due_tf->setText(e.due);
+    lastsent_tf->setText(e.lastSent);
+    nosent_tf->setText(e.noSent);
+    vacstatus_combo->setCurrentIndex(int(e.status));
 }
 
-bool Vaccination::readEntry(Entry* entry)
+bool Vaccination::readEntry(VaccinationStore::Entry* e)
 {
-    const struct {
-        QLineEdit* field;
-        QVariant* value;
-        const char* name;
-    } dates[] = {{done_tf, &entry->done, QT_TR_NOOP("Last Vaccination")},
-                 {due_tf, &entry->due, QT_TR_NOOP("Next Vaccination")},
-                 {lastsent_tf, &entry->lastSent, QT_TR_NOOP("Last Reminder")}};
-    for (const auto& d : dates) {
-        const QString text = d.field->text().trimmed();
-        if (text.isEmpty()) {
-            *d.value = QVariant(); // NULL
-            continue;
-        }
-        const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        if (!date.isValid()) {
-            DialogSeam::warning(this, pageCaption,
-                                tr("\"%1\" is not a date.\nEnter the %2 as yyyy-MM-dd.").arg(text, tr(d.name)));
-            return false;
-        }
-        *d.value = date.toString(QStringLiteral("yyyy-MM-dd"));
-    }
-    const QString sent = nosent_tf->text().trimmed();
-    bool whole = true;
-    entry->noSent = sent.isEmpty() ? 0 : sent.toInt(&whole);
-    if (!whole || entry->noSent < 0 || entry->noSent > 32767) {
-        DialogSeam::warning(this, pageCaption,
-                            tr("\"%1\" is not a number of reminders.\nEnter a whole number from 0 to 32767.").arg(sent));
-        return false;
-    }
-
-    // The vaccine's code: the price-list row of that description, else 0 ("SPECULATIVE").
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Code FROM Vaccination WHERE Description=?"));
-    query.addBindValue(ClientFields::stored(vaccine_combo));
-    if (!query.exec()) {
-        utils->showDBError(query);
-        return false;
-    }
-    entry->code = QString::number(query.next() ? Utility::storedText(query.value(0)).trimmed().toInt() : 0);
-    // The letters of "Overdue", "Up to Date" and "Ignored", by item (a translation keeps them).
-    static const char* const letters[] = {"O", "U", "I"};
+    e->done = done_tf->text();
+    e->due = due_tf->text();
+    e->lastSent = lastsent_tf->text();
+    e->noSent = nosent_tf->text();
+    e->vaccine = ClientFields::typed(vaccine_combo);
     const int index = vacstatus_combo->currentIndex();
-    entry->status = QLatin1String(letters[index >= 0 && index < 3 ? index : 2]);
-    return true;
+    e->status = index >= 0 && index < 3 ? VaccinationStore::Status(index) : VaccinationStore::Ignored;
+    QString message;
+    if (VaccinationStore::check(*e, &message))
+        return true;
+    DialogSeam::warning(this, pageCaption, message);
+    return false;
 }
 
 void Vaccination::insertEntry()
 {
-    Entry e;
+    VaccinationStore::Entry e;
     if (!readEntry(&e))
         return;
-    write(QStringLiteral("INSERT INTO VacHistory (PetNumber, Code, DateDone, DateDue, LastSent, NoSent, Status) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-          {utils->getPatientNumber(), e.code, e.done, e.due, e.lastSent, e.noSent, e.status});
+    written(VaccinationStore::insert(utils->getPatientNumber(), e));
 }
 
 void Vaccination::changeEntry()
@@ -270,12 +220,10 @@ void Vaccination::changeEntry()
     const int id = currentId();
     if (id <= 0)
         return; // no entry chosen: nothing to change
-    Entry e;
+    VaccinationStore::Entry e;
     if (!readEntry(&e))
         return;
-    write(QStringLiteral("UPDATE VacHistory SET Code=?, DateDone=?, DateDue=?, LastSent=?, NoSent=?, Status=?, Info='O' "
-                         "WHERE id=? AND PetNumber=?"),
-          {e.code, e.done, e.due, e.lastSent, e.noSent, e.status, id, utils->getPatientNumber()});
+    written(VaccinationStore::update(id, utils->getPatientNumber(), e));
 }
 
 void Vaccination::deleteEntry()
@@ -283,11 +231,17 @@ void Vaccination::deleteEntry()
     const int id = currentId();
     if (id <= 0)
         return; // no entry chosen: nothing to delete
-    write(QStringLiteral("DELETE FROM VacHistory WHERE id=? AND PetNumber=?"), {id, utils->getPatientNumber()});
+    written(VaccinationStore::remove(id, utils->getPatientNumber()));
 }
 
-void Vaccination::write(const QString& statement, const QVariantList& values)
+void Vaccination::written(const TxResult& result)
 {
-    if (utils->transact([&](DbWork& w) { return w.exec(statement, values); }))
+    if (result) {
         emit updateDB();
+        return;
+    }
+    if (VaccinationStore::isRefusal(result))
+        DialogSeam::warning(this, pageCaption, result.message);
+    else
+        utils->showTxError(result);
 }

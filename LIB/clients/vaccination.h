@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "vaccinationstore.h"
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -56,20 +58,13 @@ signals:
     void updateDB();
 
 private:
-    // The values of the fields as the row takes them: dates (NULL when empty), the number of
-    // reminders, the vaccine's code, the status letter. False after a message when a field
-    // holds no valid date or whole number, or when the code could not be read.
-    struct Entry {
-        QVariant done, due, lastSent;
-        int noSent = 0;
-        QString code;
-        QString status;
-    };
-    bool readEntry(Entry* entry);
+    // The fields as an entry of the store; false after a message when the store's rules
+    // refuse it.
+    bool readEntry(VaccinationStore::Entry* entry);
     // The id of the current list row, or 0 when there is none.
     int currentId() const;
-    // Runs one write; updateDB() when the database took it (a refusal was shown).
-    void write(const QString& statement, const QVariantList& values);
+    // A write's outcome: updateDB() when the database took it, else the refusal or failure shown.
+    void written(const TxResult& result);
 };
 
 #endif

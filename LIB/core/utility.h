@@ -103,7 +103,7 @@ public:
     void showTxError(const TxResult& result);
     QString numStr(double value, int decimals = 2);
     double strNum(QString text, bool* ok = nullptr);
-    QString rot13(const QString& text) const;
+    static QString rot13(const QString& text);
     // True for the dialects whose string literals take backslash escapes (MySQL); the driver
     // name is a settings name ("QMYSQL3" ...). Without an argument: "/Global/DBDriver".
     static bool backslashEscapes(const QString& driver);

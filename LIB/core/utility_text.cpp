@@ -162,7 +162,7 @@ double Utility::strNum(QString text, bool* ok)
     return locale.toDouble(text, ok);
 }
 
-QString Utility::rot13(const QString& text) const
+QString Utility::rot13(const QString& text)
 {
     if (!text.startsWith(QLatin1String("#@#")))
         return text;

@@ -194,6 +194,11 @@ void Dispense::F3()
     category_combo->setFocus();
 }
 
+bool Dispense::hasUnsavedLines() const
+{
+    return !editor->toPlainText().isEmpty();
+}
+
 bool Dispense::isBusy()
 {
     return busy;

@@ -68,6 +68,8 @@ public:
     void clearAll(bool all);
     void clearTheInvoice();
     bool isBusy();
+    // Text typed into the notes editor that has not become a line of the invoice yet.
+    bool hasUnsavedLines() const;
     void checkPermissions();
     void setDiscount(QString goods, QString medical, QString service);
     void refreshDiscount();
