@@ -56,11 +56,14 @@ bool MailQueries::goesOn(const QSqlQuery& query)
     return m_report && !m_report(query);
 }
 
+bool MailQueries::cycleServed(const QString& cycle, bool midMonth)
+{
+    return !((midMonth && cycle == QLatin1String("E")) || (!midMonth && cycle == QLatin1String("M")));
+}
+
 bool MailQueries::statementDue(const QString& cycle, bool midMonth, double balance)
 {
-    if ((midMonth && cycle == QLatin1String("E")) || (!midMonth && cycle == QLatin1String("M")))
-        return false;
-    return balance > 1.00;
+    return cycleServed(cycle, midMonth) && balance > 1.00;
 }
 
 bool MailQueries::statementCandidates(bool midMonth, QList<StatementAccount>* accounts)
@@ -73,9 +76,8 @@ bool MailQueries::statementCandidates(bool midMonth, QList<StatementAccount>* ac
         StatementAccount row;
         row.account = query.value(0).toInt();
         row.cycle = Utility::storedText(query.value(1)).trimmed();
-        if ((midMonth && row.cycle == QLatin1String("E")) || (!midMonth && row.cycle == QLatin1String("M")))
-            continue;
-        accounts->append(row);
+        if (cycleServed(row.cycle, midMonth))
+            accounts->append(row);
     }
     return true;
 }

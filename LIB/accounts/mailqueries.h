@@ -27,9 +27,10 @@ public:
     // A run on a day up to the 19th is a mid-month run, later a month-end run.
     static bool isMidMonth(const QDate& day) { return day.day() <= 19; }
     // Whether an account on the statement cycle `cycle` ("M" mid-month, "E" month end, other
-    // codes both) gets a statement in the run, owing `balance` (interest included): more than
-    // 1.00.
+    // codes both) gets a statement in the run, owing `balance` (interest included): its cycle
+    // is served and it owes more than 1.00.
     static bool statementDue(const QString& cycle, bool midMonth, double balance);
+    static bool cycleServed(const QString& cycle, bool midMonth);
     // The accounts not handed over, in surname order, whose cycle the run serves; each with its
     // cycle code.
     struct StatementAccount {

@@ -7,7 +7,7 @@
 #include "utility.h"
 
 namespace {
-const QString livingPatients()
+QString livingPatients()
 {
     return QStringLiteral("SELECT COUNT(PetNumber) FROM Patient WHERE AccountNumber=? AND (Status IS NULL OR Status != 'X')");
 }

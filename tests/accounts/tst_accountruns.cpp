@@ -4,6 +4,7 @@
 // gone or a sale stored at another station while the purge waits for its locks) and the
 // selections of the mail and message runs (which clients get a statement, the newsletter, the
 // e-mail, an SMS; which vaccinations are reminded, and the counters after).
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -430,16 +431,20 @@ private slots:
             QVERIFY(owner(c));
             QVERIFY(journal(r.account, QStringLiteral("I"), QLatin1String(r.lastRow), QStringLiteral("1.00"), r.account));
         }
-        MailQueries queries;
+        QString error;
+        MailQueries queries([&error](const QSqlQuery& failed) {
+            error = failed.lastError().text();
+            return true;
+        });
         QList<int> newsletter;
-        QVERIFY(queries.newsletterAccounts(&newsletter));
+        QVERIFY2(queries.newsletterAccounts(&newsletter), qPrintable(error));
         QCOMPARE(newsletter, QList<int>({71, 70}));
         QStringList addresses;
         QVERIFY(queries.emailAddresses(&addresses));
         std::sort(addresses.begin(), addresses.end());
         QCOMPARE(addresses, QStringList({"a@example.com", "m@example.com", "no address", "z@example.com"}));
         QList<MailQueries::SmsReceiver> sms;
-        QVERIFY(queries.bulkSmsReceivers(QDate(2024, 3, 1), &sms));
+        QVERIFY2(queries.bulkSmsReceivers(QDate(2024, 3, 1), &sms), qPrintable(error));
         QList<int> smsAccounts;
         for (const MailQueries::SmsReceiver& r : sms) {
             smsAccounts << r.account;
