@@ -520,5 +520,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccountRuns)
+CLINOVA_TEST_MAIN(TestAccountRuns)
 #include "tst_accountruns.moc"

@@ -246,5 +246,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStockDocuments)
+CLINOVA_TEST_MAIN(TestStockDocuments)
 #include "tst_stockdocuments.moc"
