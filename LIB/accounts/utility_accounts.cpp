@@ -31,9 +31,12 @@
 #include "dialogseam.h"
 #include "docprint.h"
 #include "emailcommand.h"
+#include "interestrun.h"
 #include "invoicelines.h"
+#include "mailqueries.h"
 #include "money.h"
 #include "outsideprogram.h"
+#include "purgerun.h"
 #include "reminderwindow.h"
 #include "runcursor.h"
 #include "smseditor.h"
@@ -146,17 +149,6 @@ bool yes(QMessageBox::Icon icon, const QString& caption, const QString& text, in
     return DialogSeam::message(icon, mainWidget(), caption, text, {Utility::tr("&Yes"), Utility::tr("&No")},
                                defaultButton, -1)
         == 0;
-}
-
-// The PostgreSQL lock that keeps the interest runs of stations apart until they commit.
-constexpr qint64 interestLockKey = 0x436c496e74; // "ClInt"
-
-// A failed write that another station's clash caused: the transaction is run again.
-bool isKeyClash(const QSqlError& error)
-{
-    const QString native = error.nativeErrorCode();
-    return native == QLatin1String("1062") || native == QLatin1String("23505") || native == QLatin1String("2067")
-        || native == QLatin1String("1555");
 }
 
 // ---- statement of account ---------------------------------------------------------------
@@ -540,96 +532,12 @@ void Utility::processInterest()
 {
     RunCursor cursor;
     cursor.on();
-    const int account = accountNumber;
-    const QDate today = Clock::today();
-    const QDate monthEnd = AccountMath::lastDayOfMonth(AccountMath::monthsBack(today, 1));
-
-    QSqlQuery owner;
-    if (!exec(owner, QStringLiteral("SELECT Interest FROM Owner WHERE AccountNumber=?"), {account}) && stopped(owner, cursor))
-        return;
-    const bool bears = owner.isActive() && owner.next() && code(owner.value(0)) == QLatin1String("Y");
-    owner.finish();
-    if (!bears)
-        return;
-
-    QString sql = QStringLiteral("SELECT SUM(CASE WHEN Description='R' THEN Amount-Rounding ELSE 0 END)");
-    QVariantList values;
-    for (int k = 4; k >= 1; --k) {
-        sql += QStringLiteral(",SUM(CASE WHEN Description IN ('I','RF') AND MyDate<? THEN Amount-Rounding ELSE 0 END)");
-        values << day(AccountMath::lastDayOfMonth(AccountMath::monthsBack(monthEnd, k)));
-    }
-    sql += QStringLiteral(" FROM Journal WHERE AccountNumber=? AND Description IN ('I','RF','R')");
-    values << account;
-    QSqlQuery sums;
-    if (!exec(sums, sql, values) && stopped(sums, cursor))
-        return;
-    double payments = 0;
-    double before[4] = {0, 0, 0, 0};
-    if (sums.isActive() && sums.next()) {
-        payments = sum(sums.value(0));
-        for (int i = 0; i < 4; ++i)
-            before[i] = sum(sums.value(1 + i));
-    }
-    sums.finish();
-
     const double rate = Setting::value(QStringLiteral("/Global/ArrearsInterest"), 0).toDouble();
-    const AccountMath::Interest charge = AccountMath::interest(rate, before, payments);
-    if (!charge.anyDue())
-        return;
-
-    // The month's rows replace those of an earlier statement of the month in one transaction.
-    // The "IA" row keeps the number it had; a new one takes the next negative number below
-    // every other interest row (never an invoice number). Stations are kept apart by SQLite's
-    // write lock, a transaction lock on PostgreSQL and the key (MyNumber, Description) on MariaDB,
-    // where a clash runs the transaction again with a fresh number.
-    const QString end = day(monthEnd);
-    const QString satellite = dbSatellite ? QStringLiteral("Y") : QStringLiteral("N");
-    auto body = [&](DbWork& w) {
-        if (w.isPostgres()) {
-            bool locked = false;
-            w.value(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {interestLockKey}, &locked);
-            if (!locked)
-                return false;
-        }
-        // The account, held against a merge or purge: one merged away meanwhile gets no interest.
-        const AccountGuard::Check present = AccountGuard::lock(w, account);
-        if (present == AccountGuard::Error)
-            return false;
-        if (present == AccountGuard::Gone)
-            return w.abort();
-        bool ok = false, found = false;
-        const QVariant kept = w.value(QStringLiteral("SELECT MIN(MyNumber) FROM Journal WHERE AccountNumber=? AND MyDate=? "
-                                                     "AND Description='IA' AND MyNumber<0"),
-                                      {account, end}, &ok);
-        if (!ok)
-            return false;
-        int number = kept.isNull() ? 0 : kept.toInt();
-        if (number == 0) {
-            const QVariant lowest = w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE Description='IA' AND MyNumber<0 "
-                                                           "ORDER BY MyNumber LIMIT 1"),
-                                            {}, &ok, &found);
-            if (!ok)
-                return false;
-            number = found ? lowest.toInt() - 1 : -1;
-        }
-        return w.exec(QStringLiteral("DELETE FROM Interest WHERE AccountNumber=? AND MyDate=?"), {account, end})
-            && w.exec(QStringLiteral("INSERT INTO Interest (AccountNumber,MyDate,D30,D60,D90,D120) VALUES (?,?,?,?,?,?)"),
-                      {account, end, AccountMath::plain(charge.i30), AccountMath::plain(charge.i60),
-                       AccountMath::plain(charge.i90), AccountMath::plain(charge.i120)})
-            && w.exec(QStringLiteral("DELETE FROM Journal WHERE AccountNumber=? AND MyDate=? AND Description='IA'"),
-                      {account, end})
-            && w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Satellite,MyNumber,Status) "
-                                     "VALUES (?,'IA',?,?,?,?,'C')"),
-                      {account, end, AccountMath::plain(charge.total()), satellite, number});
-    };
-    TxResult result;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        result = Db::transact(body);
-        if (result || !isKeyClash(result.error))
-            break;
-    }
-    if (result.outcome == TxResult::Failed) {
-        showTxError(result);
+    const InterestRun::Result result = InterestRun::post(accountNumber, Clock::today(), rate, dbSatellite);
+    if (result.outcome == InterestRun::Result::ReadFailed) {
+        stopped(result.failed, cursor);
+    } else if (result.outcome == InterestRun::Result::WriteFailed) {
+        showTxError(result.tx);
         cursor.lost();
     }
 }
@@ -640,7 +548,7 @@ void Utility::processInterest()
 void Utility::mailStatements()
 {
     const QDate start = Clock::today();
-    const bool midMonth = start.day() <= 19;
+    const bool midMonth = MailQueries::isMidMonth(start);
     const QString kind = midMonth ? tr("Mid Month") : tr("Month End");
     if (!yes(QMessageBox::Information, tr("Mail Statements %1").arg(kind),
              tr("Confirm that you wish to print statements for mailing\nThis may take a few minutes"), 1)) {
@@ -659,21 +567,12 @@ void Utility::mailStatements()
     if (print)
         cursor.on();
 
-    QSqlQuery accounts;
-    if (!accounts.exec(QStringLiteral("SELECT AccountNumber,Statement FROM Owner WHERE HandOver != 'Y' ORDER BY Surname"))
-        && stopped(accounts, cursor))
+    MailQueries queries([&cursor](const QSqlQuery& failed) { return stopped(failed, cursor); });
+    QList<int> accounts;
+    if (!queries.statementAccounts(midMonth, &accounts))
         return;
-    QList<QPair<int, QString>> rows;
-    while (accounts.isActive() && accounts.next())
-        rows << qMakePair(accounts.value(0).toInt(), code(accounts.value(1)));
-    accounts.finish();
-
-    for (const auto& row : rows) {
-        if ((midMonth && row.second == QLatin1String("E")) || (!midMonth && row.second == QLatin1String("M")))
-            continue;
-        if (getBalBF(row.first, true) <= 1.00)
-            continue;
-        setDetails(row.first, 0);
+    for (int account : accounts) {
+        setDetails(account, 0);
         processStatement(print, false);
     }
     cursor.off();
@@ -684,70 +583,9 @@ void Utility::mailStatements()
 // Reminder letters and SMS reminders: one window, one pair of counters, one sweep
 
 namespace {
-struct DueVaccination {
-    int account = 0;
-    int pet = 0;
-    int id = 0;
-    int noSent = 0;
-    QDate done, due, lastSent;
-    QString dueText;
-    QString patientName; // stored form (SMS reminders)
-};
-
-// The open vaccination rows of living patients that may still be reminded, in the database's
-// order; false when the run must stop.
-bool dueVaccinations(bool withName, QList<DueVaccination>* rows, RunCursor& cursor)
+int reminderCount()
 {
-    const int count = Setting::value(QStringLiteral("/Global/ReminderCount"), 3).toInt();
-    QSqlQuery query;
-    const QString columns = withName ? QStringLiteral("Patient.Name,") : QString();
-    if (!exec(query,
-              QStringLiteral("SELECT %1Patient.AccountNumber,VacHistory.PetNumber,DateDue,LastSent,DateDone,NoSent,"
-                             "VacHistory.id FROM VacHistory,Patient WHERE VacHistory.PetNumber=Patient.PetNumber "
-                             "AND VacHistory.Status != 'I' AND Patient.Status != 'Y' AND Patient.Status != 'X' "
-                             "AND VacHistory.Info != 'C' AND VacHistory.NoSent < ?")
-                  .arg(columns),
-              {count})
-        && stopped(query, cursor))
-        return false;
-    const int o = withName ? 1 : 0;
-    while (query.isActive() && query.next()) {
-        DueVaccination row;
-        if (withName)
-            row.patientName = Utility::storedText(query.value(0));
-        row.account = query.value(o).toInt();
-        row.pet = query.value(o + 1).toInt();
-        row.due = dateOf(query.value(o + 2));
-        row.dueText = dateText(query.value(o + 2));
-        row.lastSent = dateOf(query.value(o + 3));
-        row.done = dateOf(query.value(o + 4));
-        row.noSent = query.value(o + 5).toInt();
-        row.id = query.value(o + 6).toInt();
-        rows->append(row);
-    }
-    return true;
-}
-
-// One more reminder on the row: the run's today (never the server's clock, which leaves a
-// time in SQLite's text dates) and the count.
-bool countReminder(int id, const QDate& today, RunCursor& cursor)
-{
-    QSqlQuery update;
-    return exec(update, QStringLiteral("UPDATE VacHistory SET LastSent=?, NoSent=NoSent+1 WHERE id=?"), {day(today), id})
-        || !stopped(update, cursor);
-}
-
-// Overdue rows become "O", rows reminded more often than allowed "I".
-bool reminderSweep(const QDate& today, RunCursor& cursor)
-{
-    QSqlQuery overdue;
-    if (!exec(overdue, QStringLiteral("UPDATE VacHistory SET Status='O' WHERE Info != 'C' AND DateDue < ?"), {day(today)})
-        && stopped(overdue, cursor))
-        return false;
-    const int count = Setting::value(QStringLiteral("/Global/ReminderCount"), 3).toInt();
-    QSqlQuery ignored;
-    return exec(ignored, QStringLiteral("UPDATE VacHistory SET Status='I' WHERE Info != 'C' AND NoSent > ?"), {count})
-        || !stopped(ignored, cursor);
+    return Setting::value(QStringLiteral("/Global/ReminderCount"), 3).toInt();
 }
 } // namespace
 
@@ -768,13 +606,12 @@ void Utility::mailReminders()
     RunCursor cursor;
     cursor.on();
     status(tr("Processing reminders"));
-    QList<DueVaccination> rows;
-    if (!dueVaccinations(false, &rows, cursor))
-        return;
+    MailQueries queries([&cursor](const QSqlQuery& failed) { return stopped(failed, cursor); });
     const QDate today = Clock::today();
-    for (const DueVaccination& row : rows) {
-        if (!ReminderWindow::isDue(row.done, row.due, row.noSent, row.lastSent, today))
-            continue;
+    QList<MailQueries::DueVaccination> rows;
+    if (!queries.dueVaccinations(false, reminderCount(), today, &rows))
+        return;
+    for (const MailQueries::DueVaccination& row : rows) {
         setDetails(row.account, row.pet);
         const QString head = buildHeader(QStringLiteral("Reminder"), QStringLiteral("Mail"), 0, row.dueText, mode == 0, false);
         if (head.isEmpty()) {
@@ -782,13 +619,13 @@ void Utility::mailReminders()
             return;
         }
         if (AccountXml::hand(AccountXml(head).finish(), &cursor) == 1) {
-            if (!countReminder(row.id, today, cursor))
+            if (!queries.countReminder(row.id, today))
                 return;
             addDocumentRecord(tr("Reminder"), QStringLiteral("Patient"));
         }
         cursor.on();
     }
-    if (!reminderSweep(today, cursor))
+    if (!queries.reminderSweep(today, reminderCount()))
         return;
     cursor.off();
     information(tr("Mail Reminders"), tr("Operation completed"));
@@ -821,16 +658,13 @@ void Utility::mailNewsLetter()
             return;
         }
         status(tr("Processing news letter"));
-        QSqlQuery clients;
-        if (!clients.exec(QStringLiteral("SELECT AccountNumber,Email FROM Owner WHERE Popia='Y' ORDER BY Surname"))) {
-            showDBError(clients);
-            return;
-        }
+        MailQueries queries([this](const QSqlQuery& failed) {
+            showDBError(failed);
+            return true;
+        });
         QList<int> accounts;
-        while (clients.next())
-            if (Utility::storedText(clients.value(1)).contains(QLatin1Char('@')))
-                accounts << clients.value(0).toInt();
-        clients.finish();
+        if (!queries.newsletterAccounts(&accounts))
+            return;
         for (int account : accounts) {
             setDetails(account, 0);
             processNewsLetter(true);
@@ -861,18 +695,13 @@ void Utility::emailMessage()
                                                 QLineEdit::Normal, QString(), &ok);
     if (!ok)
         return;
-    QSqlQuery clients;
-    if (!clients.exec(QStringLiteral("SELECT Email FROM Owner"))) {
-        showDBError(clients);
-        return;
-    }
+    MailQueries queries([this](const QSqlQuery& failed) {
+        showDBError(failed);
+        return true;
+    });
     QStringList addresses;
-    while (clients.next()) {
-        const QString address = Utility::storedText(clients.value(0)).trimmed();
-        if (!address.isEmpty())
-            addresses << address;
-    }
-    clients.finish();
+    if (!queries.emailAddresses(&addresses))
+        return;
 
     int failed = 0;
     for (const QString& address : addresses) {
@@ -1082,32 +911,20 @@ void Utility::smsReminders()
     RunCursor cursor;
     cursor.on();
     status(tr("Processing reminders"));
-    QList<DueVaccination> rows;
-    if (!dueVaccinations(true, &rows, cursor))
-        return;
+    MailQueries queries([&cursor](const QSqlQuery& failed) { return stopped(failed, cursor); });
     const QDate today = Clock::today();
+    QList<MailQueries::DueVaccination> rows;
+    if (!queries.dueVaccinations(true, reminderCount(), today, &rows))
+        return;
     int skipped = 0;
-    for (const DueVaccination& row : rows) {
-        if (!ReminderWindow::isDue(row.done, row.due, row.noSent, row.lastSent, today))
-            continue;
+    for (const MailQueries::DueVaccination& row : rows) {
         const QString patient = rot13(row.patientName);
         setDetails(row.account, row.pet);
-        QSqlQuery client;
-        if (!exec(client,
-                  QStringLiteral("SELECT Title,Initials,Surname,%1 FROM Owner WHERE AccountNumber=?").arg(SmsSender::numberColumn()),
-                  {getAccountNumber()})
-            && stopped(client, cursor))
+        MailQueries::SmsClient client;
+        if (!queries.smsClient(getAccountNumber(), &client))
             return;
-        QString title, initials, surname, cell;
-        if (client.isActive() && client.next()) {
-            title = Utility::storedText(client.value(0));
-            initials = Utility::storedText(client.value(1));
-            surname = rot13(Utility::storedText(client.value(2)));
-            cell = Utility::storedText(client.value(3));
-        }
-        client.finish();
-        const QString nameLine = title + QLatin1Char(' ') + initials + QLatin1Char(' ') + surname;
-        const QString number = SmsSender::cleanNumber(cell);
+        const QString nameLine = client.title + QLatin1Char(' ') + client.initials + QLatin1Char(' ') + rot13(client.surname);
+        const QString number = SmsSender::cleanNumber(client.cell);
         if (number.isEmpty()) {
             ++skipped;
             continue;
@@ -1124,12 +941,12 @@ void Utility::smsReminders()
             continue;
         }
         cursor.off();
-        if (!countReminder(row.id, today, cursor))
+        if (!queries.countReminder(row.id, today))
             return;
         addSmsDocumentRecord(record);
         cursor.on();
     }
-    if (!reminderSweep(today, cursor))
+    if (!queries.reminderSweep(today, reminderCount()))
         return;
     cursor.off();
     information(tr("SMS Reminders"), tr("Operation completed %1 clients without cell numbers ignored").arg(skipped));
@@ -1138,11 +955,12 @@ void Utility::smsReminders()
 
 void Utility::addSmsDocumentRecord(QString text)
 {
-    QSqlQuery insert;
-    if (!exec(insert, QStringLiteral("INSERT INTO Documents (Title,Category,Vet,PetNumber,Contents) VALUES (?,?,?,?,?)"),
-              {documentTitle(tr("SMS Reminder"), Clock::today()), QStringLiteral("PATIENT"), notNull(getInitials().trimmed()),
-               getPatientNumber(), notNull(text)}))
-        showDBError(insert);
+    MailQueries queries([this](const QSqlQuery& failed) {
+        showDBError(failed);
+        return false;
+    });
+    queries.addSmsDocument(documentTitle(tr("SMS Reminder"), Clock::today()), getInitials().trimmed(), getPatientNumber(),
+                           text);
 }
 
 namespace {
@@ -1181,37 +999,27 @@ void Utility::bulkSMS()
         DialogSeam::execDialog(&dates);
         since = dates.selectedDate();
     }
-    const QString start = day(QDate(since.year(), since.month(), 1));
+    const QDate firstOfMonth(since.year(), since.month(), 1);
+    const QString start = day(firstOfMonth);
     const QString typed = typedMessage();
     if (typed.isNull())
         return;
     RunCursor cursor;
     cursor.on();
     status(tr("Processing Batch SMS for clients frequented since %1").arg(start));
-    QSqlQuery clients;
-    if (!exec(clients,
-              QStringLiteral("SELECT %1,AccountNumber,Popia FROM Owner WHERE AccountNumber IN "
-                             "(SELECT AccountNumber FROM Journal WHERE MyDate>=?)")
-                  .arg(SmsSender::numberColumn()),
-              {start})
-        && stopped(clients, cursor))
+    MailQueries queries([&cursor](const QSqlQuery& failed) { return stopped(failed, cursor); });
+    QList<MailQueries::SmsReceiver> rows;
+    if (!queries.bulkSmsReceivers(firstOfMonth, &rows))
         return;
-    QList<QPair<int, QString>> rows;
-    while (clients.isActive() && clients.next()) {
-        if (!Utility::storedText(clients.value(2)).startsWith(QLatin1Char('Y')))
-            continue;
-        rows << qMakePair(clients.value(1).toInt(), Utility::storedText(clients.value(0)));
-    }
-    clients.finish();
     int skipped = 0;
-    for (const auto& row : rows) {
-        const QString number = SmsSender::cleanNumber(row.second);
+    for (const MailQueries::SmsReceiver& row : rows) {
+        const QString number = SmsSender::cleanNumber(row.cell);
         if (number.isEmpty()) {
             ++skipped;
             continue;
         }
-        if (!SmsSender::send(number, message(typed), row.first))
-            smsFailed(tr("Clinova Bulk SMS"), tr("Failed sending to Acc %1 Cell %2").arg(QString::number(row.first), number),
+        if (!SmsSender::send(number, message(typed), row.account))
+            smsFailed(tr("Clinova Bulk SMS"), tr("Failed sending to Acc %1 Cell %2").arg(QString::number(row.account), number),
                       cursor);
     }
     cursor.off();
@@ -1233,14 +1041,13 @@ void Utility::clientSMS()
     RunCursor cursor;
     cursor.on();
     status(tr("Processing SMS to client"));
-    QSqlQuery client;
-    if (!exec(client, QStringLiteral("SELECT %1,AccountNumber FROM Owner WHERE AccountNumber=?").arg(SmsSender::numberColumn()),
-              {account})
-        && stopped(client, cursor))
+    MailQueries queries([&cursor](const QSqlQuery& failed) { return stopped(failed, cursor); });
+    QString cell;
+    bool found = false;
+    if (!queries.clientCell(account, &cell, &found))
         return;
-    if (client.isActive() && client.next()) {
-        const QString number = SmsSender::cleanNumber(Utility::storedText(client.value(0)));
-        client.finish();
+    if (found) {
+        const QString number = SmsSender::cleanNumber(cell);
         if (number.isEmpty()) {
             cursor.off();
             DialogSeam::warning(mainWidget(), tr("Client SMS"), tr("Client does not have a valid Cell number"));
@@ -1389,7 +1196,7 @@ void Utility::purgeClient()
 {
     const int account = getAccountNumber();
     if (account == -1) {
-        DialogSeam::warning(mainWidget(), tr("Clinova - Purge Client"), tr("There is no Client selected, purge impossible !"));
+        DialogSeam::warning(mainWidget(), PurgeRun::caption(), tr("There is no Client selected, purge impossible !"));
         return;
     }
     if (!yes(QMessageBox::Warning, tr("Purge Client"),
@@ -1397,82 +1204,21 @@ void Utility::purgeClient()
         information(tr("Purge Client"), tr("Operation cancelled"));
         return;
     }
-    // A patient whose status is unknown (NULL) has not been purged either.
-    QSqlQuery patients;
-    if (!exec(patients, QStringLiteral("SELECT COUNT(PetNumber) FROM Patient WHERE AccountNumber=? AND "
-                                       "(Status IS NULL OR Status != 'X')"),
-              {account})) {
-        showDBError(patients);
+    QSqlQuery failed;
+    switch (PurgeRun::check(account, &failed)) {
+    case PurgeRun::ReadFailed:
+        showDBError(failed);
         return;
-    }
-    const int left = patients.next() ? patients.value(0).toInt() : 0;
-    patients.finish();
-    if (left > 0) {
-        DialogSeam::warning(mainWidget(), tr("Clinova - Purge Client"),
-                            tr("There are still Patients associated with this client.\nAll patients must be purged before "
-                               "the client can be purged"));
+    case PurgeRun::PatientsLeft:
+        DialogSeam::warning(mainWidget(), PurgeRun::caption(), PurgeRun::patientsLeftText());
         return;
-    }
-    // The balance must be read: a failed read refuses the purge rather than passing as 0.
-    QSqlQuery balance;
-    if (!exec(balance, Money::balanceStatement(true), {account})) {
-        showDBError(balance);
+    case PurgeRun::Owing:
+        DialogSeam::warning(mainWidget(), PurgeRun::caption(), PurgeRun::owingText());
         return;
-    }
-    const double owed = balance.next() ? sum(balance.value(0)) : 0;
-    balance.finish();
-    if (owed != 0) {
-        DialogSeam::warning(mainWidget(), tr("Clinova - Purge Client"),
-                            tr("This client has a non zero account balance. Purging not possible unless balance is 0.00"));
-        return;
+    case PurgeRun::Purgeable:
+        break;
     }
     if (yes(QMessageBox::Information, tr("Purge Client"), tr("Do you wish to print a statement first ?"), 1))
         processStatement(false, false);
-
-    // Everything of the client goes in one transaction: a failure deletes nothing.
-    static const char* const petTables[] = {"ConsultQ", "HospitalQ", "Invoice", "InvoiceItem", "MiscQ",
-                                            "TheatreQ", "RxQ", "Patient", "VacHistory", "Images", ""};
-    static const char* const accountTables[] = {"Receipt", "Journal", "Owner", ""};
-    transact([&](DbWork& w) {
-        QSqlQuery pets;
-        if (!w.exec(pets, QStringLiteral("SELECT PetNumber FROM Patient WHERE AccountNumber=?"), {account}))
-            return false;
-        QList<int> numbers;
-        while (pets.next())
-            numbers << pets.value(0).toInt();
-        pets.finish();
-        // The client and its patients are held (the suite's lock order) and the checks made
-        // again: a sale, payment or new patient that another station stored since the questions
-        // refuses the purge instead of being deleted with it.
-        QList<int> missing;
-        if (!AccountGuard::lockForChange(w, {account}, numbers, &missing))
-            return false;
-        if (missing.contains(account))
-            return w.fail(tr("Clinova - Purge Client"), AccountGuard::goneText());
-        bool ok = false;
-        const int living = w.value(QStringLiteral("SELECT COUNT(PetNumber) FROM Patient WHERE AccountNumber=? AND "
-                                                  "(Status IS NULL OR Status != 'X')"),
-                                   {account}, &ok)
-                               .toInt();
-        if (!ok)
-            return false;
-        if (living > 0)
-            return w.fail(tr("Clinova - Purge Client"),
-                          tr("There are still Patients associated with this client.\nAll patients must be purged before "
-                             "the client can be purged"));
-        const QVariant owing = w.value(Money::balanceStatement(true), {account}, &ok);
-        if (!ok)
-            return false;
-        if (sum(owing) != 0)
-            return w.fail(tr("Clinova - Purge Client"),
-                          tr("This client has a non zero account balance. Purging not possible unless balance is 0.00"));
-        for (int pet : numbers)
-            for (int i = 0; *petTables[i]; ++i)
-                if (!w.exec(QStringLiteral("DELETE FROM %1 WHERE PetNumber=?").arg(QLatin1String(petTables[i])), {pet}))
-                    return false;
-        for (int i = 0; *accountTables[i]; ++i)
-            if (!w.exec(QStringLiteral("DELETE FROM %1 WHERE AccountNumber=?").arg(QLatin1String(accountTables[i])), {account}))
-                return false;
-        return true;
-    });
+    showTxError(PurgeRun::purge(account));
 }

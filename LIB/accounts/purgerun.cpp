@@ -1,0 +1,116 @@
+#include "purgerun.h"
+
+#include <QVariant>
+
+#include "accountguard.h"
+#include "money.h"
+#include "utility.h"
+
+namespace {
+QString livingPatients()
+{
+    return QStringLiteral("SELECT COUNT(PetNumber) FROM Patient WHERE AccountNumber=? AND (Status IS NULL OR Status != 'X')");
+}
+
+bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    return query.exec();
+}
+} // namespace
+
+QStringList PurgeRun::patientTables()
+{
+    return {QStringLiteral("ConsultQ"), QStringLiteral("HospitalQ"), QStringLiteral("Invoice"), QStringLiteral("InvoiceItem"),
+            QStringLiteral("MiscQ"),    QStringLiteral("TheatreQ"),  QStringLiteral("RxQ"),     QStringLiteral("Patient"),
+            QStringLiteral("VacHistory"), QStringLiteral("Images")};
+}
+
+QStringList PurgeRun::accountTables()
+{
+    return {QStringLiteral("Receipt"), QStringLiteral("Journal"), QStringLiteral("Owner")};
+}
+
+QString PurgeRun::caption()
+{
+    return Utility::tr("Clinova - Purge Client");
+}
+
+QString PurgeRun::patientsLeftText()
+{
+    return Utility::tr("There are still Patients associated with this client.\nAll patients must be purged before "
+                       "the client can be purged");
+}
+
+QString PurgeRun::owingText()
+{
+    return Utility::tr("This client has a non zero account balance. Purging not possible unless balance is 0.00");
+}
+
+PurgeRun::Check PurgeRun::check(int account, QSqlQuery* failed, QSqlDatabase db)
+{
+    QSqlQuery patients(db);
+    if (!exec(patients, livingPatients(), {account})) {
+        *failed = std::move(patients);
+        return ReadFailed;
+    }
+    const int left = patients.next() ? patients.value(0).toInt() : 0;
+    patients.finish();
+    if (left > 0)
+        return PatientsLeft;
+    QSqlQuery balance(db);
+    if (!exec(balance, Money::balanceStatement(true), {account})) {
+        *failed = std::move(balance);
+        return ReadFailed;
+    }
+    const double owed = balance.next() ? Money::nearestCents(balance.value(0).toDouble()) : 0;
+    balance.finish();
+    return owed != 0 ? Owing : Purgeable;
+}
+
+TxResult PurgeRun::purge(int account, QSqlDatabase db)
+{
+    const QStringList byPet = patientTables();
+    const QStringList byAccount = accountTables();
+    return Db::transact(
+        [&](DbWork& w) {
+            // The Owner row before any read of the client's rows (see the head of purgerun.h).
+            QList<int> missing;
+            if (!AccountGuard::lockForChange(w, {account}, {}, &missing))
+                return false;
+            if (missing.contains(account))
+                return w.fail(caption(), AccountGuard::goneText());
+            QSqlQuery pets;
+            if (!w.exec(pets, QStringLiteral("SELECT PetNumber FROM Patient WHERE AccountNumber=?"), {account}))
+                return false;
+            QList<int> numbers;
+            while (pets.next())
+                numbers << pets.value(0).toInt();
+            pets.finish();
+            if (!AccountGuard::lockForChange(w, {}, numbers))
+                return false;
+            bool ok = false;
+            const int living = w.value(livingPatients(), {account}, &ok).toInt();
+            if (!ok)
+                return false;
+            if (living > 0)
+                return w.fail(caption(), patientsLeftText());
+            const QVariant owing = w.value(Money::balanceStatement(true), {account}, &ok);
+            if (!ok)
+                return false;
+            if (Money::nearestCents(owing.toDouble()) != 0)
+                return w.fail(caption(), owingText());
+            for (int pet : numbers)
+                for (const QString& table : byPet)
+                    if (!w.exec(QStringLiteral("DELETE FROM %1 WHERE PetNumber=?").arg(table), {pet}))
+                        return false;
+            for (const QString& table : byAccount)
+                if (!w.exec(QStringLiteral("DELETE FROM %1 WHERE AccountNumber=?").arg(table), {account}))
+                    return false;
+            return true;
+        },
+        db);
+}
