@@ -4,6 +4,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlField>
 #include <QSet>
 
 #include "schematables.h"
@@ -371,6 +373,21 @@ QList<DbSchema::UpgradeStep> DbSchema::upgradeSteps()
                 return false;
             for (const QString& column : widened)
                 *done << QStringLiteral("Widened the quantity column %1 to three decimals").arg(column);
+            return true;
+        }};
+    // The operators' log-on lookup tags (CodeTag, see codehash.h): an older database gets the
+    // column, empty; each operator's tag is made at their next log-on or change of code.
+    steps << UpgradeStep{
+        QStringLiteral("operator tags"), [](QSqlDatabase& db, Dialect, QStringList* done, QString* error) {
+            if (!hasTable(db.tables(QSql::Tables), QStringLiteral("Operators"))) {
+                *error = QStringLiteral("The table Operators is missing.");
+                return false;
+            }
+            if (!db.record(QStringLiteral("Operators")).field(QStringLiteral("CodeTag")).name().isEmpty())
+                return true;
+            if (!run(db, plain(QStringLiteral("ALTER TABLE Operators ADD CodeTag VARCHAR(128) NOT NULL DEFAULT ''")), error))
+                return false;
+            *done << QStringLiteral("Added the column CodeTag to Operators");
             return true;
         }};
     // Later steps go here, in the order they came.

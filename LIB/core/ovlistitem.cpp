@@ -5,6 +5,9 @@
 #include <QLocale>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <iterator>
+
 OvListItem::OvListItem(QTreeWidget* view)
     : QTreeWidgetItem(view)
 {
@@ -165,4 +168,67 @@ bool OvListItem::operator<(const QTreeWidgetItem& other) const
     const int column = view ? view->sortColumn() : 0;
     const bool ascending = !view || view->header()->sortIndicatorOrder() == Qt::AscendingOrder;
     return compare(&other, column, ascending) < 0;
+}
+
+void OvListItem::setSortValue(int column, double value)
+{
+    if (column < 0)
+        return;
+    if (size_t(column) >= sortKeys.size())
+        sortKeys.resize(size_t(column) + 1);
+    SortKey& key = sortKeys[size_t(column)];
+    key.value = value;
+    key.numeric = true;
+    key.known = true;
+}
+
+void OvListItem::addRows(QTreeWidget* view, const QList<QTreeWidgetItem*>& rows, bool sort)
+{
+    prepareView(view);
+    const bool sorting = view->isSortingEnabled();
+    if (!sorting && !sort) {
+        view->addTopLevelItems(rows);
+        return;
+    }
+    if (sorting && view->topLevelItemCount() > 0) {
+        // Rows among rows already shown: as the view itself places them.
+        view->addTopLevelItems(rows);
+        view->sortItems(view->sortColumn(), view->header()->sortIndicatorOrder());
+        return;
+    }
+    // The view's rows with the new ones, in the order the view gives them (a stable sort of
+    // every top-level row, QTreeWidgetItem::operator<).
+    const int column = view->sortColumn();
+    const bool ascending = view->header()->sortIndicatorOrder() == Qt::AscendingOrder;
+    // A view that sorts puts each new row before the rows equal to it (so the new rows come in
+    // reverse among equals); one that does not adds them after its own.
+    QList<QTreeWidgetItem*> all;
+    all.reserve(view->topLevelItemCount() + rows.size());
+    if (sorting)
+        std::reverse_copy(rows.cbegin(), rows.cend(), std::back_inserter(all));
+    QList<QTreeWidgetItem*> present;
+    while (view->topLevelItemCount() > 0) // taken from the end: nothing moves in the view
+        present.prepend(view->takeTopLevelItem(view->topLevelItemCount() - 1));
+    all += present; // (none when the view sorts)
+    if (!sorting)
+        all += rows;
+    bool ours = column >= 0 && column < view->columnCount();
+    for (const QTreeWidgetItem* row : std::as_const(all))
+        ours = ours && dynamic_cast<const OvListItem*>(row);
+    if (ours) {
+        // As the view compares: ascending "a < b", descending "b < a", with a and b's own order
+        // for equal rows.
+        std::stable_sort(all.begin(), all.end(), [column, ascending](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+            const auto* x = static_cast<const OvListItem*>(ascending ? a : b);
+            const auto* y = static_cast<const OvListItem*>(ascending ? b : a);
+            return x->compare(y, column, ascending) < 0;
+        });
+    }
+    if (sorting)
+        view->setSortingEnabled(false);
+    view->addTopLevelItems(all);
+    if (sorting)
+        view->setSortingEnabled(true); // sorts: nothing moves now
+    else if (!ours)
+        view->sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }

@@ -73,6 +73,7 @@ void Invoice::doHistoryPeriod(int account)
         made[place.list].append(item);
         const double amount = place.sign * row.amount;
         item->setText(0, QString::number(row.number));
+        item->setSortValue(0, row.number);
         item->setText(1, row.date);
         item->setText(2, utils->numStr(amount == 0 ? 0.0 : amount, 2));
         if (row.code == QLatin1String("I") && row.crossRef != 0)
@@ -86,9 +87,7 @@ void Invoice::doHistoryPeriod(int account)
     // columns as wide as their texts.
     for (int i = 0; i < 4; ++i) {
         QTreeWidget* list = lists[i];
-        OvListItem::prepareView(list);
-        list->addTopLevelItems(made[i]);
-        list->sortItems(list->sortColumn(), list->header()->sortIndicatorOrder());
+        OvListItem::addRows(list, made[i], true);
         for (int c = 0; c < list->columnCount(); ++c)
             list->resizeColumnToContents(c);
     }

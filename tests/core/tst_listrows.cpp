@@ -169,6 +169,88 @@ private slots:
         QCOMPARE(columnTexts(bulk), sorted);
     }
 
+    // Rows added in one step land in the order the view's own sort gives them: numbers by
+    // value before texts, texts by the locale, equal rows in the order they came, both sort
+    // directions, a view that sorts and one that does not, rows already there kept in order.
+    void addRowsAsTheViewSorts_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<bool>("sortingEnabled");
+        QTest::addColumn<int>("already"); // rows in the view before
+        for (int column : {0, 1})
+            for (int order : {int(Qt::AscendingOrder), int(Qt::DescendingOrder)})
+                for (bool enabled : {true, false})
+                    for (int already : {0, 5})
+                        QTest::newRow(qPrintable(QStringLiteral("column %1, %2, %3, %4 before")
+                                                     .arg(column)
+                                                     .arg(order == Qt::AscendingOrder ? "ascending" : "descending")
+                                                     .arg(enabled ? "sorting" : "not sorting")
+                                                     .arg(already)))
+                            << column << order << enabled << already;
+    }
+    void addRowsAsTheViewSorts()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(bool, sortingEnabled);
+        QFETCH(int, already);
+        static const char* const texts[] = {"12", "3", "", "abc", "Abd", "1,200.50", "-4", "3", "x", "0", "12.0", "b", "", "7"};
+        auto rows = [&](int count, int seed) {
+            QList<QTreeWidgetItem*> made;
+            for (int i = 0; i < count; ++i) {
+                auto* row = new OvListItem();
+                row->setText(0, QLatin1String(texts[(i * 5 + seed) % 14]));
+                row->setText(1, QLatin1String(texts[(i * 3 + seed + 1) % 14]));
+                row->setText(2, QString::number(i)); // where it came from
+                bool number = false;
+                const double value = QLocale().toDouble(row->text(0), &number);
+                if (i % 4 == 0 && number && !row->text(0).isEmpty())
+                    row->setSortValue(0, value); // as the text reads
+                made << row;
+            }
+            return made;
+        };
+        auto fill = [&](QTreeWidget& view, bool fast) {
+            view.setColumnCount(3);
+            view.sortByColumn(column, Qt::SortOrder(order));
+            view.setSortingEnabled(false);
+            view.addTopLevelItems(rows(already, 3));
+            view.setSortingEnabled(sortingEnabled);
+            QList<QTreeWidgetItem*> made = rows(40, 0);
+            if (fast) {
+                OvListItem::addRows(&view, made, true);
+            } else {
+                OvListItem::prepareView(&view);
+                view.addTopLevelItems(made);
+                view.sortItems(column, Qt::SortOrder(order));
+            }
+        };
+        QTreeWidget fast;
+        QTreeWidget slow;
+        fill(fast, true);
+        fill(slow, false);
+        auto seen = [](QTreeWidget& view) {
+            QStringList out;
+            for (int i = 0; i < view.topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* row = view.topLevelItem(i);
+                out << row->text(0) + QLatin1Char('|') + row->text(1) + QLatin1Char('|') + row->text(2);
+            }
+            return out;
+        };
+        QCOMPARE(fast.topLevelItemCount(), already + 40);
+        QCOMPARE(seen(fast), seen(slow));
+        QCOMPARE(fast.isSortingEnabled(), sortingEnabled);
+        QCOMPARE(fast.sortColumn(), column);
+        QCOMPARE(fast.header()->sortIndicatorOrder(), Qt::SortOrder(order));
+        // A header click later sorts both alike.
+        if (sortingEnabled) {
+            fast.sortByColumn(1 - column, Qt::AscendingOrder);
+            slow.sortByColumn(1 - column, Qt::AscendingOrder);
+            QCOMPARE(seen(fast), seen(slow));
+        }
+    }
+
     void compareValues()
     {
         QTreeWidget view;
