@@ -1274,7 +1274,12 @@ void TestInstall::upgradeAddsTheOperatorTags()
     QString err;
     QVERIFY2(DbSchema::build(db, tdb.driver(), build, &err), qPrintable(err));
     QVERIFY(run(db, QStringLiteral("ALTER TABLE Operators DROP COLUMN CodeTag")));
-    QVERIFY(db.record(QStringLiteral("Operators")).indexOf(QStringLiteral("CodeTag")) < 0);
+    auto hasTag = [&] {
+        const QSqlRecord r = db.record(dialect == int(TestDb::PostgreSQL) ? QStringLiteral("operators") : QStringLiteral("Operators"));
+        return !r.isEmpty() && r.contains(QStringLiteral("Operator")) == false ? false : r.contains(QStringLiteral("CodeTag")) || r.contains(QStringLiteral("codetag"));
+    };
+    QVERIFY(!db.record(dialect == int(TestDb::PostgreSQL) ? QStringLiteral("operators") : QStringLiteral("Operators")).isEmpty());
+    QVERIFY(!hasTag());
     const QMap<QString, QStringList> before = snapshot(db);
     bool named = false;
     for (const DbSchema::UpgradeStep& step : DbSchema::upgradeSteps())
@@ -1284,7 +1289,7 @@ void TestInstall::upgradeAddsTheOperatorTags()
     DbSchema::UpgradeResult r = DbSchema::upgrade(db, tdb.driver());
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.done, QStringList{QStringLiteral("Added the column CodeTag to Operators")});
-    QVERIFY(db.record(QStringLiteral("Operators")).indexOf(QStringLiteral("CodeTag")) >= 0);
+    QVERIFY(hasTag());
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("SELECT Operator, id, CodeTag FROM Operators")));
     int operators = 0;
