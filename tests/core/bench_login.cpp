@@ -75,7 +75,7 @@ private slots:
             q.addBindValue(QStringLiteral("Operator %1").arg(i));
             q.addBindValue(QStringLiteral("O%1").arg(i));
             q.addBindValue(hash);
-            q.addBindValue(tagged ? CodeHash::tag(operatorCode(i), hash, salt) : QString());
+            q.addBindValue(tagged ? CodeHash::tag(operatorCode(i), hash, salt) : QStringLiteral(""));
             QVERIFY(q.exec());
         }
         // The operator whose row the look-up reads last.
