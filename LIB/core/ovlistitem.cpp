@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QLocale>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -216,19 +217,51 @@ void OvListItem::addRows(QTreeWidget* view, const QList<QTreeWidgetItem*>& rows,
     for (const QTreeWidgetItem* row : std::as_const(all))
         ours = ours && dynamic_cast<const OvListItem*>(row);
     if (ours) {
-        // As the view compares: ascending "a < b", descending "b < a", with a and b's own order
-        // for equal rows.
-        std::stable_sort(all.begin(), all.end(), [column, ascending](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-            const auto* x = static_cast<const OvListItem*>(ascending ? a : b);
-            const auto* y = static_cast<const OvListItem*>(ascending ? b : a);
-            return x->compare(y, column, ascending) < 0;
-        });
+        // Every key read once; where all are numbers the sort runs on the values alone (the
+        // comparison below gives the same order for numbers).
+        struct Keyed {
+            double value;
+            QTreeWidgetItem* row;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(size_t(all.size()));
+        bool numbers = true;
+        for (QTreeWidgetItem* row : std::as_const(all)) {
+            const SortKey& key = static_cast<const OvListItem*>(row)->sortKey(column);
+            numbers = numbers && key.numeric;
+            keyed.push_back(Keyed{key.value, row});
+        }
+        if (numbers) {
+            // As the view compares: ascending "a < b", descending "b < a", stable.
+            if (ascending)
+                std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.value < b.value; });
+            else
+                std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return b.value < a.value; });
+            for (size_t i = 0; i < keyed.size(); ++i)
+                all[qsizetype(i)] = keyed[i].row;
+        } else {
+            std::stable_sort(all.begin(), all.end(), [column, ascending](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+                const auto* x = static_cast<const OvListItem*>(ascending ? a : b);
+                const auto* y = static_cast<const OvListItem*>(ascending ? b : a);
+                return x->compare(y, column, ascending) < 0;
+            });
+        }
     }
     if (sorting)
         view->setSortingEnabled(false);
     view->addTopLevelItems(all);
-    if (sorting)
-        view->setSortingEnabled(true); // sorts: nothing moves now
-    else if (!ours)
+    if (sorting && ours) {
+        // Sorting back on without the view sorting again (the rows are in its order): it is
+        // turned on with no sort column, then the column set back without the signal that
+        // would sort.
+        QHeaderView* head = view->header();
+        const QSignalBlocker quiet(head);
+        head->setSortIndicator(-1, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        view->setSortingEnabled(true);
+        head->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    } else if (sorting) {
+        view->setSortingEnabled(true); // sorts
+    } else if (!ours) {
         view->sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
 }

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTreeWidget>
 
+#include "ovlistdelegate.h"
 #include "ovlistitem.h"
 #include "ovtranslator.h"
 
@@ -178,7 +179,7 @@ private slots:
         QTest::addColumn<int>("order");
         QTest::addColumn<bool>("sortingEnabled");
         QTest::addColumn<int>("already"); // rows in the view before
-        for (int column : {0, 1})
+        for (int column : {0, 1, 3}) // 3: numbers only, with ties
             for (int order : {int(Qt::AscendingOrder), int(Qt::DescendingOrder)})
                 for (bool enabled : {true, false})
                     for (int already : {0, 5})
@@ -203,6 +204,7 @@ private slots:
                 row->setText(0, QLatin1String(texts[(i * 5 + seed) % 14]));
                 row->setText(1, QLatin1String(texts[(i * 3 + seed + 1) % 14]));
                 row->setText(2, QString::number(i)); // where it came from
+                row->setText(3, QString::number((i * 7 + seed) % 5 - 2));
                 bool number = false;
                 const double value = QLocale().toDouble(row->text(0), &number);
                 if (i % 4 == 0 && number && !row->text(0).isEmpty())
@@ -212,7 +214,7 @@ private slots:
             return made;
         };
         auto fill = [&](QTreeWidget& view, bool fast) {
-            view.setColumnCount(3);
+            view.setColumnCount(4);
             view.sortByColumn(column, Qt::SortOrder(order));
             view.setSortingEnabled(false);
             view.addTopLevelItems(rows(already, 3));
@@ -234,7 +236,8 @@ private slots:
             QStringList out;
             for (int i = 0; i < view.topLevelItemCount(); ++i) {
                 const QTreeWidgetItem* row = view.topLevelItem(i);
-                out << row->text(0) + QLatin1Char('|') + row->text(1) + QLatin1Char('|') + row->text(2);
+                out << row->text(0) + QLatin1Char('|') + row->text(1) + QLatin1Char('|') + row->text(2) + QLatin1Char('|')
+                        + row->text(3);
             }
             return out;
         };
@@ -245,9 +248,48 @@ private slots:
         QCOMPARE(fast.header()->sortIndicatorOrder(), Qt::SortOrder(order));
         // A header click later sorts both alike.
         if (sortingEnabled) {
-            fast.sortByColumn(1 - column, Qt::AscendingOrder);
-            slow.sortByColumn(1 - column, Qt::AscendingOrder);
+            const int other = column == 0 ? 1 : 0;
+            fast.header()->setSortIndicator(other, Qt::AscendingOrder); // as a header click
+            slow.sortByColumn(other, Qt::AscendingOrder);
             QCOMPARE(seen(fast), seen(slow));
+            fast.sortByColumn(column, Qt::DescendingOrder);
+            slow.sortByColumn(column, Qt::DescendingOrder);
+            QCOMPARE(seen(fast), seen(slow));
+        }
+    }
+
+    // The delegate's kept sizes are the sizes the style gives, cell by cell, again and again.
+    void sizesAsTheStyleGives()
+    {
+        QTreeWidget view;
+        view.setColumnCount(3);
+        QList<QTreeWidgetItem*> rows;
+        const QStringList texts{"2024-05-01", "1,234.50", "", "12", "2024-05-01", "a\nb", "wide text here", "12"};
+        for (int i = 0; i < texts.size(); ++i) {
+            auto* row = new OvListItem(&view, i ? view.topLevelItem(i - 1) : nullptr); // multi-line rows
+            row->setText(0, texts.at(i));
+            row->setText(1, texts.at(texts.size() - 1 - i));
+            row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+            row->setText(2, texts.at(i));
+            if (i == 3)
+                row->setFont(0, QFont(QStringLiteral("Sans"), 20));
+            if (i == 4)
+                row->setMultiLinesEnabled(false);
+        }
+        auto* delegate = qobject_cast<OvListDelegate*>(view.itemDelegate());
+        QVERIFY(delegate);
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.widget = &view;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < view.topLevelItemCount(); ++i)
+                for (int c = 0; c < 3; ++c) {
+                    const QModelIndex index = view.model()->index(i, c);
+                    QCOMPARE(delegate->sizeHint(option, index), delegate->QStyledItemDelegate::sizeHint(option, index));
+                }
+        for (int c = 0; c < 3; ++c) {
+            view.resizeColumnToContents(c);
+            QVERIFY(view.columnWidth(c) > 0);
         }
     }
 
