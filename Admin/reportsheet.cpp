@@ -107,7 +107,10 @@ void ReportSheet::fill(QTreeWidget* list) const
         // report seconds).
         head->setSortIndicator(sortColumn, order);
         OvListItem::addRows(list, items, wasSorting);
-        list->setSortingEnabled(wasSorting);
+        if (wasSorting && sortColumn >= 0 && sortColumn < list->columnCount())
+            OvListItem::sortingOnAsSorted(list); // the rows are in its order already
+        else
+            list->setSortingEnabled(wasSorting);
         break;
     default:
         OvListItem::addRows(list, items);

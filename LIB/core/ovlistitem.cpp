@@ -251,17 +251,23 @@ void OvListItem::addRows(QTreeWidget* view, const QList<QTreeWidgetItem*>& rows,
         view->setSortingEnabled(false);
     view->addTopLevelItems(all);
     if (sorting && ours) {
-        // Sorting back on without the view sorting again (the rows are in its order): it is
-        // turned on with no sort column, then the column set back without the signal that
-        // would sort.
-        QHeaderView* head = view->header();
-        const QSignalBlocker quiet(head);
-        head->setSortIndicator(-1, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-        view->setSortingEnabled(true);
-        head->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        sortingOnAsSorted(view);
     } else if (sorting) {
         view->setSortingEnabled(true); // sorts
     } else if (!ours) {
         view->sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     }
+}
+
+void OvListItem::sortingOnAsSorted(QTreeWidget* view)
+{
+    // Turned on with no sort column (nothing to sort), then the column set back without the
+    // signal that would sort.
+    QHeaderView* head = view->header();
+    const int column = head->sortIndicatorSection();
+    const Qt::SortOrder order = head->sortIndicatorOrder();
+    const QSignalBlocker quiet(head);
+    head->setSortIndicator(-1, order);
+    view->setSortingEnabled(true);
+    head->setSortIndicator(column, order);
 }

@@ -53,6 +53,10 @@ public:
     // is kept; a view that sorts would otherwise insert long lists row by row.
     static void addRows(QTreeWidget* view, const QList<QTreeWidgetItem*>& rows, bool sort = false);
 
+    // Turns the view's sorting on without sorting: its rows must already be in the order of its
+    // sort column and direction (as addRows leaves them).
+    static void sortingOnAsSorted(QTreeWidget* view);
+
     // Gives the sort key of a column with its text, when the caller knows the number the text
     // reads as (the sort then need not read it): value must be what the text reads as.
     void setSortValue(int column, double value);

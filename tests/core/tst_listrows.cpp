@@ -258,6 +258,63 @@ private slots:
         }
     }
 
+    // The report list's way: sorting off while the rows go in, then on. The rows stand as the
+    // view's own sort of them in the order they came, and header clicks still sort.
+    void sortingOnAsSorted_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        for (int column : {0, 1})
+            for (int order : {int(Qt::AscendingOrder), int(Qt::DescendingOrder)})
+                QTest::newRow(qPrintable(QStringLiteral("column %1, %2").arg(column).arg(order))) << column << order;
+    }
+    void sortingOnAsSorted()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        auto fill = [&](QTreeWidget& view, bool fast) {
+            view.setColumnCount(3);
+            view.setSortingEnabled(true);
+            view.sortByColumn(column, Qt::SortOrder(order));
+            view.setSortingEnabled(false);
+            QList<QTreeWidgetItem*> made;
+            for (int i = 0; i < 60; ++i) {
+                auto* row = new OvListItem();
+                row->setText(0, QString::number((i * 7) % 9));
+                row->setText(1, i % 3 ? QStringLiteral("t%1").arg(i % 4) : QString::number(i % 5));
+                row->setText(2, QString::number(i));
+                made << row;
+            }
+            if (fast) {
+                OvListItem::addRows(&view, made, true);
+                OvListItem::sortingOnAsSorted(&view);
+            } else {
+                OvListItem::prepareView(&view);
+                view.addTopLevelItems(made);
+                view.setSortingEnabled(true);
+            }
+        };
+        auto seen = [](QTreeWidget& view) {
+            QStringList out;
+            for (int i = 0; i < view.topLevelItemCount(); ++i)
+                out << view.topLevelItem(i)->text(0) + QLatin1Char('|') + view.topLevelItem(i)->text(1) + QLatin1Char('|')
+                        + view.topLevelItem(i)->text(2);
+            return out;
+        };
+        QTreeWidget fast;
+        QTreeWidget slow;
+        fill(fast, true);
+        fill(slow, false);
+        QCOMPARE(seen(fast), seen(slow));
+        QVERIFY(fast.isSortingEnabled());
+        QCOMPARE(fast.sortColumn(), column);
+        QCOMPARE(fast.header()->sortIndicatorOrder(), Qt::SortOrder(order));
+        fast.header()->setSortIndicator(1 - column, Qt::DescendingOrder); // a header click
+        slow.header()->setSortIndicator(1 - column, Qt::DescendingOrder);
+        QCOMPARE(seen(fast), seen(slow));
+        QCOMPARE(fast.sortColumn(), 1 - column);
+    }
+
     // The delegate's kept sizes are the sizes the style gives, cell by cell, again and again.
     void sizesAsTheStyleGives()
     {
