@@ -4,6 +4,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlField>
 #include <QSet>
 
 #include "schematables.h"
@@ -371,6 +373,28 @@ QList<DbSchema::UpgradeStep> DbSchema::upgradeSteps()
                 return false;
             for (const QString& column : widened)
                 *done << QStringLiteral("Widened the quantity column %1 to three decimals").arg(column);
+            return true;
+        }};
+    // The operators' log-on lookup tags (CodeTag, see codehash.h): an older database gets the
+    // column, empty; each operator's tag is made at their next log-on or change of code.
+    steps << UpgradeStep{
+        QStringLiteral("operator tags"), [](QSqlDatabase& db, Dialect dialect, QStringList* done, QString* error) {
+            if (!hasTable(db.tables(QSql::Tables), QStringLiteral("Operators"))) {
+                *error = QStringLiteral("The table Operators is missing.");
+                return false;
+            }
+            // PostgreSQL keeps the unquoted names in lower case.
+            const QSqlRecord columns = db.record(dialect == Postgres ? QStringLiteral("operators") : QStringLiteral("Operators"));
+            for (int i = 0; i < columns.count(); ++i)
+                if (columns.fieldName(i).compare(QLatin1String("CodeTag"), Qt::CaseInsensitive) == 0)
+                    return true;
+            if (columns.isEmpty()) {
+                *error = QStringLiteral("The columns of Operators could not be read.");
+                return false;
+            }
+            if (!run(db, plain(QStringLiteral("ALTER TABLE Operators ADD CodeTag VARCHAR(128) NOT NULL DEFAULT ''")), error))
+                return false;
+            *done << QStringLiteral("Added the column CodeTag to Operators");
             return true;
         }};
     // Later steps go here, in the order they came.

@@ -475,6 +475,7 @@ const char* const mysqlScript[] = {
         "Diary CHAR(1) NOT NULL DEFAULT 'Y', "
         "Commission DECIMAL(4,2) NOT NULL DEFAULT 0.0, "
         "id VARCHAR(128) NOT NULL DEFAULT '', "
+        "CodeTag VARCHAR(128) NOT NULL DEFAULT '', "
         "PRIMARY KEY (id))",
     "CREATE TABLE Diary ("
         "Entry DATETIME NOT NULL, "
@@ -974,7 +975,8 @@ const char* const sqliteScript[] = {
         "Initials VARCHAR(3) NOT NULL DEFAULT '', "
         "Diary CHAR(1) NOT NULL DEFAULT 'Y', "
         "Commission DECIMAL(4,2) NOT NULL DEFAULT 0.0, "
-        "id VARCHAR(128) NOT NULL DEFAULT '' PRIMARY KEY)",
+        "id VARCHAR(128) NOT NULL DEFAULT '' PRIMARY KEY, "
+        "CodeTag VARCHAR(128) NOT NULL DEFAULT '')",
     "CREATE TABLE Diary ("
         "Entry DATETIME NOT NULL, "
         "AccountNumber INT4, "
@@ -1517,6 +1519,7 @@ const char* const postgresScript[] = {
         "Diary CHAR(1) NOT NULL DEFAULT 'Y', "
         "Commission DECIMAL(4,2) NOT NULL DEFAULT 0.0, "
         "id VARCHAR(128) NOT NULL DEFAULT '', "
+        "CodeTag VARCHAR(128) NOT NULL DEFAULT '', "
         "PRIMARY KEY (id))",
     "CREATE TABLE Diary ("
         "Entry TIMESTAMP NOT NULL, "

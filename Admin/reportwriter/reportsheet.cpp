@@ -7,71 +7,6 @@
 #include "ovlistitem.h"
 
 namespace {
-// A row of the report list. It sorts as OvListItem does (by value where both cells read as
-// numbers in the default locale, numbers before other texts in both directions, other texts by
-// the locale's comparison), but reads each cell's number once, not at every comparison: a list
-// of 60,000 rows took seconds to sort otherwise.
-class ReportItem : public OvListItem
-{
-public:
-    ReportItem()
-        : OvListItem(static_cast<QTreeWidget*>(nullptr))
-    {
-    }
-
-    void setData(int column, int role, const QVariant& value) override
-    {
-        if (column == m_key.column && (role == Qt::DisplayRole || role == Qt::EditRole))
-            m_key.column = -1;
-        OvListItem::setData(column, role, value);
-    }
-
-    bool operator<(const QTreeWidgetItem& other) const override
-    {
-        const auto* theirs = dynamic_cast<const ReportItem*>(&other);
-        const QTreeWidget* view = treeWidget();
-        const int column = view ? view->sortColumn() : 0;
-        if (!theirs || column < 0)
-            return OvListItem::operator<(other);
-        const bool ascending = !view || view->header()->sortIndicatorOrder() == Qt::AscendingOrder;
-        const QLocale locale;
-        const Key& a = key(column, locale);
-        const Key& b = theirs->key(column, locale);
-        if (a.number && b.number)
-            return a.value - b.value < 0;
-        if (a.number)
-            return ascending;
-        if (b.number)
-            return !ascending;
-        return QString::localeAwareCompare(a.text, b.text) < 0;
-    }
-
-private:
-    // The cell of the column last sorted by, as read.
-    struct Key {
-        int column = -1;
-        bool number = false;
-        double value = 0;
-        QString text;
-        QLocale locale;
-    };
-
-    const Key& key(int column, const QLocale& locale) const
-    {
-        Key& k = m_key;
-        if (k.column != column || k.locale != locale) {
-            k.text = text(column);
-            k.number = false;
-            k.value = k.text.isEmpty() ? 0 : locale.toDouble(k.text, &k.number);
-            k.locale = locale;
-            k.column = column;
-        }
-        return k;
-    }
-
-    mutable Key m_key;
-};
-
 // The header item's record of a column's alignment as the builder set it (absent: automatic).
 constexpr int alignmentRole = Qt::UserRole + 0x0E00;
 
@@ -155,7 +90,7 @@ void ReportSheet::fill(QTreeWidget* list) const
     QList<QTreeWidgetItem*> items;
     items.reserve(m_rows.size());
     for (const Row& row : m_rows) {
-        auto* item = new ReportItem;
+        auto* item = new OvListItem;
         item->setMultiLinesEnabled(true);
         for (int i = 0; i < columnCount; ++i) {
             if (!row.cells.at(i).isEmpty())
@@ -166,15 +101,19 @@ void ReportSheet::fill(QTreeWidget* list) const
         item->setAltVisual(row.state);
         items << item;
     }
-    OvListItem::prepareView(list);
-    list->addTopLevelItems(items);
-
     switch (m_sorting) {
     case KeepSorting:
+        // The rows go in already in the list's order (a sort of the view itself costs a long
+        // report seconds).
         head->setSortIndicator(sortColumn, order);
-        list->setSortingEnabled(wasSorting);
+        OvListItem::addRows(list, items, wasSorting);
+        if (wasSorting && sortColumn >= 0 && sortColumn < list->columnCount())
+            OvListItem::sortingOnAsSorted(list); // the rows are in its order already
+        else
+            list->setSortingEnabled(wasSorting);
         break;
     default:
+        OvListItem::addRows(list, items);
         applySorting(list, m_sorting);
         break;
     }

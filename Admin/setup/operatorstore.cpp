@@ -8,22 +8,51 @@
 #include "dispensestore.h"
 #include "storedtext.h"
 
-bool OperatorStore::codeInUse(const QString& code, const QString& except, bool* ok, QSqlQuery* failed)
+namespace {
+// Every operator's hash and tag (no tags on a database not yet upgraded: *tags false).
+bool readOperators(QList<CodeHash::Operator>* operators, bool* tags, QSqlQuery* failed)
 {
     QSqlQuery query;
-    *ok = query.exec(QStringLiteral("SELECT id FROM Operators"));
-    if (!*ok) {
+    *tags = query.exec(QStringLiteral("SELECT id, CodeTag FROM Operators"));
+    if (!*tags && !query.exec(QStringLiteral("SELECT id FROM Operators"))) {
         if (failed)
             *failed = std::move(query);
         return false;
     }
-    QStringList stored;
-    while (query.next()) {
-        const QString value = Db::storedText(query.value(0));
-        if (except.isEmpty() || value != except)
-            stored << value;
-    }
-    return CodeHash::firstMatch(code, stored) >= 0;
+    while (query.next())
+        *operators << CodeHash::Operator{Db::storedText(query.value(0)), *tags ? Db::storedText(query.value(1)) : QString()};
+    return true;
+}
+
+// The stored hash and tag of a new code.
+struct NewCode {
+    QString hash;
+    QString tag; // empty when the database has no tags
+    bool tags = false;
+};
+NewCode newCode(const QString& code)
+{
+    NewCode made;
+    made.hash = CodeHash::hash(code);
+    QList<CodeHash::Operator> operators;
+    if (readOperators(&operators, &made.tags, nullptr) && made.tags)
+        made.tag = CodeHash::tag(code, made.hash, CodeHash::databaseTagSalt(operators));
+    return made;
+}
+} // namespace
+
+bool OperatorStore::codeInUse(const QString& code, const QString& except, bool* ok, QSqlQuery* failed)
+{
+    QList<CodeHash::Operator> all;
+    bool tags = false;
+    *ok = readOperators(&all, &tags, failed);
+    if (!*ok)
+        return false;
+    QList<CodeHash::Operator> others;
+    for (const CodeHash::Operator& op : std::as_const(all))
+        if (except.isEmpty() || op.stored != except)
+            others << op;
+    return CodeHash::findOperator(code, others) >= 0;
 }
 
 namespace {
@@ -84,16 +113,18 @@ QString OperatorStore::initialsInUseText(const QString& initials, const QString&
 
 TxResult OperatorStore::create(const Operator& op, const QList<QPair<QString, QString>>& grant)
 {
-    const QString hash = CodeHash::hash(op.code);
+    const NewCode code = newCode(op.code);
     return Db::transact([&](DbWork& w) {
         QString holder;
         if (!holderIn(w, op.initials, QString(), &holder))
             return false;
         if (!holder.isNull())
             return w.fail(QStringLiteral("New User"), initialsInUseText(op.initials, holder));
-        if (!w.exec(QStringLiteral("INSERT INTO Operators (Operator, id,Initials,Diary,Commission) VALUES (?,?,?,?,?)"),
-                {op.name, hash, op.initials, op.diary ? QStringLiteral("Y") : QStringLiteral("N"),
-                    DispenseStore::sqlNumber(op.commission)}))
+        const QVariantList values{op.name, code.hash, op.initials, op.diary ? QStringLiteral("Y") : QStringLiteral("N"),
+                                  DispenseStore::sqlNumber(op.commission)};
+        if (code.tags ? !w.exec(QStringLiteral("INSERT INTO Operators (Operator, id,Initials,Diary,Commission,CodeTag) VALUES (?,?,?,?,?,?)"),
+                                values + QVariantList{code.tag})
+                      : !w.exec(QStringLiteral("INSERT INTO Operators (Operator, id,Initials,Diary,Commission) VALUES (?,?,?,?,?)"), values))
             return false;
         QSqlQuery insert;
         if (!w.prepare(insert, QStringLiteral("INSERT INTO Permissions (Operator, Class, Description) VALUES (?,?,?)")))
@@ -107,7 +138,8 @@ TxResult OperatorStore::create(const Operator& op, const QList<QPair<QString, QS
 
 TxResult OperatorStore::update(const QString& storedCode, const Operator& op)
 {
-    const QString hash = op.code.isEmpty() ? QString() : CodeHash::hash(op.code);
+    const NewCode code = op.code.isEmpty() ? NewCode() : newCode(op.code);
+    const QString hash = code.hash;
     return Db::transact([&](DbWork& w) {
         QString holder;
         if (!holderIn(w, op.initials, storedCode, &holder))
@@ -119,6 +151,10 @@ TxResult OperatorStore::update(const QString& storedCode, const Operator& op)
         if (!hash.isEmpty()) {
             sql += QStringLiteral("id=?, ");
             values << hash;
+            if (code.tags) {
+                sql += QStringLiteral("CodeTag=?, ");
+                values << code.tag;
+            }
         }
         sql += QStringLiteral("Initials=?, Diary=?, Commission=? WHERE id=? AND ") + AdminSql::exactly(QStringLiteral("Operator"));
         values << op.initials << (op.diary ? QStringLiteral("Y") : QStringLiteral("N")) << DispenseStore::sqlNumber(op.commission)

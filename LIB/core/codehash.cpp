@@ -5,7 +5,10 @@
 
 #include <openssl/evp.h>
 
+#include <QHash>
+
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -148,4 +151,179 @@ int CodeHash::firstMatch(const QString& code, const QStringList& stored)
         t.join();
     const int match = found.load();
     return match < count ? match : -1;
+}
+
+namespace {
+const QLatin1String tagScheme("tag1");
+
+struct ParsedTag {
+    bool ok = false;
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray key;
+    QByteArray hashSalt;
+};
+
+ParsedTag parseTag(const QString& tag)
+{
+    ParsedTag t;
+    const QStringList parts = tag.split(QLatin1Char('$'));
+    if (parts.size() != 5 || parts.at(0) != tagScheme)
+        return t;
+    bool ok = false;
+    t.iterations = parts.at(1).toInt(&ok);
+    if (!ok || t.iterations < 1 || t.iterations > 10000000)
+        return t;
+    QByteArray* out[] = {&t.salt, &t.key, &t.hashSalt};
+    for (int i = 0; i < 3; ++i) {
+        const auto d = QByteArray::fromBase64Encoding(parts.at(i + 2).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!d || d.decoded.isEmpty())
+            return t;
+        *out[i] = d.decoded;
+    }
+    t.ok = true;
+    return t;
+}
+
+// Runs the jobs side by side on the machine's cores.
+void runAll(const std::vector<std::function<void()>>& jobs)
+{
+    const int count = int(jobs.size());
+    const int workers = std::min(count, int(std::max(1u, std::thread::hardware_concurrency())));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
+            jobs[size_t(i)]();
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < workers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+}
+} // namespace
+
+QByteArray CodeHash::newTagSalt()
+{
+    QByteArray salt(16, '\0');
+    QRandomGenerator* random = QRandomGenerator::system();
+    for (int i = 0; i < salt.size(); ++i)
+        salt[i] = char(random->bounded(256));
+    return salt;
+}
+
+QByteArray CodeHash::tagSalt(const QString& tag)
+{
+    const ParsedTag t = parseTag(tag);
+    return t.ok ? t.salt : QByteArray();
+}
+
+QByteArray CodeHash::databaseTagSalt(const QList<Operator>& operators)
+{
+    QHash<QByteArray, int> counts;
+    QByteArray best;
+    int most = 0;
+    for (const Operator& op : operators) {
+        if (!tagBelongsTo(op.tag, op.stored))
+            continue;
+        const QByteArray salt = tagSalt(op.tag);
+        const int n = ++counts[salt];
+        if (n > most) {
+            most = n;
+            best = salt;
+        }
+    }
+    return most > 0 ? best : newTagSalt();
+}
+
+QString CodeHash::tag(const QString& code, const QString& stored, const QByteArray& databaseSalt)
+{
+    const Parsed p = parse(stored);
+    if (isBlank(code) || !p.ok || databaseSalt.isEmpty())
+        return QString();
+    const QByteArray key = pbkdf2Sha256(codeBytes(code), databaseSalt, p.iterations, 32);
+    if (key.isEmpty())
+        return QString();
+    return tagScheme + QLatin1Char('$') + QString::number(p.iterations) + QLatin1Char('$')
+        + QString::fromLatin1(databaseSalt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(key.toBase64())
+        + QLatin1Char('$') + QString::fromLatin1(p.salt.toBase64());
+}
+
+bool CodeHash::tagBelongsTo(const QString& tag, const QString& stored)
+{
+    if (tag.isEmpty())
+        return false;
+    const ParsedTag t = parseTag(tag);
+    if (!t.ok)
+        return false;
+    const Parsed p = parse(stored);
+    return p.ok && p.salt == t.hashSalt && p.iterations == t.iterations;
+}
+
+int CodeHash::findOperator(const QString& code, const QList<Operator>& operators)
+{
+    const int count = int(operators.size());
+    if (count == 0 || isBlank(code))
+        return -1;
+    // The operators with a valid tag, by (database salt, iterations); the others are verified
+    // against their hash as firstMatch does.
+    struct Group {
+        QByteArray salt;
+        int iterations = 0;
+        QList<int> members;
+        QList<QByteArray> keys;
+        QByteArray computed;
+    };
+    std::vector<Group> groups;
+    QList<int> untagged;
+    for (int i = 0; i < count; ++i) {
+        const Operator& op = operators.at(i);
+        const ParsedTag t = tagBelongsTo(op.tag, op.stored) ? parseTag(op.tag) : ParsedTag();
+        if (!t.ok) {
+            untagged << i;
+            continue;
+        }
+        auto g = std::find_if(groups.begin(), groups.end(),
+                              [&](const Group& x) { return x.salt == t.salt && x.iterations == t.iterations; });
+        if (g == groups.end()) {
+            groups.push_back(Group{t.salt, t.iterations, {}, {}, {}});
+            g = groups.end() - 1;
+        }
+        g->members << i;
+        g->keys << t.key;
+    }
+    if (groups.empty()) {
+        QStringList stored;
+        for (const Operator& op : operators)
+            stored << op.stored;
+        return firstMatch(code, stored);
+    }
+    // First round, side by side: each group's key and each untagged operator's hash.
+    const QByteArray bytes = codeBytes(code);
+    std::vector<char> matched(size_t(count), 0);
+    std::vector<std::function<void()>> jobs;
+    for (Group& g : groups)
+        jobs.push_back([&g, &bytes] { g.computed = pbkdf2Sha256(bytes, g.salt, g.iterations, 32); });
+    for (int i : std::as_const(untagged))
+        jobs.push_back([&, i] { matched[size_t(i)] = verify(code, operators.at(i).stored) ? 1 : 0; });
+    runAll(jobs);
+    // Second round: the hashes of the operators whose tag matched.
+    jobs.clear();
+    for (const Group& g : groups) {
+        if (g.computed.isEmpty())
+            continue;
+        for (int k = 0; k < g.members.size(); ++k) {
+            if (!sameBytes(g.computed, g.keys.at(k)))
+                continue;
+            const int i = g.members.at(k);
+            jobs.push_back([&, i] { matched[size_t(i)] = verify(code, operators.at(i).stored) ? 1 : 0; });
+        }
+    }
+    if (!jobs.empty())
+        runAll(jobs);
+    for (int i = 0; i < count; ++i)
+        if (matched[size_t(i)])
+            return i;
+    return -1;
 }

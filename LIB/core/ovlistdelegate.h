@@ -3,6 +3,10 @@
 #ifndef OVLISTDELEGATE_H
 #define OVLISTDELEGATE_H
 
+#include <QFont>
+#include <QHash>
+#include <QHashFunctions>
+#include <QSize>
 #include <QStyledItemDelegate>
 
 class OvListDelegate : public QStyledItemDelegate
@@ -17,6 +21,28 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    // The sizes of plain text cells (no icon, no check box, no wrapping) by what decides them:
+    // sizing a long list's columns measures the same dates and amounts many times.
+    struct SizeKey {
+        QString text;
+        QFont font;
+        int features = 0;
+        int alignment = 0;
+        int elide = 0;
+        int decorationPosition = 0;
+        QSize decorationSize;
+        const void* style = nullptr;
+        bool operator==(const SizeKey& o) const
+        {
+            return text == o.text && features == o.features && alignment == o.alignment && elide == o.elide
+                && decorationPosition == o.decorationPosition && decorationSize == o.decorationSize && style == o.style
+                && font == o.font;
+        }
+    };
+    friend size_t qHash(const SizeKey& k, size_t seed) { return qHashMulti(seed, k.text, k.font, k.features, k.alignment); }
+    mutable QHash<SizeKey, QSize> m_sizes;
 };
 
 #endif

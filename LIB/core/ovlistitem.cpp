@@ -3,7 +3,11 @@
 
 #include <QHeaderView>
 #include <QLocale>
+#include <QSignalBlocker>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <iterator>
 
 OvListItem::OvListItem(QTreeWidget* view)
     : QTreeWidgetItem(view)
@@ -165,4 +169,105 @@ bool OvListItem::operator<(const QTreeWidgetItem& other) const
     const int column = view ? view->sortColumn() : 0;
     const bool ascending = !view || view->header()->sortIndicatorOrder() == Qt::AscendingOrder;
     return compare(&other, column, ascending) < 0;
+}
+
+void OvListItem::setSortValue(int column, double value)
+{
+    if (column < 0)
+        return;
+    if (size_t(column) >= sortKeys.size())
+        sortKeys.resize(size_t(column) + 1);
+    SortKey& key = sortKeys[size_t(column)];
+    key.value = value;
+    key.numeric = true;
+    key.known = true;
+}
+
+void OvListItem::addRows(QTreeWidget* view, const QList<QTreeWidgetItem*>& rows, bool sort)
+{
+    prepareView(view);
+    const bool sorting = view->isSortingEnabled();
+    if (!sorting && !sort) {
+        view->addTopLevelItems(rows);
+        return;
+    }
+    if (sorting && view->topLevelItemCount() > 0) {
+        // Rows among rows already shown: as the view itself places them.
+        view->addTopLevelItems(rows);
+        view->sortItems(view->sortColumn(), view->header()->sortIndicatorOrder());
+        return;
+    }
+    // The view's rows with the new ones, in the order the view gives them (a stable sort of
+    // every top-level row, QTreeWidgetItem::operator<).
+    const int column = view->sortColumn();
+    const bool ascending = view->header()->sortIndicatorOrder() == Qt::AscendingOrder;
+    // A view that sorts puts each new row before the rows equal to it (so the new rows come in
+    // reverse among equals); one that does not adds them after its own.
+    QList<QTreeWidgetItem*> all;
+    all.reserve(view->topLevelItemCount() + rows.size());
+    if (sorting)
+        std::reverse_copy(rows.cbegin(), rows.cend(), std::back_inserter(all));
+    QList<QTreeWidgetItem*> present;
+    while (view->topLevelItemCount() > 0) // taken from the end: nothing moves in the view
+        present.prepend(view->takeTopLevelItem(view->topLevelItemCount() - 1));
+    all += present; // (none when the view sorts)
+    if (!sorting)
+        all += rows;
+    bool ours = column >= 0 && column < view->columnCount();
+    for (const QTreeWidgetItem* row : std::as_const(all))
+        ours = ours && dynamic_cast<const OvListItem*>(row);
+    if (ours) {
+        // Every key read once; where all are numbers the sort runs on the values alone (the
+        // comparison below gives the same order for numbers).
+        struct Keyed {
+            double value;
+            QTreeWidgetItem* row;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(size_t(all.size()));
+        bool numbers = true;
+        for (QTreeWidgetItem* row : std::as_const(all)) {
+            const SortKey& key = static_cast<const OvListItem*>(row)->sortKey(column);
+            numbers = numbers && key.numeric;
+            keyed.push_back(Keyed{key.value, row});
+        }
+        if (numbers) {
+            // As the view compares: ascending "a < b", descending "b < a", stable.
+            if (ascending)
+                std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.value < b.value; });
+            else
+                std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return b.value < a.value; });
+            for (size_t i = 0; i < keyed.size(); ++i)
+                all[qsizetype(i)] = keyed[i].row;
+        } else {
+            std::stable_sort(all.begin(), all.end(), [column, ascending](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+                const auto* x = static_cast<const OvListItem*>(ascending ? a : b);
+                const auto* y = static_cast<const OvListItem*>(ascending ? b : a);
+                return x->compare(y, column, ascending) < 0;
+            });
+        }
+    }
+    if (sorting)
+        view->setSortingEnabled(false);
+    view->addTopLevelItems(all);
+    if (sorting && ours) {
+        sortingOnAsSorted(view);
+    } else if (sorting) {
+        view->setSortingEnabled(true); // sorts
+    } else if (!ours) {
+        view->sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+}
+
+void OvListItem::sortingOnAsSorted(QTreeWidget* view)
+{
+    // Turned on with no sort column (nothing to sort), then the column set back without the
+    // signal that would sort.
+    QHeaderView* head = view->header();
+    const int column = head->sortIndicatorSection();
+    const Qt::SortOrder order = head->sortIndicatorOrder();
+    const QSignalBlocker quiet(head);
+    head->setSortIndicator(-1, order);
+    view->setSortingEnabled(true);
+    head->setSortIndicator(column, order);
 }

@@ -46,6 +46,21 @@ public:
     // Makes the view paint its rows' states (done by the constructors; safe to call again).
     static void prepareView(QTreeWidget* view);
 
+    // Adds rows that belong to no view yet at the end of the view's top level, in one step, and
+    // leaves the view in its sort order (when sorting is enabled or sort is true) exactly as
+    // adding them and sortItems would: the rows are ordered first, on their sort keys (equal rows
+    // as the view would leave them), so that the view's own sort finds nothing to move. The view's sorting setting
+    // is kept; a view that sorts would otherwise insert long lists row by row.
+    static void addRows(QTreeWidget* view, const QList<QTreeWidgetItem*>& rows, bool sort = false);
+
+    // Turns the view's sorting on without sorting: its rows must already be in the order of its
+    // sort column and direction (as addRows leaves them).
+    static void sortingOnAsSorted(QTreeWidget* view);
+
+    // Gives the sort key of a column with its text, when the caller knows the number the text
+    // reads as (the sort then need not read it): value must be what the text reads as.
+    void setSortValue(int column, double value);
+
 private:
     // A column's text as the sort reads it, worked out once per text (a sort of a long list
     // compares each row many times).

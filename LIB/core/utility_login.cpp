@@ -17,29 +17,40 @@
 
 bool Utility::findOperator(const QString& code, QString* name, QString* initials)
 {
+    // A database not yet upgraded has no CodeTag: every hash is verified then.
     QSqlQuery query;
-    if (!query.exec(QStringLiteral("SELECT Operator, Initials, id FROM Operators")))
+    bool tags = query.exec(QStringLiteral("SELECT Operator, Initials, id, CodeTag FROM Operators"));
+    if (!tags && !query.exec(QStringLiteral("SELECT Operator, Initials, id FROM Operators")))
         return false;
     QStringList names;
     QStringList initialsOf;
-    QStringList stored;
+    QList<CodeHash::Operator> operators;
     while (query.next()) {
         names << storedText(query.value(0));
         initialsOf << storedText(query.value(1));
-        stored << storedText(query.value(2));
+        operators << CodeHash::Operator{storedText(query.value(2)), tags ? storedText(query.value(3)) : QString()};
     }
-    const int match = CodeHash::firstMatch(code, stored);
+    const int match = CodeHash::findOperator(code, operators);
     if (match < 0)
         return false;
     if (name)
         *name = names.at(match);
     if (initials)
         *initials = initialsOf.at(match);
-    if (!CodeHash::isHash(stored.at(match))) {
+    const CodeHash::Operator& found = operators.at(match);
+    // A clear code of an old database becomes a hash; an operator without a tag gets one, so
+    // later log-ons need not verify every operator.
+    const bool clear = !CodeHash::isHash(found.stored);
+    if (clear || (tags && !CodeHash::tagBelongsTo(found.tag, found.stored))) {
+        const QString hash = clear ? CodeHash::hash(code) : found.stored;
+        const QString tag = tags ? CodeHash::tag(code, hash, CodeHash::databaseTagSalt(operators)) : QString();
         QSqlQuery upgrade;
-        upgrade.prepare(QStringLiteral("UPDATE Operators SET id=? WHERE id=?"));
-        upgrade.addBindValue(CodeHash::hash(code));
-        upgrade.addBindValue(stored.at(match));
+        upgrade.prepare(tags ? QStringLiteral("UPDATE Operators SET id=?, CodeTag=? WHERE id=?")
+                             : QStringLiteral("UPDATE Operators SET id=? WHERE id=?"));
+        upgrade.addBindValue(hash);
+        if (tags)
+            upgrade.addBindValue(tag);
+        upgrade.addBindValue(found.stored);
         if (!upgrade.exec())
             qWarning("Operator code of %s could not be stored as a hash: %s", qPrintable(names.at(match)),
                      qPrintable(upgrade.lastError().databaseText()));

@@ -74,6 +74,8 @@ bool AccountHistory::load(int account, Period period, const QDate& today, QList<
     rows->clear();
     QVariantList values;
     const QString sql = statement(account, period, today, &values);
+    // Read once, in order: the rows need not be kept by the driver as well.
+    query->setForwardOnly(true);
     if (!DispenseStore::select(*query, sql, values))
         return false;
     while (query->next()) {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -65,6 +66,8 @@ void Invoice::doHistoryPeriod(int account)
     // The rows are made first and each list takes its own in one step: a long history (tens of
     // thousands of rows) would otherwise be inserted into the view row by row.
     QList<QTreeWidgetItem*> made[4];
+    // An account's amounts repeat: each is put in words once.
+    QHash<double, QString> amountTexts;
     for (const AccountHistory::Row& row : rows) {
         const AccountHistory::Placement place = AccountHistory::place(row.code);
         if (place.list == AccountHistory::NotListed)
@@ -73,8 +76,13 @@ void Invoice::doHistoryPeriod(int account)
         made[place.list].append(item);
         const double amount = place.sign * row.amount;
         item->setText(0, QString::number(row.number));
+        item->setSortValue(0, row.number);
         item->setText(1, row.date);
-        item->setText(2, utils->numStr(amount == 0 ? 0.0 : amount, 2));
+        const double shown = amount == 0 ? 0.0 : amount;
+        auto text = amountTexts.constFind(shown);
+        if (text == amountTexts.constEnd())
+            text = amountTexts.insert(shown, utils->numStr(shown, 2));
+        item->setText(2, *text);
         if (row.code == QLatin1String("I") && row.crossRef != 0)
             item->setText(3, QString::number(row.crossRef));
         if (place.voided) {
@@ -86,9 +94,7 @@ void Invoice::doHistoryPeriod(int account)
     // columns as wide as their texts.
     for (int i = 0; i < 4; ++i) {
         QTreeWidget* list = lists[i];
-        OvListItem::prepareView(list);
-        list->addTopLevelItems(made[i]);
-        list->sortItems(list->sortColumn(), list->header()->sortIndicatorOrder());
+        OvListItem::addRows(list, made[i], true);
         for (int c = 0; c < list->columnCount(); ++c)
             list->resizeColumnToContents(c);
     }

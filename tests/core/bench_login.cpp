@@ -1,7 +1,7 @@
 // Log-on cost: the median time of Utility::validateLoginId (the operator look-up against the
 // stored code hashes) on a SQLite database of the suite's schema with 1, 10 and 30 operators,
-// for an unknown code and for the code of the operator read last; and the median time of one
-// hash verification. A benchmark: it prints figures and checks only the log-on results.
+// without and with their log-on lookup tags (CodeTag), for an unknown code and for the code of
+// the operator read last; and the median time of one hash verification. A benchmark: it prints figures and checks only the log-on results.
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <algorithm>
@@ -49,13 +49,17 @@ private slots:
     void logOn_data()
     {
         QTest::addColumn<int>("operators");
-        QTest::newRow("1 operator") << 1;
-        QTest::newRow("10 operators") << 10;
-        QTest::newRow("30 operators") << 30;
+        QTest::addColumn<bool>("tagged");
+        for (bool tagged : {false, true}) {
+            QTest::newRow(tagged ? "1 operator, tagged" : "1 operator") << 1 << tagged;
+            QTest::newRow(tagged ? "10 operators, tagged" : "10 operators") << 10 << tagged;
+            QTest::newRow(tagged ? "30 operators, tagged" : "30 operators") << 30 << tagged;
+        }
     }
     void logOn()
     {
         QFETCH(int, operators);
+        QFETCH(bool, tagged);
         TestDb db;
         TESTDB_OPEN(db, TestDb::SQLite);
         settings = TestSupport::freshSettings();
@@ -64,11 +68,14 @@ private slots:
         QVERIFY2(db.applySchema(&why), qPrintable(why));
         QSqlQuery q;
         QVERIFY(q.exec(QStringLiteral("DELETE FROM Operators")));
+        const QByteArray salt = CodeHash::newTagSalt();
         for (int i = 1; i <= operators; ++i) {
-            q.prepare(QStringLiteral("INSERT INTO Operators (Operator,Initials,id) VALUES (?,?,?)"));
+            const QString hash = CodeHash::hash(operatorCode(i));
+            q.prepare(QStringLiteral("INSERT INTO Operators (Operator,Initials,id,CodeTag) VALUES (?,?,?,?)"));
             q.addBindValue(QStringLiteral("Operator %1").arg(i));
             q.addBindValue(QStringLiteral("O%1").arg(i));
-            q.addBindValue(CodeHash::hash(operatorCode(i)));
+            q.addBindValue(hash);
+            q.addBindValue(tagged ? CodeHash::tag(operatorCode(i), hash, salt) : QStringLiteral(""));
             QVERIFY(q.exec());
         }
         // The operator whose row the look-up reads last.
@@ -89,6 +96,9 @@ private slots:
         const QList<Case> cases{{"unknown code", QStringLiteral("no-such-code"), 1},
                                 {"last operator's code", lastCode, 0}};
         for (const Case& c : cases) {
+            // Untagged, every run as the first log-on of an operator without a tag.
+            if (!tagged)
+                QVERIFY(q.exec(QStringLiteral("UPDATE Operators SET CodeTag=''")));
             QList<double> times;
             for (int i = 0; i < runs; ++i) {
                 DialogSeam::queue(c.code);
@@ -97,8 +107,11 @@ private slots:
                 const int result = utils->validateLoginId();
                 times << timer.nsecsElapsed() / 1e6;
                 QCOMPARE(result, c.result);
+                if (!tagged)
+                    QVERIFY(q.exec(QStringLiteral("UPDATE Operators SET CodeTag=''")));
             }
-            qInfo("log-on, %2d operator(s), %-20s median %7.2f ms over %d runs", operators, c.name, median(times), runs);
+            qInfo("log-on, %2d operator(s), %-8s %-20s median %7.2f ms over %d runs", operators, tagged ? "tagged" : "untagged",
+                  c.name, median(times), runs);
         }
         delete utils;
         utils = nullptr;

@@ -29,7 +29,7 @@ inline QStringList tableStatements()
                        "TelHome TEXT, TelWork TEXT, Cell TEXT)"),
         QStringLiteral("CREATE TABLE Patient (PetNumber INTEGER PRIMARY KEY, AccountNumber INTEGER, Name TEXT)"),
         QStringLiteral("CREATE TABLE Operators (Operator VARCHAR(40), Initials VARCHAR(3), "
-                       "id VARCHAR(128) NOT NULL PRIMARY KEY)"),
+                       "id VARCHAR(128) NOT NULL PRIMARY KEY, CodeTag VARCHAR(128) NOT NULL DEFAULT '')"),
         QStringLiteral("CREATE TABLE SysInfo (%1, Tax1 DECIMAL(10,4), Tax2 DECIMAL(10,4))").arg(sysInfo.join(", ")),
         // initClass makes the receive-stock dialog, which reads the supplier list.
         QStringLiteral("CREATE TABLE Supply (Company TEXT)"),

@@ -142,6 +142,114 @@ private slots:
         QCOMPARE(CodeHash::firstMatch(QStringLiteral("4711"), QStringList()), -1);
     }
 
+    // The tags find the same operator as verifying every hash: all tagged, none, some, stale
+    // tags (the hash changed without the tag), tags of another form, two tag salts in one
+    // database, two operators with one code (the earlier wins).
+    void findOperatorAsFirstMatch_data()
+    {
+        QTest::addColumn<QString>("layout"); // per operator: t tagged, u untagged, s stale, b bogus, c clear
+        QTest::addColumn<QList<int>>("matching");
+        QTest::addColumn<int>("expected");
+        const QString many = QStringLiteral("tttttttttttttttttttttttttttttt"); // 30
+        QTest::newRow("all tagged, none") << many << QList<int>{} << -1;
+        QTest::newRow("all tagged, the last") << many << QList<int>{29} << 29;
+        QTest::newRow("all tagged, the first") << many << QList<int>{0} << 0;
+        QTest::newRow("all tagged, two with one code") << many << QList<int>{20, 7} << 7;
+        QTest::newRow("none tagged") << QStringLiteral("uuuuuuuuuu") << QList<int>{6} << 6;
+        QTest::newRow("mixed, the untagged") << QStringLiteral("ttuttuttut") << QList<int>{5} << 5;
+        QTest::newRow("mixed, the tagged") << QStringLiteral("ttuttuttut") << QList<int>{4} << 4;
+        QTest::newRow("mixed, one code untagged before tagged") << QStringLiteral("ttuttuttut") << QList<int>{9, 2} << 2;
+        QTest::newRow("stale tag") << QStringLiteral("ttsttt") << QList<int>{2} << 2;
+        QTest::newRow("bogus tag") << QStringLiteral("ttbttt") << QList<int>{2} << 2;
+        QTest::newRow("clear code") << QStringLiteral("ttcttt") << QList<int>{2} << 2;
+        QTest::newRow("two tag salts") << QStringLiteral("ttTTtt") << QList<int>{3} << 3;
+        QTest::newRow("two tag salts, none") << QStringLiteral("ttTTtt") << QList<int>{} << -1;
+    }
+    void findOperatorAsFirstMatch()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QList<int>, matching);
+        QFETCH(int, expected);
+        const QByteArray salt = CodeHash::newTagSalt();
+        const QByteArray otherSalt = CodeHash::newTagSalt();
+        QList<CodeHash::Operator> operators;
+        QStringList stored;
+        for (int i = 0; i < layout.size(); ++i) {
+            const QString code = matching.contains(i) ? QStringLiteral("4711") : QStringLiteral("other%1").arg(i);
+            CodeHash::Operator op;
+            op.stored = CodeHash::hash(code, 1000);
+            switch (layout.at(i).toLatin1()) {
+            case 't':
+                op.tag = CodeHash::tag(code, op.stored, salt);
+                QVERIFY(CodeHash::tagBelongsTo(op.tag, op.stored));
+                break;
+            case 'T':
+                op.tag = CodeHash::tag(code, op.stored, otherSalt);
+                break;
+            case 's': {
+                // The tag of an earlier code; the hash is of the code now.
+                const QString earlier = CodeHash::hash(QStringLiteral("earlier"), 1000);
+                op.tag = CodeHash::tag(QStringLiteral("earlier"), earlier, salt);
+                QVERIFY(!CodeHash::tagBelongsTo(op.tag, op.stored));
+                break;
+            }
+            case 'b':
+                op.tag = QStringLiteral("tag1$1000$!!$??$x");
+                break;
+            case 'c':
+                op.stored = code;
+                break;
+            default:
+                break;
+            }
+            QVERIFY(!op.tag.contains(code));
+            operators << op;
+            stored << op.stored;
+        }
+        QCOMPARE(CodeHash::firstMatch(QStringLiteral("4711"), stored), expected);
+        QCOMPARE(CodeHash::findOperator(QStringLiteral("4711"), operators), expected);
+        QCOMPARE(CodeHash::findOperator(QStringLiteral(" 4711 "), operators), expected);
+        QCOMPARE(CodeHash::findOperator(QStringLiteral("4712"), operators), -1);
+        QCOMPARE(CodeHash::findOperator(QStringLiteral(" "), operators), -1);
+        QCOMPARE(CodeHash::findOperator(QStringLiteral("4711"), {}), -1);
+        // The database's salt: the one most tags share.
+        if (layout.contains(QLatin1Char('t')))
+            QCOMPARE(CodeHash::databaseTagSalt(operators), salt);
+    }
+
+    // A tag is as slow as the hash (same iterations), holds neither the code nor a fast hash of
+    // it, and is bound to its hash.
+    void tagForm()
+    {
+        const QString stored = CodeHash::hash(QStringLiteral("front desk"), 1234);
+        const QByteArray salt = CodeHash::newTagSalt();
+        QCOMPARE(salt.size(), 16);
+        QVERIFY(CodeHash::newTagSalt() != salt);
+        const QString tag = CodeHash::tag(QStringLiteral("front desk"), stored, salt);
+        const QStringList parts = tag.split(QLatin1Char('$'));
+        QCOMPARE(parts.size(), 5);
+        QCOMPARE(parts.at(0), QStringLiteral("tag1"));
+        QCOMPARE(parts.at(1), QStringLiteral("1234"));
+        QCOMPARE(QByteArray::fromBase64(parts.at(2).toLatin1()), salt);
+        QCOMPARE(QByteArray::fromBase64(parts.at(3).toLatin1()),
+                 CodeHash::pbkdf2Sha256(QByteArray("front desk"), salt, 1234, 32));
+        QCOMPARE(parts.at(4), stored.split(QLatin1Char('$')).at(2));
+        QVERIFY(tag.size() <= 128);
+        QCOMPARE(CodeHash::tagSalt(tag), salt);
+        // Same code, same database: the same key; another database: another.
+        const QString again = CodeHash::tag(QStringLiteral("front desk"), stored, salt);
+        QCOMPARE(again, tag);
+        QVERIFY(CodeHash::tag(QStringLiteral("front desk"), stored, CodeHash::newTagSalt()).split('$').at(3) != parts.at(3));
+        // No tag for a blank code, a clear code or without a salt.
+        QVERIFY(CodeHash::tag(QStringLiteral("  "), stored, salt).isEmpty());
+        QVERIFY(CodeHash::tag(QStringLiteral("front desk"), QStringLiteral("front desk"), salt).isEmpty());
+        QVERIFY(CodeHash::tag(QStringLiteral("front desk"), stored, QByteArray()).isEmpty());
+        QVERIFY(CodeHash::tagBelongsTo(tag, stored));
+        QVERIFY(!CodeHash::tagBelongsTo(tag, CodeHash::hash(QStringLiteral("front desk"), 1234)));
+        QVERIFY(!CodeHash::tagBelongsTo(QString(), stored));
+        QVERIFY(CodeHash::tagSalt(QStringLiteral("tag1$x$y$z$w")).isEmpty());
+    }
+
     void verifyTakesLittleTime()
     {
         const QString h = CodeHash::hash("code");

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTreeWidget>
 
+#include "ovlistdelegate.h"
 #include "ovlistitem.h"
 #include "ovtranslator.h"
 
@@ -167,6 +168,186 @@ private slots:
         bulk.addTopLevelItems(rows);
         bulk.sortItems(0, Qt::SortOrder(order));
         QCOMPARE(columnTexts(bulk), sorted);
+    }
+
+    // Rows added in one step land in the order the view's own sort gives them: numbers by
+    // value before texts, texts by the locale, equal rows in the order they came, both sort
+    // directions, a view that sorts and one that does not, rows already there kept in order.
+    void addRowsAsTheViewSorts_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<bool>("sortingEnabled");
+        QTest::addColumn<int>("already"); // rows in the view before
+        for (int column : {0, 1, 3}) // 3: numbers only, with ties
+            for (int order : {int(Qt::AscendingOrder), int(Qt::DescendingOrder)})
+                for (bool enabled : {true, false})
+                    for (int already : {0, 5})
+                        QTest::newRow(qPrintable(QStringLiteral("column %1, %2, %3, %4 before")
+                                                     .arg(column)
+                                                     .arg(order == Qt::AscendingOrder ? "ascending" : "descending")
+                                                     .arg(enabled ? "sorting" : "not sorting")
+                                                     .arg(already)))
+                            << column << order << enabled << already;
+    }
+    void addRowsAsTheViewSorts()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(bool, sortingEnabled);
+        QFETCH(int, already);
+        static const char* const texts[] = {"12", "3", "", "abc", "Abd", "1,200.50", "-4", "3", "x", "0", "12.0", "b", "", "7"};
+        auto rows = [&](int count, int seed) {
+            QList<QTreeWidgetItem*> made;
+            for (int i = 0; i < count; ++i) {
+                auto* row = new OvListItem();
+                row->setText(0, QLatin1String(texts[(i * 5 + seed) % 14]));
+                row->setText(1, QLatin1String(texts[(i * 3 + seed + 1) % 14]));
+                row->setText(2, QString::number(i)); // where it came from
+                row->setText(3, QString::number((i * 7 + seed) % 5 - 2));
+                bool number = false;
+                const double value = QLocale().toDouble(row->text(0), &number);
+                if (i % 4 == 0 && number && !row->text(0).isEmpty())
+                    row->setSortValue(0, value); // as the text reads
+                made << row;
+            }
+            return made;
+        };
+        auto fill = [&](QTreeWidget& view, bool fast) {
+            view.setColumnCount(4);
+            view.sortByColumn(column, Qt::SortOrder(order));
+            view.setSortingEnabled(false);
+            view.addTopLevelItems(rows(already, 3));
+            view.setSortingEnabled(sortingEnabled);
+            QList<QTreeWidgetItem*> made = rows(40, 0);
+            if (fast) {
+                OvListItem::addRows(&view, made, true);
+            } else {
+                OvListItem::prepareView(&view);
+                view.addTopLevelItems(made);
+                view.sortItems(column, Qt::SortOrder(order));
+            }
+        };
+        QTreeWidget fast;
+        QTreeWidget slow;
+        fill(fast, true);
+        fill(slow, false);
+        auto seen = [](QTreeWidget& view) {
+            QStringList out;
+            for (int i = 0; i < view.topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* row = view.topLevelItem(i);
+                out << row->text(0) + QLatin1Char('|') + row->text(1) + QLatin1Char('|') + row->text(2) + QLatin1Char('|')
+                        + row->text(3);
+            }
+            return out;
+        };
+        QCOMPARE(fast.topLevelItemCount(), already + 40);
+        QCOMPARE(seen(fast), seen(slow));
+        QCOMPARE(fast.isSortingEnabled(), sortingEnabled);
+        QCOMPARE(fast.sortColumn(), column);
+        QCOMPARE(fast.header()->sortIndicatorOrder(), Qt::SortOrder(order));
+        // A header click later sorts both alike.
+        if (sortingEnabled) {
+            const int other = column == 0 ? 1 : 0;
+            fast.header()->setSortIndicator(other, Qt::AscendingOrder); // as a header click
+            slow.sortByColumn(other, Qt::AscendingOrder);
+            QCOMPARE(seen(fast), seen(slow));
+            fast.sortByColumn(column, Qt::DescendingOrder);
+            slow.sortByColumn(column, Qt::DescendingOrder);
+            QCOMPARE(seen(fast), seen(slow));
+        }
+    }
+
+    // The report list's way: sorting off while the rows go in, then on. The rows stand as the
+    // view's own sort of them in the order they came, and header clicks still sort.
+    void sortingOnAsSorted_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        for (int column : {0, 1})
+            for (int order : {int(Qt::AscendingOrder), int(Qt::DescendingOrder)})
+                QTest::newRow(qPrintable(QStringLiteral("column %1, %2").arg(column).arg(order))) << column << order;
+    }
+    void sortingOnAsSorted()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        auto fill = [&](QTreeWidget& view, bool fast) {
+            view.setColumnCount(3);
+            view.setSortingEnabled(true);
+            view.sortByColumn(column, Qt::SortOrder(order));
+            view.setSortingEnabled(false);
+            QList<QTreeWidgetItem*> made;
+            for (int i = 0; i < 60; ++i) {
+                auto* row = new OvListItem();
+                row->setText(0, QString::number((i * 7) % 9));
+                row->setText(1, i % 3 ? QStringLiteral("t%1").arg(i % 4) : QString::number(i % 5));
+                row->setText(2, QString::number(i));
+                made << row;
+            }
+            if (fast) {
+                OvListItem::addRows(&view, made, true);
+                OvListItem::sortingOnAsSorted(&view);
+            } else {
+                OvListItem::prepareView(&view);
+                view.addTopLevelItems(made);
+                view.setSortingEnabled(true);
+            }
+        };
+        auto seen = [](QTreeWidget& view) {
+            QStringList out;
+            for (int i = 0; i < view.topLevelItemCount(); ++i)
+                out << view.topLevelItem(i)->text(0) + QLatin1Char('|') + view.topLevelItem(i)->text(1) + QLatin1Char('|')
+                        + view.topLevelItem(i)->text(2);
+            return out;
+        };
+        QTreeWidget fast;
+        QTreeWidget slow;
+        fill(fast, true);
+        fill(slow, false);
+        QCOMPARE(seen(fast), seen(slow));
+        QVERIFY(fast.isSortingEnabled());
+        QCOMPARE(fast.sortColumn(), column);
+        QCOMPARE(fast.header()->sortIndicatorOrder(), Qt::SortOrder(order));
+        fast.header()->setSortIndicator(1 - column, Qt::DescendingOrder); // a header click
+        slow.header()->setSortIndicator(1 - column, Qt::DescendingOrder);
+        QCOMPARE(seen(fast), seen(slow));
+        QCOMPARE(fast.sortColumn(), 1 - column);
+    }
+
+    // The delegate's kept sizes are the sizes the style gives, cell by cell, again and again.
+    void sizesAsTheStyleGives()
+    {
+        QTreeWidget view;
+        view.setColumnCount(3);
+        QList<QTreeWidgetItem*> rows;
+        const QStringList texts{"2024-05-01", "1,234.50", "", "12", "2024-05-01", "a\nb", "wide text here", "12"};
+        for (int i = 0; i < texts.size(); ++i) {
+            auto* row = new OvListItem(&view, i ? view.topLevelItem(i - 1) : nullptr); // multi-line rows
+            row->setText(0, texts.at(i));
+            row->setText(1, texts.at(texts.size() - 1 - i));
+            row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+            row->setText(2, texts.at(i));
+            if (i == 3)
+                row->setFont(0, QFont(QStringLiteral("Sans"), 20));
+            if (i == 4)
+                row->setMultiLinesEnabled(false);
+        }
+        auto* delegate = qobject_cast<OvListDelegate*>(view.itemDelegate());
+        QVERIFY(delegate);
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.widget = &view;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < view.topLevelItemCount(); ++i)
+                for (int c = 0; c < 3; ++c) {
+                    const QModelIndex index = view.model()->index(i, c);
+                    QCOMPARE(delegate->sizeHint(option, index), delegate->QStyledItemDelegate::sizeHint(option, index));
+                }
+        for (int c = 0; c < 3; ++c) {
+            view.resizeColumnToContents(c);
+            QVERIFY(view.columnWidth(c) > 0);
+        }
     }
 
     void compareValues()

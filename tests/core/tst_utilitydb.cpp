@@ -670,6 +670,110 @@ private slots:
         QVERIFY(utils->adminOverride());
     }
 
+    // Log-on with the operators' lookup tags: every operator tagged, none, some; a wrong code
+    // changes nothing; an operator without a tag gets one at the log-on, bound to their hash,
+    // with the database's one salt; a tag left from an earlier code does not lock the operator
+    // out; a database without the CodeTag column still logs on.
+    void logOnWithTags_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QString>("layout"); // t tagged, u untagged
+        for (int d : {int(TestDb::SQLite), int(TestDb::MySQL), int(TestDb::PostgreSQL)}) {
+            const QString name = TestDb::dialectName(TestDb::Dialect(d));
+            QTest::newRow(qPrintable(name + QStringLiteral(", tagged"))) << d << QStringLiteral("tttt");
+            QTest::newRow(qPrintable(name + QStringLiteral(", untagged"))) << d << QStringLiteral("uuuu");
+            QTest::newRow(qPrintable(name + QStringLiteral(", mixed"))) << d << QStringLiteral("tutu");
+        }
+    }
+    void logOnWithTags()
+    {
+        QFETCH(int, dialect);
+        QFETCH(QString, layout);
+        TestDb db;
+        CORE_PREPARE(db, TestDb::Dialect(dialect));
+        const QByteArray salt = CodeHash::newTagSalt();
+        const QStringList names{"ann", "ben", "cy", "dee"};
+        for (int i = 0; i < names.size(); ++i) {
+            const QString code = names.at(i) + QStringLiteral("-code");
+            const QString hash = CodeHash::hash(code, fastIterations);
+            QVERIFY(addOperator(names.at(i), names.at(i).left(2).toUpper(), hash));
+            if (layout.at(i) == QLatin1Char('t'))
+                QVERIFY(CoreFixture::exec(QStringLiteral("UPDATE Operators SET CodeTag='%1' WHERE id='%2'")
+                                              .arg(CodeHash::tag(code, hash, salt), hash)));
+        }
+        auto tags = [] {
+            QMap<QString, QString> byName;
+            QSqlQuery q(QStringLiteral("SELECT Operator, CodeTag, id FROM Operators"));
+            while (q.next())
+                byName.insert(q.value(0).toString(), q.value(1).toString() + QLatin1Char('|') + q.value(2).toString());
+            return byName;
+        };
+        utils = new Utility(QStringLiteral("Reception"));
+        const QMap<QString, QString> before = tags();
+        for (const char* wrong : {"ann-cod", "nobody", "ANN-CODE"}) {
+            DialogSeam::queue(QString::fromLatin1(wrong));
+            QCOMPARE(utils->validateLoginId(), 1);
+        }
+        QCOMPARE(tags(), before);
+        for (int round = 0; round < 2; ++round) {
+            for (const QString& name : names) {
+                DialogSeam::queue(name + QStringLiteral("-code"));
+                QCOMPARE(utils->validateLoginId(), 0);
+                QCOMPARE(utils->getLogin(), name);
+            }
+        }
+        // Every operator tagged now, with one salt, each tag bound to the operator's own hash,
+        // which is unchanged; no tag holds the code.
+        const QMap<QString, QString> after = tags();
+        for (const QString& name : names) {
+            const QString tag = after.value(name).section(QLatin1Char('|'), 0, 0);
+            const QString hash = after.value(name).section(QLatin1Char('|'), 1);
+            QVERIFY2(CodeHash::tagBelongsTo(tag, hash), qPrintable(name));
+            QCOMPARE(hash, before.value(name).section(QLatin1Char('|'), 1));
+            QVERIFY(!tag.contains(name + QStringLiteral("-code")));
+            if (layout.contains(QLatin1Char('t')))
+                QCOMPARE(CodeHash::tagSalt(tag), salt);
+            else
+                QCOMPARE(CodeHash::tagSalt(tag), CodeHash::tagSalt(after.value(names.first()).section(QLatin1Char('|'), 0, 0)));
+        }
+        // A new code stored without its tag (any other writer): the old tag no longer counts.
+        QVERIFY(CoreFixture::exec(QStringLiteral("UPDATE Operators SET id='%1' WHERE Operator='cy'")
+                                      .arg(CodeHash::hash(QStringLiteral("new-cy"), fastIterations))));
+        DialogSeam::queue(QStringLiteral("cy-code"));
+        QCOMPARE(utils->validateLoginId(), 1);
+        DialogSeam::queue(QStringLiteral("new-cy"));
+        QCOMPARE(utils->validateLoginId(), 0);
+        QCOMPARE(utils->getLogin(), QStringLiteral("cy"));
+        const QString cy = tags().value(QStringLiteral("cy"));
+        QVERIFY(CodeHash::tagBelongsTo(cy.section(QLatin1Char('|'), 0, 0), cy.section(QLatin1Char('|'), 1)));
+        // The override finds its operator through the tags too.
+        QVERIFY(CoreFixture::exec(QStringLiteral("UPDATE Operators SET Operator='admin' WHERE Operator='dee'")));
+        DialogSeam::queue(QStringLiteral("dee-code"));
+        QVERIFY(utils->adminOverride());
+        DialogSeam::queue(QStringLiteral("ann-code"));
+        QVERIFY(!utils->adminOverride());
+        QVERIFY(DialogSeam::pending() == 0);
+    }
+
+    // A database of an earlier version, without CodeTag: every hash is verified, as before.
+    void logOnWithoutTagColumn()
+    {
+        TestDb db;
+        CORE_PREPARE(db, TestDb::SQLite);
+        QVERIFY(CoreFixture::exec("ALTER TABLE Operators DROP COLUMN CodeTag"));
+        QVERIFY(addOperator("ann", "AN", CodeHash::hash("ann-code", fastIterations)));
+        QVERIFY(addOperator("ben", "BE", "ben-code")); // a clear code
+        utils = new Utility(QStringLiteral("Reception"));
+        DialogSeam::queue(QStringLiteral("ann-code"));
+        QCOMPARE(utils->validateLoginId(), 0);
+        DialogSeam::queue(QStringLiteral("ben-code"));
+        QCOMPARE(utils->validateLoginId(), 0);
+        QCOMPARE(utils->getLogin(), QStringLiteral("ben"));
+        QVERIFY(CodeHash::isHash(scalar("SELECT id FROM Operators WHERE Operator='ben'").toString()));
+        DialogSeam::queue(QStringLiteral("wrong"));
+        QCOMPARE(utils->validateLoginId(), 1);
+    }
+
     void logOnStatementFailureIsUnrecognised()
     {
         TestDb db;

@@ -314,6 +314,8 @@ private slots:
     void upgradeAddsWhatIsMissing();
     void upgradeFromTheWizard();
     void upgradeRefusesWhatIsNoDatabase();
+    void upgradeAddsTheOperatorTags_data();
+    void upgradeAddsTheOperatorTags();
 };
 
 void TestInstall::quoting()
@@ -1249,6 +1251,57 @@ void TestInstall::upgradeAddsWhatIsMissing()
     QVERIFY2(!r.out.contains(QStringLiteral("Added")), qPrintable(r.out));
     QVERIFY2(r.out.contains(QStringLiteral("is up to date: nothing was added.")), qPrintable(r.out));
     QCOMPARE(snapshot(db), before);
+}
+
+void TestInstall::upgradeAddsTheOperatorTags_data()
+{
+    QTest::addColumn<int>("dialect");
+    for (int d : {int(TestDb::SQLite), int(TestDb::MySQL), int(TestDb::PostgreSQL)})
+        QTest::newRow(qPrintable(TestDb::dialectName(TestDb::Dialect(d)))) << d;
+}
+
+// A database made before the operators had log-on tags: the upgrade step "operator tags" adds
+// the column, empty, every operator kept; a second upgrade adds nothing.
+void TestInstall::upgradeAddsTheOperatorTags()
+{
+    QFETCH(int, dialect);
+    TestDb tdb;
+    TESTDB_OPEN(tdb, TestDb::Dialect(dialect));
+    QSqlDatabase db = tdb.database();
+    DbSchema::Build build;
+    build.parts = DbSchema::Tables | DbSchema::Indexes | DbSchema::InitialRows | DbSchema::DemoRows;
+    build.codeHash = CodeHash::hash(QStringLiteral("1357"));
+    QString err;
+    QVERIFY2(DbSchema::build(db, tdb.driver(), build, &err), qPrintable(err));
+    QVERIFY(run(db, QStringLiteral("ALTER TABLE Operators DROP COLUMN CodeTag")));
+    auto hasTag = [&] {
+        const QSqlRecord r = db.record(dialect == int(TestDb::PostgreSQL) ? QStringLiteral("operators") : QStringLiteral("Operators"));
+        return !r.isEmpty() && r.contains(QStringLiteral("Operator")) == false ? false : r.contains(QStringLiteral("CodeTag")) || r.contains(QStringLiteral("codetag"));
+    };
+    QVERIFY(!db.record(dialect == int(TestDb::PostgreSQL) ? QStringLiteral("operators") : QStringLiteral("Operators")).isEmpty());
+    QVERIFY(!hasTag());
+    const QMap<QString, QStringList> before = snapshot(db);
+    bool named = false;
+    for (const DbSchema::UpgradeStep& step : DbSchema::upgradeSteps())
+        named = named || step.name == QLatin1String("operator tags");
+    QVERIFY(named);
+
+    DbSchema::UpgradeResult r = DbSchema::upgrade(db, tdb.driver());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.done, QStringList{QStringLiteral("Added the column CodeTag to Operators")});
+    QVERIFY(hasTag());
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT Operator, id, CodeTag FROM Operators")));
+    int operators = 0;
+    while (q.next()) {
+        ++operators;
+        QCOMPARE(q.value(2).toString(), QString());
+    }
+    QVERIFY(operators > 0);
+    QCOMPARE(int(before.value(QStringLiteral("Operators")).size()), operators);
+    r = DbSchema::upgrade(db, tdb.driver());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.done, QStringList());
 }
 
 void TestInstall::upgradeFromTheWizard()
