@@ -53,7 +53,11 @@ bool ReportBuilder::ownerDebt(ReportSheet& sheet, const QDate& today)
 {
     m_run.busy();
     // One grouped pass over the ledger gives each account's balance, payments, invoices and the
-    // invoices before the four cut-offs (in place of seven statements per account).
+    // invoices before the four cut-offs (in place of seven statements per account). It reads
+    // the rows of the accounts whose summary (AccountSummary, kept by the ledger's triggers)
+    // shows a balance: Balance+Voided is the balance below, Entries its count of rows. The
+    // margin is far above any rounding of the summary's sums and below the half cent that
+    // lists an account.
     const QString value = QStringLiteral("Journal.Amount-Journal.Rounding");
     const QString notQuote = QStringLiteral("Journal.Description!='Q' AND Journal.Description!='VR'");
     QString before;
@@ -74,7 +78,9 @@ bool ReportBuilder::ownerDebt(ReportSheet& sheet, const QDate& today)
                          "SUM(CASE WHEN %1 THEN %2 END) AS Balance,"
                          "SUM(CASE WHEN Journal.Description='R' OR Journal.Description='RF' THEN %2 END) AS Paid,"
                          "SUM(CASE WHEN Journal.Description='I' THEN %2 END) AS Invoiced%3 "
-                         "FROM Journal GROUP BY Journal.AccountNumber) Ledger "
+                         "FROM Journal WHERE Journal.AccountNumber IN "
+                         "(SELECT AccountNumber FROM AccountSummary WHERE Entries>0 AND ABS(Balance+Voided)>0.001) "
+                         "GROUP BY Journal.AccountNumber) Ledger "
                          "JOIN Owner ON Owner.AccountNumber=Ledger.AccountNumber "
                          "ORDER BY Ledger.AccountNumber")
               .arg(notQuote, value, before);

@@ -935,12 +935,19 @@ struct DebtorSums {
     double older[4] = {0, 0, 0, 0}; // invoices older than four, three, two and one months
 };
 
-// The grouped statement of every account's figures: one pass over the ledger. MariaDB groups
-// the rows by account, code and age band first (cheap per row) and sums the bands after;
-// SQLite and PostgreSQL sum each figure with its own filter in the one grouping by account.
+// The accounts the summary shows owing (AccountSummary.Balance is the balance below, kept by
+// the ledger's triggers): the ledger pass reads their rows alone. The margin is far above any
+// rounding of the summary's sums and far below the half cent that lists an account.
+const char* const owingAccounts = "SELECT AccountNumber FROM AccountSummary WHERE Balance>0.001";
+
+// The grouped statement of the owing accounts' figures: one pass over their rows of the
+// ledger. MariaDB groups the rows by account, code and age band first (cheap per row) and sums
+// the bands after; SQLite and PostgreSQL sum each figure with its own filter in the one
+// grouping by account.
 QString debtorSumsStatement(const QString& driver)
 {
-    const QString notVoid = QStringLiteral("Description NOT IN ('Q','VF','VR','VI')");
+    const QString notVoid = QStringLiteral("Description NOT IN ('Q','VF','VR','VI') AND AccountNumber IN (%1)")
+                                .arg(QLatin1String(owingAccounts));
     if (Db::isMySql(driver)) {
         const QString band = QStringLiteral("CASE WHEN Description='I' AND MyDate<? THEN 4 WHEN Description='I' AND MyDate<? THEN 3 "
                                             "WHEN Description='I' AND MyDate<? THEN 2 WHEN Description='I' AND MyDate<? THEN 1 "
@@ -972,8 +979,9 @@ QString Utility::buildDebtors(int filter)
         return QString();
     AccountXml xml(head);
 
-    // Every account's figures in one grouped pass over the ledger; then the clients in the
-    // order of their surnames, each listed when it owes.
+    // The owing accounts' figures in one grouped pass over their rows of the ledger; then those
+    // clients in the order of their surnames (the account breaks a tie), each listed when it
+    // owes.
     QVariantList cutOffs;
     for (int k = 4; k >= 1; --k)
         cutOffs << day(AccountMath::monthsBack(today, k));
@@ -1007,12 +1015,14 @@ QString Utility::buildDebtors(int filter)
     }
     sums.finish();
 
-    QString sql = QStringLiteral("SELECT AccountNumber,Surname,Title,Initials,TelHome,TelWork,Cell FROM Owner");
+    QString sql = QStringLiteral("SELECT AccountNumber,Surname,Title,Initials,TelHome,TelWork,Cell FROM Owner "
+                                 "WHERE AccountNumber IN (%1)")
+                      .arg(QLatin1String(owingAccounts));
     if (filter == 0)
-        sql += QStringLiteral(" WHERE HandOver!='Y'");
+        sql += QStringLiteral(" AND HandOver!='Y'");
     else if (filter == 1)
-        sql += QStringLiteral(" WHERE HandOver='Y'");
-    sql += QStringLiteral(" ORDER BY Surname");
+        sql += QStringLiteral(" AND HandOver='Y'");
+    sql += QStringLiteral(" ORDER BY Surname,AccountNumber");
     QSqlQuery clients;
     clients.setForwardOnly(true);
     Db::statementHook(sql);

@@ -249,6 +249,10 @@ MonthEndSource::Outcome MonthEndQueries::debtors(QList<Debtor>* debtors)
         values << DateRange::text(m_selection.chosen.addMonths(-k));
     }
     values << m_month.from;
+    // Only accounts that can have owed before the month: those the summary shows owing now, and
+    // those with a row of the month or later (or without a date), whose balance then may differ
+    // from today's. Every other account's balance then is its balance now, which is not owing.
+    values << m_month.from;
     QSqlQuery q;
     const ReportRun::Read read = m_run.select(
         q,
@@ -260,6 +264,9 @@ MonthEndSource::Outcome MonthEndQueries::debtors(QList<Debtor>* debtors)
             + before.join(QStringLiteral(", "))
             + QStringLiteral(" FROM Journal WHERE Journal.Description<>'Q' AND Journal.Description<>'VF'"
                              " AND Journal.Description<>'VR' AND Journal.Description<>'VI' AND Journal.MyDate<?"
+                             " AND Journal.AccountNumber IN (SELECT AccountNumber FROM AccountSummary WHERE Balance>0.001"
+                             " UNION SELECT AccountNumber FROM Journal WHERE MyDate>=?"
+                             " UNION SELECT AccountNumber FROM Journal WHERE MyDate IS NULL)"
                              " GROUP BY Journal.AccountNumber) d, Owner WHERE d.AccountNumber=Owner.AccountNumber"
                              " ORDER BY d.AccountNumber"),
         values);
