@@ -22,12 +22,22 @@ QString voided(const char* row)
     return QStringLiteral("(CASE WHEN %1.Description IN ('VF','VI') THEN COALESCE(%1.Amount-%1.Rounding,0) ELSE 0 END)")
         .arg(QLatin1String(row));
 }
+QString paid(const char* row)
+{
+    return QStringLiteral("(CASE WHEN %1.Description IN ('R','RF') THEN COALESCE(%1.Amount-%1.Rounding,0) ELSE 0 END)")
+        .arg(QLatin1String(row));
+}
+QString invoiced(const char* row)
+{
+    return QStringLiteral("(CASE WHEN %1.Description='I' THEN COALESCE(%1.Amount-%1.Rounding,0) ELSE 0 END)")
+        .arg(QLatin1String(row));
+}
 // The summary row of the row's account moved by the row, with sign "+" or "-".
 QString moveBy(const char* row, const char* sign)
 {
-    return QStringLiteral("UPDATE AccountSummary SET Balance=Balance%2%3,Voided=Voided%2%4,Entries=Entries%2%5 "
-                          "WHERE AccountNumber=%1.AccountNumber")
-        .arg(QLatin1String(row), QLatin1String(sign), balance(row), voided(row), QStringLiteral("1"));
+    return QStringLiteral("UPDATE AccountSummary SET Balance=Balance%2%3,Voided=Voided%2%4,Paid=Paid%2%5,"
+                          "Invoiced=Invoiced%2%6,Entries=Entries%2%7 WHERE AccountNumber=%1.AccountNumber")
+        .arg(QLatin1String(row), QLatin1String(sign), balance(row), voided(row), paid(row), invoiced(row), QStringLiteral("1"));
 }
 
 const char* const triggerNames[] = {"Journal_summary_insert", "Journal_summary_update", "Journal_summary_delete",
@@ -104,6 +114,8 @@ QString LedgerSummary::tableStatement(Dialect)
                           "AccountNumber INT4 NOT NULL, "
                           "Balance DECIMAL(14,2) NOT NULL DEFAULT 0, "
                           "Voided DECIMAL(14,2) NOT NULL DEFAULT 0, "
+                          "Paid DECIMAL(14,2) NOT NULL DEFAULT 0, "
+                          "Invoiced DECIMAL(14,2) NOT NULL DEFAULT 0, "
                           "Entries INT4 NOT NULL DEFAULT 0, "
                           "PRIMARY KEY (AccountNumber))");
 }
@@ -111,8 +123,8 @@ QString LedgerSummary::tableStatement(Dialect)
 QStringList LedgerSummary::triggerStatements(Dialect dialect)
 {
     QStringList list;
-    const QString fresh = QStringLiteral("INSERT INTO AccountSummary (AccountNumber,Balance,Voided,Entries) "
-                                         "SELECT %1.AccountNumber,0,0,0 WHERE NOT EXISTS "
+    const QString fresh = QStringLiteral("INSERT INTO AccountSummary (AccountNumber,Balance,Voided,Paid,Invoiced,Entries) "
+                                         "SELECT %1.AccountNumber,0,0,0,0,0 WHERE NOT EXISTS "
                                          "(SELECT 1 FROM AccountSummary WHERE AccountNumber=%1.AccountNumber)");
     switch (dialect) {
     case DbSchema::Sqlite:
@@ -133,10 +145,12 @@ QStringList LedgerSummary::triggerStatements(Dialect dialect)
         // By the key alone: a missing row (an account without its Owner row) is made after.
         const QString add = QStringLiteral(
                                 "IF %1 THEN %2; IF ROW_COUNT()=0 THEN INSERT INTO AccountSummary "
-                                "(AccountNumber,Balance,Voided,Entries) VALUES (NEW.AccountNumber,%3,%4,1) ON DUPLICATE KEY "
-                                "UPDATE Balance=Balance+VALUES(Balance),Voided=Voided+VALUES(Voided),Entries=Entries+1; "
+                                "(AccountNumber,Balance,Voided,Paid,Invoiced,Entries) VALUES (NEW.AccountNumber,%3,%4,%5,%6,1) "
+                                "ON DUPLICATE KEY UPDATE Balance=Balance+VALUES(Balance),Voided=Voided+VALUES(Voided),"
+                                "Paid=Paid+VALUES(Paid),Invoiced=Invoiced+VALUES(Invoiced),Entries=Entries+1; "
                                 "END IF; END IF;")
-                                .arg(counts("NEW"), moveBy("NEW", "+"), balance("NEW"), voided("NEW"));
+                                .arg(counts("NEW"), moveBy("NEW", "+"), balance("NEW"), voided("NEW"), paid("NEW"),
+                                     invoiced("NEW"));
         const QString remove = QStringLiteral("IF %1 THEN %2; END IF;").arg(counts("OLD"), moveBy("OLD", "-"));
         // MySQL fires on every update: one that leaves the four columns as they were (a status
         // or a link) does nothing.
@@ -150,8 +164,8 @@ QStringList LedgerSummary::triggerStatements(Dialect dialect)
         list << QStringLiteral("CREATE TRIGGER Journal_summary_delete AFTER DELETE ON Journal FOR EACH ROW BEGIN %1 END")
                     .arg(remove);
         list << QStringLiteral("CREATE TRIGGER Owner_summary_insert AFTER INSERT ON Owner FOR EACH ROW "
-                               "INSERT IGNORE INTO AccountSummary (AccountNumber,Balance,Voided,Entries) "
-                               "VALUES (NEW.AccountNumber,0,0,0)");
+                               "INSERT IGNORE INTO AccountSummary (AccountNumber,Balance,Voided,Paid,Invoiced,Entries) "
+                               "VALUES (NEW.AccountNumber,0,0,0,0,0)");
         break;
     }
     case DbSchema::Postgres:
@@ -160,15 +174,19 @@ QStringList LedgerSummary::triggerStatements(Dialect dialect)
                     "BEGIN "
                     "IF TG_OP='UPDATE' OR TG_OP='DELETE' THEN IF %1 THEN %2; END IF; END IF; "
                     "IF TG_OP='UPDATE' OR TG_OP='INSERT' THEN IF %3 THEN "
-                    "INSERT INTO AccountSummary (AccountNumber,Balance,Voided,Entries) VALUES (NEW.AccountNumber,%4,%5,1) "
+                    "INSERT INTO AccountSummary (AccountNumber,Balance,Voided,Paid,Invoiced,Entries) "
+                    "VALUES (NEW.AccountNumber,%4,%5,%6,%7,1) "
                     "ON CONFLICT (AccountNumber) DO UPDATE SET Balance=AccountSummary.Balance+EXCLUDED.Balance,"
-                    "Voided=AccountSummary.Voided+EXCLUDED.Voided,Entries=AccountSummary.Entries+1; "
+                    "Voided=AccountSummary.Voided+EXCLUDED.Voided,Paid=AccountSummary.Paid+EXCLUDED.Paid,"
+                    "Invoiced=AccountSummary.Invoiced+EXCLUDED.Invoiced,Entries=AccountSummary.Entries+1; "
                     "END IF; END IF; "
                     "RETURN NULL; END $summary$")
-                    .arg(counts("OLD"), moveBy("OLD", "-"), counts("NEW"), balance("NEW"), voided("NEW"));
+                    .arg(counts("OLD"), moveBy("OLD", "-"), counts("NEW"), balance("NEW"), voided("NEW"), paid("NEW"),
+                         invoiced("NEW"));
         list << QStringLiteral(
             "CREATE OR REPLACE FUNCTION account_summary_owner() RETURNS trigger LANGUAGE plpgsql AS $summary$ "
-            "BEGIN INSERT INTO AccountSummary (AccountNumber,Balance,Voided,Entries) VALUES (NEW.AccountNumber,0,0,0) "
+            "BEGIN INSERT INTO AccountSummary (AccountNumber,Balance,Voided,Paid,Invoiced,Entries) "
+            "VALUES (NEW.AccountNumber,0,0,0,0,0) "
             "ON CONFLICT (AccountNumber) DO NOTHING; RETURN NULL; END $summary$");
         list << QStringLiteral("CREATE TRIGGER Journal_summary_insert AFTER INSERT OR DELETE OR UPDATE OF AccountNumber,"
                                "Description,Amount,Rounding ON Journal FOR EACH ROW EXECUTE PROCEDURE account_summary_journal()");
@@ -199,14 +217,16 @@ QStringList LedgerSummary::dropTriggerStatements(Dialect dialect)
 QStringList LedgerSummary::rebuildStatements()
 {
     return {QStringLiteral("DELETE FROM AccountSummary"),
-            QStringLiteral("INSERT INTO AccountSummary (AccountNumber,Balance,Voided,Entries) "
+            QStringLiteral("INSERT INTO AccountSummary (AccountNumber,Balance,Voided,Paid,Invoiced,Entries) "
                            "SELECT AccountNumber,"
                            "COALESCE(SUM(CASE WHEN Description IN ('VF','VI') THEN 0 ELSE Amount-Rounding END),0),"
                            "COALESCE(SUM(CASE WHEN Description IN ('VF','VI') THEN Amount-Rounding ELSE 0 END),0),"
+                           "COALESCE(SUM(CASE WHEN Description IN ('R','RF') THEN Amount-Rounding ELSE 0 END),0),"
+                           "COALESCE(SUM(CASE WHEN Description='I' THEN Amount-Rounding ELSE 0 END),0),"
                            "COUNT(*) FROM Journal WHERE AccountNumber IS NOT NULL AND Description NOT IN ('Q','VR') "
                            "GROUP BY AccountNumber"),
-            QStringLiteral("INSERT INTO AccountSummary (AccountNumber,Balance,Voided,Entries) "
-                           "SELECT Owner.AccountNumber,0,0,0 FROM Owner WHERE Owner.AccountNumber IS NOT NULL AND NOT EXISTS "
+            QStringLiteral("INSERT INTO AccountSummary (AccountNumber,Balance,Voided,Paid,Invoiced,Entries) "
+                           "SELECT Owner.AccountNumber,0,0,0,0,0 FROM Owner WHERE Owner.AccountNumber IS NOT NULL AND NOT EXISTS "
                            "(SELECT 1 FROM AccountSummary WHERE AccountSummary.AccountNumber=Owner.AccountNumber)")};
 }
 

@@ -6,7 +6,12 @@
 //            the debtors and month end list);
 //   Voided   Amount-Rounding over the voided invoice and return rows ("VI", "VF"), so that
 //            Balance+Voided is the balance of "Client Debt/Credit" (all rows but "Q", "VR");
+//   Paid     Amount-Rounding over the receipts and returns ("R", "RF");
+//   Invoiced Amount-Rounding over the invoices ("I");
 //   Entries  the count of rows other than "Q" and "VR".
+//
+// With Paid and Invoiced, the reports' age bands (the invoices before a cut-off) are Invoiced
+// less the invoices since the cut-off: they read the last months of the ledger, not all of it.
 //
 // One place keeps it: triggers on Journal (and one on Owner, which gives a new account its
 // summary row), in the same transaction as the ledger write, whatever program, station or

@@ -21,7 +21,10 @@
 #include <QTextEdit>
 #include <QVariant>
 
+#include <array>
+
 #include "accountmath.h"
+#include "accountsummary.h"
 #include "accountxml.h"
 #include "clock.h"
 #include "database.h"
@@ -935,19 +938,12 @@ struct DebtorSums {
     double older[4] = {0, 0, 0, 0}; // invoices older than four, three, two and one months
 };
 
-// The accounts the summary shows owing (AccountSummary.Balance is the balance below, kept by
-// the ledger's triggers): the ledger pass reads their rows alone. The margin is far above any
-// rounding of the summary's sums and far below the half cent that lists an account.
-const char* const owingAccounts = "SELECT AccountNumber FROM AccountSummary WHERE Balance>0.001";
-
-// The grouped statement of the owing accounts' figures: one pass over their rows of the
-// ledger. MariaDB groups the rows by account, code and age band first (cheap per row) and sums
-// the bands after; SQLite and PostgreSQL sum each figure with its own filter in the one
-// grouping by account.
+// The grouped statement of every account's figures: one pass over the ledger. MariaDB groups
+// the rows by account, code and age band first (cheap per row) and sums the bands after;
+// SQLite and PostgreSQL sum each figure with its own filter in the one grouping by account.
 QString debtorSumsStatement(const QString& driver)
 {
-    const QString notVoid = QStringLiteral("Description NOT IN ('Q','VF','VR','VI') AND AccountNumber IN (%1)")
-                                .arg(QLatin1String(owingAccounts));
+    const QString notVoid = QStringLiteral("Description NOT IN ('Q','VF','VR','VI')");
     if (Db::isMySql(driver)) {
         const QString band = QStringLiteral("CASE WHEN Description='I' AND MyDate<? THEN 4 WHEN Description='I' AND MyDate<? THEN 3 "
                                             "WHEN Description='I' AND MyDate<? THEN 2 WHEN Description='I' AND MyDate<? THEN 1 "
@@ -971,6 +967,70 @@ QString debtorSumsStatement(const QString& driver)
 }
 } // namespace
 
+namespace {
+// The owing accounts' figures from the ledger's summary (AccountSummary): balance, payments and
+// invoices as the summary keeps them, and the invoices before each cut-off as the invoices less
+// those since the cut-off, which a pass over the last four months of invoices gives (and those
+// without a date, which are before no cut-off). The figures are the grouped pass's, to the
+// cent. False when a read failed (shown).
+bool summaryDebtors(const QVariantList& cutOffs, QHash<int, DebtorSums>* owing, const QString& caption)
+{
+    const QString sinceSql = QStringLiteral(
+        "SELECT AccountNumber,SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END),"
+        "SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END),SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END),"
+        "SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END) FROM Journal WHERE Description='I' AND MyDate>=? "
+        "GROUP BY AccountNumber "
+        "UNION ALL SELECT AccountNumber,SUM(Amount-Rounding),SUM(Amount-Rounding),SUM(Amount-Rounding),SUM(Amount-Rounding) "
+        "FROM Journal WHERE Description='I' AND MyDate IS NULL GROUP BY AccountNumber");
+    QSqlQuery since;
+    since.setForwardOnly(true);
+    Db::statementHook(sinceSql);
+    if (!exec(since, sinceSql, QVariantList(cutOffs) << cutOffs.first())) {
+        readFailed(since, caption);
+        return false;
+    }
+    QHash<int, std::array<double, 4>> recent;
+    while (since.isActive() && since.next()) {
+        std::array<double, 4>& r = recent[since.value(0).toInt()];
+        for (int i = 0; i < 4; ++i)
+            r[i] += since.value(1 + i).toDouble();
+    }
+    if (since.lastError().isValid()) {
+        readFailed(since, caption);
+        return false;
+    }
+    since.finish();
+
+    const QString sql = QStringLiteral("SELECT AccountNumber,Balance,Paid,Invoiced FROM AccountSummary WHERE Balance>0.005");
+    QSqlQuery sums;
+    sums.setForwardOnly(true);
+    Db::statementHook(sql);
+    if (!exec(sums, sql)) {
+        readFailed(sums, caption);
+        return false;
+    }
+    while (sums.isActive() && sums.next()) {
+        DebtorSums s;
+        s.total = sum(sums.value(1));
+        if (s.total <= 0)
+            continue;
+        const int account = sums.value(0).toInt();
+        s.paid = sum(sums.value(2));
+        const double invoiced = sums.value(3).toDouble();
+        s.invoiced = Money::nearestCents(invoiced);
+        const std::array<double, 4> r = recent.value(account, std::array<double, 4>{0, 0, 0, 0});
+        for (int i = 0; i < 4; ++i)
+            s.older[i] = Money::nearestCents(invoiced - r[i]);
+        owing->insert(account, s);
+    }
+    if (sums.lastError().isValid()) {
+        readFailed(sums, caption);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 QString Utility::buildDebtors(int filter)
 {
     const QDate today = Clock::today();
@@ -979,9 +1039,8 @@ QString Utility::buildDebtors(int filter)
         return QString();
     AccountXml xml(head);
 
-    // The owing accounts' figures in one grouped pass over their rows of the ledger; then those
-    // clients in the order of their surnames (the account breaks a tie), each listed when it
-    // owes.
+    // Every account's figures in one grouped pass over the ledger; then the clients in the
+    // order of their surnames, each listed when it owes.
     QVariantList cutOffs;
     for (int k = 4; k >= 1; --k)
         cutOffs << day(AccountMath::monthsBack(today, k));
@@ -989,16 +1048,21 @@ QString Utility::buildDebtors(int filter)
     // without an error text (a connection gone) or a fetch that stops half-way never reads as
     // "nobody owes".
     const QString caption = tr("Clinova Reports");
+    QHash<int, DebtorSums> owing;
+    // With the ledger's summary, only the owing accounts and the last months of invoices are
+    // read; a database without it (not yet upgraded) is summed whole.
+    const bool summary = AccountSummary::kept();
+    if (summary && !summaryDebtors(cutOffs, &owing, caption))
+        return QString();
     const QString sumsSql = debtorSumsStatement(Db::currentDriver(store()));
     QSqlQuery sums;
     sums.setForwardOnly(true);
     Db::statementHook(sumsSql); // tests make a read fail here
-    if (!exec(sums, sumsSql, cutOffs)) {
+    if (!summary && !exec(sums, sumsSql, cutOffs)) {
         readFailed(sums, caption);
         return QString();
     }
-    QHash<int, DebtorSums> owing;
-    while (sums.isActive() && sums.next()) {
+    while (!summary && sums.isActive() && sums.next()) {
         DebtorSums s;
         s.total = sum(sums.value(1));
         if (s.total <= 0)
@@ -1015,13 +1079,18 @@ QString Utility::buildDebtors(int filter)
     }
     sums.finish();
 
-    QString sql = QStringLiteral("SELECT AccountNumber,Surname,Title,Initials,TelHome,TelWork,Cell FROM Owner "
-                                 "WHERE AccountNumber IN (%1)")
-                      .arg(QLatin1String(owingAccounts));
+    // The clients in surname order, those of one surname in account order; with the summary,
+    // only the owing ones.
+    QString sql = QStringLiteral("SELECT AccountNumber,Surname,Title,Initials,TelHome,TelWork,Cell FROM Owner");
+    QStringList where;
+    if (summary)
+        where << QStringLiteral("AccountNumber IN (SELECT AccountNumber FROM AccountSummary WHERE Balance>0.005)");
     if (filter == 0)
-        sql += QStringLiteral(" AND HandOver!='Y'");
+        where << QStringLiteral("HandOver!='Y'");
     else if (filter == 1)
-        sql += QStringLiteral(" AND HandOver='Y'");
+        where << QStringLiteral("HandOver='Y'");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY Surname,AccountNumber");
     QSqlQuery clients;
     clients.setForwardOnly(true);

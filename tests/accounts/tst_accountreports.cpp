@@ -273,7 +273,8 @@ private slots:
         QVERIFY(shown().isEmpty());
     }
 
-    // The report reads only the accounts that the summary shows owing: each mode's document is
+    // The report reads only the accounts that the summary shows owing and the last months of
+    // invoices: each mode's document is
     // the one of the whole ledger (the summary made to name every account, as the report read
     // before the summary), byte for byte; clients of one surname come in account order, as
     // the list of every client in surname order gives them.
@@ -295,6 +296,8 @@ private slots:
                             ++n));
         }
         QVERIFY(journal(23, QStringLiteral("R"), QStringLiteral("2024-01-01"), QStringLiteral("-23.25"), ++n)); // paid up
+        QVERIFY(run(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,Amount,Rounding,MyNumber) VALUES (25,'I',4.00,0,?)"),
+                    {++n})); // without a date: before no cut-off
         utils->setDetails(15, 0);
         QStringList summed;
         for (int filter = 0; filter < 3; ++filter)
@@ -302,10 +305,13 @@ private slots:
         QStringList accounts;
         for (const QDomElement& e : parse(summed.at(2)).items)
             accounts << e.attribute(QStringLiteral("account"));
-        // The order of the former client list (every client by surname), less those not listed.
+        // The order of the former client list (every client by surname), less those not listed:
+        // on SQLite its clients of one surname come in account order; MariaDB and PostgreSQL
+        // gave them in no fixed order, which the account now fixes.
         QStringList former;
         QSqlQuery list;
-        QVERIFY(list.exec(QStringLiteral("SELECT AccountNumber FROM Owner ORDER BY Surname")));
+        QVERIFY(list.exec(QStringLiteral("SELECT AccountNumber FROM Owner ORDER BY Surname%1")
+                              .arg(dialect == TestDb::SQLite ? QString() : QStringLiteral(",AccountNumber"))));
         while (list.next())
             if (accounts.contains(list.value(0).toString()))
                 former << list.value(0).toString();
@@ -313,9 +319,8 @@ private slots:
         QVERIFY(accounts.contains(QStringLiteral("21")) && accounts.contains(QStringLiteral("22")));
         QVERIFY(!accounts.contains(QStringLiteral("23")));
 
-        QVERIFY(run(QStringLiteral("DELETE FROM AccountSummary")));
-        QVERIFY(run(QStringLiteral("INSERT INTO AccountSummary (AccountNumber,Balance,Voided,Entries) "
-                                   "SELECT AccountNumber,1000000,0,1 FROM Owner")));
+        // The former form: a database without the summary is summed whole.
+        QVERIFY(run(QStringLiteral("DROP TABLE AccountSummary")));
         for (int filter = 0; filter < 3; ++filter)
             QCOMPARE(utils->buildDebtors(filter), summed.at(filter));
         QVERIFY(shown().isEmpty());

@@ -215,8 +215,8 @@ private slots:
     }
 
     // Month end reads the accounts that the summary shows owing now and those with rows of the
-    // month or later: its documents are those of the whole ledger (the summary made to name
-    // every account, as month end read before the summary), byte for byte; an account paid up
+    // month or later: its documents are those of the former whole-ledger statements (a
+    // database without the summary), byte for byte; an account paid up
     // after the month still owes at its end.
     void debtorsSameAsWholeLedger_data() { addDialectRows(); }
     void debtorsSameAsWholeLedger()
@@ -241,15 +241,19 @@ private slots:
         QVERIFY(receipt(303, 5, QStringLiteral("2024-02-10"), 12));
         QVERIFY(sale(++number, 6, QStringLiteral("2024-04-01"), QStringLiteral("7.50"), QStringLiteral("Goods"), QStringLiteral("G1"),
                      QStringLiteral("Food")));
+        QVERIFY(run(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,Amount,Rounding,MyNumber) VALUES (6,'I',4.00,0,990)")));
+        QVERIFY(run(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,MyNumber) "
+                                   "VALUES (2,'VI','2024-02-01',8.00,0,991)")));
         h.onDate = pick(QDate(2024, 5, 31));
         utils->monthEnd(false);
         QCOMPARE(h.documents.size(), 3);
         const QStringList summed = h.documents;
-        QCOMPARE(attr(summed.at(2), "tail", 0, "balance"), QStringLiteral("97.50"));
+        // 40.00 of account 2 (not its invoice of May nor its voided one), 45.00 of account 4, 7.50 of
+        // account 6 (not its invoice without a date).
+        QCOMPARE(attr(summed.at(2), "tail", 0, "balance"), QStringLiteral("92.50"));
 
-        QVERIFY(run(QStringLiteral("DELETE FROM AccountSummary")));
-        QVERIFY(run(QStringLiteral("INSERT INTO AccountSummary (AccountNumber,Balance,Voided,Entries) "
-                                   "SELECT AccountNumber,1000000,0,1 FROM Owner")));
+        // The former form: a database without the summary is summed whole.
+        QVERIFY(run(QStringLiteral("DROP TABLE AccountSummary")));
         h.documents.clear();
         h.onDate = pick(QDate(2024, 5, 31));
         utils->monthEnd(false);

@@ -335,8 +335,8 @@ private slots:
                                 "[1] zzz- Credit Totals -zzz |  |  |  | 0.00 | 0.00 | 0.00 | 0.00 | 0.00 | 0.00")).split(QLatin1Char('\n')));
     }
 
-    // The report reads only the accounts whose summary shows a balance: its list is the one of
-    // the whole ledger (the summary made to name every account, as the report read before the
+    // The report reads only the accounts whose summary shows a balance and the last months of
+    // invoices: its list is the one of the former whole-ledger statement (a database without the
     // summary), row for row, on a ledger of every code, zero and credit balances, voided rows
     // alone and rows without a date.
     void debtSameAsWholeLedger_data() { addDialectRows(); }
@@ -375,9 +375,8 @@ private slots:
         QVERIFY(summed.contains(QStringLiteral("Voided  Mr V | 60")));
         QVERIFY(summed.contains(QStringLiteral("Undated  Mr U | 62")));
         QVERIFY(!summed.contains(QStringLiteral("Square")));
-        QVERIFY(run(QStringLiteral("DELETE FROM AccountSummary")));
-        QVERIFY(run(QStringLiteral("INSERT INTO AccountSummary (AccountNumber,Balance,Voided,Entries) "
-                                   "SELECT AccountNumber,1000000,0,1 FROM Owner")));
+        // The former form: a database without the summary is summed whole.
+        QVERIFY(run(QStringLiteral("DROP TABLE AccountSummary")));
         host.runReport(14);
         QCOMPARE(dump(host.list).split(QLatin1Char('\n')), summed.split(QLatin1Char('\n')));
     }

@@ -21,7 +21,7 @@
 //     (StockTraceItem) minus completed invoices and returns minus pending invoices;
 //   - no invoice or receipt number carries two ledger rows;
 //   - the ledger's per-account summary (AccountSummary) equals the ledger: each account's
-//     balance, voided amounts and count of rows.
+//     balance, voided amounts, payments, invoices and count of rows.
 #ifndef INVARIANTS_H
 #define INVARIANTS_H
 
