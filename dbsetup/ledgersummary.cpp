@@ -252,7 +252,10 @@ bool LedgerSummary::install(QSqlDatabase& db, Dialect dialect, QString* error, b
         if (done)
             *done << QStringLiteral("Added the table %1").arg(table());
     }
-    if (!runAll(db, dropTriggerStatements(dialect), error) || !runAll(db, triggerStatements(dialect), error))
+    // The triggers are made anew only when one is missing: a restore that could not take them
+    // away (PostgreSQL lets only the tables' owner drop a trigger) rebuilds the summary alone.
+    if (!isInstalled(db, dialect)
+        && (!runAll(db, dropTriggerStatements(dialect), error) || !runAll(db, triggerStatements(dialect), error)))
         return false;
     const bool own = ownTransaction && db.transaction();
     if (!runAll(db, rebuildStatements(), error)) {

@@ -52,10 +52,12 @@ QStringList rebuildStatements();
 bool isInstalled(QSqlDatabase& db, const QString& settingsDriver);
 bool isInstalled(QSqlDatabase& db, DbSchema::Dialect dialect);
 // Drops the triggers, so that a restore loads its rows without keeping the summary row by
-// row. MySQL: call it outside a transaction (each DROP commits). False with *error.
+// row. MySQL: call it outside a transaction (each DROP commits). False with *error (then the
+// triggers stay and keep the summary while the rows load: PostgreSQL lets only the tables'
+// owner drop them).
 bool suspend(QSqlDatabase& db, const QString& settingsDriver, QString* error = nullptr);
-// Makes the table when it is missing, (re)creates the triggers and rebuilds the summary from
-// the ledger. The rebuild runs in a transaction of its own when ownTransaction is set (the
+// Makes the table when it is missing, makes the triggers when one is missing and rebuilds the
+// summary from the ledger. The rebuild runs in a transaction of its own when ownTransaction is set (the
 // caller's otherwise). Lines of what was done go to *done. False with *error.
 bool install(QSqlDatabase& db, const QString& settingsDriver, QString* error = nullptr, bool ownTransaction = true,
              QStringList* done = nullptr);
