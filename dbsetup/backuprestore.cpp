@@ -15,6 +15,7 @@
 #include "dbtransaction.h"
 #include "dbschema.h"
 #include "dialogseam.h"
+#include "ledgersummary.h"
 
 namespace {
 
@@ -325,6 +326,8 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
     shown.start();
     m_tables = m_db.tables(QSql::Tables);
 
+    // The ledger's summary is rebuilt once the rows are in, not kept row by row.
+    LedgerSummary::suspend(m_db, m_driver);
     Db::statementHook(QStringLiteral("BEGIN"));
     const bool transaction = m_db.driver()->hasFeature(QSqlDriver::Transactions) && m_db.transaction();
     QString failure;
@@ -387,6 +390,7 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
         if (transaction)
             m_db.rollback();
         m_rows = 0;
+        LedgerSummary::install(m_db, m_driver);
         DialogSeam::critical(parent, QStringLiteral("Create Database"),
                              QStringLiteral("The backup %1 was not restored.\n%2\nNothing was restored.")
                                  .arg(fileName, failure));
@@ -437,4 +441,8 @@ void BackupRestore::afterRestore()
     // PostgreSQL's sequences go on after the restored keys.
     for (const DbSchema::Statement& statement : DbSchema::sequenceStatements(DbSchema::dialectOf(m_driver)))
         DbSchema::run(m_db, statement);
+    // The ledger's summary from the restored ledger, and its triggers back.
+    QString summaryError;
+    if (!LedgerSummary::install(m_db, m_driver, &summaryError))
+        report(QStringLiteral("The account summary was not rebuilt"), summaryError, QString());
 }

@@ -1,5 +1,6 @@
 #include "dbschema.h"
 #include "quantitycolumns.h"
+#include "ledgersummary.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -213,6 +214,10 @@ QList<DbSchema::Statement> DbSchema::statements(Dialect dialect, const Build& bu
                 continue;
             list << plain(sql);
         }
+        // The ledger's per-account summary and the triggers that keep it.
+        list << plain(LedgerSummary::tableStatement(dialect));
+        for (const QString& sql : LedgerSummary::triggerStatements(dialect))
+            list << plain(sql);
     }
     if (build.parts & Indexes)
         for (const QString& sql : indexStatements(dialect))
@@ -396,6 +401,15 @@ QList<DbSchema::UpgradeStep> DbSchema::upgradeSteps()
                 return false;
             *done << QStringLiteral("Added the column CodeTag to Operators");
             return true;
+        }};
+    // The ledger's per-account summary (AccountSummary) and its triggers: a database without
+    // them gets the table and the triggers, and the summary is built from the ledger (it holds
+    // nothing else). One that has them is left as it is.
+    steps << UpgradeStep{
+        QStringLiteral("ledger summary"), [](QSqlDatabase& db, Dialect dialect, QStringList* done, QString* error) {
+            if (LedgerSummary::isInstalled(db, dialect))
+                return true;
+            return LedgerSummary::install(db, dialect, error, dialect == MySql, done);
         }};
     // Later steps go here, in the order they came.
     return steps;

@@ -2,11 +2,14 @@
 #include "reportbuilder.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSqlQuery>
 #include <QtDebug>
 
 #include <algorithm>
+#include <array>
 
+#include "accountsummary.h"
 #include "reportxml.h"
 #include "stockxml.h"
 #include "utility.h"
@@ -78,9 +81,45 @@ bool ReportBuilder::ownerDebt(ReportSheet& sheet, const QDate& today)
                          "JOIN Owner ON Owner.AccountNumber=Ledger.AccountNumber "
                          "ORDER BY Ledger.AccountNumber")
               .arg(notQuote, value, before);
+    // With the ledger's summary (AccountSummary), only the accounts it shows with a balance are
+    // read, their figures from it: Balance+Voided is the balance above, Entries its count of
+    // rows, and the invoices before a cut-off are the invoices less those since it, which a pass
+    // over the last four months of invoices gives (and those without a date, before no
+    // cut-off). The cash account is read whatever its balance, for its line of the log. A
+    // database without it (not yet upgraded) is summed whole.
+    const bool summary = AccountSummary::kept();
+    QHash<int, std::array<double, 4>> since;
     QSqlQuery query;
-    if (!select(query, sql, cutOffs))
+    if (summary) {
+        QString recent = QStringLiteral("SELECT Journal.AccountNumber");
+        for (int k = 4; k >= 1; --k)
+            recent += QStringLiteral(",SUM(CASE WHEN Journal.MyDate>=? THEN %1 ELSE 0 END)").arg(value);
+        recent += QStringLiteral(" FROM Journal WHERE Journal.Description='I' AND Journal.MyDate>=? GROUP BY Journal.AccountNumber "
+                                 "UNION ALL SELECT Journal.AccountNumber,SUM(%1),SUM(%1),SUM(%1),SUM(%1) FROM Journal "
+                                 "WHERE Journal.Description='I' AND Journal.MyDate IS NULL GROUP BY Journal.AccountNumber")
+                      .arg(value);
+        if (!select(query, recent, QVariantList(cutOffs) << cutOffs.first()))
+            return false;
+        while (query.next()) {
+            std::array<double, 4>& r = since[query.value(0).toInt()];
+            for (int i = 0; i < 4; ++i)
+                r[i] += query.value(1 + i).toDouble();
+        }
+        const QString figures =
+            QStringLiteral("SELECT AccountSummary.AccountNumber,AccountSummary.Entries,AccountSummary.Balance+AccountSummary.Voided,"
+                           "AccountSummary.Paid,AccountSummary.Invoiced,AccountSummary.Invoiced,AccountSummary.Invoiced,"
+                           "AccountSummary.Invoiced,AccountSummary.Invoiced,Owner.Surname,")
+            + nameRest()
+            + QStringLiteral(",Owner.TelHome,Owner.TelWork FROM AccountSummary "
+                             "JOIN Owner ON Owner.AccountNumber=AccountSummary.AccountNumber "
+                             "WHERE (AccountSummary.Entries>0 AND ABS(AccountSummary.Balance+AccountSummary.Voided)>0.001) "
+                             "OR AccountSummary.AccountNumber=1 "
+                             "ORDER BY AccountSummary.AccountNumber");
+        if (!select(query, figures))
+            return false;
+    } else if (!select(query, sql, cutOffs)) {
         return false;
+    }
 
     sheet.reset();
     sheet.setColumn(0, tr("Client"), 150);
@@ -111,9 +150,11 @@ bool ReportBuilder::ownerDebt(ReportSheet& sheet, const QDate& today)
         Figures f;
         f.paid = centsOf(query.value(3));
         f.invoiced = centsOf(query.value(4));
+        const std::array<double, 4> recent = since.value(account, std::array<double, 4>{0, 0, 0, 0});
         qint64 earlier = 0; // the bands already worked out
         for (int i = 0; i < 4; ++i) {
-            f.band[i] = std::max<qint64>(0, centsOf(query.value(5 + i)) + f.paid) - earlier;
+            const QVariant before = summary ? QVariant(query.value(5 + i).toDouble() - recent[i]) : query.value(5 + i);
+            f.band[i] = std::max<qint64>(0, centsOf(before) + f.paid) - earlier;
             earlier += f.band[i];
         }
 

@@ -22,7 +22,10 @@
 #include <QTextEdit>
 #include <QVariant>
 
+#include <array>
+
 #include "accountmath.h"
+#include "accountsummary.h"
 #include "accountxml.h"
 #include "clock.h"
 #include "database.h"
@@ -794,6 +797,70 @@ QString debtorSumsStatement(const QString& driver)
 }
 } // namespace
 
+namespace {
+// The owing accounts' figures from the ledger's summary (AccountSummary): balance, payments and
+// invoices as the summary keeps them, and the invoices before each cut-off as the invoices less
+// those since the cut-off, which a pass over the last four months of invoices gives (and those
+// without a date, which are before no cut-off). The figures are the grouped pass's, to the
+// cent. False when a read failed (shown).
+bool summaryDebtors(const QVariantList& cutOffs, QHash<int, DebtorSums>* owing, const QString& caption)
+{
+    const QString sinceSql = QStringLiteral(
+        "SELECT AccountNumber,SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END),"
+        "SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END),SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END),"
+        "SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END) FROM Journal WHERE Description='I' AND MyDate>=? "
+        "GROUP BY AccountNumber "
+        "UNION ALL SELECT AccountNumber,SUM(Amount-Rounding),SUM(Amount-Rounding),SUM(Amount-Rounding),SUM(Amount-Rounding) "
+        "FROM Journal WHERE Description='I' AND MyDate IS NULL GROUP BY AccountNumber");
+    QSqlQuery since;
+    since.setForwardOnly(true);
+    Db::statementHook(sinceSql);
+    if (!exec(since, sinceSql, QVariantList(cutOffs) << cutOffs.first())) {
+        readFailed(since, caption);
+        return false;
+    }
+    QHash<int, std::array<double, 4>> recent;
+    while (since.isActive() && since.next()) {
+        std::array<double, 4>& r = recent[since.value(0).toInt()];
+        for (int i = 0; i < 4; ++i)
+            r[i] += since.value(1 + i).toDouble();
+    }
+    if (since.lastError().isValid()) {
+        readFailed(since, caption);
+        return false;
+    }
+    since.finish();
+
+    const QString sql = QStringLiteral("SELECT AccountNumber,Balance,Paid,Invoiced FROM AccountSummary WHERE Balance>0.005");
+    QSqlQuery sums;
+    sums.setForwardOnly(true);
+    Db::statementHook(sql);
+    if (!exec(sums, sql)) {
+        readFailed(sums, caption);
+        return false;
+    }
+    while (sums.isActive() && sums.next()) {
+        DebtorSums s;
+        s.total = sum(sums.value(1));
+        if (s.total <= 0)
+            continue;
+        const int account = sums.value(0).toInt();
+        s.paid = sum(sums.value(2));
+        const double invoiced = sums.value(3).toDouble();
+        s.invoiced = Money::nearestCents(invoiced);
+        const std::array<double, 4> r = recent.value(account, std::array<double, 4>{0, 0, 0, 0});
+        for (int i = 0; i < 4; ++i)
+            s.older[i] = Money::nearestCents(invoiced - r[i]);
+        owing->insert(account, s);
+    }
+    if (sums.lastError().isValid()) {
+        readFailed(sums, caption);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 QString Utility::buildDebtors(int filter)
 {
     const QDate today = Clock::today();
@@ -811,16 +878,21 @@ QString Utility::buildDebtors(int filter)
     // without an error text (a connection gone) or a fetch that stops half-way never reads as
     // "nobody owes".
     const QString caption = tr("Clinova Reports");
+    QHash<int, DebtorSums> owing;
+    // With the ledger's summary, only the owing accounts and the last months of invoices are
+    // read; a database without it (not yet upgraded) is summed whole.
+    const bool summary = AccountSummary::kept();
+    if (summary && !summaryDebtors(cutOffs, &owing, caption))
+        return QString();
     const QString sumsSql = debtorSumsStatement(Db::currentDriver(store()));
     QSqlQuery sums;
     sums.setForwardOnly(true);
     Db::statementHook(sumsSql); // tests make a read fail here
-    if (!exec(sums, sumsSql, cutOffs)) {
+    if (!summary && !exec(sums, sumsSql, cutOffs)) {
         readFailed(sums, caption);
         return QString();
     }
-    QHash<int, DebtorSums> owing;
-    while (sums.isActive() && sums.next()) {
+    while (!summary && sums.isActive() && sums.next()) {
         DebtorSums s;
         s.total = sum(sums.value(1));
         if (s.total <= 0)
@@ -837,12 +909,19 @@ QString Utility::buildDebtors(int filter)
     }
     sums.finish();
 
+    // The clients in surname order, those of one surname in account order; with the summary,
+    // only the owing ones.
     QString sql = QStringLiteral("SELECT AccountNumber,Surname,Title,Initials,TelHome,TelWork,Cell FROM Owner");
+    QStringList where;
+    if (summary)
+        where << QStringLiteral("AccountNumber IN (SELECT AccountNumber FROM AccountSummary WHERE Balance>0.005)");
     if (filter == 0)
-        sql += QStringLiteral(" WHERE HandOver!='Y'");
+        where << QStringLiteral("HandOver!='Y'");
     else if (filter == 1)
-        sql += QStringLiteral(" WHERE HandOver='Y'");
-    sql += QStringLiteral(" ORDER BY Surname");
+        where << QStringLiteral("HandOver='Y'");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY Surname,AccountNumber");
     QSqlQuery clients;
     clients.setForwardOnly(true);
     Db::statementHook(sql);

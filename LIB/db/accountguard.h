@@ -19,6 +19,9 @@
 //      touch, in ascending PetNumber;
 //   4. the document's lines;
 //   5. stock rows sorted by Code, then category word.
+// The ledger's summary row of an account (AccountSummary) is written by the triggers on Journal
+// with the ledger row, so always after that account's Owner row (2); a change of status or link
+// alone writes none.
 // A write that posts to an account (invoice store and completion, return, receipt, void,
 // interest) holds 2 and 3 through AccountGuard and refuses when they are gone; a merge, a
 // transfer or a purge takes 2 and 3 before it moves or deletes anything, so either the write

@@ -1,9 +1,14 @@
 #include "monthendqueries.h"
 
 #include <QHash>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
+
+#include "accountsummary.h"
 #include "money.h"
 #include "reportreader.h"
 #include "reportxml.h"
@@ -237,9 +242,85 @@ MonthEndSource::Outcome MonthEndQueries::receipts(Receipts* receipts)
     return Ok;
 }
 
+MonthEndSource::Outcome MonthEndQueries::summaryDebtors(QList<Debtor>* debtors)
+{
+    // The balance before the month is the summary's balance less the rows of the month and
+    // after (and those without a date, which are before nothing); so are the payments and the
+    // invoices, and the invoices before each cut-off less those since it. Only the rows since
+    // the earliest of the cut-offs and the month are read.
+    const QString month = m_month.from;
+    QStringList from; // the four cut-offs (k = 4 ... 1), each no later than the month
+    for (int k = 4; k >= 1; --k)
+        from << std::min(DateRange::text(m_selection.chosen.addMonths(-k)), month);
+    const QString earliest = std::min(from.first(), month);
+    const QString value = QStringLiteral("Journal.Amount-Journal.Rounding");
+    const QString notVoid = QStringLiteral("Journal.Description NOT IN ('Q','VF','VR','VI')");
+    QString sql = QStringLiteral("SELECT Journal.AccountNumber,"
+                                 "SUM(CASE WHEN %1 AND Journal.MyDate>=? THEN %2 ELSE 0 END),"
+                                 "SUM(CASE WHEN Journal.Description IN ('R','RF') AND Journal.MyDate>=? THEN %2 ELSE 0 END),"
+                                 "SUM(CASE WHEN Journal.Description='I' AND Journal.MyDate>=? THEN %2 ELSE 0 END)")
+                      .arg(notVoid, value);
+    QVariantList values{month, month, month};
+    for (const QString& day : from) {
+        sql += QStringLiteral(",SUM(CASE WHEN Journal.Description='I' AND Journal.MyDate>=? THEN %1 ELSE 0 END)").arg(value);
+        values << day;
+    }
+    sql += QStringLiteral(" FROM Journal WHERE Journal.MyDate>=? GROUP BY Journal.AccountNumber"
+                          " UNION ALL SELECT Journal.AccountNumber,SUM(CASE WHEN %1 THEN %2 ELSE 0 END),"
+                          "SUM(CASE WHEN Journal.Description IN ('R','RF') THEN %2 ELSE 0 END),"
+                          "SUM(CASE WHEN Journal.Description='I' THEN %2 ELSE 0 END),"
+                          "SUM(CASE WHEN Journal.Description='I' THEN %2 ELSE 0 END),"
+                          "SUM(CASE WHEN Journal.Description='I' THEN %2 ELSE 0 END),"
+                          "SUM(CASE WHEN Journal.Description='I' THEN %2 ELSE 0 END),"
+                          "SUM(CASE WHEN Journal.Description='I' THEN %2 ELSE 0 END)"
+                          " FROM Journal WHERE Journal.MyDate IS NULL GROUP BY Journal.AccountNumber")
+               .arg(notVoid, value);
+    values << earliest;
+    QSqlQuery q;
+    ReportRun::Read read = m_run.select(q, sql, values);
+    if (read == ReportRun::Shown)
+        return End;
+    QHash<int, std::array<double, 7>> later; // balance, payments, invoices, the four since the cut-offs
+    while (read == ReportRun::Ok && q.next()) {
+        std::array<double, 7>& l = later[q.value(0).toInt()];
+        for (int i = 0; i < 7; ++i)
+            l[i] += q.value(1 + i).toDouble();
+    }
+    read = m_run.select(q,
+                        QStringLiteral("SELECT AccountSummary.AccountNumber, AccountSummary.Balance, AccountSummary.Paid, "
+                                       "AccountSummary.Invoiced FROM AccountSummary, Owner "
+                                       "WHERE AccountSummary.AccountNumber=Owner.AccountNumber ORDER BY AccountSummary.AccountNumber"));
+    if (read == ReportRun::Shown)
+        return End;
+    while (read == ReportRun::Ok && q.next()) {
+        const int account = q.value(0).toInt();
+        const double balance = q.value(1).toDouble();
+        const auto found = later.constFind(account);
+        if (found == later.constEnd() && balance <= 0.001)
+            continue; // no row since: its balance then is its balance now
+        const std::array<double, 7> l = found == later.constEnd() ? std::array<double, 7>{} : found.value();
+        Debtor d;
+        d.balance = Money::nearestCents(balance - l[0]);
+        if (d.balance <= 0)
+            continue;
+        d.account = account;
+        d.payments = Money::nearestCents(q.value(2).toDouble() - l[1]);
+        const double invoiced = q.value(3).toDouble();
+        d.invoices = Money::nearestCents(invoiced - l[2]);
+        for (int k = 4; k >= 1; --k)
+            d.before[k - 1] = Money::nearestCents(invoiced - l[3 + 4 - k]);
+        debtors->append(d);
+    }
+    return Ok;
+}
+
 MonthEndSource::Outcome MonthEndQueries::debtors(QList<Debtor>* debtors)
 {
     debtors->clear();
+    // With the ledger's summary only the owing accounts and the rows since the cut-offs are
+    // read; a database without it (not yet upgraded) is summed whole.
+    if (AccountSummary::kept())
+        return summaryDebtors(debtors);
     QStringList before;
     QVariantList values;
     for (int k = 4; k >= 1; --k) {

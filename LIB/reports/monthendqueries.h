@@ -32,6 +32,8 @@ public:
 
 private:
     QString roving() const;
+    // The debtors from the ledger's summary (AccountSummary) and the rows since the cut-offs.
+    Outcome summaryDebtors(QList<Debtor>* debtors);
 
     ReportReader& m_run;
     Selection m_selection;

@@ -273,6 +273,59 @@ private slots:
         QVERIFY(shown().isEmpty());
     }
 
+    // The report reads only the accounts that the summary shows owing and the last months of
+    // invoices: each mode's document is
+    // the one of the whole ledger (the summary made to name every account, as the report read
+    // before the summary), byte for byte; clients of one surname come in account order, as
+    // the list of every client in surname order gives them.
+    void debtorsSameAsWholeLedger_data() { addDialectRows(); }
+    void debtorsSameAsWholeLedger()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        ACCOUNTS_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
+        QVERIFY(debtorLedgers());
+        int n = 5000;
+        for (int account : {25, 21, 23, 22}) {
+            Client client;
+            client.account = account;
+            client.surname = QStringLiteral("Adams");
+            client.handOver = account == 22 ? QStringLiteral("Y") : QStringLiteral("N");
+            QVERIFY(owner(client));
+            QVERIFY(journal(account, QStringLiteral("I"), QStringLiteral("2023-11-0%1").arg(account % 10), QStringLiteral("%1.25").arg(account),
+                            ++n));
+        }
+        QVERIFY(journal(23, QStringLiteral("R"), QStringLiteral("2024-01-01"), QStringLiteral("-23.25"), ++n)); // paid up
+        QVERIFY(run(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,Amount,Rounding,MyNumber) VALUES (25,'I',4.00,0,?)"),
+                    {++n})); // without a date: before no cut-off
+        utils->setDetails(15, 0);
+        QStringList summed;
+        for (int filter = 0; filter < 3; ++filter)
+            summed << utils->buildDebtors(filter);
+        QStringList accounts;
+        for (const QDomElement& e : parse(summed.at(2)).items)
+            accounts << e.attribute(QStringLiteral("account"));
+        // The order of the former client list (every client by surname), less those not listed:
+        // on SQLite its clients of one surname come in account order; MariaDB and PostgreSQL
+        // gave them in no fixed order, which the account now fixes.
+        QStringList former;
+        QSqlQuery list;
+        QVERIFY(list.exec(QStringLiteral("SELECT AccountNumber FROM Owner ORDER BY Surname%1")
+                              .arg(dialect == TestDb::SQLite ? QString() : QStringLiteral(",AccountNumber"))));
+        while (list.next())
+            if (accounts.contains(list.value(0).toString()))
+                former << list.value(0).toString();
+        QCOMPARE(accounts, former);
+        QVERIFY(accounts.contains(QStringLiteral("21")) && accounts.contains(QStringLiteral("22")));
+        QVERIFY(!accounts.contains(QStringLiteral("23")));
+
+        // The former form: a database without the summary is summed whole.
+        QVERIFY(run(QStringLiteral("DROP TABLE AccountSummary")));
+        for (int filter = 0; filter < 3; ++filter)
+            QCOMPARE(utils->buildDebtors(filter), summed.at(filter));
+        QVERIFY(shown().isEmpty());
+    }
+
     // The journal trail: skipped codes, amounts less rounding, cross references, the colour
     // flipping with the date; interest rows keep showing 0 as their number.
     void journalTrail_data() { addDialectRows(); }

@@ -113,7 +113,10 @@ QMap<QString, QStringList> snapshot(QSqlDatabase db)
             rows << cells.join(QStringLiteral(" | "));
         }
         rows.sort();
-        all[DbSchema::schemaName(table)] = rows;
+        // The suite's tables by their schema names; the ledger's summary (derived, no table of
+        // the backups) by its own.
+        const QString name = DbSchema::schemaName(table);
+        all[name.isEmpty() ? QStringLiteral("AccountSummary") : name] = rows;
     }
     return all;
 }
@@ -281,11 +284,12 @@ void TestBackup::roundTrip()
     QVERIFY(!bytes.contains('\r'));
     QVERIFY(bytes.contains("NULL"));
     // One line per row, an empty line after each table but ImageBlobs, five lines per image row,
-    // and the closing line with the count of rows.
+    // and the closing line with the count of rows. The ledger's summary is derived: not in the
+    // backup (the restore rebuilds it, and the snapshots compare it).
     const int lines = bytes.count('\n');
     int rows = 0;
     for (auto it = before.begin(); it != before.end(); ++it)
-        if (it.key() != QLatin1String("ImageBlobs"))
+        if (it.key() != QLatin1String("ImageBlobs") && it.key().compare(QLatin1String("AccountSummary"), Qt::CaseInsensitive) != 0)
             rows += it.value().size();
     QCOMPARE(lines, rows + 37 + 5 + 1);
     QVERIFY(bytes.endsWith(BackupFormat::endLine(rows + 1).toUtf8() + '\n'));

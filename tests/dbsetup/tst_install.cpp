@@ -537,7 +537,7 @@ void TestInstall::wizardMariaDb()
     QSqlDatabase db = QSqlDatabase::database();
     QCOMPARE(db.userName(), user);
     checkInitialRows(db, QStringLiteral("1357"));
-    QCOMPARE(db.tables().size(), 38);
+    QCOMPARE(db.tables().size(), 39); // the suite's 38 tables and the ledger's summary
     db.close();
     QSqlQuery q(scratch.database());
     QVERIFY(q.exec(QStringLiteral("SHOW GRANTS FOR '%1'@'%'").arg(quotedUser)));
@@ -638,17 +638,19 @@ void TestInstall::failuresCounted()
     o.operatorCode = QStringLiteral("2468");
     DbInstaller installer(nullptr);
     QCOMPARE(int(installer.install(o)), int(DbInstaller::Installed));
-    // The 38 tables and the indexes exist already, and so do account 1 and pet 1 (the initial
-    // rows carry their numbers); the administrator, whose id is new, and the practice details
-    // land. Each failure is reported and counted.
+    // The 38 tables, the ledger's summary and its four triggers and the indexes exist already,
+    // and so do account 1 and pet 1 (the initial rows carry their numbers); the administrator,
+    // whose id is new, and the practice details land. Each failure is reported and counted.
     const int indexes = int(DbSchema::indexes(DbSchema::Sqlite).size());
     QCOMPARE(indexes, 32);
-    QCOMPARE(installer.failures(), 38 + indexes + 2);
-    QCOMPARE(DialogSeam::history().size(), 38 + indexes + 2);
+    QCOMPARE(installer.failures(), 38 + 5 + indexes + 2);
+    QCOMPARE(DialogSeam::history().size(), 38 + 5 + indexes + 2);
     QVERIFY(DialogSeam::history().first().text.contains(QStringLiteral("CREATE TABLE Attachments")));
-    QVERIFY(DialogSeam::history().at(38).text.contains(QStringLiteral("CREATE INDEX ix_journal_account")));
-    QVERIFY(DialogSeam::history().at(38 + indexes).text.contains(QStringLiteral("INSERT INTO Owner")));
-    QVERIFY(DialogSeam::history().at(38 + indexes + 1).text.contains(QStringLiteral("INSERT INTO Patient")));
+    QVERIFY(DialogSeam::history().at(38).text.contains(QStringLiteral("CREATE TABLE AccountSummary")));
+    QVERIFY(DialogSeam::history().at(39).text.contains(QStringLiteral("CREATE TRIGGER Journal_summary_insert")));
+    QVERIFY(DialogSeam::history().at(38 + 5).text.contains(QStringLiteral("CREATE INDEX ix_journal_account")));
+    QVERIFY(DialogSeam::history().at(38 + 5 + indexes).text.contains(QStringLiteral("INSERT INTO Owner")));
+    QVERIFY(DialogSeam::history().at(38 + 5 + indexes + 1).text.contains(QStringLiteral("INSERT INTO Patient")));
     QSqlQuery q(edb);
     QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Owner")));
     QVERIFY(q.next());
@@ -695,7 +697,7 @@ void TestInstall::sqliteProposal()
     QCOMPARE(QSqlDatabase::database().databaseName(), proposed);
     QStringList tables = QSqlDatabase::database().tables();
     tables.removeIf([](const QString& t) { return t.startsWith(QLatin1String("sqlite_")); });
-    QCOMPARE(tables.size(), 38);
+    QCOMPARE(tables.size(), 39); // the suite's 38 tables and the ledger's summary
     QSqlDatabase::database().close();
 }
 

@@ -390,7 +390,7 @@ void TestSchema::columns()
     const int d = toD(dialect);
 
     const QList<ExpTable> expected = loadTables();
-    QCOMPARE(expected.size(), 38);
+    QCOMPARE(expected.size(), 39); // the suite's 38 tables and the ledger's summary AccountSummary
     QStringList expectedNames;
     for (const ExpTable& t : expected)
         expectedNames << t.name;

@@ -214,6 +214,52 @@ private slots:
         QCOMPARE(attr(summary, "tail", 0, "goods"), QStringLiteral("0.00"));
     }
 
+    // Month end reads the accounts that the summary shows owing now and those with rows of the
+    // month or later: its documents are those of the former whole-ledger statements (a
+    // database without the summary), byte for byte; an account paid up
+    // after the month still owes at its end.
+    void debtorsSameAsWholeLedger_data() { addDialectRows(); }
+    void debtorsSameAsWholeLedger()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(h.start(db, QDateTime(QDate(2024, 7, 15), QTime(18, 0))));
+        QVERIFY(practice());
+        QVERIFY(owner(2, QStringLiteral("Smith")) && owner(3, QStringLiteral("Level")) && owner(4, QStringLiteral("Paid later"))
+                && owner(5, QStringLiteral("Credit")) && owner(6, QStringLiteral("Smith")));
+        int number = 100;
+        for (const char* date : {"2024-01-30", "2024-02-29", "2024-03-31", "2024-04-30", "2024-05-02"})
+            QVERIFY(sale(++number, 2, QLatin1String(date), QStringLiteral("10.00"), QStringLiteral("Goods"), QStringLiteral("G1"),
+                         QStringLiteral("Food")));
+        QVERIFY(sale(++number, 3, QStringLiteral("2023-12-01"), QStringLiteral("30.00"), QStringLiteral("Goods"), QStringLiteral("G1"),
+                     QStringLiteral("Food")));
+        QVERIFY(receipt(301, 3, QStringLiteral("2024-01-02"), 30));
+        QVERIFY(sale(++number, 4, QStringLiteral("2024-03-01"), QStringLiteral("45.00"), QStringLiteral("Goods"), QStringLiteral("G1"),
+                     QStringLiteral("Food")));
+        QVERIFY(receipt(302, 4, QStringLiteral("2024-06-10"), 45)); // after May: owed at its end, not now
+        QVERIFY(receipt(303, 5, QStringLiteral("2024-02-10"), 12));
+        QVERIFY(sale(++number, 6, QStringLiteral("2024-04-01"), QStringLiteral("7.50"), QStringLiteral("Goods"), QStringLiteral("G1"),
+                     QStringLiteral("Food")));
+        QVERIFY(run(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,Amount,Rounding,MyNumber) VALUES (6,'I',4.00,0,990)")));
+        QVERIFY(run(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,MyNumber) "
+                                   "VALUES (2,'VI','2024-02-01',8.00,0,991)")));
+        h.onDate = pick(QDate(2024, 5, 31));
+        utils->monthEnd(false);
+        QCOMPARE(h.documents.size(), 3);
+        const QStringList summed = h.documents;
+        // 40.00 of account 2 (not its invoice of May nor its voided one), 45.00 of account 4, 7.50 of
+        // account 6 (not its invoice without a date).
+        QCOMPARE(attr(summed.at(2), "tail", 0, "balance"), QStringLiteral("92.50"));
+
+        // The former form: a database without the summary is summed whole.
+        QVERIFY(run(QStringLiteral("DROP TABLE AccountSummary")));
+        h.documents.clear();
+        h.onDate = pick(QDate(2024, 5, 31));
+        utils->monthEnd(false);
+        QCOMPARE(h.documents, summed);
+    }
+
     void stock_data() { addDialectRows(); }
     void stock()
     {

@@ -335,6 +335,52 @@ private slots:
                                 "[1] zzz- Credit Totals -zzz |  |  |  | 0.00 | 0.00 | 0.00 | 0.00 | 0.00 | 0.00")).split(QLatin1Char('\n')));
     }
 
+    // The report reads only the accounts whose summary shows a balance and the last months of
+    // invoices: its list is the one of the former whole-ledger statement (a database without the
+    // summary), row for row, on a ledger of every code, zero and credit balances, voided rows
+    // alone and rows without a date.
+    void debtSameAsWholeLedger_data() { addDialectRows(); }
+    void debtSameAsWholeLedger()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        CLIENTDOC_START(db, TestDb::Dialect(dialect));
+        const char* const codes[] = {"I", "R", "RF", "Q", "VI", "VF", "VR", "IA", "CR"};
+        const char* const amounts[] = {"120.00", "-45.50", "-10.00", "300.00", "33.00", "-12.00", "-7.00", "2.25", "-1.00"};
+        int number = 100;
+        for (int account = 40; account < 52; ++account) {
+            QVERIFY(owner(account, QStringLiteral("Client%1").arg(account % 5), QStringLiteral("Mr"), QStringLiteral("A")));
+            for (int i = 0; i < 9; ++i) {
+                if ((account + i) % 3 == 0)
+                    continue;
+                const QString date = QDate(2020, 1, 1).addDays(account * 37 + i * 41).toString(Qt::ISODate);
+                QVERIFY(journal(account, QLatin1String(codes[i]), date, QLatin1String(amounts[i]), ++number,
+                                i == 0 ? QStringLiteral("0.05") : QStringLiteral("0.00")));
+            }
+        }
+        QVERIFY(owner(60, QStringLiteral("Voided"), QStringLiteral("Mr"), QStringLiteral("V")));
+        QVERIFY(journal(60, QStringLiteral("VI"), QStringLiteral("2021-01-01"), QStringLiteral("15.00"), ++number));
+        QVERIFY(owner(61, QStringLiteral("Square"), QStringLiteral("Mr"), QStringLiteral("S")));
+        QVERIFY(journal(61, QStringLiteral("I"), QStringLiteral("2021-01-01"), QStringLiteral("0.10"), ++number));
+        QVERIFY(journal(61, QStringLiteral("I"), QStringLiteral("2021-01-02"), QStringLiteral("0.20"), ++number));
+        QVERIFY(journal(61, QStringLiteral("R"), QStringLiteral("2021-01-03"), QStringLiteral("-0.30"), ++number));
+        QVERIFY(owner(62, QStringLiteral("Undated"), QStringLiteral("Mr"), QStringLiteral("U")));
+        QVERIFY(run(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,Amount,MyNumber,Rounding) VALUES (62,'I',19.99,?,0)"),
+                    {++number}));
+        QVERIFY(journal(1, QStringLiteral("I"), QStringLiteral("2021-05-30"), QStringLiteral("10.00"), ++number));
+
+        Host host;
+        host.runReport(14);
+        const QString summed = dump(host.list);
+        QVERIFY(summed.contains(QStringLiteral("Voided  Mr V | 60")));
+        QVERIFY(summed.contains(QStringLiteral("Undated  Mr U | 62")));
+        QVERIFY(!summed.contains(QStringLiteral("Square")));
+        // The former form: a database without the summary is summed whole.
+        QVERIFY(run(QStringLiteral("DROP TABLE AccountSummary")));
+        host.runReport(14);
+        QCOMPARE(dump(host.list).split(QLatin1Char('\n')), summed.split(QLatin1Char('\n')));
+    }
+
     void badDebtors_data() { addDialectRows(); }
     void badDebtors()
     {

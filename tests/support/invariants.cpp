@@ -89,6 +89,22 @@ QList<Check> checks()
                                  "JOIN Journal j ON j.MyNumber = r.MyNumber AND j.Description = 'R' GROUP BY r.AccountNumber"
                                  ") parts GROUP BY AccountNumber HAVING ABS(SUM(Part)) > 0.01")
                       .arg(sum)};
+    // The ledger's summary (AccountSummary, kept by the ledger's triggers) against the ledger:
+    // each account's balance, voided amounts and count of rows.
+    list << Check{QStringLiteral("account summary"),
+                  QStringLiteral("SELECT AccountNumber, SUM(B) AS BalanceLessSummary, SUM(V) AS VoidedLessSummary, "
+                                 "SUM(P) AS PaidLessSummary, SUM(I) AS InvoicedLessSummary, SUM(E) AS EntriesLessSummary FROM ("
+                                 "SELECT AccountNumber, "
+                                 "SUM(CASE WHEN Description IN ('VF','VI') THEN 0 ELSE COALESCE(Amount-Rounding,0) END) AS B, "
+                                 "SUM(CASE WHEN Description IN ('VF','VI') THEN COALESCE(Amount-Rounding,0) ELSE 0 END) AS V, "
+                                 "SUM(CASE WHEN Description IN ('R','RF') THEN COALESCE(Amount-Rounding,0) ELSE 0 END) AS P, "
+                                 "SUM(CASE WHEN Description='I' THEN COALESCE(Amount-Rounding,0) ELSE 0 END) AS I, "
+                                 "COUNT(*) AS E FROM Journal WHERE AccountNumber IS NOT NULL AND Description NOT IN ('Q','VR') "
+                                 "GROUP BY AccountNumber "
+                                 "UNION ALL SELECT AccountNumber, -Balance, -Voided, -Paid, -Invoiced, -Entries FROM AccountSummary"
+                                 ") parts GROUP BY AccountNumber "
+                                 "HAVING ABS(SUM(B)) > 0.001 OR ABS(SUM(V)) > 0.001 OR ABS(SUM(P)) > 0.001 "
+                                 "OR ABS(SUM(I)) > 0.001 OR SUM(E) <> 0")};
     list << Check{QStringLiteral("line without its invoice"),
                   QStringLiteral("SELECT it.MyNumber, it.InvoiceNumber FROM InvoiceItem it "
                                  "LEFT JOIN Invoice i ON i.MyNumber = it.InvoiceNumber WHERE i.MyNumber IS NULL")};

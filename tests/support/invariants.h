@@ -19,7 +19,9 @@
 //     row a client without one (what a merge or purge racing a sale or payment would leave);
 //   - the stock of every active item of the six stock tables equals its trace: received
 //     (StockTraceItem) minus completed invoices and returns minus pending invoices;
-//   - no invoice or receipt number carries two ledger rows.
+//   - no invoice or receipt number carries two ledger rows;
+//   - the ledger's per-account summary (AccountSummary) equals the ledger: each account's
+//     balance, voided amounts, payments, invoices and count of rows.
 #ifndef INVARIANTS_H
 #define INVARIANTS_H
 
