@@ -257,9 +257,17 @@ bool BackupRestore::batchable(const BackupFormat::Line& line)
     // by the one-line path.
     if (line.kind != BackupFormat::Line::Replace || line.rows.isEmpty())
         return false;
-    if (!m_batch.lines.isEmpty() && line.table == m_batch.written && line.columns == m_batch.columns)
-        return true;
-    return target(line.table, line.columns).usable;
+    const bool same = !m_batch.lines.isEmpty() && line.table == m_batch.written && line.columns == m_batch.columns;
+    const Target t = same ? m_batch.target : target(line.table, line.columns);
+    if (!t.usable)
+        return false;
+    // A NULL for a column that takes none runs on its own: MySQL outside strict mode refuses
+    // it in a statement of one row but stores a default in a statement of several.
+    for (const QVariantList& row : line.rows)
+        for (int i = 0; i < row.size(); ++i)
+            if (row.at(i).isNull() && t.fields.at(i).requiredStatus() == QSqlField::Required)
+                return false;
+    return true;
 }
 
 bool BackupRestore::addToBatch(BackupFormat::Line&& line, const QString& text, int number)

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,6 +17,7 @@
 #include "backuprestore.h"
 #include "backupwriter.h"
 #include "dbschema.h"
+#include "dbtransaction.h"
 #include "dialogseam.h"
 
 namespace {
@@ -155,6 +157,28 @@ int count(QSqlDatabase db, const QString& table)
     return q.value(0).toInt();
 }
 
+
+// A breeds row line of the backup form.
+QByteArray breedLine(int id, const QByteArray& description = QByteArray())
+{
+    return "REPLACE INTO breeds (Description,Description_A,id) VALUES ('"
+        + (description.isEmpty() ? "Breed " + QByteArray::number(id) : description) + "','','" + QByteArray::number(id) + "')";
+}
+
+// The row statements the restore runs on a table, by the rows each holds.
+struct RowStatements {
+    explicit RowStatements(const QString& table)
+    {
+        Db::setStatementHook([this, table](const QString& statement) {
+            if (statement.startsWith(QStringLiteral("REPLACE INTO ") + table + QLatin1Char(' '))
+                || statement.startsWith(QStringLiteral("INSERT INTO ") + table + QLatin1Char(' ')))
+                rows << int(statement.count(QStringLiteral("(?")));
+        });
+    }
+    ~RowStatements() { Db::setStatementHook({}); }
+    QList<int> rows;
+};
+
 struct Answers {
     Answers() { DialogSeam::reset(); }
     ~Answers() { DialogSeam::reset(); }
@@ -189,6 +213,11 @@ private slots:
     void blobBytes_data();
     void blobBytes();
     void onlySuiteTables();
+    void batches_data();
+    void batches();
+    void refusedInBatch_data();
+    void refusedInBatch();
+    void rowsPerStatement();
 };
 
 void TestBackup::formatRoundTrip()
@@ -894,6 +923,238 @@ void TestBackup::onlySuiteTables()
     BackupRestore restore(target.database(), target.driver());
     QCOMPARE(int(restore.run(path)), int(BackupRestore::Restored));
     QVERIFY2(DialogSeam::history().isEmpty(), qPrintable(DialogSeam::history().value(0).text));
+}
+
+void TestBackup::batches_data()
+{
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QList<int>>("statements"); // rows of each breeds statement
+    const QList<QPair<QString, QList<int>>> forms{
+        {"499 lines", {499}},
+        {"500 lines", {500}},
+        {"501 lines", {500, 1}},
+        {"1000 lines", {500, 500}},
+        {"a table change after 300 lines", {300, 300}},
+        {"a line of 22000 rows, beyond every engine's parameters", QList<int>(44, 500)},
+        {"the closing line counts one row too many", {500, 100}},
+    };
+    for (const auto& [dialect, name] : {std::pair{TestDb::SQLite, "SQLite"}, {TestDb::MySQL, "MariaDB"}, {TestDb::PostgreSQL, "PostgreSQL"}})
+        for (const auto& form : forms)
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(name, form.first))) << int(dialect) << form.first << form.second;
+}
+
+// Row lines go to the database in statements of up to 500 rows, split where a table changes
+// and where a line holds more parameters than the engine takes; every row lands, in order, and
+// the closing line is still counted.
+void TestBackup::batches()
+{
+    QFETCH(int, dialect);
+    QFETCH(QString, form);
+    QFETCH(QList<int>, statements);
+    Answers answers;
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::Dialect(dialect));
+    QSqlDatabase db = target.database();
+    QString err;
+    QVERIFY2(DbSchema::createTables(db, target.driver(), &err), qPrintable(err));
+    QByteArrayList lines;
+    int rows = 0, counted = 0, species = 0;
+    if (form.startsWith(QLatin1String("a line of"))) {
+        QByteArray line = breedLine(1);
+        for (int id = 2; id <= 22000; ++id)
+            line += ",('Breed " + QByteArray::number(id) + "','','" + QByteArray::number(id) + "')";
+        lines << line;
+        rows = 22000;
+        QVERIFY(22000 * 3 > BackupRestore::parameterLimit(db, target.driver()));
+    } else if (form.startsWith(QLatin1String("a table change"))) {
+        for (int id = 1; id <= 300; ++id)
+            lines << breedLine(id);
+        // Goods rows between the two runs of breeds: they end the first batch.
+        for (int i = 1; i <= 3; ++i)
+            lines << "REPLACE INTO Goods (Code,Description,Description_A,UnitOfMeasure,UnitOfMeasure_A,Price,MarkUp,Cost,"
+                     "Supplier,Remarks) VALUES ('G" + QByteArray::number(i) + "','Item','','each','','1.00','1','0.50','','')";
+        for (int id = 301; id <= 600; ++id)
+            lines << breedLine(id);
+        rows = 600;
+        species = 3;
+    } else {
+        rows = form.section(QLatin1Char(' '), 0, 0).toInt();
+        if (form.startsWith(QLatin1String("the closing")))
+            rows = 600;
+        for (int id = 1; id <= rows; ++id)
+            lines << breedLine(id);
+    }
+    counted = rows + species + (form.startsWith(QLatin1String("the closing")) ? 1 : 0);
+    lines << QByteArray() << BackupFormat::endLine(counted).toUtf8();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("b.cbk"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(lines.join('\n') + '\n');
+    }
+    BackupRestore restore(db, target.driver());
+    RowStatements seen(QStringLiteral("breeds"));
+    QCOMPARE(int(restore.run(path)), int(BackupRestore::Restored));
+    QCOMPARE(seen.rows, statements);
+    QCOMPARE(restore.rowsWritten(), rows + species);
+    QCOMPARE(count(db, QStringLiteral("breeds")), rows);
+    if (species)
+        QCOMPARE(count(db, QStringLiteral("Goods")), species);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT id, Description FROM breeds ORDER BY id")));
+    int expected = 0;
+    while (q.next()) {
+        ++expected;
+        QCOMPARE(q.value(0).toInt(), expected);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Breed %1").arg(expected));
+    }
+    QCOMPARE(expected, rows);
+    const QList<DialogSeam::Record> shown = DialogSeam::history();
+    if (counted != rows + species) {
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.at(0).text.contains(QStringLiteral("its closing line counts %1 rows, but %2 rows were found")
+                                               .arg(counted)
+                                               .arg(rows)),
+                 qPrintable(shown.at(0).text));
+        QCOMPARE(restore.failures(), 1);
+    } else {
+        QCOMPARE(shown.size(), 0);
+        QCOMPARE(restore.failures(), 0);
+    }
+}
+
+void TestBackup::refusedInBatch_data()
+{
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<QList<int>>("bad");       // lines (from 1) the database refuses
+    QTest::addColumn<int>("unknownColumn");    // a line (from 1) naming a column breeds lacks, or 0
+    QTest::addColumn<int>("stopLine");         // the line the restore stops at, or 0
+    QList<int> thirty;
+    for (int i = 101; i <= 130; ++i)
+        thirty << i;
+    for (const auto& [dialect, name] : {std::pair{TestDb::SQLite, "SQLite"}, {TestDb::MySQL, "MariaDB"}, {TestDb::PostgreSQL, "PostgreSQL"}}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1: one in a batch").arg(name))) << int(dialect) << QList<int>{250} << 0 << 0;
+        QTest::newRow(qPrintable(QStringLiteral("%1: first and last of a batch").arg(name)))
+            << int(dialect) << QList<int>{1, 500} << 0 << 0;
+        QTest::newRow(qPrintable(QStringLiteral("%1: one in a batch, an unknown column after it").arg(name)))
+            << int(dialect) << QList<int>{250} << 251 << 0;
+        QTest::newRow(qPrintable(QStringLiteral("%1: thirty in a batch stop the restore").arg(name)))
+            << int(dialect) << thirty << 0 << 120;
+    }
+}
+
+// A line the database refuses in the middle of a batch is reported as when it runs alone:
+// the same box (the engine's message and the line), in the order of the file; the other
+// lines land, and the refusals still stop the restore at the same line.
+void TestBackup::refusedInBatch()
+{
+    QFETCH(int, dialect);
+    QFETCH(QList<int>, bad);
+    QFETCH(int, unknownColumn);
+    QFETCH(int, stopLine);
+    Answers answers;
+    const auto badLine = [](int n) {
+        return "REPLACE INTO breeds (Description,Description_A,id) VALUES ('Bad " + QByteArray::number(n) + "','','x"
+            + QByteArray::number(n) + "')";
+    };
+    QByteArrayList lines;
+    for (int n = 1; n <= 600; ++n) {
+        if (bad.contains(n))
+            lines << badLine(n);
+        else if (n == unknownColumn)
+            lines << "REPLACE INTO breeds (Description,Nope) VALUES ('x','y')";
+        else
+            lines << breedLine(n);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.cbk"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(lines.join('\n') + '\n');
+    }
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::Dialect(dialect));
+    QSqlDatabase db = target.database();
+    QString err;
+    QVERIFY2(makeTables(target, &err), qPrintable(err));
+    // The engine's text names its own prepared statement, and points under it.
+    const auto box = [](const DialogSeam::Record& r) {
+        static const QRegularExpression name(QStringLiteral("qpsqlpstmt_[0-9a-f]+")), caret(QStringLiteral("\n *\\^\n"));
+        QString text = r.caption + QLatin1Char('|') + r.text;
+        return text.replace(name, QStringLiteral("qpsqlpstmt")).replace(caret, QStringLiteral("\n^\n"));
+    };
+    // The box each refused line gives on its own, as the only line of a file (the database
+    // refuses it: nothing is written).
+    QStringList alone;
+    for (int n : bad) {
+        const QString one = dir.filePath(QStringLiteral("one.cbk"));
+        QFile f(one);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(badLine(n) + '\n');
+        f.close();
+        DialogSeam::reset();
+        BackupRestore r(db, target.driver());
+        r.run(one);
+        const QList<DialogSeam::Record> shown = DialogSeam::history();
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.at(0).icon, QMessageBox::Warning);
+        QVERIFY2(!shown.at(0).caption.isEmpty(), qPrintable(shown.at(0).text));
+        QVERIFY2(shown.at(0).text.endsWith(QLatin1Char('\n') + QString::fromLatin1(badLine(n))), qPrintable(shown.at(0).text));
+        alone << box(shown.at(0));
+    }
+    QCOMPARE(count(db, QStringLiteral("breeds")), 0);
+    DialogSeam::reset();
+    BackupRestore restore(db, target.driver());
+    const BackupRestore::Result result = restore.run(path);
+    const QList<DialogSeam::Record> shown = DialogSeam::history();
+    QStringList boxes;
+    for (const DialogSeam::Record& r : shown)
+        boxes << box(r);
+    if (stopLine) {
+        QCOMPARE(int(result), int(BackupRestore::Failed));
+        QCOMPARE(boxes.size(), BackupRestore::shownRefusals + 1);
+        QCOMPARE(boxes.mid(0, BackupRestore::shownRefusals), alone.mid(0, BackupRestore::shownRefusals));
+        QVERIFY2(shown.last().text.contains(QStringLiteral("The restore stopped at line %1: 20 lines were refused").arg(stopLine)),
+                 qPrintable(shown.last().text));
+        QCOMPARE(restore.lineCount(), stopLine);
+        QCOMPARE(count(db, QStringLiteral("breeds")), 0);
+        return;
+    }
+    QCOMPARE(int(result), int(BackupRestore::Restored));
+    QStringList expected = alone;
+    if (unknownColumn) {
+        // Reported after the refused line before it, with its own number.
+        expected << QStringLiteral("Line %1 not restored|The table breeds has no column Nope\n"
+                                   "REPLACE INTO breeds (Description,Nope) VALUES ('x','y')")
+                        .arg(unknownColumn);
+    }
+    // No closing line: its warning comes last.
+    QCOMPARE(boxes.mid(0, boxes.size() - 1), expected);
+    QVERIFY(shown.last().text.contains(QStringLiteral("has no closing line")));
+    const int good = 600 - bad.size() - (unknownColumn ? 1 : 0);
+    QCOMPARE(restore.failures(), bad.size() + (unknownColumn ? 1 : 0));
+    QCOMPARE(restore.rowsWritten(), good);
+    QCOMPARE(count(db, QStringLiteral("breeds")), good);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM breeds WHERE Description LIKE 'Bad%'")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+}
+
+void TestBackup::rowsPerStatement()
+{
+    // Up to 500 rows; fewer where the engine's limit of parameters asks for it; at least one.
+    QCOMPARE(BackupRestore::rowsPerStatementFor(3, 32766), 500);
+    QCOMPARE(BackupRestore::rowsPerStatementFor(40, 32766), 500);
+    QCOMPARE(BackupRestore::rowsPerStatementFor(70, 32766), 468);
+    QCOMPARE(BackupRestore::rowsPerStatementFor(40, 999), 24);
+    QCOMPARE(BackupRestore::rowsPerStatementFor(2000, 999), 1);
+    TestDb sqlite;
+    TESTDB_OPEN(sqlite, TestDb::SQLite);
+    QVERIFY(BackupRestore::parameterLimit(sqlite.database(), sqlite.driver()) >= 999);
 }
 
 CLINOVA_TEST_MAIN(TestBackup)
