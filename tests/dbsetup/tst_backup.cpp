@@ -13,6 +13,9 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <climits>
+#include <limits>
+
 #include "backupformat.h"
 #include "backuprestore.h"
 #include "backupwriter.h"
@@ -179,6 +182,66 @@ struct RowStatements {
     QList<int> rows;
 };
 
+
+// The backup as the writer made it value by value through BackupFormat's texts (the form the
+// file must keep, byte for byte).
+QByteArray referenceBackup(QSqlDatabase db, bool optimized)
+{
+    QByteArray out;
+    qint64 rows = 0;
+    for (const QString& listed : db.tables(QSql::Tables)) {
+        const QString table = BackupWriter::tableName(listed);
+        if (!BackupWriter::schemaNames().contains(table))
+            continue;
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (table == QLatin1String("ImageBlobs")) {
+            if (!q.exec(QStringLiteral("SELECT Id, Image1, Image2, Image3, Image4, Image5 FROM ImageBlobs")))
+                qFatal("%s", qPrintable(q.lastError().text()));
+            while (q.next()) {
+                QVariantList images;
+                for (int i = 1; i <= 5; ++i)
+                    images << q.value(i);
+                for (const QString& line : BackupFormat::imageLines(QString::number(q.value(0).toLongLong()), images))
+                    out += (line + QLatin1Char('\n')).toUtf8();
+                ++rows;
+            }
+            continue;
+        }
+        const QSqlRecord description = db.record(listed);
+        QStringList columns;
+        for (int i = 0; i < description.count(); ++i)
+            columns << description.fieldName(i);
+        const QString head = BackupFormat::head(table, columns);
+        if (!q.exec(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table))
+            qFatal("%s", qPrintable(q.lastError().text()));
+        int counter = 0;
+        while (q.next()) {
+            QVariantList values;
+            for (int i = 0; i < columns.size(); ++i)
+                values << q.value(i);
+            const QString row = BackupFormat::rowValues(values);
+            QString text;
+            if (!optimized) {
+                text = head + row + QStringLiteral(")\n");
+            } else if (counter == 0) {
+                text = head + row + QLatin1Char(')');
+                counter = 1;
+            } else if (counter < 1999) {
+                ++counter;
+                text = QStringLiteral(",(") + row + QLatin1Char(')');
+            } else {
+                text = QLatin1Char('\n') + head + row + QLatin1Char(')');
+                counter = 1;
+            }
+            out += text.toUtf8();
+            ++rows;
+        }
+        out += "\n";
+    }
+    return out + (BackupFormat::endLine(rows) + QLatin1Char('\n')).toUtf8();
+}
+
 struct Answers {
     Answers() { DialogSeam::reset(); }
     ~Answers() { DialogSeam::reset(); }
@@ -218,6 +281,9 @@ private slots:
     void refusedInBatch_data();
     void refusedInBatch();
     void rowsPerStatement();
+    void valueBytes();
+    void writerBytes_data();
+    void writerBytes();
 };
 
 void TestBackup::formatRoundTrip()
@@ -1155,6 +1221,96 @@ void TestBackup::rowsPerStatement()
     TestDb sqlite;
     TESTDB_OPEN(sqlite, TestDb::SQLite);
     QVERIFY(BackupRestore::parameterLimit(sqlite.database(), sqlite.driver()) >= 999);
+}
+
+void TestBackup::valueBytes()
+{
+    // Each value as the writer appends it, against the text BackupFormat makes of it.
+    const QString lone = QString(QChar(0xd800)) + QStringLiteral("x") + QChar(0xdc00);
+    const QVariantList values{
+        QVariant(),
+        QVariant(QMetaType::fromType<QString>()),
+        QVariant(QMetaType::fromType<int>()),
+        QVariant(QMetaType::fromType<QDate>()),
+        QString(),
+        QStringLiteral(""),
+        QStringLiteral("plain"),
+        QStringLiteral("it's a \\ back\\slash\nline\r\nend"),
+        QString(QChar(0)) + QStringLiteral("nul"),
+        awkward,
+        lone,
+        QString::fromUtf8("\xf0\x9f\x90\xb6 dog"),
+        0, -1, 1, INT_MAX, INT_MIN,
+        uint(UINT_MAX),
+        qlonglong(LLONG_MIN), qlonglong(LLONG_MAX), qlonglong(-1234567890123LL),
+        qulonglong(ULLONG_MAX),
+        0.0, -0.0, 0.1, 0.1 + 0.2, -1234.56, 12.5, 1e6, 1e15, 1e16, 1e21, 123456789012345678.0, 1e-4, 1e-5, 5e-324,
+        1.7976931348623157e308, -99999999.99, std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+        1.5f, -0.0f,
+        true, false,
+        short(-7), QChar(u'x'),
+        QDate(2024, 2, 29), QDate(1, 1, 1), QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(-5, 3, 4), QDate(),
+        QDate(1999, 12, 31),
+        QDateTime(QDate(2024, 3, 1), QTime(9, 30, 0)), QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC), QDateTime(QDate(12000, 1, 1), QTime(1, 2, 3)), QDateTime(),
+        QTime(8, 5, 3),
+        QByteArray("utf-8 text"), QByteArray("\xff\x00\x01 not text", 12), QByteArray(),
+    };
+    for (const QVariant& v : values) {
+        QByteArray got("x");
+        BackupWriter::appendValue(got, v);
+        QCOMPARE(got, "x" + BackupFormat::value(v).toUtf8());
+    }
+}
+
+void TestBackup::writerBytes_data()
+{
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<bool>("optimized");
+    for (const auto& [dialect, name] : {std::pair{TestDb::SQLite, "SQLite"}, {TestDb::MySQL, "MariaDB"}, {TestDb::PostgreSQL, "PostgreSQL"}}) {
+        QTest::newRow(name) << int(dialect) << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, optimized").arg(name))) << int(dialect) << true;
+    }
+}
+
+// The writer's file, byte for byte, against the form made value by value, on a database with
+// every kind of column, NULLs, negative zero, large numbers, awkward texts, images and more
+// rows than one line of the optimized form takes.
+void TestBackup::writerBytes()
+{
+    QFETCH(int, dialect);
+    QFETCH(bool, optimized);
+    TestDb source;
+    TESTDB_OPEN(source, TestDb::Dialect(dialect));
+    QString err;
+    QVERIFY2(makeTables(source, &err), qPrintable(err));
+    QSqlDatabase db = source.database();
+    QVERIFY(fill(db));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,CrossRef) "
+                                    "VALUES (?,?,?,?,?,?,?)"),
+                 {-2147483647, QStringLiteral("R"), QStringLiteral("1999-12-31"), -0.0, 2147483647, 0.01, 0}));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,CrossRef) "
+                                    "VALUES (NULL,'P',NULL,?,3,-0.0,NULL)"),
+                 {99999999.99}));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Diary (Entry,AccountNumber,PetNumber,Vet,Complaint) VALUES "
+                                    "('2024-12-31 23:59:59',NULL,NULL,'',?)"),
+                 {QString::fromUtf8("\xf0\x9f\x90\xb6 \\N 'x' \r")}));
+    // More rows than one optimized line.
+    QVERIFY(db.transaction());
+    for (int i = 1; i <= 2100; ++i)
+        QVERIFY(exec(db, QStringLiteral("INSERT INTO breeds (Description,Description_A) VALUES (?,?)"),
+                     {QStringLiteral("Breed %1 '%2'").arg(i).arg(-i * 0.25), i % 3 ? QStringLiteral("") : QString::fromUtf8("Rasse ü")}));
+    QVERIFY(db.commit());
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    BackupWriter writer(db);
+    writer.setOptimized(optimized);
+    QCOMPARE(int(writer.write(&buffer)), int(BackupWriter::Ok));
+    const QByteArray expected = referenceBackup(db, optimized);
+    QVERIFY(expected.size() > 3 * 1024 * 1024); // beyond the writer's own buffer
+    QCOMPARE(buffer.data().size(), expected.size());
+    QVERIFY(buffer.data() == expected);
 }
 
 CLINOVA_TEST_MAIN(TestBackup)
