@@ -230,6 +230,14 @@ int BackupRestore::parameterLimit(const QSqlDatabase& db, const QString& setting
     }
 }
 
+int BackupRestore::parametersPerStatement(const QSqlDatabase& db, const QString& settingsDriver)
+{
+    const int limit = parameterLimit(db, settingsDriver);
+    // Qt names every placeholder of a SQLite statement, and SQLite looks each name up among
+    // those before it: preparing takes time growing with the square of their count.
+    return DbSchema::dialectOf(settingsDriver) == DbSchema::Sqlite ? qMin(limit, int(sqliteParameters)) : limit;
+}
+
 int BackupRestore::rowsPerStatementFor(int columns, int limit)
 {
     if (columns <= 0)
@@ -283,6 +291,8 @@ bool BackupRestore::addToBatch(BackupFormat::Line&& line, const QString& text, i
     }
     m_batch.rows += line.rows.size();
     m_batch.bytes += text.size();
+    if (m_batch.lines.isEmpty())
+        m_batch.lines.reserve(rowsPerStatement);
     m_batch.lines.append(PendingLine{number, text, std::move(line)});
     if (m_batch.rows >= rowsPerStatement || m_batch.bytes >= batchBytes)
         return flushBatch();
@@ -298,7 +308,7 @@ bool BackupRestore::flushBatch()
     const Target& t = batch.target;
     const int columns = t.fields.size();
     if (m_parameterLimit <= 0)
-        m_parameterLimit = parameterLimit(m_db, m_driver);
+        m_parameterLimit = parametersPerStatement(m_db, m_driver);
     const int perStatement = rowsPerStatementFor(columns, m_parameterLimit);
     const bool postgres = DbSchema::dialectOf(m_driver) == DbSchema::Postgres;
 

@@ -62,9 +62,14 @@ public:
     // or batchBytes of line text.
     static constexpr int rowsPerStatement = 500;
     static constexpr qint64 batchBytes = 4 * 1024 * 1024;
+    // Parameters of one SQLite statement, at most (see flushBatch).
+    static constexpr int sqliteParameters = 999;
     // The bound parameters one statement may hold on the driver's engine (SQLite: as the
     // library in use was built).
     static int parameterLimit(const QSqlDatabase& db, const QString& settingsDriver);
+    // The parameters the restore puts in one statement: the engine's limit, and at most
+    // sqliteParameters on SQLite.
+    static int parametersPerStatement(const QSqlDatabase& db, const QString& settingsDriver);
     // The rows of one statement of that many columns.
     static int rowsPerStatementFor(int columns, int limit);
 

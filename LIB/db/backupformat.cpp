@@ -187,6 +187,8 @@ class Cursor
 public:
     explicit Cursor(const QString& s) : m_s(s) {}
     bool atEnd() const { return m_i >= m_s.size(); }
+    int position() const { return m_i; }
+    void seek(int i) { m_i = i; }
     void blanks()
     {
         while (m_i < m_s.size() && (m_s.at(m_i) == QLatin1Char(' ') || m_s.at(m_i) == QLatin1Char('\t')))
@@ -312,7 +314,19 @@ BackupFormat::Line BackupFormat::parse(const QString& lineIn)
     }
     Cursor c(line);
     c.blanks();
-    if (c.literal(QStringLiteral("REPLACE INTO "))) {
+    // Consecutive lines of a table begin alike: the head of the last line read is kept, and a
+    // line that begins with the same text takes its table and columns.
+    struct Head {
+        QString text; // from the start of the line to the end of VALUES
+        QString table;
+        QStringList columns;
+    };
+    thread_local Head last;
+    if (!last.text.isEmpty() && QStringView(line).startsWith(last.text)) {
+        out.table = last.table;
+        out.columns = last.columns;
+        c.seek(int(last.text.size()));
+    } else if (c.literal(QStringLiteral("REPLACE INTO "))) {
         out.table = c.identifier();
         if (out.table.isEmpty())
             return invalid(QStringLiteral("no table name"));
@@ -329,10 +343,16 @@ BackupFormat::Line BackupFormat::parse(const QString& lineIn)
         c.blanks();
         if (!c.literal(QStringLiteral("VALUES")))
             return invalid(QStringLiteral("no VALUES"));
+        last.text = line.left(c.position());
+        last.table = out.table;
+        last.columns = out.columns;
+    }
+    if (!out.table.isEmpty()) {
         do {
             if (!c.symbol(QLatin1Char('(')))
                 return invalid(QStringLiteral("no row"));
             QVariantList row;
+            row.reserve(out.columns.size());
             do {
                 bool ok = false;
                 const QVariant v = c.value(&ok);

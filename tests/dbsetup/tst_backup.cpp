@@ -995,14 +995,14 @@ void TestBackup::batches_data()
 {
     QTest::addColumn<int>("dialect");
     QTest::addColumn<QString>("form");
-    QTest::addColumn<QList<int>>("statements"); // rows of each breeds statement
+    QTest::addColumn<QList<int>>("batches"); // rows of each batch of breeds lines
     const QList<QPair<QString, QList<int>>> forms{
         {"499 lines", {499}},
         {"500 lines", {500}},
         {"501 lines", {500, 1}},
         {"1000 lines", {500, 500}},
         {"a table change after 300 lines", {300, 300}},
-        {"a line of 22000 rows, beyond every engine's parameters", QList<int>(44, 500)},
+        {"a line of 22000 rows, beyond every engine's parameters", {22000}},
         {"the closing line counts one row too many", {500, 100}},
     };
     for (const auto& [dialect, name] : {std::pair{TestDb::SQLite, "SQLite"}, {TestDb::MySQL, "MariaDB"}, {TestDb::PostgreSQL, "PostgreSQL"}})
@@ -1017,7 +1017,7 @@ void TestBackup::batches()
 {
     QFETCH(int, dialect);
     QFETCH(QString, form);
-    QFETCH(QList<int>, statements);
+    QFETCH(QList<int>, batches);
     Answers answers;
     TestDb target;
     TESTDB_OPEN(target, TestDb::Dialect(dialect));
@@ -1032,7 +1032,8 @@ void TestBackup::batches()
             line += ",('Breed " + QByteArray::number(id) + "','','" + QByteArray::number(id) + "')";
         lines << line;
         rows = 22000;
-        QVERIFY(22000 * 3 > BackupRestore::parameterLimit(db, target.driver()));
+        QVERIFY(22000 * 3 > BackupRestore::parametersPerStatement(db, target.driver()));
+        QVERIFY(22000 * 3 > 65535);
     } else if (form.startsWith(QLatin1String("a table change"))) {
         for (int id = 1; id <= 300; ++id)
             lines << breedLine(id);
@@ -1061,6 +1062,13 @@ void TestBackup::batches()
         f.write(lines.join('\n') + '\n');
     }
     BackupRestore restore(db, target.driver());
+    // Each batch in statements of as many rows as the engine's parameters allow, up to 500.
+    const int perStatement = BackupRestore::rowsPerStatementFor(3, BackupRestore::parametersPerStatement(db, target.driver()));
+    QVERIFY(perStatement >= 300);
+    QList<int> statements;
+    for (int batch : batches)
+        for (int done = 0; done < batch; done += perStatement)
+            statements << qMin(perStatement, batch - done);
     RowStatements seen(QStringLiteral("breeds"));
     QCOMPARE(int(restore.run(path)), int(BackupRestore::Restored));
     QCOMPARE(seen.rows, statements);
@@ -1221,6 +1229,7 @@ void TestBackup::rowsPerStatement()
     TestDb sqlite;
     TESTDB_OPEN(sqlite, TestDb::SQLite);
     QVERIFY(BackupRestore::parameterLimit(sqlite.database(), sqlite.driver()) >= 999);
+    QCOMPARE(BackupRestore::parametersPerStatement(sqlite.database(), sqlite.driver()), 999);
 }
 
 void TestBackup::valueBytes()
