@@ -1,6 +1,5 @@
 #include "backupwriter.h"
 
-#include <QHash>
 #include <QIODevice>
 #include <QSqlError>
 #include <QSqlField>
@@ -240,45 +239,12 @@ bool BackupWriter::writeTable(QIODevice* out, const QString& listed, const QStri
     m_query = QSqlQuery(m_db);
     QSqlQuery& q = m_query;
     q.setForwardOnly(true);
-    // MySQL's driver reads a decimal's text into a double, which the file writes as its
-    // shortest text: that text is made here from the driver's text, the same way, once for
-    // each text a column repeats.
-    const bool mysql = m_db.driverName().startsWith(QLatin1String("QMYSQL"));
-    if (mysql)
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.exec(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table)) {
         m_selectFailed = true;
         m_error = q.lastError().text();
         return false;
     }
     const int count = columns.size();
-    QList<bool> decimal(count, false);
-    if (mysql) {
-        const QSqlRecord result = q.record();
-        for (int i = 0; i < count && i < result.count(); ++i)
-            decimal[i] = result.field(i).metaType().id() == QMetaType::Double;
-    }
-    QHash<QString, QByteArray> decimals;
-    const auto appendDecimal = [&decimals](QByteArray& out, const QVariant& v) {
-        if (v.isNull() || v.metaType().id() != QMetaType::QString) {
-            appendValue(out, v);
-            return;
-        }
-        const QString& text = *static_cast<const QString*>(v.constData());
-        auto known = decimals.constFind(text);
-        if (known == decimals.constEnd()) {
-            // What the driver gives at its usual precision: the double, or NULL for a text
-            // that is no number.
-            bool ok = false;
-            const double d = text.toDouble(&ok);
-            QByteArray written;
-            appendValue(written, ok ? QVariant(d) : QVariant());
-            if (decimals.size() >= 100000)
-                decimals.clear();
-            known = decimals.insert(text, written);
-        }
-        out += known.value();
-    };
     const QByteArray headBytes = head.toUtf8();
     int counter = 0;
     while (q.next()) {
@@ -298,10 +264,7 @@ bool BackupWriter::writeTable(QIODevice* out, const QString& listed, const QStri
         for (int i = 0; i < count; ++i) {
             if (i)
                 m_buffer += ',';
-            if (decimal.at(i))
-                appendDecimal(m_buffer, q.value(i));
-            else
-                appendValue(m_buffer, q.value(i));
+            appendValue(m_buffer, q.value(i));
         }
         m_buffer += m_optimized ? ")" : ")\n";
         if (m_buffer.size() >= bufferBytes && !flush(out))
