@@ -562,7 +562,8 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
         // The line's bytes stay in the buffer until the next line is read.
         const QByteArray bytes = QByteArray::fromRawData(buffer.constData(), whole ? got - 1 : got);
         if (!whole && bytes.size() > longestLine) {
-            failure = QStringLiteral("Line %1 is longer than any line of a backup (%2 bytes): the file is not a "
+            // The lines before it are settled first: their refusals are shown as they were.
+            failure = !flushBatch() ? stopText(m_stopLine) : QStringLiteral("Line %1 is longer than any line of a backup (%2 bytes): the file is not a "
                                      "Clinova backup.")
                           .arg(number + 1)
                           .arg(longestLine);
@@ -584,10 +585,10 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
             break;
         }
     }
-    if (failure.isEmpty() && file.error() != QFileDevice::NoError)
-        failure = QStringLiteral("The backup could not be read to its end: %1").arg(file.errorString());
     if (failure.isEmpty() && !flushBatch())
         failure = stopText(m_stopLine);
+    if (failure.isEmpty() && file.error() != QFileDevice::NoError)
+        failure = QStringLiteral("The backup could not be read to its end: %1").arg(file.errorString());
     if (failure.isEmpty())
         flushImage();
     file.close();

@@ -53,6 +53,27 @@ bool appendEscapedAscii(QByteArray& out, const QChar* text, qsizetype size)
     return true;
 }
 
+// Appends the escaped text of ASCII bytes.
+void appendEscapedLatin1(QByteArray& out, const char* text, qsizetype size)
+{
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char* escaped = nullptr;
+        switch (text[i]) {
+        case '\'': escaped = "''"; break;
+        case '\\': escaped = "\\\\"; break;
+        case '\n': escaped = "\\n"; break;
+        case '\r': escaped = "\\r"; break;
+        case 0: escaped = "\\0"; break;
+        default: continue;
+        }
+        out.append(text + plain, i - plain);
+        out.append(escaped, 2);
+        plain = i + 1;
+    }
+    out.append(text + plain, size - plain);
+}
+
 void appendText(QByteArray& out, const QString& text)
 {
     out += '\'';
@@ -132,6 +153,24 @@ void BackupWriter::appendValue(QByteArray& out, const QVariant& v)
     case QMetaType::Double:
         appendText(out, QString::number(*static_cast<const double*>(v.constData()), 'g', QLocale::FloatingPointShortest));
         return;
+    case QMetaType::QByteArray: {
+        // ASCII bytes are UTF-8 text: written as that text (other bytes take BackupFormat's
+        // way, a hex literal when they are not UTF-8).
+        const QByteArray& bytes = *static_cast<const QByteArray*>(v.constData());
+        bool ascii = true;
+        for (const char c : bytes)
+            if (uchar(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii) {
+            out += '\'';
+            appendEscapedLatin1(out, bytes.constData(), bytes.size());
+            out += '\'';
+            return;
+        }
+        break;
+    }
     case QMetaType::QDate:
         if (appendDate(out, *static_cast<const QDate*>(v.constData()), false))
             return;
@@ -286,13 +325,31 @@ bool BackupWriter::writeImages(QIODevice* out)
         m_error = q.lastError().text();
         return false;
     }
+    // The lines BackupFormat::imageLines makes; a piece that is NULL is an empty text.
+    const auto piece = [this](const QVariant& v) {
+        if (v.isNull())
+            m_buffer += "''";
+        else
+            appendValue(m_buffer, v);
+    };
     while (q.next()) {
-        QVariantList images;
-        for (int i = 1; i <= 5; ++i)
-            images << q.value(i);
-        for (const QString& line : BackupFormat::imageLines(QString::number(q.value(0).toLongLong()), images))
-            if (!put(out, line + QLatin1Char('\n')))
-                return false;
+        const QByteArray id = QByteArray::number(q.value(0).toLongLong());
+        m_buffer += "REPLACE INTO ImageBlobs (Id, Image1) VALUES ('";
+        m_buffer += id;
+        m_buffer += "',";
+        piece(q.value(1));
+        m_buffer += ")\n";
+        for (int k = 2; k <= 5; ++k) {
+            m_buffer += "UPDATE ImageBlobs SET Image";
+            m_buffer += char('0' + k);
+            m_buffer += '=';
+            piece(q.value(k));
+            m_buffer += " WHERE Id='";
+            m_buffer += id;
+            m_buffer += "'\n";
+        }
+        if (m_buffer.size() >= bufferBytes && !flush(out))
+            return false;
         ++m_rows;
     }
     return !readFailed(q);

@@ -1264,7 +1264,8 @@ void TestBackup::valueBytes()
         QDateTime(QDate(2024, 3, 1), QTime(9, 30, 0)), QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59, 999)),
         QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC), QDateTime(QDate(12000, 1, 1), QTime(1, 2, 3)), QDateTime(),
         QTime(8, 5, 3),
-        QByteArray("utf-8 text"), QByteArray("\xff\x00\x01 not text", 12), QByteArray(),
+        QByteArray("utf-8 text"), QByteArray("\xff\x00\x01 not text", 12), QByteArray(), QByteArray(""),
+        QByteArray("it's a \\ and\nbreaks\r\0nul", 25), QByteArray("caf\xc3\xa9"),
     };
     for (const QVariant& v : values) {
         QByteArray got("x");
