@@ -706,6 +706,8 @@ void TestBackup::notABackup_data()
     QTest::newRow("/dev/zero") << "/dev/zero" << "Line 1 is longer than any line of a backup" << 0;
     QTest::newRow("8 MB of noise") << "" << "The restore stopped at line 21: 20 lines were refused (the first 5 were shown)"
                                    << BackupRestore::shownRefusals;
+    // The row lines before it are settled first: the refused one is shown before the end.
+    QTest::newRow("a refused row, then a line too long") << "too long" << "Line 3 is longer than any line of a backup" << 1;
 }
 
 void TestBackup::notABackup()
@@ -733,6 +735,14 @@ void TestBackup::notABackup()
             c = char(seed >> 16);
         }
         f.write(noise);
+    }
+    if (file == QLatin1String("too long")) {
+        file = dir.filePath(QStringLiteral("long.cbk"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("REPLACE INTO breeds (Description,Description_A,id) VALUES ('real','','1')\n"
+                "REPLACE INTO breeds (Description,Description_A,id) VALUES ('bad','','x2')\n");
+        f.write(QByteArray(BackupRestore::longestLine + 10, 'x'));
     }
     BackupRestore restore(db, target.driver());
     QCOMPARE(int(restore.run(file)), int(BackupRestore::Failed));
