@@ -44,6 +44,34 @@ bool isNumberOrDate(QMetaType type)
     }
 }
 
+// SQLite's page cache held large for the restore (the indexes of a large practice are written
+// all over), and given back as it was afterwards.
+class RestoreCache
+{
+public:
+    RestoreCache(const QSqlDatabase& db, const QString& driver) : m_db(db)
+    {
+        if (DbSchema::dialectOf(driver) != DbSchema::Sqlite)
+            return;
+        QSqlQuery q(m_db);
+        if (q.exec(QStringLiteral("PRAGMA cache_size")) && q.next()) {
+            m_before = q.value(0).toString();
+            q.exec(QStringLiteral("PRAGMA cache_size=-262144")); // 256 MiB at most
+        }
+    }
+    ~RestoreCache()
+    {
+        bool number = false;
+        const qlonglong before = m_before.toLongLong(&number);
+        if (number)
+            QSqlQuery(m_db).exec(QStringLiteral("PRAGMA cache_size=%1").arg(before));
+    }
+
+private:
+    QSqlDatabase m_db;
+    QString m_before;
+};
+
 } // namespace
 
 BackupRestore::BackupRestore(const QSqlDatabase& db, const QString& settingsDriver)
@@ -538,6 +566,7 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
     QElapsedTimer shown;
     shown.start();
     m_tables = m_db.tables(QSql::Tables);
+    const RestoreCache cache(m_db, m_driver);
 
     Db::statementHook(QStringLiteral("BEGIN"));
     const bool transaction = m_db.driver()->hasFeature(QSqlDriver::Transactions) && m_db.transaction();
