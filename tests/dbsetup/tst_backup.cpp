@@ -281,6 +281,7 @@ private slots:
     void refusedInBatch_data();
     void refusedInBatch();
     void rowsPerStatement();
+    void sqliteCacheGivenBack();
     void valueBytes();
     void writerBytes_data();
     void writerBytes();
@@ -1331,6 +1332,42 @@ void TestBackup::writerBytes()
     QVERIFY(expected.size() > 3 * 1024 * 1024); // beyond the writer's own buffer
     QCOMPARE(buffer.data().size(), expected.size());
     QVERIFY(buffer.data() == expected);
+}
+
+void TestBackup::sqliteCacheGivenBack()
+{
+    // The restore holds SQLite's page cache large while it runs; the connection gets its own
+    // setting back afterwards.
+    Answers answers;
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::SQLite);
+    QSqlDatabase db = target.database();
+    QString err;
+    QVERIFY2(makeTables(target, &err), qPrintable(err));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size=-4000")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.cbk"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(breedLine(1) + '\n' + BackupFormat::endLine(1).toUtf8() + '\n');
+    }
+    qlonglong during = 0;
+    Db::setStatementHook([&](const QString& statement) {
+        if (statement.startsWith(QLatin1String("REPLACE INTO breeds"))) {
+            QSqlQuery p(db);
+            if (p.exec(QStringLiteral("PRAGMA cache_size")) && p.next())
+                during = p.value(0).toLongLong();
+        }
+    });
+    BackupRestore restore(db, target.driver());
+    const BackupRestore::Result result = restore.run(path);
+    Db::setStatementHook({});
+    QCOMPARE(int(result), int(BackupRestore::Restored));
+    QCOMPARE(during, -262144LL);
+    QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size")) && q.next());
+    QCOMPARE(q.value(0).toLongLong(), -4000LL);
 }
 
 CLINOVA_TEST_MAIN(TestBackup)
