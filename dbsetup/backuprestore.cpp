@@ -45,6 +45,34 @@ bool isNumberOrDate(QMetaType type)
     }
 }
 
+// SQLite's page cache held large for the restore (the indexes of a large practice are written
+// all over), and given back as it was afterwards.
+class RestoreCache
+{
+public:
+    RestoreCache(const QSqlDatabase& db, const QString& driver) : m_db(db)
+    {
+        if (DbSchema::dialectOf(driver) != DbSchema::Sqlite)
+            return;
+        QSqlQuery q(m_db);
+        if (q.exec(QStringLiteral("PRAGMA cache_size")) && q.next()) {
+            m_before = q.value(0).toString();
+            q.exec(QStringLiteral("PRAGMA cache_size=-262144")); // 256 MiB at most
+        }
+    }
+    ~RestoreCache()
+    {
+        bool number = false;
+        const qlonglong before = m_before.toLongLong(&number);
+        if (number)
+            QSqlQuery(m_db).exec(QStringLiteral("PRAGMA cache_size=%1").arg(before));
+    }
+
+private:
+    QSqlDatabase m_db;
+    QString m_before;
+};
+
 } // namespace
 
 BackupRestore::BackupRestore(const QSqlDatabase& db, const QString& settingsDriver)
@@ -81,8 +109,7 @@ bool BackupRestore::resolveTable(const QString& written, QString* table, QString
     return false;
 }
 
-bool BackupRestore::execRows(QSqlQuery& q, const QString& table, const QStringList& columns, const QList<QVariantList>& rows,
-                             QString* driverText, QString* databaseText, QString* statement)
+bool BackupRestore::describe(const QString& table, const QStringList& columns, Target* target, QString* databaseText)
 {
     if (!m_records.contains(table)) {
         m_records.insert(table, m_db.record(table));
@@ -101,9 +128,10 @@ bool BackupRestore::execRows(QSqlQuery& q, const QString& table, const QStringLi
     }
     const QSqlRecord record = m_records.value(table);
     QStringList names, marks;
-    QList<QSqlField> fields;
-    QList<bool> numeric;
     const bool sqlite = DbSchema::dialectOf(m_driver) == DbSchema::Sqlite;
+    target->table = table;
+    target->fields.clear();
+    target->numeric.clear();
     for (const QString& c : columns) {
         int index = -1;
         for (int i = 0; i < record.count(); ++i)
@@ -118,21 +146,49 @@ bool BackupRestore::execRows(QSqlQuery& q, const QString& table, const QStringLi
             return false;
         }
         names << record.fieldName(index);
-        fields << record.field(index);
-        numeric << (sqlite ? m_sqliteNumbers.value(table).contains(names.last().toLower())
-                           : isNumberOrDate(fields.last().metaType()));
+        target->fields << record.field(index);
+        target->numeric << (sqlite ? m_sqliteNumbers.value(table).contains(names.last().toLower())
+                                   : isNumberOrDate(target->fields.last().metaType()));
         marks << QStringLiteral("?");
     }
     // PostgreSQL has no REPLACE; into a new database the rows are new anyway.
     const bool postgres = DbSchema::dialectOf(m_driver) == DbSchema::Postgres;
-    QString sql = (postgres ? QStringLiteral("INSERT INTO ") : QStringLiteral("REPLACE INTO ")) + table
-        + QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-        + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    target->head = (postgres ? QStringLiteral("INSERT INTO ") : QStringLiteral("REPLACE INTO ")) + table
+        + QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES ");
+    target->rowMarks = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    target->usable = true;
+    return true;
+}
+
+QVariant BackupRestore::bound(const QVariant& value, const QSqlField& field, bool numeric)
+{
+    if (value.isNull())
+        return QVariant(QMetaType::fromType<QString>());
+    if (numeric && value.toString().isEmpty()) {
+        // Older backups wrote NULL as an empty text.
+        if (field.requiredStatus() != QSqlField::Required)
+            return QVariant(QMetaType::fromType<QString>());
+        if (field.metaType().id() != QMetaType::QDate && field.metaType().id() != QMetaType::QDateTime)
+            return QStringLiteral("0");
+    }
+    return value;
+}
+
+bool BackupRestore::execRows(QSqlQuery& q, const QString& table, const QStringList& columns, const QList<QVariantList>& rows,
+                             QString* driverText, QString* databaseText, QString* statement)
+{
+    Target target;
+    if (!describe(table, columns, &target, databaseText))
+        return false;
+    QString sql = target.head + target.rowMarks;
     // An ImageBlobs row first gives only its first piece; the other four follow as updates.
     if (DbSchema::schemaName(table) == QLatin1String("ImageBlobs")) {
         for (int k = 1; k <= 5; ++k) {
             const QString column = QStringLiteral("Image%1").arg(k);
-            if (!names.contains(column, Qt::CaseInsensitive)) {
+            bool named = false;
+            for (const QSqlField& f : target.fields)
+                named = named || f.name().compare(column, Qt::CaseInsensitive) == 0;
+            if (!named) {
                 sql.replace(QStringLiteral(") VALUES ("), QLatin1Char(',') + column + QStringLiteral(") VALUES ("));
                 sql.chop(1);
                 sql += QStringLiteral(",'')");
@@ -160,20 +216,8 @@ bool BackupRestore::execRows(QSqlQuery& q, const QString& table, const QStringLi
         return false;
     }
     for (const QVariantList& row : rows) {
-        for (int i = 0; i < row.size(); ++i) {
-            QVariant v = row.at(i);
-            const QSqlField& f = fields.at(i);
-            if (v.isNull()) {
-                v = QVariant(QMetaType::fromType<QString>());
-            } else if (v.toString().isEmpty() && numeric.at(i)) {
-                // Older backups wrote NULL as an empty text.
-                if (f.requiredStatus() != QSqlField::Required)
-                    v = QVariant(QMetaType::fromType<QString>());
-                else if (f.metaType().id() != QMetaType::QDate && f.metaType().id() != QMetaType::QDateTime)
-                    v = QStringLiteral("0");
-            }
-            run->bindValue(i, v);
-        }
+        for (int i = 0; i < row.size(); ++i)
+            run->bindValue(i, bound(row.at(i), target.fields.at(i), target.numeric.at(i)));
         Db::statementHook(sql);
         if (!run->exec()) {
             *driverText = run->lastError().driverText();
@@ -186,10 +230,197 @@ bool BackupRestore::execRows(QSqlQuery& q, const QString& table, const QStringLi
     return true;
 }
 
+int BackupRestore::parameterLimit(const QSqlDatabase& db, const QString& settingsDriver)
+{
+    switch (DbSchema::dialectOf(settingsDriver)) {
+    case DbSchema::Sqlite: {
+        // SQLITE_MAX_VARIABLE_NUMBER: as the library was built, else its default (999 before
+        // 3.32.0, 32766 since).
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("PRAGMA compile_options")))
+            while (q.next()) {
+                const QString option = q.value(0).toString();
+                if (option.startsWith(QLatin1String("MAX_VARIABLE_NUMBER="))) {
+                    bool ok = false;
+                    const int n = option.mid(20).toInt(&ok);
+                    if (ok && n > 0)
+                        return n;
+                }
+            }
+        if (q.exec(QStringLiteral("SELECT sqlite_version()")) && q.next()) {
+            const QStringList parts = q.value(0).toString().split(QLatin1Char('.'));
+            const int major = parts.value(0).toInt(), minor = parts.value(1).toInt();
+            return major > 3 || (major == 3 && minor >= 32) ? 32766 : 999;
+        }
+        return 999;
+    }
+    default:
+        return 65535; // MySQL's and PostgreSQL's protocols count parameters in 16 bits
+    }
+}
+
+int BackupRestore::parametersPerStatement(const QSqlDatabase& db, const QString& settingsDriver)
+{
+    const int limit = parameterLimit(db, settingsDriver);
+    // Qt names every placeholder of a SQLite statement, and SQLite looks each name up among
+    // those before it: preparing takes time growing with the square of their count.
+    return DbSchema::dialectOf(settingsDriver) == DbSchema::Sqlite ? qMin(limit, int(sqliteParameters)) : limit;
+}
+
+int BackupRestore::rowsPerStatementFor(int columns, int limit)
+{
+    if (columns <= 0)
+        return rowsPerStatement;
+    return qBound(1, limit / columns, rowsPerStatement);
+}
+
+BackupRestore::Target BackupRestore::target(const QString& written, const QStringList& columns)
+{
+    const QString key = written + QLatin1Char('(') + columns.join(QLatin1Char(','));
+    auto found = m_targets.constFind(key);
+    if (found != m_targets.constEnd())
+        return found.value();
+    Target t;
+    QString table, why;
+    if (resolveTable(written, &table, &why) && DbSchema::schemaName(table) != QLatin1String("ImageBlobs")
+        && !describe(table, columns, &t, &why))
+        t = Target();
+    return m_targets.insert(key, t).value();
+}
+
+bool BackupRestore::batchable(const BackupFormat::Line& line)
+{
+    // The image rows keep their own path; a line whose table or columns are wrong is reported
+    // by the one-line path.
+    if (line.kind != BackupFormat::Line::Replace || line.rows.isEmpty())
+        return false;
+    const bool same = !m_batch.lines.isEmpty() && line.table == m_batch.written && line.columns == m_batch.columns;
+    const Target t = same ? m_batch.target : target(line.table, line.columns);
+    if (!t.usable)
+        return false;
+    // A NULL for a column that takes none runs on its own: MySQL outside strict mode refuses
+    // it in a statement of one row but stores a default in a statement of several.
+    for (const QVariantList& row : line.rows)
+        for (int i = 0; i < row.size(); ++i)
+            if (row.at(i).isNull() && t.fields.at(i).requiredStatus() == QSqlField::Required)
+                return false;
+    return true;
+}
+
+bool BackupRestore::addToBatch(BackupFormat::Line&& line, const QString& text, int number)
+{
+    if (!m_batch.lines.isEmpty()
+        && (line.table != m_batch.written || line.columns != m_batch.columns || m_batch.bytes + text.size() > batchBytes))
+        if (!flushBatch())
+            return false;
+    if (m_batch.lines.isEmpty()) {
+        m_batch.written = line.table;
+        m_batch.columns = line.columns;
+        m_batch.target = target(line.table, line.columns);
+    }
+    m_batch.rows += line.rows.size();
+    m_batch.bytes += text.size();
+    if (m_batch.lines.isEmpty())
+        m_batch.lines.reserve(rowsPerStatement);
+    m_batch.lines.append(PendingLine{number, text, std::move(line)});
+    if (m_batch.rows >= rowsPerStatement || m_batch.bytes >= batchBytes)
+        return flushBatch();
+    return true;
+}
+
+bool BackupRestore::flushBatch()
+{
+    if (m_batch.lines.isEmpty())
+        return !stopped();
+    Batch batch = std::move(m_batch);
+    m_batch = Batch();
+    const Target& t = batch.target;
+    const int columns = t.fields.size();
+    if (m_parameterLimit <= 0)
+        m_parameterLimit = parametersPerStatement(m_db, m_driver);
+    const int perStatement = rowsPerStatementFor(columns, m_parameterLimit);
+    const bool postgres = DbSchema::dialectOf(m_driver) == DbSchema::Postgres;
+
+    // The batch lands whole, or is rolled back and its lines run again one by one.
+    QSqlQuery sp(m_db);
+    sp.exec(QStringLiteral("SAVEPOINT restore_batch"));
+    bool ok = true;
+    QList<QSqlQuery> statements; // PostgreSQL's live until the savepoint is settled
+    {
+        int line = 0, row = 0;       // the next row to bind
+        for (int done = 0; ok && done < batch.rows;) {
+            const int n = qMin(perStatement, batch.rows - done);
+            QString sql;
+            sql.reserve(t.head.size() + n * (t.rowMarks.size() + 1));
+            sql += t.head;
+            for (int r = 0; r < n; ++r) {
+                if (r)
+                    sql += QLatin1Char(',');
+                sql += t.rowMarks;
+            }
+            QSqlQuery* run = nullptr;
+            if (!postgres) {
+                auto kept = m_prepared.find(sql);
+                if (kept == m_prepared.end()) {
+                    QSqlQuery fresh(m_db);
+                    if (!fresh.prepare(sql)) {
+                        ok = false;
+                        break;
+                    }
+                    kept = m_prepared.insert(sql, fresh);
+                }
+                run = &kept.value();
+            } else {
+                statements.append(QSqlQuery(m_db));
+                run = &statements.last();
+                if (!run->prepare(sql)) {
+                    ok = false;
+                    break;
+                }
+            }
+            int k = 0;
+            for (int r = 0; r < n; ++r) {
+                const QVariantList& values = batch.lines.at(line).line.rows.at(row);
+                for (int i = 0; i < columns; ++i)
+                    run->bindValue(k++, bound(values.at(i), t.fields.at(i), t.numeric.at(i)));
+                if (++row == batch.lines.at(line).line.rows.size()) {
+                    ++line;
+                    row = 0;
+                }
+            }
+            Db::statementHook(sql);
+            ok = run->exec();
+            run->finish(); // its rows are written; a refused one is reset for the rollback
+            done += n;
+        }
+    }
+    if (ok) {
+        sp.exec(QStringLiteral("RELEASE SAVEPOINT restore_batch"));
+        statements.clear();
+        m_rows += batch.rows;
+        return true;
+    }
+    sp.exec(QStringLiteral("ROLLBACK TO SAVEPOINT restore_batch"));
+    sp.exec(QStringLiteral("RELEASE SAVEPOINT restore_batch"));
+    statements.clear();
+    // The lines one by one, as each would have run on its own: the refused ones are reported
+    // with their own message and number.
+    for (const PendingLine& pending : std::as_const(batch.lines)) {
+        restoreLine(pending.line, pending.text, pending.number);
+        if (m_failures >= stopAfterRefusals) {
+            m_stopLine = pending.number;
+            return false;
+        }
+    }
+    return true;
+}
+
 void BackupRestore::handleLine(const QString& text, int number)
 {
     qint64 count = 0;
     if (BackupFormat::isEndLine(text, &count)) {
+        if (!flushBatch())
+            return;
         flushImage();
         m_endSeen = true;
         m_endCount = count;
@@ -208,6 +439,13 @@ void BackupRestore::handleLine(const QString& text, int number)
         return;
     }
     flushImage();
+    if (batchable(line)) {
+        addToBatch(std::move(line), text, number);
+        return;
+    }
+    // Whatever comes next sees the rows before it.
+    if (!flushBatch())
+        return;
     if (line.kind == BackupFormat::Line::Replace && line.rows.size() == 1 && line.columns.size() == 2
         && DbSchema::schemaName(line.table) == QLatin1String("ImageBlobs")
         && line.columns.at(0).compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0
@@ -295,6 +533,10 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
     m_lines = m_failures = m_rows = 0;
     m_records.clear();
     m_prepared.clear();
+    m_targets.clear();
+    m_batch = Batch();
+    m_parameterLimit = 0;
+    m_stopLine = -1;
     m_sqliteNumbers.clear();
     m_encoding = BackupFormat::Undecided;
     m_image = PendingImage();
@@ -325,12 +567,21 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
     QElapsedTimer shown;
     shown.start();
     m_tables = m_db.tables(QSql::Tables);
+    const RestoreCache cache(m_db, m_driver);
 
     // The ledger's summary is rebuilt once the rows are in, not kept row by row.
     LedgerSummary::suspend(m_db, m_driver);
     Db::statementHook(QStringLiteral("BEGIN"));
     const bool transaction = m_db.driver()->hasFeature(QSqlDriver::Transactions) && m_db.transaction();
     QString failure;
+    const auto stopText = [this](int line) {
+        m_lines = line + 1; // the lines after it were not taken
+        return QStringLiteral("The restore stopped at line %1: %2 lines were refused (the first %3 were "
+                              "shown). The file is not a Clinova backup, or it is damaged.")
+            .arg(line + 1)
+            .arg(m_failures)
+            .arg(shownRefusals);
+    };
     // One buffer for every line: a line is read into it and copied out at its own length (a
     // buffer of the longest line allocated and freed for each line cost a sixth of the run).
     QByteArray buffer(longestLine + 4, Qt::Uninitialized); // at most longestLine + 3 bytes and the NUL
@@ -338,13 +589,13 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
         const qint64 got = file.readLine(buffer.data(), buffer.size());
         if (got <= 0)
             break; // the end, or a read error (below)
-        QByteArray bytes(buffer.constData(), int(got));
         const int number = m_lines++;
-        const bool whole = bytes.endsWith('\n');
-        if (whole)
-            bytes.chop(1);
+        const bool whole = buffer.at(got - 1) == '\n';
+        // The line's bytes stay in the buffer until the next line is read.
+        const QByteArray bytes = QByteArray::fromRawData(buffer.constData(), whole ? got - 1 : got);
         if (!whole && bytes.size() > longestLine) {
-            failure = QStringLiteral("Line %1 is longer than any line of a backup (%2 bytes): the file is not a "
+            // The lines before it are settled first: their refusals are shown as they were.
+            failure = !flushBatch() ? stopText(m_stopLine) : QStringLiteral("Line %1 is longer than any line of a backup (%2 bytes): the file is not a "
                                      "Clinova backup.")
                           .arg(number + 1)
                           .arg(longestLine);
@@ -359,17 +610,15 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
         QString text, why;
         if (BackupFormat::decodeLine(bytes, &m_encoding, &text, &why))
             handleLine(text, number);
-        else
+        else if (flushBatch())
             report(QStringLiteral("Line %1 not restored").arg(number + 1), why, QString::fromLatin1(bytes.left(200)));
         if (m_failures >= stopAfterRefusals) {
-            failure = QStringLiteral("The restore stopped at line %1: %2 lines were refused (the first %3 were "
-                                     "shown). The file is not a Clinova backup, or it is damaged.")
-                          .arg(number + 1)
-                          .arg(m_failures)
-                          .arg(shownRefusals);
+            failure = stopText(stopped() ? m_stopLine : number);
             break;
         }
     }
+    if (failure.isEmpty() && !flushBatch())
+        failure = stopText(m_stopLine);
     if (failure.isEmpty() && file.error() != QFileDevice::NoError)
         failure = QStringLiteral("The backup could not be read to its end: %1").arg(file.errorString());
     if (failure.isEmpty())

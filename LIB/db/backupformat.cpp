@@ -137,6 +137,28 @@ bool BackupFormat::isEndLine(const QString& line, qint64* rows)
     return true;
 }
 
+namespace {
+// Appends what the escape of a backslash and n stands for (MySQL's escapes).
+void appendUnescaped(QString& out, QChar n)
+{
+    switch (n.unicode()) {
+    case 'n': out += QLatin1Char('\n'); break;
+    case 'r': out += QLatin1Char('\r'); break;
+    case 't': out += QLatin1Char('\t'); break;
+    case '0': out += QChar(0); break;
+    case 'b': out += QLatin1Char('\b'); break;
+    case 'Z': out += QChar(26); break;
+    case '%':
+    case '_':
+        // MySQL keeps the backslash before these two.
+        out += QLatin1Char('\\');
+        out += n;
+        break;
+    default: out += n; // \\ \' \" and any other character stand for themselves
+    }
+}
+} // namespace
+
 QString BackupFormat::unescape(const QString& text)
 {
     QString out;
@@ -152,22 +174,7 @@ QString BackupFormat::unescape(const QString& text)
             out += c;
             continue;
         }
-        const QChar n = text.at(++i);
-        switch (n.unicode()) {
-        case 'n': out += QLatin1Char('\n'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case '0': out += QChar(0); break;
-        case 'b': out += QLatin1Char('\b'); break;
-        case 'Z': out += QChar(26); break;
-        case '%':
-        case '_':
-            // MySQL keeps the backslash before these two.
-            out += QLatin1Char('\\');
-            out += n;
-            break;
-        default: out += n; // \\ \' \" and any other character stand for themselves
-        }
+        appendUnescaped(out, text.at(++i));
     }
     return out;
 }
@@ -180,6 +187,8 @@ class Cursor
 public:
     explicit Cursor(const QString& s) : m_s(s) {}
     bool atEnd() const { return m_i >= m_s.size(); }
+    int position() const { return m_i; }
+    void seek(int i) { m_i = i; }
     void blanks()
     {
         while (m_i < m_s.size() && (m_s.at(m_i) == QLatin1Char(' ') || m_s.at(m_i) == QLatin1Char('\t')))
@@ -225,24 +234,31 @@ public:
             return QVariant();
         }
         ++m_i;
+        // The plain characters between escapes are taken as one piece each.
         QString out(QLatin1String("")); // an empty text is not NULL
-        while (m_i < m_s.size()) {
-            const QChar c = m_s.at(m_i);
-            if (c == QLatin1Char('\\') && m_i + 1 < m_s.size()) {
-                out += BackupFormat::unescape(m_s.mid(m_i, 2));
+        const QChar* data = m_s.constData();
+        const int size = m_s.size();
+        int plain = m_i;
+        while (m_i < size) {
+            const char16_t c = data[m_i].unicode();
+            if (c == u'\\' && m_i + 1 < size) {
+                out.append(data + plain, m_i - plain);
+                appendUnescaped(out, data[m_i + 1]);
                 m_i += 2;
+                plain = m_i;
                 continue;
             }
-            if (c == QLatin1Char('\'')) {
-                if (m_i + 1 < m_s.size() && m_s.at(m_i + 1) == QLatin1Char('\'')) {
-                    out += c;
+            if (c == u'\'') {
+                if (m_i + 1 < size && data[m_i + 1] == QLatin1Char('\'')) {
+                    out.append(data + plain, m_i + 1 - plain); // one apostrophe of the two
                     m_i += 2;
+                    plain = m_i;
                     continue;
                 }
+                out.append(data + plain, m_i - plain);
                 ++m_i;
                 return out;
             }
-            out += c;
             ++m_i;
         }
         *ok = false; // unterminated
@@ -286,13 +302,31 @@ BackupFormat::Line BackupFormat::parse(const QString& lineIn)
     while (line.endsWith(QLatin1Char('\r')) || line.endsWith(QLatin1Char(' ')))
         line.chop(1);
     Line out;
-    if (line.trimmed().isEmpty()) {
+    bool blank = true;
+    for (const QChar ch : std::as_const(line))
+        if (!ch.isSpace()) {
+            blank = false;
+            break;
+        }
+    if (blank) {
         out.kind = Line::Empty;
         return out;
     }
     Cursor c(line);
     c.blanks();
-    if (c.literal(QStringLiteral("REPLACE INTO "))) {
+    // Consecutive lines of a table begin alike: the head of the last line read is kept, and a
+    // line that begins with the same text takes its table and columns.
+    struct Head {
+        QString text; // from the start of the line to the end of VALUES
+        QString table;
+        QStringList columns;
+    };
+    thread_local Head last;
+    if (!last.text.isEmpty() && QStringView(line).startsWith(last.text)) {
+        out.table = last.table;
+        out.columns = last.columns;
+        c.seek(int(last.text.size()));
+    } else if (c.literal(QStringLiteral("REPLACE INTO "))) {
         out.table = c.identifier();
         if (out.table.isEmpty())
             return invalid(QStringLiteral("no table name"));
@@ -309,10 +343,16 @@ BackupFormat::Line BackupFormat::parse(const QString& lineIn)
         c.blanks();
         if (!c.literal(QStringLiteral("VALUES")))
             return invalid(QStringLiteral("no VALUES"));
+        last.text = line.left(c.position());
+        last.table = out.table;
+        last.columns = out.columns;
+    }
+    if (!out.table.isEmpty()) {
         do {
             if (!c.symbol(QLatin1Char('(')))
                 return invalid(QStringLiteral("no row"));
             QVariantList row;
+            row.reserve(out.columns.size());
             do {
                 bool ok = false;
                 const QVariant v = c.value(&ok);

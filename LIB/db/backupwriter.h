@@ -7,10 +7,12 @@
 #ifndef BACKUPWRITER_H
 #define BACKUPWRITER_H
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 class QIODevice;
@@ -38,8 +40,14 @@ public:
     // The suite's tables (SchemaTables::names()).
     static const QStringList& schemaNames();
 
+    // Appends a value as BackupFormat::value() writes it, in UTF-8 (what value().toUtf8() gives,
+    // made without the texts between).
+    static void appendValue(QByteArray& bytes, const QVariant& value);
+
 private:
     bool put(QIODevice* out, const QString& text);
+    bool putBytes(QIODevice* out, const QByteArray& bytes);
+    bool flush(QIODevice* out);
     bool writeTable(QIODevice* out, const QString& listed, const QString& table);
     bool writeImages(QIODevice* out);
     bool readFailed(const QSqlQuery& q);
@@ -51,6 +59,7 @@ private:
     bool m_selectFailed = false;
     QString m_error;
     qint64 m_rows = 0;
+    QByteArray m_buffer; // written to the device in pieces of about a megabyte
 };
 
 #endif

@@ -6,16 +6,21 @@
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <climits>
+#include <limits>
+
 #include "backupformat.h"
 #include "backuprestore.h"
 #include "backupwriter.h"
 #include "dbschema.h"
+#include "dbtransaction.h"
 #include "dialogseam.h"
 
 namespace {
@@ -158,6 +163,88 @@ int count(QSqlDatabase db, const QString& table)
     return q.value(0).toInt();
 }
 
+
+// A breeds row line of the backup form.
+QByteArray breedLine(int id, const QByteArray& description = QByteArray())
+{
+    return "REPLACE INTO breeds (Description,Description_A,id) VALUES ('"
+        + (description.isEmpty() ? "Breed " + QByteArray::number(id) : description) + "','','" + QByteArray::number(id) + "')";
+}
+
+// The row statements the restore runs on a table, by the rows each holds.
+struct RowStatements {
+    explicit RowStatements(const QString& table)
+    {
+        Db::setStatementHook([this, table](const QString& statement) {
+            if (statement.startsWith(QStringLiteral("REPLACE INTO ") + table + QLatin1Char(' '))
+                || statement.startsWith(QStringLiteral("INSERT INTO ") + table + QLatin1Char(' ')))
+                rows << int(statement.count(QStringLiteral("(?")));
+        });
+    }
+    ~RowStatements() { Db::setStatementHook({}); }
+    QList<int> rows;
+};
+
+
+// The backup as the writer made it value by value through BackupFormat's texts (the form the
+// file must keep, byte for byte).
+QByteArray referenceBackup(QSqlDatabase db, bool optimized)
+{
+    QByteArray out;
+    qint64 rows = 0;
+    for (const QString& listed : db.tables(QSql::Tables)) {
+        const QString table = BackupWriter::tableName(listed);
+        if (!BackupWriter::schemaNames().contains(table))
+            continue;
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (table == QLatin1String("ImageBlobs")) {
+            if (!q.exec(QStringLiteral("SELECT Id, Image1, Image2, Image3, Image4, Image5 FROM ImageBlobs")))
+                qFatal("%s", qPrintable(q.lastError().text()));
+            while (q.next()) {
+                QVariantList images;
+                for (int i = 1; i <= 5; ++i)
+                    images << q.value(i);
+                for (const QString& line : BackupFormat::imageLines(QString::number(q.value(0).toLongLong()), images))
+                    out += (line + QLatin1Char('\n')).toUtf8();
+                ++rows;
+            }
+            continue;
+        }
+        const QSqlRecord description = db.record(listed);
+        QStringList columns;
+        for (int i = 0; i < description.count(); ++i)
+            columns << description.fieldName(i);
+        const QString head = BackupFormat::head(table, columns);
+        if (!q.exec(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table))
+            qFatal("%s", qPrintable(q.lastError().text()));
+        int counter = 0;
+        while (q.next()) {
+            QVariantList values;
+            for (int i = 0; i < columns.size(); ++i)
+                values << q.value(i);
+            const QString row = BackupFormat::rowValues(values);
+            QString text;
+            if (!optimized) {
+                text = head + row + QStringLiteral(")\n");
+            } else if (counter == 0) {
+                text = head + row + QLatin1Char(')');
+                counter = 1;
+            } else if (counter < 1999) {
+                ++counter;
+                text = QStringLiteral(",(") + row + QLatin1Char(')');
+            } else {
+                text = QLatin1Char('\n') + head + row + QLatin1Char(')');
+                counter = 1;
+            }
+            out += text.toUtf8();
+            ++rows;
+        }
+        out += "\n";
+    }
+    return out + (BackupFormat::endLine(rows) + QLatin1Char('\n')).toUtf8();
+}
+
 struct Answers {
     Answers() { DialogSeam::reset(); }
     ~Answers() { DialogSeam::reset(); }
@@ -192,6 +279,15 @@ private slots:
     void blobBytes_data();
     void blobBytes();
     void onlySuiteTables();
+    void batches_data();
+    void batches();
+    void refusedInBatch_data();
+    void refusedInBatch();
+    void rowsPerStatement();
+    void sqliteCacheGivenBack();
+    void valueBytes();
+    void writerBytes_data();
+    void writerBytes();
 };
 
 void TestBackup::formatRoundTrip()
@@ -615,6 +711,8 @@ void TestBackup::notABackup_data()
     QTest::newRow("/dev/zero") << "/dev/zero" << "Line 1 is longer than any line of a backup" << 0;
     QTest::newRow("8 MB of noise") << "" << "The restore stopped at line 21: 20 lines were refused (the first 5 were shown)"
                                    << BackupRestore::shownRefusals;
+    // The row lines before it are settled first: the refused one is shown before the end.
+    QTest::newRow("a refused row, then a line too long") << "too long" << "Line 3 is longer than any line of a backup" << 1;
 }
 
 void TestBackup::notABackup()
@@ -642,6 +740,14 @@ void TestBackup::notABackup()
             c = char(seed >> 16);
         }
         f.write(noise);
+    }
+    if (file == QLatin1String("too long")) {
+        file = dir.filePath(QStringLiteral("long.cbk"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("REPLACE INTO breeds (Description,Description_A,id) VALUES ('real','','1')\n"
+                "REPLACE INTO breeds (Description,Description_A,id) VALUES ('bad','','x2')\n");
+        f.write(QByteArray(BackupRestore::longestLine + 10, 'x'));
     }
     BackupRestore restore(db, target.driver());
     QCOMPARE(int(restore.run(file)), int(BackupRestore::Failed));
@@ -898,6 +1004,374 @@ void TestBackup::onlySuiteTables()
     BackupRestore restore(target.database(), target.driver());
     QCOMPARE(int(restore.run(path)), int(BackupRestore::Restored));
     QVERIFY2(DialogSeam::history().isEmpty(), qPrintable(DialogSeam::history().value(0).text));
+}
+
+void TestBackup::batches_data()
+{
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QList<int>>("batches"); // rows of each batch of breeds lines
+    const QList<QPair<QString, QList<int>>> forms{
+        {"499 lines", {499}},
+        {"500 lines", {500}},
+        {"501 lines", {500, 1}},
+        {"1000 lines", {500, 500}},
+        {"a table change after 300 lines", {300, 300}},
+        {"a line of 22000 rows, beyond every engine's parameters", {22000}},
+        {"the closing line counts one row too many", {500, 100}},
+    };
+    for (const auto& [dialect, name] : {std::pair{TestDb::SQLite, "SQLite"}, {TestDb::MySQL, "MariaDB"}, {TestDb::PostgreSQL, "PostgreSQL"}})
+        for (const auto& form : forms)
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(name, form.first))) << int(dialect) << form.first << form.second;
+}
+
+// Row lines go to the database in statements of up to 500 rows, split where a table changes
+// and where a line holds more parameters than the engine takes; every row lands, in order, and
+// the closing line is still counted.
+void TestBackup::batches()
+{
+    QFETCH(int, dialect);
+    QFETCH(QString, form);
+    QFETCH(QList<int>, batches);
+    Answers answers;
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::Dialect(dialect));
+    QSqlDatabase db = target.database();
+    QString err;
+    QVERIFY2(DbSchema::createTables(db, target.driver(), &err), qPrintable(err));
+    QByteArrayList lines;
+    int rows = 0, counted = 0, species = 0;
+    if (form.startsWith(QLatin1String("a line of"))) {
+        QByteArray line = breedLine(1);
+        for (int id = 2; id <= 22000; ++id)
+            line += ",('Breed " + QByteArray::number(id) + "','','" + QByteArray::number(id) + "')";
+        lines << line;
+        rows = 22000;
+        QVERIFY(22000 * 3 > BackupRestore::parametersPerStatement(db, target.driver()));
+        QVERIFY(22000 * 3 > 65535);
+    } else if (form.startsWith(QLatin1String("a table change"))) {
+        for (int id = 1; id <= 300; ++id)
+            lines << breedLine(id);
+        // Goods rows between the two runs of breeds: they end the first batch.
+        for (int i = 1; i <= 3; ++i)
+            lines << "REPLACE INTO Goods (Code,Description,Description_A,UnitOfMeasure,UnitOfMeasure_A,Price,MarkUp,Cost,"
+                     "Supplier,Remarks) VALUES ('G" + QByteArray::number(i) + "','Item','','each','','1.00','1','0.50','','')";
+        for (int id = 301; id <= 600; ++id)
+            lines << breedLine(id);
+        rows = 600;
+        species = 3;
+    } else {
+        rows = form.section(QLatin1Char(' '), 0, 0).toInt();
+        if (form.startsWith(QLatin1String("the closing")))
+            rows = 600;
+        for (int id = 1; id <= rows; ++id)
+            lines << breedLine(id);
+    }
+    counted = rows + species + (form.startsWith(QLatin1String("the closing")) ? 1 : 0);
+    lines << QByteArray() << BackupFormat::endLine(counted).toUtf8();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("b.cbk"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(lines.join('\n') + '\n');
+    }
+    BackupRestore restore(db, target.driver());
+    // Each batch in statements of as many rows as the engine's parameters allow, up to 500.
+    const int perStatement = BackupRestore::rowsPerStatementFor(3, BackupRestore::parametersPerStatement(db, target.driver()));
+    QVERIFY(perStatement >= 300);
+    QList<int> statements;
+    for (int batch : batches)
+        for (int done = 0; done < batch; done += perStatement)
+            statements << qMin(perStatement, batch - done);
+    RowStatements seen(QStringLiteral("breeds"));
+    QCOMPARE(int(restore.run(path)), int(BackupRestore::Restored));
+    QCOMPARE(seen.rows, statements);
+    QCOMPARE(restore.rowsWritten(), rows + species);
+    QCOMPARE(count(db, QStringLiteral("breeds")), rows);
+    if (species)
+        QCOMPARE(count(db, QStringLiteral("Goods")), species);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT id, Description FROM breeds ORDER BY id")));
+    int expected = 0;
+    while (q.next()) {
+        ++expected;
+        QCOMPARE(q.value(0).toInt(), expected);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Breed %1").arg(expected));
+    }
+    QCOMPARE(expected, rows);
+    const QList<DialogSeam::Record> shown = DialogSeam::history();
+    if (counted != rows + species) {
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.at(0).text.contains(QStringLiteral("its closing line counts %1 rows, but %2 rows were found")
+                                               .arg(counted)
+                                               .arg(rows)),
+                 qPrintable(shown.at(0).text));
+        QCOMPARE(restore.failures(), 1);
+    } else {
+        QCOMPARE(shown.size(), 0);
+        QCOMPARE(restore.failures(), 0);
+    }
+}
+
+void TestBackup::refusedInBatch_data()
+{
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<QList<int>>("bad");       // lines (from 1) the database refuses
+    QTest::addColumn<int>("unknownColumn");    // a line (from 1) naming a column breeds lacks, or 0
+    QTest::addColumn<int>("stopLine");         // the line the restore stops at, or 0
+    QList<int> thirty;
+    for (int i = 101; i <= 130; ++i)
+        thirty << i;
+    for (const auto& [dialect, name] : {std::pair{TestDb::SQLite, "SQLite"}, {TestDb::MySQL, "MariaDB"}, {TestDb::PostgreSQL, "PostgreSQL"}}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1: one in a batch").arg(name))) << int(dialect) << QList<int>{250} << 0 << 0;
+        QTest::newRow(qPrintable(QStringLiteral("%1: first and last of a batch").arg(name)))
+            << int(dialect) << QList<int>{1, 500} << 0 << 0;
+        QTest::newRow(qPrintable(QStringLiteral("%1: one in a batch, an unknown column after it").arg(name)))
+            << int(dialect) << QList<int>{250} << 251 << 0;
+        QTest::newRow(qPrintable(QStringLiteral("%1: thirty in a batch stop the restore").arg(name)))
+            << int(dialect) << thirty << 0 << 120;
+    }
+}
+
+// A line the database refuses in the middle of a batch is reported as when it runs alone:
+// the same box (the engine's message and the line), in the order of the file; the other
+// lines land, and the refusals still stop the restore at the same line.
+void TestBackup::refusedInBatch()
+{
+    QFETCH(int, dialect);
+    QFETCH(QList<int>, bad);
+    QFETCH(int, unknownColumn);
+    QFETCH(int, stopLine);
+    Answers answers;
+    const auto badLine = [](int n) {
+        return "REPLACE INTO breeds (Description,Description_A,id) VALUES ('Bad " + QByteArray::number(n) + "','','x"
+            + QByteArray::number(n) + "')";
+    };
+    QByteArrayList lines;
+    for (int n = 1; n <= 600; ++n) {
+        if (bad.contains(n))
+            lines << badLine(n);
+        else if (n == unknownColumn)
+            lines << "REPLACE INTO breeds (Description,Nope) VALUES ('x','y')";
+        else
+            lines << breedLine(n);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.cbk"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(lines.join('\n') + '\n');
+    }
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::Dialect(dialect));
+    QSqlDatabase db = target.database();
+    QString err;
+    QVERIFY2(makeTables(target, &err), qPrintable(err));
+    // The engine's text names its own prepared statement, and points under it.
+    const auto box = [](const DialogSeam::Record& r) {
+        static const QRegularExpression name(QStringLiteral("qpsqlpstmt_[0-9a-f]+")), caret(QStringLiteral("\n *\\^\n"));
+        QString text = r.caption + QLatin1Char('|') + r.text;
+        return text.replace(name, QStringLiteral("qpsqlpstmt")).replace(caret, QStringLiteral("\n^\n"));
+    };
+    // The box each refused line gives on its own, as the only line of a file (the database
+    // refuses it: nothing is written).
+    QStringList alone;
+    for (int n : bad) {
+        const QString one = dir.filePath(QStringLiteral("one.cbk"));
+        QFile f(one);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(badLine(n) + '\n');
+        f.close();
+        DialogSeam::reset();
+        BackupRestore r(db, target.driver());
+        r.run(one);
+        const QList<DialogSeam::Record> shown = DialogSeam::history();
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.at(0).icon, QMessageBox::Warning);
+        QVERIFY2(!shown.at(0).caption.isEmpty(), qPrintable(shown.at(0).text));
+        QVERIFY2(shown.at(0).text.endsWith(QLatin1Char('\n') + QString::fromLatin1(badLine(n))), qPrintable(shown.at(0).text));
+        alone << box(shown.at(0));
+    }
+    QCOMPARE(count(db, QStringLiteral("breeds")), 0);
+    DialogSeam::reset();
+    BackupRestore restore(db, target.driver());
+    const BackupRestore::Result result = restore.run(path);
+    const QList<DialogSeam::Record> shown = DialogSeam::history();
+    QStringList boxes;
+    for (const DialogSeam::Record& r : shown)
+        boxes << box(r);
+    if (stopLine) {
+        QCOMPARE(int(result), int(BackupRestore::Failed));
+        QCOMPARE(boxes.size(), BackupRestore::shownRefusals + 1);
+        QCOMPARE(boxes.mid(0, BackupRestore::shownRefusals), alone.mid(0, BackupRestore::shownRefusals));
+        QVERIFY2(shown.last().text.contains(QStringLiteral("The restore stopped at line %1: 20 lines were refused").arg(stopLine)),
+                 qPrintable(shown.last().text));
+        QCOMPARE(restore.lineCount(), stopLine);
+        QCOMPARE(count(db, QStringLiteral("breeds")), 0);
+        return;
+    }
+    QCOMPARE(int(result), int(BackupRestore::Restored));
+    QStringList expected = alone;
+    if (unknownColumn) {
+        // Reported after the refused line before it, with its own number.
+        expected << QStringLiteral("Line %1 not restored|The table breeds has no column Nope\n"
+                                   "REPLACE INTO breeds (Description,Nope) VALUES ('x','y')")
+                        .arg(unknownColumn);
+    }
+    // No closing line: its warning comes last.
+    QCOMPARE(boxes.mid(0, boxes.size() - 1), expected);
+    QVERIFY(shown.last().text.contains(QStringLiteral("has no closing line")));
+    const int good = 600 - bad.size() - (unknownColumn ? 1 : 0);
+    QCOMPARE(restore.failures(), bad.size() + (unknownColumn ? 1 : 0));
+    QCOMPARE(restore.rowsWritten(), good);
+    QCOMPARE(count(db, QStringLiteral("breeds")), good);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM breeds WHERE Description LIKE 'Bad%'")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+}
+
+void TestBackup::rowsPerStatement()
+{
+    // Up to 500 rows; fewer where the engine's limit of parameters asks for it; at least one.
+    QCOMPARE(BackupRestore::rowsPerStatementFor(3, 32766), 500);
+    QCOMPARE(BackupRestore::rowsPerStatementFor(40, 32766), 500);
+    QCOMPARE(BackupRestore::rowsPerStatementFor(70, 32766), 468);
+    QCOMPARE(BackupRestore::rowsPerStatementFor(40, 999), 24);
+    QCOMPARE(BackupRestore::rowsPerStatementFor(2000, 999), 1);
+    TestDb sqlite;
+    TESTDB_OPEN(sqlite, TestDb::SQLite);
+    QVERIFY(BackupRestore::parameterLimit(sqlite.database(), sqlite.driver()) >= 999);
+    QCOMPARE(BackupRestore::parametersPerStatement(sqlite.database(), sqlite.driver()), 999);
+}
+
+void TestBackup::valueBytes()
+{
+    // Each value as the writer appends it, against the text BackupFormat makes of it.
+    const QString lone = QString(QChar(0xd800)) + QStringLiteral("x") + QChar(0xdc00);
+    const QVariantList values{
+        QVariant(),
+        QVariant(QMetaType::fromType<QString>()),
+        QVariant(QMetaType::fromType<int>()),
+        QVariant(QMetaType::fromType<QDate>()),
+        QString(),
+        QStringLiteral(""),
+        QStringLiteral("plain"),
+        QStringLiteral("it's a \\ back\\slash\nline\r\nend"),
+        QString(QChar(0)) + QStringLiteral("nul"),
+        awkward,
+        lone,
+        QString::fromUtf8("\xf0\x9f\x90\xb6 dog"),
+        0, -1, 1, INT_MAX, INT_MIN,
+        uint(UINT_MAX),
+        qlonglong(LLONG_MIN), qlonglong(LLONG_MAX), qlonglong(-1234567890123LL),
+        qulonglong(ULLONG_MAX),
+        0.0, -0.0, 0.1, 0.1 + 0.2, -1234.56, 12.5, 1e6, 1e15, 1e16, 1e21, 123456789012345678.0, 1e-4, 1e-5, 5e-324,
+        1.7976931348623157e308, -99999999.99, std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+        1.5f, -0.0f,
+        true, false,
+        short(-7), QChar(u'x'),
+        QDate(2024, 2, 29), QDate(1, 1, 1), QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(-5, 3, 4), QDate(),
+        QDate(1999, 12, 31),
+        QDateTime(QDate(2024, 3, 1), QTime(9, 30, 0)), QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC), QDateTime(QDate(12000, 1, 1), QTime(1, 2, 3)), QDateTime(),
+        QTime(8, 5, 3),
+        QByteArray("utf-8 text"), QByteArray("\xff\x00\x01 not text", 12), QByteArray(), QByteArray(""),
+        QByteArray("it's a \\ and\nbreaks\r\0nul", 25), QByteArray("caf\xc3\xa9"),
+    };
+    for (const QVariant& v : values) {
+        QByteArray got("x");
+        BackupWriter::appendValue(got, v);
+        QCOMPARE(got, "x" + BackupFormat::value(v).toUtf8());
+    }
+}
+
+void TestBackup::writerBytes_data()
+{
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<bool>("optimized");
+    for (const auto& [dialect, name] : {std::pair{TestDb::SQLite, "SQLite"}, {TestDb::MySQL, "MariaDB"}, {TestDb::PostgreSQL, "PostgreSQL"}}) {
+        QTest::newRow(name) << int(dialect) << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, optimized").arg(name))) << int(dialect) << true;
+    }
+}
+
+// The writer's file, byte for byte, against the form made value by value, on a database with
+// every kind of column, NULLs, negative zero, large numbers, awkward texts, images and more
+// rows than one line of the optimized form takes.
+void TestBackup::writerBytes()
+{
+    QFETCH(int, dialect);
+    QFETCH(bool, optimized);
+    TestDb source;
+    TESTDB_OPEN(source, TestDb::Dialect(dialect));
+    QString err;
+    QVERIFY2(makeTables(source, &err), qPrintable(err));
+    QSqlDatabase db = source.database();
+    QVERIFY(fill(db));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,CrossRef) "
+                                    "VALUES (?,?,?,?,?,?,?)"),
+                 {-2147483647, QStringLiteral("R"), QStringLiteral("1999-12-31"), -0.0, 2147483647, 0.01, 0}));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,CrossRef) "
+                                    "VALUES (NULL,'P',NULL,?,3,-0.0,NULL)"),
+                 {99999999.99}));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Diary (Entry,AccountNumber,PetNumber,Vet,Complaint) VALUES "
+                                    "('2024-12-31 23:59:59',NULL,NULL,'',?)"),
+                 {QString::fromUtf8("\xf0\x9f\x90\xb6 \\N 'x' \r")}));
+    // More rows than one optimized line.
+    QVERIFY(db.transaction());
+    for (int i = 1; i <= 2100; ++i)
+        QVERIFY(exec(db, QStringLiteral("INSERT INTO breeds (Description,Description_A) VALUES (?,?)"),
+                     {QStringLiteral("Breed %1 '%2'").arg(i).arg(-i * 0.25), i % 3 ? QStringLiteral("") : QString::fromUtf8("Rasse ü")}));
+    QVERIFY(db.commit());
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    BackupWriter writer(db);
+    writer.setOptimized(optimized);
+    QCOMPARE(int(writer.write(&buffer)), int(BackupWriter::Ok));
+    const QByteArray expected = referenceBackup(db, optimized);
+    QVERIFY(expected.size() > 3 * 1024 * 1024); // beyond the writer's own buffer
+    QCOMPARE(buffer.data().size(), expected.size());
+    QVERIFY(buffer.data() == expected);
+}
+
+void TestBackup::sqliteCacheGivenBack()
+{
+    // The restore holds SQLite's page cache large while it runs; the connection gets its own
+    // setting back afterwards.
+    Answers answers;
+    TestDb target;
+    TESTDB_OPEN(target, TestDb::SQLite);
+    QSqlDatabase db = target.database();
+    QString err;
+    QVERIFY2(makeTables(target, &err), qPrintable(err));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size=-4000")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.cbk"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(breedLine(1) + '\n' + BackupFormat::endLine(1).toUtf8() + '\n');
+    }
+    qlonglong during = 0;
+    Db::setStatementHook([&](const QString& statement) {
+        if (statement.startsWith(QLatin1String("REPLACE INTO breeds"))) {
+            QSqlQuery p(db);
+            if (p.exec(QStringLiteral("PRAGMA cache_size")) && p.next())
+                during = p.value(0).toLongLong();
+        }
+    });
+    BackupRestore restore(db, target.driver());
+    const BackupRestore::Result result = restore.run(path);
+    Db::setStatementHook({});
+    QCOMPARE(int(result), int(BackupRestore::Restored));
+    QCOMPARE(during, -262144LL);
+    QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size")) && q.next());
+    QCOMPARE(q.value(0).toLongLong(), -4000LL);
 }
 
 CLINOVA_TEST_MAIN(TestBackup)
