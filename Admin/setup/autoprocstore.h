@@ -39,8 +39,8 @@ public:
     // The code of the item of that description in the category (empty when none or when the
     // word is no table).
     static QString itemCode(const QString& category, const QString& description, bool* ok, QSqlQuery* failed = nullptr);
-    // The procedure's lines in the order they were added. When an item's read fails, *lines
-    // holds the lines before it and the result is false.
+    // The procedure's lines in the order they were added. They are read newest first: when an
+    // item's read fails, *lines holds the lines added after that one and the result is false.
     static bool lines(int key, QList<Line>* lines, QSqlQuery* failed = nullptr);
 
     // A new procedure of that description (trimmed); an empty one is refused, nothing stored.

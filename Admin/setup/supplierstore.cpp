@@ -8,11 +8,15 @@
 #include "storedtext.h"
 
 namespace {
-// The values in the order of Company, Contact, Email, Tel, Fax, Cell, PostalAddr, PhysicalAddr, Lab.
+// The values in the order of Company, Contact, Email, Tel, Fax, Cell, PostalAddr, PhysicalAddr,
+// Lab; a field left empty is stored as an empty text (the columns are NOT NULL).
 QVariantList valuesOf(const SupplierStore::Supplier& s)
 {
-    return {s.company.trimmed(), s.contact.trimmed(), s.email.trimmed(), s.tel.trimmed(), s.fax.trimmed(), s.cell.trimmed(),
-            s.postal.trimmed(), s.physical.trimmed(), s.lab ? QStringLiteral("Y") : QStringLiteral("N")};
+    QVariantList values;
+    for (const QString* field : {&s.company, &s.contact, &s.email, &s.tel, &s.fax, &s.cell, &s.postal, &s.physical})
+        values << Db::notNull(field->trimmed());
+    values << (s.lab ? QStringLiteral("Y") : QStringLiteral("N"));
+    return values;
 }
 
 // Deletes one row of the company: MySQL limits the delete itself; SQLite and PostgreSQL name
