@@ -245,8 +245,8 @@ void Admin::updateAutoProcContents()
     old.code = row->text(3);
     bool found = false;
     QSqlQuery failed;
-    if (!AutoProcStore::updateLine(key, old, category, code, utils->strNum(auto_qty_tf->text()), checkBox8->isChecked(), &found,
-            &failed)) {
+    if (!AutoProcStore::updateLine(key, old, category, code, utils->strNum(auto_qty_tf->text()), checkBox8->isChecked(),
+                                   &found, &failed)) {
         utils->showDBError(failed);
         return;
     }

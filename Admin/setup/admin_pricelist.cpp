@@ -226,44 +226,45 @@ void Admin::itemSelected(QTreeWidgetItem* item)
         return;
     const bool vaccination = table == QLatin1String("Vaccination");
     const bool medication = table == QLatin1String("Medication");
-    QVariantList query;
+    QVariantList values;
     bool found = false;
     QSqlQuery failed;
-    if (!PriceListStore::itemRow(table, item->text(0), &query, &found, &failed)) {
+    if (!PriceListStore::itemRow(table, item->text(0), &values, &found, &failed)) {
         utils->showDBError(failed);
         return;
     }
     if (found) {
-        code_tf->setText(Utility::storedText(query.at(0)));
-        description_tf->setText(Utility::storedText(query.at(1)));
-        schedule_combo->setCurrentIndex(qBound(0, query.at(2).toInt(), schedule_combo->count() - 1));
-        uom_tf->setText(Utility::storedText(query.at(3)));
-        markup_tf->setText(utils->numStr(query.at(5).toDouble(), 6));
-        cost_tf->setText(utils->numStr(query.at(6).toDouble(), 2));
-        quantity_tf->setText(QuantityText::shown(query.at(7).toDouble()));
-        level_tf->setText(QuantityText::shown(query.at(8).toDouble()));
-        toqty_tf->setText(QuantityText::shown(query.at(9).toDouble()));
-        onorder_tf->setText(QuantityText::shown(query.at(10).toDouble()));
-        description_A_tf->setText(Utility::storedText(query.at(12)));
-        uom_A_tf->setText(Utility::storedText(query.at(13)));
-        Tax1_checkBox->setChecked(Tax1_checkBox->isEnabled() && isSet(query.at(14)));
-        Tax2_checkBox->setChecked(Tax2_checkBox->isEnabled() && isSet(query.at(15)));
-        setRemarksPicture(Utility::storedText(query.at(16)).isEmpty() ? AdminPictures::noNotes() : AdminPictures::notes());
-        const bool active = isSet(query.at(17));
+        code_tf->setText(Utility::storedText(values.at(0)));
+        description_tf->setText(Utility::storedText(values.at(1)));
+        schedule_combo->setCurrentIndex(qBound(0, values.at(2).toInt(), schedule_combo->count() - 1));
+        uom_tf->setText(Utility::storedText(values.at(3)));
+        markup_tf->setText(utils->numStr(values.at(5).toDouble(), 6));
+        cost_tf->setText(utils->numStr(values.at(6).toDouble(), 2));
+        quantity_tf->setText(QuantityText::shown(values.at(7).toDouble()));
+        level_tf->setText(QuantityText::shown(values.at(8).toDouble()));
+        toqty_tf->setText(QuantityText::shown(values.at(9).toDouble()));
+        onorder_tf->setText(QuantityText::shown(values.at(10).toDouble()));
+        description_A_tf->setText(Utility::storedText(values.at(12)));
+        uom_A_tf->setText(Utility::storedText(values.at(13)));
+        Tax1_checkBox->setChecked(Tax1_checkBox->isEnabled() && isSet(values.at(14)));
+        Tax2_checkBox->setChecked(Tax2_checkBox->isEnabled() && isSet(values.at(15)));
+        setRemarksPicture(Utility::storedText(values.at(16)).isEmpty() ? AdminPictures::noNotes()
+                                                                       : AdminPictures::notes());
+        const bool active = isSet(values.at(17));
         active_tb->setChecked(active);
         setItemFieldsEnabled(active, true);
         if (vaccination)
-            dtr_tf->setText(Utility::storedText(query.at(18)));
+            dtr_tf->setText(Utility::storedText(values.at(18)));
         else if (medication)
-            rx_tb->setChecked(isSet(query.at(18)));
-        const double price = query.at(4).toDouble();
+            rx_tb->setChecked(isSet(values.at(18)));
+        const double price = values.at(4).toDouble();
         if (sameCents(price, utils->strNum(sell_tf->text()))) {
             sell_tf->setPalette(bluePal);
         } else {
             sell_tf->setText(utils->numStr(price, 2));
             sell_tf->setPalette(redPal);
         }
-        const int supplier = supplier_combo->findText(Utility::storedText(query.at(11)), Qt::MatchExactly);
+        const int supplier = supplier_combo->findText(Utility::storedText(values.at(11)), Qt::MatchExactly);
         supplier_combo->setCurrentIndex(supplier >= 0 ? supplier : 0);
     }
     forceSell();

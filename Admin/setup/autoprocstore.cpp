@@ -2,32 +2,25 @@
 
 #include <QSqlQuery>
 
+#include "adminsql.h"
 #include "dispensestore.h"
 #include "pricecategory.h"
 #include "storedtext.h"
 
 namespace {
-// Runs the statement; on failure hands the query to *failed.
-bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QSqlQuery* failed)
-{
-    if (DispenseStore::select(query, sql, values))
-        return true;
-    if (failed)
-        *failed = std::move(query);
-    return false;
-}
-
-bool run(const QString& sql, const QVariantList& values, QSqlQuery* failed)
+// Runs a statement whose rows are not read.
+bool exec(const QString& sql, const QVariantList& values, QSqlQuery* failed)
 {
     QSqlQuery query;
-    return run(query, sql, values, failed);
+    return AdminSql::run(query, sql, values, failed);
 }
 } // namespace
 
 int AutoProcStore::key(const QString& name, bool* ok, QSqlQuery* failed)
 {
     QSqlQuery query;
-    *ok = run(query, QStringLiteral("SELECT Code from AutoProc WHERE Description=? ORDER BY Code"), {name}, failed);
+    *ok = AdminSql::run(query, QStringLiteral("SELECT Code from AutoProc WHERE Description=? ORDER BY Code"), {name},
+                        failed);
     if (!*ok)
         return -1;
     return query.next() ? query.value(0).toInt() : -1;
@@ -36,7 +29,7 @@ int AutoProcStore::key(const QString& name, bool* ok, QSqlQuery* failed)
 bool AutoProcStore::names(QStringList* names, QSqlQuery* failed)
 {
     QSqlQuery query;
-    if (!run(query, QStringLiteral("SELECT Description FROM AutoProc ORDER BY Description"), {}, failed))
+    if (!AdminSql::run(query, QStringLiteral("SELECT Description FROM AutoProc ORDER BY Description"), {}, failed))
         return false;
     while (query.next())
         *names << Db::storedText(query.value(0));
@@ -48,7 +41,8 @@ bool AutoProcStore::descriptions(const QString& category, QStringList* descripti
     if (!PriceCategory::isTable(category))
         return false;
     QSqlQuery query;
-    if (!run(query, QStringLiteral("SELECT Description FROM %1 ORDER BY Description").arg(category), {}, failed))
+    if (!AdminSql::run(query, QStringLiteral("SELECT Description FROM %1 ORDER BY Description").arg(category), {},
+                       failed))
         return false;
     while (query.next())
         *descriptions << Db::storedText(query.value(0));
@@ -61,7 +55,8 @@ QString AutoProcStore::itemCode(const QString& category, const QString& descript
     if (!PriceCategory::isTable(category))
         return QString();
     QSqlQuery query;
-    if (!run(query, QStringLiteral("SELECT Code FROM %1 WHERE Description=?").arg(category), {description}, failed)) {
+    if (!AdminSql::run(query, QStringLiteral("SELECT Code FROM %1 WHERE Description=?").arg(category), {description},
+                       failed)) {
         *ok = false;
         return QString();
     }
@@ -71,8 +66,11 @@ QString AutoProcStore::itemCode(const QString& category, const QString& descript
 bool AutoProcStore::lines(int key, QList<Line>* lines, QSqlQuery* failed)
 {
     QSqlQuery query;
-    if (!run(query, QStringLiteral("SELECT Quantity,Category,Code,Charge from AutoProcContents  WHERE ProcId=? ORDER BY id Desc"),
-             {key}, failed))
+    if (!AdminSql::run(
+            query,
+            QStringLiteral(
+                "SELECT Quantity,Category,Code,Charge from AutoProcContents  WHERE ProcId=? ORDER BY id Desc"),
+            {key}, failed))
         return false;
     // Read newest first; each line goes to the front, so the list is in the order of adding.
     QList<Line> read;
@@ -85,8 +83,9 @@ bool AutoProcStore::lines(int key, QList<Line>* lines, QSqlQuery* failed)
         line.charge = Db::storedText(query.value(3)).trimmed();
         if (PriceCategory::isTable(line.category)) {
             QSqlQuery item;
-            if (!run(item, QStringLiteral("SELECT Description, Price,Tax1,Tax2 FROM %1 WHERE Code=?").arg(line.category), {line.code},
-                     failed)) {
+            if (!AdminSql::run(
+                    item, QStringLiteral("SELECT Description, Price,Tax1,Tax2 FROM %1 WHERE Code=?").arg(line.category),
+                    {line.code}, failed)) {
                 complete = false;
                 break;
             }
@@ -106,12 +105,13 @@ bool AutoProcStore::add(const QString& name, QSqlQuery* failed)
     const QString description = name.trimmed();
     if (description.isEmpty())
         return false;
-    return run(QStringLiteral("INSERT INTO  AutoProc (Description) VALUES (?)"), {description}, failed);
+    return exec(QStringLiteral("INSERT INTO  AutoProc (Description) VALUES (?)"), {description}, failed);
 }
 
 bool AutoProcStore::rename(int key, const QString& name, QSqlQuery* failed)
 {
-    return run(QStringLiteral("UPDATE AutoProc SET Description=? WHERE Code=?"), {Db::notNull(name.trimmed()), key}, failed);
+    return exec(QStringLiteral("UPDATE AutoProc SET Description=? WHERE Code=?"), {Db::notNull(name.trimmed()), key},
+                failed);
 }
 
 TxResult AutoProcStore::remove(int key)
@@ -124,8 +124,8 @@ TxResult AutoProcStore::remove(int key)
 
 bool AutoProcStore::addLine(int key, const QString& category, const QString& code, double quantity, QSqlQuery* failed)
 {
-    return run(QStringLiteral("INSERT into AutoProcContents (Quantity, Category, Code, ProcId) VALUES (?,?,?,?)"),
-               {DispenseStore::sqlNumber(quantity), category, Db::notNull(code), key}, failed);
+    return exec(QStringLiteral("INSERT into AutoProcContents (Quantity, Category, Code, ProcId) VALUES (?,?,?,?)"),
+                {DispenseStore::sqlNumber(quantity), category, Db::notNull(code), key}, failed);
 }
 
 bool AutoProcStore::updateLine(int key, const Line& old, const QString& category, const QString& code, double quantity,
@@ -133,19 +133,24 @@ bool AutoProcStore::updateLine(int key, const Line& old, const QString& category
 {
     *found = false;
     QSqlQuery line;
-    if (!run(line, QStringLiteral("SELECT id FROM AutoProcContents WHERE ProcId=? AND Category=? AND Quantity=? AND Code=? ORDER BY id"),
-             {key, old.category, DispenseStore::sqlNumber(old.quantity), old.code}, failed))
+    if (!AdminSql::run(
+            line,
+            QStringLiteral(
+                "SELECT id FROM AutoProcContents WHERE ProcId=? AND Category=? AND Quantity=? AND Code=? ORDER BY id"),
+            {key, old.category, DispenseStore::sqlNumber(old.quantity), old.code}, failed))
         return false;
     if (!line.next())
         return true;
     *found = true;
     const QVariant id = line.value(0);
-    return run(QStringLiteral("UPDATE AutoProcContents Set Category=?, Quantity=?, Code=?, Charge=? WHERE id=?"),
-               {category, DispenseStore::sqlNumber(quantity), Db::notNull(code), charged ? QStringLiteral("Y") : QStringLiteral("N"), id},
-               failed);
+    return exec(QStringLiteral("UPDATE AutoProcContents Set Category=?, Quantity=?, Code=?, Charge=? WHERE id=?"),
+                {category, DispenseStore::sqlNumber(quantity), Db::notNull(code),
+                 charged ? QStringLiteral("Y") : QStringLiteral("N"), id},
+                failed);
 }
 
 bool AutoProcStore::removeLines(int key, const QString& category, const QString& code, QSqlQuery* failed)
 {
-    return run(QStringLiteral("DELETE FROM AutoProcContents WHERE ProcId=? AND Category=? AND Code=?"), {key, category, code}, failed);
+    return exec(QStringLiteral("DELETE FROM AutoProcContents WHERE ProcId=? AND Category=? AND Code=?"),
+                {key, category, code}, failed);
 }

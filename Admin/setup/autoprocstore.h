@@ -23,7 +23,7 @@ public:
         double quantity = 0;
         QString category; // trimmed
         QString code;
-        QString charge;   // "Y", "N" or empty (trimmed)
+        QString charge;      // "Y", "N" or empty (trimmed)
         QString description; // empty when the item is missing
         double price = 0;    // 0 when the item is missing
         // The line's price: nothing when it is not charged ("N").
@@ -51,7 +51,8 @@ public:
     static TxResult remove(int key);
 
     // A new line of the procedure (charged as the column's default gives).
-    static bool addLine(int key, const QString& category, const QString& code, double quantity, QSqlQuery* failed = nullptr);
+    static bool addLine(int key, const QString& category, const QString& code, double quantity,
+                        QSqlQuery* failed = nullptr);
     // Rewrites the first line of the procedure that holds old's category, quantity and code.
     // *found false (and nothing changed) when no line holds them.
     static bool updateLine(int key, const Line& old, const QString& category, const QString& code, double quantity,

@@ -172,21 +172,10 @@ TxResult OperatorStore::remove(const QString& name, const QString& storedCode)
     });
 }
 
-namespace {
-bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QSqlQuery* failed)
-{
-    if (DispenseStore::select(query, sql, values))
-        return true;
-    if (failed)
-        *failed = std::move(query);
-    return false;
-}
-} // namespace
-
 bool OperatorStore::names(QStringList* names, QSqlQuery* failed)
 {
     QSqlQuery query;
-    if (!run(query, QStringLiteral("SELECT Operator FROM Operators"), {}, failed))
+    if (!AdminSql::run(query, QStringLiteral("SELECT Operator FROM Operators"), {}, failed))
         return false;
     while (query.next())
         *names << Db::storedText(query.value(0));
@@ -197,8 +186,10 @@ bool OperatorStore::details(const QString& name, Details* details, bool* found, 
 {
     *found = false;
     QSqlQuery query;
-    if (!run(query, QStringLiteral("SELECT id,Initials,Diary,Commission FROM Operators WHERE ") + AdminSql::exactly(QStringLiteral("Operator")),
-             {name}, failed))
+    if (!AdminSql::run(query,
+                       QStringLiteral("SELECT id,Initials,Diary,Commission FROM Operators WHERE ")
+                           + AdminSql::exactly(QStringLiteral("Operator")),
+                       {name}, failed))
         return false;
     if (!query.next())
         return true;
@@ -213,23 +204,25 @@ bool OperatorStore::details(const QString& name, Details* details, bool* found, 
 bool OperatorStore::rights(const QString& name, QList<QPair<QString, QString>>* rights, QSqlQuery* failed)
 {
     QSqlQuery query;
-    if (!run(query,
-             QStringLiteral("SELECT Class, Description FROM Permissions where ") + AdminSql::exactly(QStringLiteral("Operator"))
-                 + QStringLiteral(" ORDER BY keynum"),
-             {name}, failed))
+    if (!AdminSql::run(query,
+                       QStringLiteral("SELECT Class, Description FROM Permissions where ")
+                           + AdminSql::exactly(QStringLiteral("Operator")) + QStringLiteral(" ORDER BY keynum"),
+                       {name}, failed))
         return false;
     while (query.next())
         *rights << qMakePair(Db::storedText(query.value(0)), Db::storedText(query.value(1)));
     return true;
 }
 
-bool OperatorStore::hasRight(const QString& name, const QString& cls, const QString& description, bool* ok, QSqlQuery* failed)
+bool OperatorStore::hasRight(const QString& name, const QString& cls, const QString& description, bool* ok,
+                             QSqlQuery* failed)
 {
     QSqlQuery query;
-    *ok = run(query,
-              QStringLiteral("SELECT keynum FROM Permissions WHERE ") + AdminSql::exactly(QStringLiteral("Operator"))
-                  + QStringLiteral(" and  Class=? AND Description=?"),
-              {name, cls, description}, failed);
+    *ok = AdminSql::run(query,
+                        QStringLiteral("SELECT keynum FROM Permissions WHERE ")
+                            + AdminSql::exactly(QStringLiteral("Operator"))
+                            + QStringLiteral(" and  Class=? AND Description=?"),
+                        {name, cls, description}, failed);
     return *ok && query.next();
 }
 
@@ -238,15 +231,16 @@ bool OperatorStore::grant(const QString& name, const QString& cls, const QString
     if (name.isEmpty())
         return false;
     QSqlQuery insert;
-    return run(insert, QStringLiteral("INSERT INTO Permissions (Operator,Class,Description) VALUES (?,?,?)"), {name, cls, description},
-               failed);
+    return AdminSql::run(insert, QStringLiteral("INSERT INTO Permissions (Operator,Class,Description) VALUES (?,?,?)"),
+                         {name, cls, description}, failed);
 }
 
 bool OperatorStore::revoke(const QString& name, const QString& cls, const QString& description, QSqlQuery* failed)
 {
     QSqlQuery remove;
-    return run(remove,
-               QStringLiteral("DELETE FROM Permissions WHERE ") + AdminSql::exactly(QStringLiteral("Operator"))
-                   + QStringLiteral(" AND Class=? AND Description=?"),
-               {name, cls, description}, failed);
+    return AdminSql::run(remove,
+                         QStringLiteral("DELETE FROM Permissions WHERE ")
+                             + AdminSql::exactly(QStringLiteral("Operator"))
+                             + QStringLiteral(" AND Class=? AND Description=?"),
+                         {name, cls, description}, failed);
 }

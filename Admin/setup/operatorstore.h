@@ -65,7 +65,8 @@ public:
                          QSqlQuery* failed = nullptr);
     // Gives the right (an operator name that is empty is refused, nothing stored) / takes it away.
     static bool grant(const QString& name, const QString& cls, const QString& description, QSqlQuery* failed = nullptr);
-    static bool revoke(const QString& name, const QString& cls, const QString& description, QSqlQuery* failed = nullptr);
+    static bool revoke(const QString& name, const QString& cls, const QString& description,
+                       QSqlQuery* failed = nullptr);
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include "adminsql.h"
 #include "dispensestore.h"
 #include "pricecategory.h"
 #include "storedtext.h"
@@ -251,21 +252,10 @@ TxResult PriceListStore::remove(const QString& table, const Removal& r)
     });
 }
 
-namespace {
-bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QSqlQuery* failed)
-{
-    if (DispenseStore::select(query, sql, values))
-        return true;
-    if (failed)
-        *failed = std::move(query);
-    return false;
-}
-} // namespace
-
 bool PriceListStore::suppliers(QStringList* names, QSqlQuery* failed)
 {
     QSqlQuery query;
-    if (!run(query, QStringLiteral("SELECT Company FROM Supply"), {}, failed))
+    if (!AdminSql::run(query, QStringLiteral("SELECT Company FROM Supply"), {}, failed))
         return false;
     while (query.next())
         *names << Db::storedText(query.value(0));
@@ -278,11 +268,12 @@ bool PriceListStore::listRows(const QString& table, QList<QVariantList>* rows, Q
         return false;
     QSqlQuery query;
     query.setForwardOnly(true);
-    if (!run(query,
-             QStringLiteral("SELECT  Code, Description, Schedule, UnitOfMeasure, Cost, Price, Quantity, OnOrder, "
-                            "OrderDate,Active,ReOrder FROM %1 ORDER BY Active='N',Description")
-                 .arg(table),
-             {}, failed))
+    if (!AdminSql::run(query,
+                       QStringLiteral(
+                           "SELECT  Code, Description, Schedule, UnitOfMeasure, Cost, Price, Quantity, OnOrder, "
+                           "OrderDate,Active,ReOrder FROM %1 ORDER BY Active='N',Description")
+                           .arg(table),
+                       {}, failed))
         return false;
     // The whole result is read before the caller runs statements of its own on the same
     // connection (a PostgreSQL connection would drop the rest of an unread result).
@@ -295,21 +286,24 @@ bool PriceListStore::listRows(const QString& table, QList<QVariantList>* rows, Q
     return true;
 }
 
-bool PriceListStore::itemRow(const QString& table, const QString& code, QVariantList* row, bool* found, QSqlQuery* failed)
+bool PriceListStore::itemRow(const QString& table, const QString& code, QVariantList* row, bool* found,
+                             QSqlQuery* failed)
 {
     *found = false;
     if (!PriceCategory::isTable(table))
         return false;
     const bool vaccination = table == QLatin1String("Vaccination");
     const bool medication = table == QLatin1String("Medication");
-    const QString sql = QStringLiteral("SELECT Code, Description, Schedule, UnitOfMeasure, Price, MarkUp, Cost, Quantity, "
-                                       "ReOrder, ToQuantity, OnOrder, Supplier, Description_A, UnitOfMeasure_A,Tax1,Tax2,"
-                                       "Remarks,Active")
-        + (vaccination ? QStringLiteral(", DaysToReminder") : QString()) + (medication ? QStringLiteral(", doRxLabel") : QString())
-        + QStringLiteral(" From ") + table + QStringLiteral(" where Code = ?");
+    const QString sql =
+        QStringLiteral("SELECT Code, Description, Schedule, UnitOfMeasure, Price, MarkUp, Cost, Quantity, "
+                       "ReOrder, ToQuantity, OnOrder, Supplier, Description_A, UnitOfMeasure_A,Tax1,Tax2,"
+                       "Remarks,Active")
+        + (vaccination ? QStringLiteral(", DaysToReminder") : QString())
+        + (medication ? QStringLiteral(", doRxLabel") : QString()) + QStringLiteral(" From ") + table
+        + QStringLiteral(" where Code = ?");
     qDebug("%s", qPrintable(sql));
     QSqlQuery query;
-    if (!run(query, sql, {code}, failed))
+    if (!AdminSql::run(query, sql, {code}, failed))
         return false;
     if (!query.next() || query.value(0).isNull())
         return true;
@@ -325,7 +319,7 @@ bool PriceListStore::remarks(const QString& table, const QString& code, QString*
     if (!PriceCategory::isTable(table))
         return false;
     QSqlQuery query;
-    if (!run(query, QStringLiteral("SELECT Remarks FROM %1 WHERE Code=?").arg(table), {code}, failed))
+    if (!AdminSql::run(query, QStringLiteral("SELECT Remarks FROM %1 WHERE Code=?").arg(table), {code}, failed))
         return false;
     *remarks = query.next() ? Db::notNull(Db::storedText(query.value(0))) : QString();
     return true;
@@ -336,5 +330,6 @@ bool PriceListStore::storeRemarks(const QString& table, const QString& code, con
     if (!PriceCategory::isTable(table))
         return false;
     QSqlQuery update;
-    return run(update, QStringLiteral("UPDATE %1 SET Remarks=? WHERE Code=?").arg(table), {Db::notNull(remarks.trimmed()), code}, failed);
+    return AdminSql::run(update, QStringLiteral("UPDATE %1 SET Remarks=? WHERE Code=?").arg(table),
+                         {Db::notNull(remarks.trimmed()), code}, failed);
 }

@@ -92,10 +92,12 @@ public:
     // Quantity, ReOrder, ToQuantity, OnOrder, Supplier, Description_A, UnitOfMeasure_A, Tax1,
     // Tax2, Remarks, Active, then DaysToReminder ("Vaccination") or doRxLabel ("Medication").
     // *found false when no row holds the code.
-    static bool itemRow(const QString& table, const QString& code, QVariantList* row, bool* found, QSqlQuery* failed = nullptr);
+    static bool itemRow(const QString& table, const QString& code, QVariantList* row, bool* found,
+                        QSqlQuery* failed = nullptr);
     // The item's remarks (empty when none) / stores them (trimmed).
     static bool remarks(const QString& table, const QString& code, QString* remarks, QSqlQuery* failed = nullptr);
-    static bool storeRemarks(const QString& table, const QString& code, const QString& remarks, QSqlQuery* failed = nullptr);
+    static bool storeRemarks(const QString& table, const QString& code, const QString& remarks,
+                             QSqlQuery* failed = nullptr);
 
     // Whether the identity columns differ (the schedule as a decimal number against the shown text).
     static bool identityChanged(const Identity& old, const Item& item);

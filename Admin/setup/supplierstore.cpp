@@ -4,7 +4,6 @@
 
 #include "adminsql.h"
 #include "database.h"
-#include "dispensestore.h"
 #include "storedtext.h"
 
 namespace {
@@ -30,24 +29,17 @@ QString deleteOneStatement()
     const QString address = Db::isPostgres(driver) ? QStringLiteral("ctid") : QStringLiteral("rowid");
     return QStringLiteral("DELETE FROM Supply WHERE %1 IN (SELECT %1 FROM Supply WHERE %2 LIMIT 1)").arg(address, same);
 }
-
-bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QSqlQuery* failed)
-{
-    if (DispenseStore::select(query, sql, values))
-        return true;
-    if (failed)
-        *failed = std::move(query);
-    return false;
-}
 } // namespace
 
 bool SupplierStore::all(QList<QStringList>* rows, QSqlQuery* failed)
 {
     QSqlQuery query;
-    if (!run(query,
-             QStringLiteral("SELECT  Company,Contact,Email,Tel,Fax,Cell,PostalAddr,PhysicalAddr, Lab FROM Supply ORDER BY "
-                            "Company"),
-             {}, failed))
+    if (!AdminSql::run(
+            query,
+            QStringLiteral(
+                "SELECT  Company,Contact,Email,Tel,Fax,Cell,PostalAddr,PhysicalAddr, Lab FROM Supply ORDER BY "
+                "Company"),
+            {}, failed))
         return false;
     while (query.next()) {
         QStringList row;
@@ -61,24 +53,27 @@ bool SupplierStore::all(QList<QStringList>* rows, QSqlQuery* failed)
 bool SupplierStore::add(const Supplier& supplier, QSqlQuery* failed)
 {
     QSqlQuery insert;
-    return run(insert,
-               QStringLiteral("INSERT INTO  Supply (Company, Contact, Email, Tel, Fax, Cell, PostalAddr, PhysicalAddr, Lab) "
-                              "values (?,?,?,?,?,?,?,?,?)"),
-               valuesOf(supplier), failed);
+    return AdminSql::run(
+        insert,
+        QStringLiteral("INSERT INTO  Supply (Company, Contact, Email, Tel, Fax, Cell, PostalAddr, PhysicalAddr, Lab) "
+                       "values (?,?,?,?,?,?,?,?,?)"),
+        valuesOf(supplier), failed);
 }
 
 bool SupplierStore::update(const QString& company, const Supplier& supplier, QSqlQuery* failed)
 {
     QSqlQuery update;
-    return run(update,
-               QStringLiteral("UPDATE Supply SET Company=?,Contact=?,Email=?,Tel=?,Fax=?,Cell=?,PostalAddr=?,PhysicalAddr=?,Lab=? "
-                              "WHERE ")
-                   + AdminSql::exactly(QStringLiteral("Company")),
-               valuesOf(supplier) << company, failed);
+    return AdminSql::run(
+        update,
+        QStringLiteral(
+            "UPDATE Supply SET Company=?,Contact=?,Email=?,Tel=?,Fax=?,Cell=?,PostalAddr=?,PhysicalAddr=?,Lab=? "
+            "WHERE ")
+            + AdminSql::exactly(QStringLiteral("Company")),
+        valuesOf(supplier) << company, failed);
 }
 
 bool SupplierStore::remove(const QString& company, QSqlQuery* failed)
 {
     QSqlQuery remove;
-    return run(remove, deleteOneStatement(), {company}, failed);
+    return AdminSql::run(remove, deleteOneStatement(), {company}, failed);
 }

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "adminsql.h"
 #include "dispensestore.h"
 #include "storedtext.h"
 
@@ -10,26 +11,20 @@ bool isRate(const QString& column)
 {
     return column == QLatin1String("Tax1") || column == QLatin1String("Tax2");
 }
-
-bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QSqlQuery* failed)
-{
-    if (DispenseStore::select(query, sql, values))
-        return true;
-    if (failed)
-        *failed = std::move(query);
-    return false;
-}
 } // namespace
 
 const QStringList& SysInfoStore::columns()
 {
-    static const QStringList names{
-        QStringLiteral("ALINE1"), QStringLiteral("ALINE2"), QStringLiteral("ALINE3"), QStringLiteral("ALINE4"),
-        QStringLiteral("ALINE5"), QStringLiteral("ALINE6"), QStringLiteral("ALINE7"), QStringLiteral("InvFooter"),
-        QStringLiteral("InvFooter1"), QStringLiteral("RecFooter"), QStringLiteral("StatementFooter1"),
-        QStringLiteral("StatementFooter2"), QStringLiteral("StatementFooter3"), QStringLiteral("Tax1"), QStringLiteral("Tax1Name"),
-        QStringLiteral("Tax2"), QStringLiteral("Tax2Name"), QStringLiteral("HandOverFooter"), QStringLiteral("LABEL2"),
-        QStringLiteral("LABEL3")};
+    static const QStringList names{QStringLiteral("ALINE1"),           QStringLiteral("ALINE2"),
+                                   QStringLiteral("ALINE3"),           QStringLiteral("ALINE4"),
+                                   QStringLiteral("ALINE5"),           QStringLiteral("ALINE6"),
+                                   QStringLiteral("ALINE7"),           QStringLiteral("InvFooter"),
+                                   QStringLiteral("InvFooter1"),       QStringLiteral("RecFooter"),
+                                   QStringLiteral("StatementFooter1"), QStringLiteral("StatementFooter2"),
+                                   QStringLiteral("StatementFooter3"), QStringLiteral("Tax1"),
+                                   QStringLiteral("Tax1Name"),         QStringLiteral("Tax2"),
+                                   QStringLiteral("Tax2Name"),         QStringLiteral("HandOverFooter"),
+                                   QStringLiteral("LABEL2"),           QStringLiteral("LABEL3")};
     return names;
 }
 
@@ -50,7 +45,9 @@ bool SysInfoStore::read(bool alt, QHash<QString, QString>* texts, bool* found, Q
     for (const QString& column : columns())
         names << columnName(column, alt);
     QSqlQuery query;
-    if (!run(query, QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM SysInfo"), {}, failed))
+    if (!AdminSql::run(query,
+                       QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM SysInfo"),
+                       {}, failed))
         return false;
     if (!query.next() || query.value(0).isNull())
         return true;
@@ -65,9 +62,26 @@ bool SysInfoStore::write(bool alt, const Details& details, QSqlQuery* failed)
     if (!validRate(details.tax1) || !validRate(details.tax2))
         return false;
     // The order of the update.
-    static const char* const storeOrder[] = {"ALINE1", "ALINE2", "ALINE3", "ALINE4", "ALINE5", "ALINE6", "ALINE7", "InvFooter",
-        "InvFooter1", "RecFooter", "StatementFooter1", "StatementFooter2", "StatementFooter3", "HandOverFooter", "LABEL2",
-        "LABEL3", "Tax1", "Tax1Name", "Tax2", "Tax2Name"};
+    static const char* const storeOrder[] = {"ALINE1",
+                                             "ALINE2",
+                                             "ALINE3",
+                                             "ALINE4",
+                                             "ALINE5",
+                                             "ALINE6",
+                                             "ALINE7",
+                                             "InvFooter",
+                                             "InvFooter1",
+                                             "RecFooter",
+                                             "StatementFooter1",
+                                             "StatementFooter2",
+                                             "StatementFooter3",
+                                             "HandOverFooter",
+                                             "LABEL2",
+                                             "LABEL3",
+                                             "Tax1",
+                                             "Tax1Name",
+                                             "Tax2",
+                                             "Tax2Name"};
     QStringList assignments;
     QVariantList values;
     for (const char* name : storeOrder) {
@@ -81,5 +95,6 @@ bool SysInfoStore::write(bool alt, const Details& details, QSqlQuery* failed)
             values << Db::notNull(details.texts.value(column).trimmed());
     }
     QSqlQuery update;
-    return run(update, QStringLiteral("UPDATE SysInfo SET ") + assignments.join(QLatin1Char(',')), values, failed);
+    return AdminSql::run(update, QStringLiteral("UPDATE SysInfo SET ") + assignments.join(QLatin1Char(',')), values,
+                         failed);
 }

@@ -55,11 +55,13 @@ QString text(const QString& sql, const QVariantList& values = QVariantList())
 }
 
 // A row of a category table with the columns the pages read.
-bool item(const QString& table, const QString& code, const QString& description, double price, const QString& active = QStringLiteral("Y"))
+bool item(const QString& table, const QString& code, const QString& description, double price,
+          const QString& active = QStringLiteral("Y"))
 {
-    return run(QStringLiteral("INSERT INTO %1 (Code,Active,Description,Description_A,Schedule,UnitOfMeasure,UnitOfMeasure_A,"
-                              "Price,MarkUp,Cost,Quantity,ReOrder,ToQuantity,OnOrder,Tax1,Tax2,Supplier,Remarks) "
-                              "VALUES (?,?,?,'',0,'each','',?,1,0,0,0,0,0,'N','N','','')")
+    return run(QStringLiteral(
+                   "INSERT INTO %1 (Code,Active,Description,Description_A,Schedule,UnitOfMeasure,UnitOfMeasure_A,"
+                   "Price,MarkUp,Cost,Quantity,ReOrder,ToQuantity,OnOrder,Tax1,Tax2,Supplier,Remarks) "
+                   "VALUES (?,?,?,'',0,'each','',?,1,0,0,0,0,0,'N','N','','')")
                    .arg(table),
                {code, active, description, price});
 }
@@ -109,13 +111,13 @@ void TestSetupStores::cleanup()
 }
 
 // A fresh database of the dialect with the installer's schema as the default connection.
-#define START()                                                                                   \
-    do {                                                                                          \
-        QFETCH(int, dialect);                                                                     \
-        TESTDB_OPEN(*m_db, TestDb::Dialect(dialect));                                             \
-        QVERIFY(m_db->makeDefault(TestSupport::freshSettings()));                                 \
-        QString startWhy_;                                                                        \
-        QVERIFY2(m_db->applySchema(&startWhy_), qPrintable(startWhy_));                           \
+#define START()                                                                                                        \
+    do {                                                                                                               \
+        QFETCH(int, dialect);                                                                                          \
+        TESTDB_OPEN(*m_db, TestDb::Dialect(dialect));                                                                  \
+        QVERIFY(m_db->makeDefault(TestSupport::freshSettings()));                                                      \
+        QString startWhy_;                                                                                             \
+        QVERIFY2(m_db->applySchema(&startWhy_), qPrintable(startWhy_));                                                \
     } while (0)
 
 void TestSetupStores::autoProcs()
@@ -141,7 +143,8 @@ void TestSetupStores::autoProcs()
     QVERIFY(ok);
 
     QVERIFY(AutoProcStore::rename(spay, QStringLiteral(" Spay (cat) "), &failed));
-    QCOMPARE(text(QStringLiteral("SELECT Description FROM AutoProc WHERE Code=?"), {spay}), QStringLiteral("Spay (cat)"));
+    QCOMPARE(text(QStringLiteral("SELECT Description FROM AutoProc WHERE Code=?"), {spay}),
+             QStringLiteral("Spay (cat)"));
 
     // A procedure goes with its lines, and only its own.
     const int castrate = AutoProcStore::key(QStringLiteral("Castrate"), &ok, &failed);
@@ -172,7 +175,8 @@ void TestSetupStores::autoProcLines()
     descriptions.clear();
     QVERIFY(!AutoProcStore::descriptions(QStringLiteral("Goods WHERE 1=1;--"), &descriptions, &failed));
     QVERIFY(descriptions.isEmpty());
-    QCOMPARE(AutoProcStore::itemCode(QStringLiteral("Medication"), QStringLiteral("Tablets"), &ok, &failed), QStringLiteral("M1"));
+    QCOMPARE(AutoProcStore::itemCode(QStringLiteral("Medication"), QStringLiteral("Tablets"), &ok, &failed),
+             QStringLiteral("M1"));
     QVERIFY(ok);
     QCOMPARE(AutoProcStore::itemCode(QStringLiteral("Medication"), QStringLiteral("None"), &ok, &failed), QString());
     QVERIFY(ok);
@@ -181,7 +185,9 @@ void TestSetupStores::autoProcLines()
 
     QVERIFY(AutoProcStore::addLine(key, QStringLiteral("Goods"), QStringLiteral("G1"), 2, &failed));
     QVERIFY(AutoProcStore::addLine(key, QStringLiteral("Medication"), QStringLiteral("M1"), 1.5, &failed));
-    QVERIFY(run(QStringLiteral("INSERT INTO AutoProcContents (Quantity,Category,Code,Charge,ProcId) VALUES (1,'Gone','X','Y',?)"), {key}));
+    QVERIFY(run(QStringLiteral(
+                    "INSERT INTO AutoProcContents (Quantity,Category,Code,Charge,ProcId) VALUES (1,'Gone','X','Y',?)"),
+                {key}));
 
     // In the order of adding, with the items as they are now; a word that is no table is a
     // missing item.
@@ -199,11 +205,13 @@ void TestSetupStores::autoProcLines()
 
     // A line is found by what the list shows of it; the uncharged line costs nothing.
     bool found = false;
-    QVERIFY(AutoProcStore::updateLine(key, lines.at(1), QStringLiteral("Medication"), QStringLiteral("M2"), 3, false, &found, &failed));
+    QVERIFY(AutoProcStore::updateLine(key, lines.at(1), QStringLiteral("Medication"), QStringLiteral("M2"), 3, false,
+                                      &found, &failed));
     QVERIFY(found);
     AutoProcStore::Line stale = lines.at(0);
     stale.quantity = 7; // no line holds that quantity: nothing changes
-    QVERIFY(AutoProcStore::updateLine(key, stale, QStringLiteral("Medication"), QStringLiteral("M2"), 9, true, &found, &failed));
+    QVERIFY(AutoProcStore::updateLine(key, stale, QStringLiteral("Medication"), QStringLiteral("M2"), 9, true, &found,
+                                      &failed));
     QVERIFY(!found);
     lines.clear();
     QVERIFY(AutoProcStore::lines(key, &lines, &failed));
@@ -280,8 +288,9 @@ void TestSetupStores::suppliers()
     for (const QStringList& row : std::as_const(rows))
         if (row.at(0) == QLatin1String("ACME"))
             first = row;
-    QCOMPARE(first, (QStringList{QStringLiteral("ACME"), QStringLiteral("Jo"), QStringLiteral("jo@acme.test"), QString(), QString(),
-                                 QString(), QStringLiteral("PO Box 1\nTown"), QString(), QStringLiteral("Y")}));
+    QCOMPARE(first,
+             (QStringList{QStringLiteral("ACME"), QStringLiteral("Jo"), QStringLiteral("jo@acme.test"), QString(),
+                          QString(), QString(), QStringLiteral("PO Box 1\nTown"), QString(), QStringLiteral("Y")}));
 
     // The name is matched exactly: "ACME" is not "acme" (MariaDB included).
     acme.company = QStringLiteral("ACME Ltd");
@@ -391,12 +400,15 @@ void TestSetupStores::operatorRights()
     QVERIFY(!found);
 
     bool ok = false;
-    QVERIFY(OperatorStore::hasRight(QStringLiteral("Vet"), QStringLiteral("Reception"), QStringLiteral("Invoice"), &ok, &failed));
+    QVERIFY(OperatorStore::hasRight(QStringLiteral("Vet"), QStringLiteral("Reception"), QStringLiteral("Invoice"), &ok,
+                                    &failed));
     QVERIFY(ok);
-    QVERIFY(!OperatorStore::hasRight(QStringLiteral("VET"), QStringLiteral("Reception"), QStringLiteral("Invoice"), &ok, &failed));
+    QVERIFY(!OperatorStore::hasRight(QStringLiteral("VET"), QStringLiteral("Reception"), QStringLiteral("Invoice"), &ok,
+                                     &failed));
     QVERIFY(ok);
     QVERIFY(OperatorStore::grant(QStringLiteral("VET"), QStringLiteral("Admin"), QStringLiteral("Users"), &failed));
-    QVERIFY(OperatorStore::grant(QStringLiteral("VET"), QStringLiteral("Reception"), QStringLiteral("Invoice"), &failed));
+    QVERIFY(
+        OperatorStore::grant(QStringLiteral("VET"), QStringLiteral("Reception"), QStringLiteral("Invoice"), &failed));
     // A right for no operator is refused, nothing stored.
     const int before = count(QStringLiteral("Permissions"));
     QVERIFY(!OperatorStore::grant(QString(), QStringLiteral("Admin"), QStringLiteral("Users"), &failed));
@@ -404,27 +416,34 @@ void TestSetupStores::operatorRights()
 
     QList<QPair<QString, QString>> rights;
     QVERIFY(OperatorStore::rights(QStringLiteral("VET"), &rights, &failed));
-    QCOMPARE(rights, (QList<QPair<QString, QString>>{{QStringLiteral("Admin"), QStringLiteral("Users")},
-                                                     {QStringLiteral("Reception"), QStringLiteral("Invoice")}}));
+    QCOMPARE(rights,
+             (QList<QPair<QString, QString>>{{QStringLiteral("Admin"), QStringLiteral("Users")},
+                                             {QStringLiteral("Reception"), QStringLiteral("Invoice")}}));
     // Taking a right from "VET" leaves "Vet"'s.
-    QVERIFY(OperatorStore::revoke(QStringLiteral("VET"), QStringLiteral("Reception"), QStringLiteral("Invoice"), &failed));
-    QVERIFY(!OperatorStore::hasRight(QStringLiteral("VET"), QStringLiteral("Reception"), QStringLiteral("Invoice"), &ok, &failed));
-    QVERIFY(OperatorStore::hasRight(QStringLiteral("Vet"), QStringLiteral("Reception"), QStringLiteral("Invoice"), &ok, &failed));
+    QVERIFY(
+        OperatorStore::revoke(QStringLiteral("VET"), QStringLiteral("Reception"), QStringLiteral("Invoice"), &failed));
+    QVERIFY(!OperatorStore::hasRight(QStringLiteral("VET"), QStringLiteral("Reception"), QStringLiteral("Invoice"), &ok,
+                                     &failed));
+    QVERIFY(OperatorStore::hasRight(QStringLiteral("Vet"), QStringLiteral("Reception"), QStringLiteral("Invoice"), &ok,
+                                    &failed));
 
     QVERIFY(run(QStringLiteral("DROP TABLE Permissions")));
     QSqlQuery failedRead;
-    QVERIFY(!OperatorStore::hasRight(QStringLiteral("Vet"), QStringLiteral("Reception"), QStringLiteral("Invoice"), &ok, &failedRead));
+    QVERIFY(!OperatorStore::hasRight(QStringLiteral("Vet"), QStringLiteral("Reception"), QStringLiteral("Invoice"), &ok,
+                                     &failedRead));
     QVERIFY(!ok);
     QVERIFY(failedWithError(failedRead));
     QSqlQuery failedGrant;
-    QVERIFY(!OperatorStore::grant(QStringLiteral("Vet"), QStringLiteral("Admin"), QStringLiteral("Users"), &failedGrant));
+    QVERIFY(
+        !OperatorStore::grant(QStringLiteral("Vet"), QStringLiteral("Admin"), QStringLiteral("Users"), &failedGrant));
     QVERIFY(failedWithError(failedGrant));
 }
 
 void TestSetupStores::priceListReads()
 {
     START();
-    QVERIFY(item(QStringLiteral("Vaccination"), QStringLiteral("V2"), QStringLiteral("Rabies"), 30, QStringLiteral("N")));
+    QVERIFY(
+        item(QStringLiteral("Vaccination"), QStringLiteral("V2"), QStringLiteral("Rabies"), 30, QStringLiteral("N")));
     QVERIFY(item(QStringLiteral("Vaccination"), QStringLiteral("V1"), QStringLiteral("Parvo"), 20));
     QVERIFY(item(QStringLiteral("Vaccination"), QStringLiteral("V3"), QStringLiteral("Distemper"), 25));
     QVERIFY(run(QStringLiteral("UPDATE Vaccination SET DaysToReminder=365 WHERE Code='V1'")));
@@ -457,7 +476,8 @@ void TestSetupStores::priceListReads()
     QVERIFY(!found);
     QVERIFY(row.isEmpty());
 
-    QVERIFY(PriceListStore::storeRemarks(QStringLiteral("Vaccination"), QStringLiteral("V1"), QStringLiteral(" yearly \n"), &failed));
+    QVERIFY(PriceListStore::storeRemarks(QStringLiteral("Vaccination"), QStringLiteral("V1"),
+                                         QStringLiteral(" yearly \n"), &failed));
     QString remarks;
     QVERIFY(PriceListStore::remarks(QStringLiteral("Vaccination"), QStringLiteral("V1"), &remarks, &failed));
     QCOMPARE(remarks, QStringLiteral("yearly"));
