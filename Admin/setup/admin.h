@@ -160,7 +160,7 @@ private:
     void selectListRow(const QString& code);
     void setTitleMark(bool edited);
     void setRemarksPicture(const QPixmap& picture);
-    bool refillSuppliers(const QString& sql);
+    bool refillSuppliers();
     void setItemFieldsEnabled(bool on, bool withRx);
     bool askNoSupplier(const QString& caption);
     // The confirmation of a write: an information box with "&Yes" and "&No" (the default); any

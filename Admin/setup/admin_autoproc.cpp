@@ -5,8 +5,8 @@
 
 #include <QSqlQuery>
 
+#include "autoprocstore.h"
 #include "dialogseam.h"
-#include "dispensestore.h"
 #include "ovlistitem.h"
 #include "pricecategory.h"
 #include "quantitytext.h"
@@ -14,13 +14,11 @@
 
 int Admin::procedureKey(const QString& name, bool* ok)
 {
-    QSqlQuery query;
-    *ok = DispenseStore::select(query, QStringLiteral("SELECT Code from AutoProc WHERE Description=? ORDER BY Code"), {name});
-    if (!*ok) {
-        utils->showDBError(query);
-        return -1;
-    }
-    return query.next() ? query.value(0).toInt() : -1;
+    QSqlQuery failed;
+    const int key = AutoProcStore::key(name, ok, &failed);
+    if (!*ok)
+        utils->showDBError(failed);
+    return key;
 }
 
 QString Admin::autoCategoryWord() const
@@ -30,16 +28,11 @@ QString Admin::autoCategoryWord() const
 
 QString Admin::itemCodeOf(const QString& category, const QString& description, bool* ok)
 {
-    *ok = true;
-    if (!PriceCategory::isTable(category))
-        return QString();
-    QSqlQuery query;
-    if (!DispenseStore::select(query, QStringLiteral("SELECT Code FROM %1 WHERE Description=?").arg(category), {description})) {
-        *ok = false;
-        utils->showDBError(query);
-        return QString();
-    }
-    return query.next() ? Utility::notNull(Utility::storedText(query.value(0))) : QString();
+    QSqlQuery failed;
+    const QString code = AutoProcStore::itemCode(category, description, ok, &failed);
+    if (!*ok)
+        utils->showDBError(failed);
+    return code;
 }
 
 bool Admin::haveProcedure(const QString& caption)
@@ -52,15 +45,15 @@ bool Admin::haveProcedure(const QString& caption)
 
 void Admin::reloadAutoProcs()
 {
-    QSqlQuery query;
-    if (!query.exec(QStringLiteral("SELECT Description FROM AutoProc ORDER BY Description"))) {
-        utils->showDBError(query);
+    QStringList names;
+    QSqlQuery failed;
+    if (!AutoProcStore::names(&names, &failed)) {
+        utils->showDBError(failed);
         return;
     }
     const bool blocked = proc_list->blockSignals(true);
     proc_list->clear();
-    while (query.next())
-        proc_list->addItem(Utility::storedText(query.value(0)));
+    proc_list->addItems(names);
     proc_list->blockSignals(blocked);
     autoProcSelected(0);
     proc_list->blockSignals(true);
@@ -83,50 +76,28 @@ void Admin::autoProcSelected(int index)
     if (!ok)
         return;
 
-    QSqlQuery lines;
-    if (!DispenseStore::select(lines,
-            QStringLiteral("SELECT Quantity,Category,Code,Charge from AutoProcContents  WHERE ProcId=? ORDER BY id Desc"), {key})) {
-        utils->showDBError(lines);
-        return;
-    }
-    // Read newest first; each row goes to the top, so the list shows the order of adding.
+    QList<AutoProcStore::Line> lines;
+    QSqlQuery failed;
+    const bool complete = AutoProcStore::lines(key, &lines, &failed);
+    if (!complete)
+        utils->showDBError(failed);
     double total = 0;
-    bool complete = true;
     QList<QTreeWidgetItem*> rows;
-    while (lines.next()) {
-        const double quantity = lines.value(0).toDouble();
-        const QString category = Utility::storedText(lines.value(1)).trimmed();
-        const QString code = Utility::notNull(Utility::storedText(lines.value(2)));
-        const QString charge = Utility::storedText(lines.value(3)).trimmed();
-        QString description;
-        double price = 0;
-        if (PriceCategory::isTable(category)) {
-            QSqlQuery item;
-            if (!DispenseStore::select(item, QStringLiteral("SELECT Description, Price,Tax1,Tax2 FROM %1 WHERE Code=?").arg(category),
-                    {code})) {
-                utils->showDBError(item);
-                complete = false;
-                break;
-            }
-            if (item.next()) {
-                description = Utility::storedText(item.value(0));
-                price = item.value(1).toDouble();
-            }
-        }
-        const double linePrice = charge == QLatin1String("N") ? 0 : quantity * price;
+    for (const AutoProcStore::Line& line : std::as_const(lines)) {
+        const double linePrice = line.linePrice();
         auto* row = new OvListItem(nullptr, nullptr);
-        row->setText(0, category);
-        row->setText(1, QuantityText::shown(quantity));
-        row->setText(2, description);
-        row->setText(3, code);
-        row->setText(4, utils->numStr(price, 2));
+        row->setText(0, line.category);
+        row->setText(1, QuantityText::shown(line.quantity));
+        row->setText(2, line.description);
+        row->setText(3, line.code);
+        row->setText(4, utils->numStr(line.price, 2));
         row->setText(5, utils->numStr(linePrice, 2));
-        row->setText(6, charge);
+        row->setText(6, line.charge);
         row->setTextAlignment(1, Qt::AlignCenter);
         row->setTextAlignment(6, Qt::AlignCenter);
         for (int i : {3, 4, 5})
             row->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
-        rows.prepend(row);
+        rows << row;
         total += linePrice;
     }
     auto_list->addTopLevelItems(rows);
@@ -140,14 +111,14 @@ void Admin::autoCategorySelected(const QString& category)
     if (index < 0)
         return;
     auto_combo->setCurrentIndex(index);
-    QSqlQuery query;
-    if (!query.exec(QStringLiteral("SELECT Description FROM %1 ORDER BY Description").arg(category))) {
-        utils->showDBError(query);
+    QStringList descriptions;
+    QSqlQuery failed;
+    if (!AutoProcStore::descriptions(category, &descriptions, &failed)) {
+        utils->showDBError(failed);
         return;
     }
     auto_desc_combo->clear();
-    while (query.next())
-        auto_desc_combo->addItem(Utility::storedText(query.value(0)));
+    auto_desc_combo->addItems(descriptions);
 }
 
 void Admin::autoProcContSelected(QTreeWidgetItem* item)
@@ -173,9 +144,9 @@ void Admin::newAutoProc()
         DialogSeam::information(this, caption, tr("Operation cancelled"));
         return;
     }
-    QSqlQuery insert;
-    if (!DispenseStore::select(insert, QStringLiteral("INSERT INTO  AutoProc (Description) VALUES (?)"), {name})) {
-        utils->showDBError(insert);
+    QSqlQuery failed;
+    if (!AutoProcStore::add(name, &failed)) {
+        utils->showDBError(failed);
         return;
     }
     reloadAutoProcs();
@@ -197,10 +168,9 @@ void Admin::updateAutoProc()
     const int key = procedureKey(name, &ok);
     if (!ok || key < 0)
         return;
-    QSqlQuery update;
-    if (!DispenseStore::select(update, QStringLiteral("UPDATE AutoProc SET Description=? WHERE Code=?"),
-            {Utility::notNull(proc_tf->text().trimmed()), key})) {
-        utils->showDBError(update);
+    QSqlQuery failed;
+    if (!AutoProcStore::rename(key, proc_tf->text(), &failed)) {
+        utils->showDBError(failed);
         return;
     }
     reloadAutoProcs();
@@ -218,12 +188,11 @@ void Admin::deleteAutoProc()
     const int key = procedureKey(name, &ok);
     if (!ok || key < 0)
         return;
-    const TxResult result = utils->transact([key](DbWork& w) {
-        return w.exec(QStringLiteral("DELETE from AutoProcContents WHERE ProcId=?"), {key})
-            && w.exec(QStringLiteral("DELETE from AutoProc WHERE Code=?"), {key});
-    });
-    if (!result)
+    const TxResult result = AutoProcStore::remove(key);
+    if (!result) {
+        utils->showTxError(result);
         return;
+    }
     reloadAutoProcs();
 }
 
@@ -242,10 +211,9 @@ void Admin::newAutoProcContents()
     const QString code = itemCodeOf(category, auto_desc_combo->currentText(), &ok);
     if (!ok)
         return;
-    QSqlQuery insert;
-    if (!DispenseStore::select(insert, QStringLiteral("INSERT into AutoProcContents (Quantity, Category, Code, ProcId) VALUES (?,?,?,?)"),
-            {DispenseStore::sqlNumber(utils->strNum(auto_qty_tf->text())), category, Utility::notNull(code), key})) {
-        utils->showDBError(insert);
+    QSqlQuery failed;
+    if (!AutoProcStore::addLine(key, category, code, utils->strNum(auto_qty_tf->text()), &failed)) {
+        utils->showDBError(failed);
         return;
     }
     autoProcSelected(proc_list->currentRow());
@@ -271,23 +239,19 @@ void Admin::updateAutoProcContents()
     const QString code = itemCodeOf(category, auto_desc_combo->currentText(), &ok);
     if (!ok)
         return;
-    QSqlQuery line;
-    if (!DispenseStore::select(line,
-            QStringLiteral("SELECT id FROM AutoProcContents WHERE ProcId=? AND Category=? AND Quantity=? AND Code=? ORDER BY id"),
-            {key, row->text(0), DispenseStore::sqlNumber(utils->strNum(row->text(1))), row->text(3)})) {
-        utils->showDBError(line);
+    AutoProcStore::Line old;
+    old.category = row->text(0);
+    old.quantity = utils->strNum(row->text(1));
+    old.code = row->text(3);
+    bool found = false;
+    QSqlQuery failed;
+    if (!AutoProcStore::updateLine(key, old, category, code, utils->strNum(auto_qty_tf->text()), checkBox8->isChecked(),
+                                   &found, &failed)) {
+        utils->showDBError(failed);
         return;
     }
-    if (!line.next())
+    if (!found)
         return;
-    const QVariant id = line.value(0);
-    QSqlQuery update;
-    if (!DispenseStore::select(update, QStringLiteral("UPDATE AutoProcContents Set Category=?, Quantity=?, Code=?, Charge=? WHERE id=?"),
-            {category, DispenseStore::sqlNumber(utils->strNum(auto_qty_tf->text())), Utility::notNull(code),
-                checkBox8->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"), id})) {
-        utils->showDBError(update);
-        return;
-    }
     autoProcSelected(proc_list->currentRow());
 }
 
@@ -308,10 +272,9 @@ void Admin::deleteAutoProcContents()
     const int key = procedureKey(proc_list->currentItem()->text(), &ok);
     if (!ok || key < 0)
         return;
-    QSqlQuery remove;
-    if (!DispenseStore::select(remove, QStringLiteral("DELETE FROM AutoProcContents WHERE ProcId=? AND Category=? AND Code=?"),
-            {key, row->text(0), row->text(3)})) {
-        utils->showDBError(remove);
+    QSqlQuery failed;
+    if (!AutoProcStore::removeLines(key, row->text(0), row->text(3), &failed)) {
+        utils->showDBError(failed);
         return;
     }
     autoProcSelected(proc_list->currentRow());

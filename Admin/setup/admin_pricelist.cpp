@@ -111,17 +111,17 @@ void Admin::selectListRow(const QString& code)
     }
 }
 
-bool Admin::refillSuppliers(const QString& sql)
+bool Admin::refillSuppliers()
 {
-    QSqlQuery query;
-    if (!query.exec(sql)) {
-        utils->showDBError(query);
+    QStringList names;
+    QSqlQuery failed;
+    if (!PriceListStore::suppliers(&names, &failed)) {
+        utils->showDBError(failed);
         return false;
     }
     supplier_combo->clear();
     supplier_combo->addItem(QStringLiteral(" "));
-    while (query.next())
-        supplier_combo->addItem(Utility::storedText(query.value(0)));
+    supplier_combo->addItems(names);
     return true;
 }
 
@@ -159,24 +159,13 @@ void Admin::categorySelected(const QString&)
     if (!PriceCategory::isTable(table))
         return;
 
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT  Code, Description, Schedule, UnitOfMeasure, Cost, Price, Quantity, OnOrder, "
-                                   "OrderDate,Active,ReOrder FROM %1 ORDER BY Active='N',Description")
-                        .arg(table))) {
-        utils->showDBError(query);
+    // The whole result is read first: the stock checks run statements of their own.
+    QList<QVariantList> found;
+    QSqlQuery failed;
+    if (!PriceListStore::listRows(table, &found, &failed)) {
+        utils->showDBError(failed);
         return;
     }
-    // Read the whole result first: the stock checks run statements of their own on the same
-    // connection (a PostgreSQL connection would drop the rest of an unread result).
-    QList<QVariantList> found;
-    while (query.next()) {
-        QVariantList values;
-        for (int i = 0; i < 11; ++i)
-            values << query.value(i);
-        found << values;
-    }
-    query.finish();
     list->clear();
     list->header()->setSortIndicator(-1, Qt::AscendingOrder);
 
@@ -229,7 +218,7 @@ void Admin::itemSelected(QTreeWidgetItem* item)
     if (!item || !item->isSelected())
         return;
     list->setFocus();
-    if (!refillSuppliers(QStringLiteral("SELECT Company From Supply ")))
+    if (!refillSuppliers())
         return;
 
     const QString table = getCurrentCategory();
@@ -237,50 +226,45 @@ void Admin::itemSelected(QTreeWidgetItem* item)
         return;
     const bool vaccination = table == QLatin1String("Vaccination");
     const bool medication = table == QLatin1String("Medication");
-    const QString sql = QStringLiteral("SELECT Code, Description, Schedule, UnitOfMeasure, Price, MarkUp, Cost, Quantity, "
-                                       "ReOrder, ToQuantity, OnOrder, Supplier, Description_A, UnitOfMeasure_A,Tax1,Tax2,"
-                                       "Remarks,Active")
-        + (vaccination ? QStringLiteral(", DaysToReminder") : QString()) + (medication ? QStringLiteral(", doRxLabel") : QString())
-        + QStringLiteral(" From ") + table + QStringLiteral(" where Code = ?");
-    qDebug("%s", qPrintable(sql));
-    QSqlQuery query;
-    query.prepare(sql);
-    query.addBindValue(item->text(0));
-    if (!query.exec()) {
-        utils->showDBError(query);
+    QVariantList values;
+    bool found = false;
+    QSqlQuery failed;
+    if (!PriceListStore::itemRow(table, item->text(0), &values, &found, &failed)) {
+        utils->showDBError(failed);
         return;
     }
-    if (query.next() && !query.value(0).isNull()) {
-        code_tf->setText(Utility::storedText(query.value(0)));
-        description_tf->setText(Utility::storedText(query.value(1)));
-        schedule_combo->setCurrentIndex(qBound(0, query.value(2).toInt(), schedule_combo->count() - 1));
-        uom_tf->setText(Utility::storedText(query.value(3)));
-        markup_tf->setText(utils->numStr(query.value(5).toDouble(), 6));
-        cost_tf->setText(utils->numStr(query.value(6).toDouble(), 2));
-        quantity_tf->setText(QuantityText::shown(query.value(7).toDouble()));
-        level_tf->setText(QuantityText::shown(query.value(8).toDouble()));
-        toqty_tf->setText(QuantityText::shown(query.value(9).toDouble()));
-        onorder_tf->setText(QuantityText::shown(query.value(10).toDouble()));
-        description_A_tf->setText(Utility::storedText(query.value(12)));
-        uom_A_tf->setText(Utility::storedText(query.value(13)));
-        Tax1_checkBox->setChecked(Tax1_checkBox->isEnabled() && isSet(query.value(14)));
-        Tax2_checkBox->setChecked(Tax2_checkBox->isEnabled() && isSet(query.value(15)));
-        setRemarksPicture(Utility::storedText(query.value(16)).isEmpty() ? AdminPictures::noNotes() : AdminPictures::notes());
-        const bool active = isSet(query.value(17));
+    if (found) {
+        code_tf->setText(Utility::storedText(values.at(0)));
+        description_tf->setText(Utility::storedText(values.at(1)));
+        schedule_combo->setCurrentIndex(qBound(0, values.at(2).toInt(), schedule_combo->count() - 1));
+        uom_tf->setText(Utility::storedText(values.at(3)));
+        markup_tf->setText(utils->numStr(values.at(5).toDouble(), 6));
+        cost_tf->setText(utils->numStr(values.at(6).toDouble(), 2));
+        quantity_tf->setText(QuantityText::shown(values.at(7).toDouble()));
+        level_tf->setText(QuantityText::shown(values.at(8).toDouble()));
+        toqty_tf->setText(QuantityText::shown(values.at(9).toDouble()));
+        onorder_tf->setText(QuantityText::shown(values.at(10).toDouble()));
+        description_A_tf->setText(Utility::storedText(values.at(12)));
+        uom_A_tf->setText(Utility::storedText(values.at(13)));
+        Tax1_checkBox->setChecked(Tax1_checkBox->isEnabled() && isSet(values.at(14)));
+        Tax2_checkBox->setChecked(Tax2_checkBox->isEnabled() && isSet(values.at(15)));
+        setRemarksPicture(Utility::storedText(values.at(16)).isEmpty() ? AdminPictures::noNotes()
+                                                                       : AdminPictures::notes());
+        const bool active = isSet(values.at(17));
         active_tb->setChecked(active);
         setItemFieldsEnabled(active, true);
         if (vaccination)
-            dtr_tf->setText(Utility::storedText(query.value(18)));
+            dtr_tf->setText(Utility::storedText(values.at(18)));
         else if (medication)
-            rx_tb->setChecked(isSet(query.value(18)));
-        const double price = query.value(4).toDouble();
+            rx_tb->setChecked(isSet(values.at(18)));
+        const double price = values.at(4).toDouble();
         if (sameCents(price, utils->strNum(sell_tf->text()))) {
             sell_tf->setPalette(bluePal);
         } else {
             sell_tf->setText(utils->numStr(price, 2));
             sell_tf->setPalette(redPal);
         }
-        const int supplier = supplier_combo->findText(Utility::storedText(query.value(11)), Qt::MatchExactly);
+        const int supplier = supplier_combo->findText(Utility::storedText(values.at(11)), Qt::MatchExactly);
         supplier_combo->setCurrentIndex(supplier >= 0 ? supplier : 0);
     }
     forceSell();
@@ -299,7 +283,7 @@ void Admin::clear()
     active_tb->setChecked(true);
     // An item loaded inactive left its fields disabled; "Active" is ticked again, so are they.
     setItemFieldsEnabled(true, false);
-    if (!refillSuppliers(QStringLiteral("SELECT Company FROM Supply")))
+    if (!refillSuppliers())
         return;
     setTitleMark(false);
 }
@@ -595,26 +579,20 @@ void Admin::noteEditor()
     if (!PriceCategory::isTable(table))
         return;
     const QString code = row->text(0);
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Remarks FROM %1 WHERE Code=?").arg(table));
-    query.addBindValue(code);
-    if (!query.exec()) {
-        utils->showDBError(query);
+    QString stored;
+    QSqlQuery failed;
+    if (!PriceListStore::remarks(table, code, &stored, &failed)) {
+        utils->showDBError(failed);
         return;
     }
-    const QString stored = query.next() ? Utility::notNull(Utility::storedText(query.value(0))) : QString();
 
     NoteEd editor(this, nullptr, false, Qt::WindowFlags());
     editor.setText(stored);
     QString now = stored;
     if (DialogSeam::execDialog(&editor) == 1) {
         now = editor.getText();
-        QSqlQuery update;
-        update.prepare(QStringLiteral("UPDATE %1 SET Remarks=? WHERE Code=?").arg(table));
-        update.addBindValue(Utility::notNull(now.trimmed()));
-        update.addBindValue(code);
-        if (!update.exec())
-            utils->showDBError(update);
+        if (!PriceListStore::storeRemarks(table, code, now, &failed))
+            utils->showDBError(failed);
     }
     setRemarksPicture(now.trimmed().isEmpty() ? AdminPictures::noNotes() : AdminPictures::notes());
 }

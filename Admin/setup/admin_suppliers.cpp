@@ -5,44 +5,36 @@
 #include <QApplication>
 #include <QSqlQuery>
 
-#include "adminsql.h"
-#include "database.h"
 #include "dialogseam.h"
-#include "dispensestore.h"
 #include "ovlistitem.h"
+#include "supplierstore.h"
 #include "utility.h"
 
 namespace {
-// The form's values in the order of Company, Contact, Email, Tel, Fax, Cell, PostalAddr,
-// PhysicalAddr, Lab.
-QVariantList formValues(Admin& a)
+// The supplier as the form gives it.
+SupplierStore::Supplier formValues(Admin& a)
 {
-    return {a.company_tf->text().trimmed(), a.contact_tf->text().trimmed(), a.email_tf->text().trimmed(),
-        a.phone_tf->text().trimmed(), a.fax_tf->text().trimmed(), a.cell_tf->text().trimmed(),
-        a.postal_tf->toPlainText().trimmed(), a.collection_tf->toPlainText().trimmed(),
-        a.lab_tb->isChecked() ? QStringLiteral("Y") : QStringLiteral("N")};
-}
-
-// Deletes one row of the company: MySQL limits the delete itself; SQLite and PostgreSQL name
-// one row by its row address.
-QString deleteOneStatement()
-{
-    const QString driver = Db::currentDriver();
-    const QString same = AdminSql::exactly(QStringLiteral("Company"));
-    if (Db::isMySql(driver))
-        return QStringLiteral("DELETE from Supply WHERE ") + same + QStringLiteral(" LIMIT 1");
-    const QString address = Db::isPostgres(driver) ? QStringLiteral("ctid") : QStringLiteral("rowid");
-    return QStringLiteral("DELETE FROM Supply WHERE %1 IN (SELECT %1 FROM Supply WHERE %2 LIMIT 1)").arg(address, same);
+    SupplierStore::Supplier s;
+    s.company = a.company_tf->text();
+    s.contact = a.contact_tf->text();
+    s.email = a.email_tf->text();
+    s.tel = a.phone_tf->text();
+    s.fax = a.fax_tf->text();
+    s.cell = a.cell_tf->text();
+    s.postal = a.postal_tf->toPlainText();
+    s.physical = a.collection_tf->toPlainText();
+    s.lab = a.lab_tb->isChecked();
+    return s;
 }
 } // namespace
 
 void Admin::refreshSuppliers()
 {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    QSqlQuery query;
-    if (!query.exec(QStringLiteral("SELECT  Company,Contact,Email,Tel,Fax,Cell,PostalAddr,PhysicalAddr, Lab FROM Supply ORDER BY "
-                                   "Company"))) {
-        utils->showDBError(query);
+    QList<QStringList> found;
+    QSqlQuery failed;
+    if (!SupplierStore::all(&found, &failed)) {
+        utils->showDBError(failed);
         QApplication::restoreOverrideCursor();
         return;
     }
@@ -50,11 +42,11 @@ void Admin::refreshSuppliers()
     supply_list->setSortingEnabled(false);
     supply_list->clear();
     QTreeWidgetItem* last = nullptr;
-    while (query.next()) {
+    for (const QStringList& texts : std::as_const(found)) {
         auto* row = new OvListItem(supply_list, last);
         row->setMultiLinesEnabled(true);
         for (int i = 0; i < 9; ++i)
-            row->setText(i, Utility::storedText(query.value(i)));
+            row->setText(i, texts.at(i));
         last = row;
     }
     supply_list->setSortingEnabled(sorting);
@@ -94,12 +86,9 @@ void Admin::newSupplier()
     const QString caption = tr("Add Supplier");
     if (!confirmed(caption, tr("Confirm that you will add %1\nto the list of suppliers with the details shown.").arg(company_tf->text())))
         return;
-    QSqlQuery insert;
-    if (!DispenseStore::select(insert,
-            QStringLiteral("INSERT INTO  Supply (Company, Contact, Email, Tel, Fax, Cell, PostalAddr, PhysicalAddr, Lab) "
-                           "values (?,?,?,?,?,?,?,?,?)"),
-            formValues(*this)))
-        utils->showDBError(insert);
+    QSqlQuery failed;
+    if (!SupplierStore::add(formValues(*this), &failed))
+        utils->showDBError(failed);
     refreshSuppliers();
 }
 
@@ -114,13 +103,9 @@ void Admin::updateSupplier()
     const QString company = row->text(0);
     if (!confirmed(caption, tr("Confirm that you will update %1\nin the list of suppliers with the details shown.").arg(company)))
         return;
-    QSqlQuery update;
-    if (!DispenseStore::select(update,
-            QStringLiteral("UPDATE Supply SET Company=?,Contact=?,Email=?,Tel=?,Fax=?,Cell=?,PostalAddr=?,PhysicalAddr=?,Lab=? "
-                           "WHERE ")
-                + AdminSql::exactly(QStringLiteral("Company")),
-            formValues(*this) << company))
-        utils->showDBError(update);
+    QSqlQuery failed;
+    if (!SupplierStore::update(company, formValues(*this), &failed))
+        utils->showDBError(failed);
     refreshSuppliers();
 }
 
@@ -135,8 +120,8 @@ void Admin::deleteSupplier()
     const QString company = row->text(0);
     if (!confirmed(caption, tr("Confirm that you will delete %1\nfrom the list of suppliers.").arg(company)))
         return;
-    QSqlQuery remove;
-    if (!DispenseStore::select(remove, deleteOneStatement(), {company}))
-        utils->showDBError(remove);
+    QSqlQuery failed;
+    if (!SupplierStore::remove(company, &failed))
+        utils->showDBError(failed);
     refreshSuppliers();
 }

@@ -5,10 +5,8 @@
 
 #include <QSqlQuery>
 
-#include "adminsql.h"
 #include "codehash.h"
 #include "dialogseam.h"
-#include "dispensestore.h"
 #include "operatorstore.h"
 #include "ovlistitem.h"
 #include "permissionvocabulary.h"
@@ -38,16 +36,16 @@ void Admin::reloadData()
 {
     const QString remembered = selectedUser();
     users_list->setFocus();
-    QSqlQuery query;
-    if (!query.exec(QStringLiteral("SELECT Operator FROM Operators"))) {
-        utils->showDBError(query);
+    QStringList names;
+    QSqlQuery failed;
+    if (!OperatorStore::names(&names, &failed)) {
+        utils->showDBError(failed);
         return;
     }
     const bool blocked = users_list->blockSignals(true);
     users_list->clear();
     int position = -1;
-    while (query.next()) {
-        const QString name = Utility::storedText(query.value(0));
+    for (const QString& name : std::as_const(names)) {
         users_list->addItem(name);
         if (!remembered.isNull() && name == remembered)
             position = users_list->count() - 1;
@@ -61,35 +59,32 @@ void Admin::reloadData()
 
 void Admin::userSelected(const QString& name)
 {
-    QSqlQuery details;
-    details.prepare(QStringLiteral("SELECT id,Initials,Diary,Commission FROM Operators WHERE ") + AdminSql::exactly(QStringLiteral("Operator")));
-    details.addBindValue(name);
-    if (!details.exec()) {
-        utils->showDBError(details);
+    OperatorStore::Details details;
+    bool found = false;
+    QSqlQuery failed;
+    if (!OperatorStore::details(name, &details, &found, &failed)) {
+        utils->showDBError(failed);
         return;
     }
-    if (details.next()) {
-        selectedOperatorCode = Utility::storedText(details.value(0));
+    if (found) {
+        selectedOperatorCode = details.storedCode;
         userCode_tf->clear();
-        initials_tf->setText(Utility::storedText(details.value(1)));
-        checkBox6->setChecked(Utility::storedText(details.value(2)).trimmed() == QLatin1String("Y"));
-        lineEdit45->setText(Utility::storedText(details.value(3)));
+        initials_tf->setText(details.initials);
+        checkBox6->setChecked(details.diary);
+        lineEdit45->setText(details.commission);
     }
 
-    QSqlQuery rights;
-    rights.prepare(QStringLiteral("SELECT Class, Description FROM Permissions where ") + AdminSql::exactly(QStringLiteral("Operator"))
-        + QStringLiteral(" ORDER BY keynum"));
-    rights.addBindValue(name);
-    if (!rights.exec()) {
-        utils->showDBError(rights);
+    QList<QPair<QString, QString>> rights;
+    if (!OperatorStore::rights(name, &rights, &failed)) {
+        utils->showDBError(failed);
         return;
     }
     perms_list->clear();
     QTreeWidgetItem* last = nullptr;
-    while (rights.next()) {
+    for (const auto& right : std::as_const(rights)) {
         auto* row = new OvListItem(perms_list, last);
-        row->setText(0, Utility::storedText(rights.value(0)));
-        row->setText(1, Utility::storedText(rights.value(1)));
+        row->setText(0, right.first);
+        row->setText(1, right.second);
         last = row;
     }
 }
@@ -232,24 +227,21 @@ void Admin::newPermission()
     const QString name = selectedUser();
     const QString cls = PermissionVocabulary::classWord(class_combo->currentIndex());
     const QString description = desc_combo->currentText();
-    QSqlQuery held;
-    if (!DispenseStore::select(held,
-            QStringLiteral("SELECT keynum FROM Permissions WHERE ") + AdminSql::exactly(QStringLiteral("Operator"))
-                + QStringLiteral(" and  Class=? AND Description=?"),
-            {name, cls, description})) {
-        utils->showDBError(held);
+    bool read = false;
+    QSqlQuery failed;
+    const bool held = OperatorStore::hasRight(name, cls, description, &read, &failed);
+    if (!read) {
+        utils->showDBError(failed);
         return;
     }
-    if (held.next()) {
+    if (held) {
         DialogSeam::information(this, caption, tr("User %3 already has permission '%1 : %2'").arg(cls, description, name));
         return;
     }
     if (!confirmed(caption, tr("Confirm that you will add  '%1 : %2' to user '%3'").arg(cls, description, name)))
         return;
-    QSqlQuery insert;
-    if (!DispenseStore::select(insert, QStringLiteral("INSERT INTO Permissions (Operator,Class,Description) VALUES (?,?,?)"),
-            {name, cls, description})) {
-        utils->showDBError(insert);
+    if (!OperatorStore::grant(name, cls, description, &failed)) {
+        utils->showDBError(failed);
         return;
     }
     reloadData();
@@ -266,12 +258,9 @@ void Admin::deletePermission()
     const QString name = selectedUser();
     if (!confirmed(caption, tr("Confirm that you will remove '%1 : %2' from user '%3'").arg(row->text(0), row->text(1), name)))
         return;
-    QSqlQuery remove;
-    if (!DispenseStore::select(remove,
-            QStringLiteral("DELETE FROM Permissions WHERE ") + AdminSql::exactly(QStringLiteral("Operator"))
-                + QStringLiteral(" AND Class=? AND Description=?"),
-            {name, row->text(0), row->text(1)})) {
-        utils->showDBError(remove);
+    QSqlQuery failed;
+    if (!OperatorStore::revoke(name, row->text(0), row->text(1), &failed)) {
+        utils->showDBError(failed);
         return;
     }
     reloadData();

@@ -171,3 +171,76 @@ TxResult OperatorStore::remove(const QString& name, const QString& storedCode)
         return w.exec(QStringLiteral("DELETE FROM Operators WHERE id=?"), {storedCode});
     });
 }
+
+bool OperatorStore::names(QStringList* names, QSqlQuery* failed)
+{
+    QSqlQuery query;
+    if (!AdminSql::run(query, QStringLiteral("SELECT Operator FROM Operators"), {}, failed))
+        return false;
+    while (query.next())
+        *names << Db::storedText(query.value(0));
+    return true;
+}
+
+bool OperatorStore::details(const QString& name, Details* details, bool* found, QSqlQuery* failed)
+{
+    *found = false;
+    QSqlQuery query;
+    if (!AdminSql::run(query,
+                       QStringLiteral("SELECT id,Initials,Diary,Commission FROM Operators WHERE ")
+                           + AdminSql::exactly(QStringLiteral("Operator")),
+                       {name}, failed))
+        return false;
+    if (!query.next())
+        return true;
+    *found = true;
+    details->storedCode = Db::storedText(query.value(0));
+    details->initials = Db::storedText(query.value(1));
+    details->diary = Db::storedText(query.value(2)).trimmed() == QLatin1String("Y");
+    details->commission = Db::storedText(query.value(3));
+    return true;
+}
+
+bool OperatorStore::rights(const QString& name, QList<QPair<QString, QString>>* rights, QSqlQuery* failed)
+{
+    QSqlQuery query;
+    if (!AdminSql::run(query,
+                       QStringLiteral("SELECT Class, Description FROM Permissions where ")
+                           + AdminSql::exactly(QStringLiteral("Operator")) + QStringLiteral(" ORDER BY keynum"),
+                       {name}, failed))
+        return false;
+    while (query.next())
+        *rights << qMakePair(Db::storedText(query.value(0)), Db::storedText(query.value(1)));
+    return true;
+}
+
+bool OperatorStore::hasRight(const QString& name, const QString& cls, const QString& description, bool* ok,
+                             QSqlQuery* failed)
+{
+    QSqlQuery query;
+    *ok = AdminSql::run(query,
+                        QStringLiteral("SELECT keynum FROM Permissions WHERE ")
+                            + AdminSql::exactly(QStringLiteral("Operator"))
+                            + QStringLiteral(" and  Class=? AND Description=?"),
+                        {name, cls, description}, failed);
+    return *ok && query.next();
+}
+
+bool OperatorStore::grant(const QString& name, const QString& cls, const QString& description, QSqlQuery* failed)
+{
+    if (name.isEmpty())
+        return false;
+    QSqlQuery insert;
+    return AdminSql::run(insert, QStringLiteral("INSERT INTO Permissions (Operator,Class,Description) VALUES (?,?,?)"),
+                         {name, cls, description}, failed);
+}
+
+bool OperatorStore::revoke(const QString& name, const QString& cls, const QString& description, QSqlQuery* failed)
+{
+    QSqlQuery remove;
+    return AdminSql::run(remove,
+                         QStringLiteral("DELETE FROM Permissions WHERE ")
+                             + AdminSql::exactly(QStringLiteral("Operator"))
+                             + QStringLiteral(" AND Class=? AND Description=?"),
+                         {name, cls, description}, failed);
+}

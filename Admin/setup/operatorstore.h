@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include "dbtransaction.h"
 
@@ -44,6 +45,28 @@ public:
     static TxResult update(const QString& storedCode, const Operator& op);
     // Deletes the rights of that name and the row of that stored code, in one transaction.
     static TxResult remove(const QString& name, const QString& storedCode);
+
+    // The reads and writes of the page's lists. A failed statement leaves its query in *failed.
+    // Every operator's name, as stored.
+    static bool names(QStringList* names, QSqlQuery* failed = nullptr);
+    // What the page shows of the operator of that name (never the code itself).
+    struct Details {
+        QString storedCode; // the stored hash: the row's key for update and remove
+        QString initials;
+        bool diary = false;
+        QString commission; // as stored
+    };
+    // *found false when no operator has that name.
+    static bool details(const QString& name, Details* details, bool* found, QSqlQuery* failed = nullptr);
+    // The operator's rights ((class, description) pairs) in the order they were given.
+    static bool rights(const QString& name, QList<QPair<QString, QString>>* rights, QSqlQuery* failed = nullptr);
+    // Whether the operator has that right; *ok false when the read failed.
+    static bool hasRight(const QString& name, const QString& cls, const QString& description, bool* ok,
+                         QSqlQuery* failed = nullptr);
+    // Gives the right (an operator name that is empty is refused, nothing stored) / takes it away.
+    static bool grant(const QString& name, const QString& cls, const QString& description, QSqlQuery* failed = nullptr);
+    static bool revoke(const QString& name, const QString& cls, const QString& description,
+                       QSqlQuery* failed = nullptr);
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include "adminsql.h"
 #include "dispensestore.h"
 #include "pricecategory.h"
 #include "storedtext.h"
@@ -249,4 +250,86 @@ TxResult PriceListStore::remove(const QString& table, const Removal& r)
             return false;
         return w.exec(QStringLiteral("DELETE FROM %1 WHERE Code=?").arg(table), {r.code});
     });
+}
+
+bool PriceListStore::suppliers(QStringList* names, QSqlQuery* failed)
+{
+    QSqlQuery query;
+    if (!AdminSql::run(query, QStringLiteral("SELECT Company FROM Supply"), {}, failed))
+        return false;
+    while (query.next())
+        *names << Db::storedText(query.value(0));
+    return true;
+}
+
+bool PriceListStore::listRows(const QString& table, QList<QVariantList>* rows, QSqlQuery* failed)
+{
+    if (!PriceCategory::isTable(table))
+        return false;
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (!AdminSql::run(query,
+                       QStringLiteral(
+                           "SELECT  Code, Description, Schedule, UnitOfMeasure, Cost, Price, Quantity, OnOrder, "
+                           "OrderDate,Active,ReOrder FROM %1 ORDER BY Active='N',Description")
+                           .arg(table),
+                       {}, failed))
+        return false;
+    // The whole result is read before the caller runs statements of its own on the same
+    // connection (a PostgreSQL connection would drop the rest of an unread result).
+    while (query.next()) {
+        QVariantList values;
+        for (int i = 0; i < 11; ++i)
+            values << query.value(i);
+        *rows << values;
+    }
+    return true;
+}
+
+bool PriceListStore::itemRow(const QString& table, const QString& code, QVariantList* row, bool* found,
+                             QSqlQuery* failed)
+{
+    *found = false;
+    if (!PriceCategory::isTable(table))
+        return false;
+    const bool vaccination = table == QLatin1String("Vaccination");
+    const bool medication = table == QLatin1String("Medication");
+    const QString sql =
+        QStringLiteral("SELECT Code, Description, Schedule, UnitOfMeasure, Price, MarkUp, Cost, Quantity, "
+                       "ReOrder, ToQuantity, OnOrder, Supplier, Description_A, UnitOfMeasure_A,Tax1,Tax2,"
+                       "Remarks,Active")
+        + (vaccination ? QStringLiteral(", DaysToReminder") : QString())
+        + (medication ? QStringLiteral(", doRxLabel") : QString()) + QStringLiteral(" From ") + table
+        + QStringLiteral(" where Code = ?");
+    qDebug("%s", qPrintable(sql));
+    QSqlQuery query;
+    if (!AdminSql::run(query, sql, {code}, failed))
+        return false;
+    if (!query.next() || query.value(0).isNull())
+        return true;
+    *found = true;
+    const int columns = 18 + ((vaccination || medication) ? 1 : 0);
+    for (int i = 0; i < columns; ++i)
+        *row << query.value(i);
+    return true;
+}
+
+bool PriceListStore::remarks(const QString& table, const QString& code, QString* remarks, QSqlQuery* failed)
+{
+    if (!PriceCategory::isTable(table))
+        return false;
+    QSqlQuery query;
+    if (!AdminSql::run(query, QStringLiteral("SELECT Remarks FROM %1 WHERE Code=?").arg(table), {code}, failed))
+        return false;
+    *remarks = query.next() ? Db::notNull(Db::storedText(query.value(0))) : QString();
+    return true;
+}
+
+bool PriceListStore::storeRemarks(const QString& table, const QString& code, const QString& remarks, QSqlQuery* failed)
+{
+    if (!PriceCategory::isTable(table))
+        return false;
+    QSqlQuery update;
+    return AdminSql::run(update, QStringLiteral("UPDATE %1 SET Remarks=? WHERE Code=?").arg(table),
+                         {Db::notNull(remarks.trimmed()), code}, failed);
 }

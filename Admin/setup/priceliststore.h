@@ -10,7 +10,10 @@
 #ifndef PRICELISTSTORE_H
 #define PRICELISTSTORE_H
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 #include "dbtransaction.h"
 
@@ -77,6 +80,24 @@ public:
         QString today; // "yyyy-MM-dd"
     };
     static TxResult remove(const QString& table, const Removal& removal);
+
+    // The reads of the page. A failed statement leaves its query in *failed; a word that is no
+    // category table reads nothing (false, no query).
+    // Every supplier's name (the supplier list of an item).
+    static bool suppliers(QStringList* names, QSqlQuery* failed = nullptr);
+    // The rows of the category's list, active items first, by description: Code, Description,
+    // Schedule, UnitOfMeasure, Cost, Price, Quantity, OnOrder, OrderDate, Active, ReOrder.
+    static bool listRows(const QString& table, QList<QVariantList>* rows, QSqlQuery* failed = nullptr);
+    // The item of the code: Code, Description, Schedule, UnitOfMeasure, Price, MarkUp, Cost,
+    // Quantity, ReOrder, ToQuantity, OnOrder, Supplier, Description_A, UnitOfMeasure_A, Tax1,
+    // Tax2, Remarks, Active, then DaysToReminder ("Vaccination") or doRxLabel ("Medication").
+    // *found false when no row holds the code.
+    static bool itemRow(const QString& table, const QString& code, QVariantList* row, bool* found,
+                        QSqlQuery* failed = nullptr);
+    // The item's remarks (empty when none) / stores them (trimmed).
+    static bool remarks(const QString& table, const QString& code, QString* remarks, QSqlQuery* failed = nullptr);
+    static bool storeRemarks(const QString& table, const QString& code, const QString& remarks,
+                             QSqlQuery* failed = nullptr);
 
     // Whether the identity columns differ (the schedule as a decimal number against the shown text).
     static bool identityChanged(const Identity& old, const Item& item);
