@@ -4,7 +4,7 @@
 
 #include "accountguard.h"
 #include "money.h"
-#include "utility.h"
+#include "storedtext.h"
 
 namespace {
 QString day(const QDate& date)
@@ -48,7 +48,7 @@ InterestRun::Result InterestRun::charge(int account, const QDate& today, double 
         result.failed = std::move(owner);
         return result;
     }
-    const bool bears = owner.next() && Utility::storedText(owner.value(0)).trimmed() == QLatin1String("Y");
+    const bool bears = owner.next() && Db::storedText(owner.value(0)).trimmed() == QLatin1String("Y");
     owner.finish();
     if (!bears)
         return result;

@@ -4,8 +4,8 @@
 
 #include "money.h"
 #include "reminderwindow.h"
-#include "smssender.h"
-#include "utility.h"
+#include "smsnumber.h"
+#include "storedtext.h"
 
 namespace {
 QString day(const QDate& date)
@@ -23,7 +23,7 @@ QDate dateOf(const QVariant& value)
         return value.toDate();
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().date();
-    return QDate::fromString(Utility::storedText(value).trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    return QDate::fromString(Db::storedText(value).trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
 QString dateText(const QVariant& value)
@@ -75,7 +75,7 @@ bool MailQueries::statementCandidates(bool midMonth, QList<StatementAccount>* ac
     while (query.next()) {
         StatementAccount row;
         row.account = query.value(0).toInt();
-        row.cycle = Utility::storedText(query.value(1)).trimmed();
+        row.cycle = Db::storedText(query.value(1)).trimmed();
         if (cycleServed(row.cycle, midMonth))
             accounts->append(row);
     }
@@ -127,7 +127,7 @@ bool MailQueries::dueVaccinations(bool withName, int count, const QDate& today, 
     while (query.next()) {
         DueVaccination row;
         if (withName)
-            row.patientName = Utility::storedText(query.value(0));
+            row.patientName = Db::storedText(query.value(0));
         row.account = query.value(o).toInt();
         row.pet = query.value(o + 1).toInt();
         row.due = dateOf(query.value(o + 2));
@@ -167,7 +167,7 @@ bool MailQueries::newsletterAccounts(QList<int>* accounts)
     if (!exec(query, QStringLiteral("SELECT AccountNumber,Email FROM Owner WHERE Popia='Y' ORDER BY Surname")))
         return goesOn(query);
     while (query.next())
-        if (Utility::storedText(query.value(1)).contains(QLatin1Char('@')))
+        if (Db::storedText(query.value(1)).contains(QLatin1Char('@')))
             accounts->append(query.value(0).toInt());
     return true;
 }
@@ -179,7 +179,7 @@ bool MailQueries::emailAddresses(QStringList* addresses)
     if (!exec(query, QStringLiteral("SELECT Email FROM Owner")))
         return goesOn(query);
     while (query.next()) {
-        const QString address = Utility::storedText(query.value(0)).trimmed();
+        const QString address = Db::storedText(query.value(0)).trimmed();
         if (!address.isEmpty())
             addresses->append(address);
     }
@@ -191,14 +191,14 @@ bool MailQueries::smsClient(int account, SmsClient* client)
     *client = SmsClient();
     QSqlQuery query;
     if (!exec(query,
-              QStringLiteral("SELECT Title,Initials,Surname,%1 FROM Owner WHERE AccountNumber=?").arg(SmsSender::numberColumn()),
+              QStringLiteral("SELECT Title,Initials,Surname,%1 FROM Owner WHERE AccountNumber=?").arg(SmsNumber::column()),
               {account}))
         return goesOn(query);
     if (query.next()) {
-        client->title = Utility::storedText(query.value(0));
-        client->initials = Utility::storedText(query.value(1));
-        client->surname = Utility::storedText(query.value(2));
-        client->cell = Utility::storedText(query.value(3));
+        client->title = Db::storedText(query.value(0));
+        client->initials = Db::storedText(query.value(1));
+        client->surname = Db::storedText(query.value(2));
+        client->cell = Db::storedText(query.value(3));
     }
     return true;
 }
@@ -210,15 +210,15 @@ bool MailQueries::bulkSmsReceivers(const QDate& since, QList<SmsReceiver>* recei
     if (!exec(query,
               QStringLiteral("SELECT %1,AccountNumber,Popia FROM Owner WHERE AccountNumber IN "
                              "(SELECT AccountNumber FROM Journal WHERE MyDate>=?)")
-                  .arg(SmsSender::numberColumn()),
+                  .arg(SmsNumber::column()),
               {day(since)}))
         return goesOn(query);
     while (query.next()) {
-        if (!Utility::storedText(query.value(2)).startsWith(QLatin1Char('Y')))
+        if (!Db::storedText(query.value(2)).startsWith(QLatin1Char('Y')))
             continue;
         SmsReceiver row;
         row.account = query.value(1).toInt();
-        row.cell = Utility::storedText(query.value(0));
+        row.cell = Db::storedText(query.value(0));
         receivers->append(row);
     }
     return true;
@@ -229,12 +229,12 @@ bool MailQueries::clientCell(int account, QString* cell, bool* found)
     cell->clear();
     *found = false;
     QSqlQuery query;
-    if (!exec(query, QStringLiteral("SELECT %1,AccountNumber FROM Owner WHERE AccountNumber=?").arg(SmsSender::numberColumn()),
+    if (!exec(query, QStringLiteral("SELECT %1,AccountNumber FROM Owner WHERE AccountNumber=?").arg(SmsNumber::column()),
               {account}))
         return goesOn(query);
     if (query.next()) {
         *found = true;
-        *cell = Utility::storedText(query.value(0));
+        *cell = Db::storedText(query.value(0));
     }
     return true;
 }
@@ -243,6 +243,6 @@ bool MailQueries::addSmsDocument(const QString& title, const QString& vet, int p
 {
     QSqlQuery insert;
     return exec(insert, QStringLiteral("INSERT INTO Documents (Title,Category,Vet,PetNumber,Contents) VALUES (?,?,?,?,?)"),
-                {title, QStringLiteral("PATIENT"), Utility::notNull(vet), pet, Utility::notNull(contents)})
+                {title, QStringLiteral("PATIENT"), Db::notNull(vet), pet, Db::notNull(contents)})
         || goesOn(insert);
 }

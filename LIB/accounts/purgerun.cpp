@@ -1,10 +1,10 @@
 #include "purgerun.h"
 
+#include <QCoreApplication>
 #include <QVariant>
 
 #include "accountguard.h"
 #include "money.h"
-#include "utility.h"
 
 namespace {
 QString livingPatients()
@@ -36,18 +36,21 @@ QStringList PurgeRun::accountTables()
 
 QString PurgeRun::caption()
 {
-    return Utility::tr("Clinova - Purge Client");
+    return QCoreApplication::translate("Utility", "Clinova - Purge Client");
 }
 
 QString PurgeRun::patientsLeftText()
 {
-    return Utility::tr("There are still Patients associated with this client.\nAll patients must be purged before "
-                       "the client can be purged");
+    return QCoreApplication::translate(
+        "Utility",
+        "There are still Patients associated with this client.\nAll patients must be purged before "
+        "the client can be purged");
 }
 
 QString PurgeRun::owingText()
 {
-    return Utility::tr("This client has a non zero account balance. Purging not possible unless balance is 0.00");
+    return QCoreApplication::translate(
+        "Utility", "This client has a non zero account balance. Purging not possible unless balance is 0.00");
 }
 
 PurgeRun::Check PurgeRun::check(int account, QSqlQuery* failed, QSqlDatabase db)

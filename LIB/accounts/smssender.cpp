@@ -9,6 +9,7 @@
 #include "outsideprogram.h"
 #include "paths.h"
 #include "setting.h"
+#include "smsnumber.h"
 #include "utility.h"
 
 namespace {
@@ -22,14 +23,12 @@ std::function<void()>& beeper()
 
 QString SmsSender::numberColumn(const QString& driver)
 {
-    if (Db::isPostgres(driver))
-        return QStringLiteral("REGEXP_REPLACE(Cell,'[a-zA-Z.,() ]+', '', 'g')");
-    return QStringLiteral("REGEXP_REPLACE(Cell,'[a-zA-Z.,() ]+', '')");
+    return SmsNumber::column(driver);
 }
 
 QString SmsSender::numberColumn()
 {
-    return numberColumn(Db::currentDriver(Utility::store()));
+    return SmsNumber::column();
 }
 
 QString SmsSender::cleanNumber(const QString& fromDatabase, const QString& prefix)

@@ -4,10 +4,10 @@
 
 #include "accountguard.h"
 #include "clock.h"
-#include "numberentry.h"
+#include "numbertext.h"
+#include "storedtext.h"
 #include "storedvalues.h"
 #include "typednumber.h"
-#include "utility.h"
 
 namespace {
 const char* const ownerColumns =
@@ -34,7 +34,7 @@ struct Row {
 
 bool makeRow(const ClientStore::Record& r, bool satellite, Row* row, QString* message)
 {
-    row->surname = Utility::rot13(StoredValues::text(r.surname));
+    row->surname = Db::rot13(StoredValues::text(r.surname));
     row->initials = StoredValues::text(r.initials);
     row->title = StoredValues::text(r.title);
     row->physical = StoredValues::text(r.physical);
@@ -84,9 +84,9 @@ bool ClientStore::read(int account, Record* record, bool* found, StoreError* err
     if (!query.next())
         return true;
     *found = true;
-    auto text = [&](int column) { return Utility::storedText(query.value(column)); };
+    auto text = [&](int column) { return Db::storedText(query.value(column)); };
     Record& r = *record;
-    r.surname = Utility::rot13(text(0));
+    r.surname = Db::rot13(text(0));
     r.initials = text(1);
     r.title = text(2);
     r.physical = text(3);
@@ -99,9 +99,9 @@ bool ClientStore::read(int account, Record* record, bool* found, StoreError* err
     r.badDebt = flagSet(text(10));
     r.altLanguage = flagSet(text(11));
     // In the notation the discount fields read, so a stored discount reads back as itself.
-    r.discount = NumberEntry::numStr(query.value(12).toDouble(), 2);
-    r.medDiscount = NumberEntry::numStr(query.value(13).toDouble(), 2);
-    r.servDiscount = NumberEntry::numStr(query.value(14).toDouble(), 2);
+    r.discount = NumberText::numStr(query.value(12).toDouble(), 2);
+    r.medDiscount = NumberText::numStr(query.value(13).toDouble(), 2);
+    r.servDiscount = NumberText::numStr(query.value(14).toDouble(), 2);
     r.cell = text(15);
     r.vatNo = text(16);
     r.interest = flagSet(text(17));
@@ -123,9 +123,9 @@ bool ClientStore::findHomeNumber(const QString& number, HomeNumberHolder* holder
     if (!query.next())
         return true;
     *found = true;
-    holder->title = Utility::storedText(query.value(0));
-    holder->initials = Utility::storedText(query.value(1));
-    holder->surname = Utility::rot13(Utility::storedText(query.value(2)));
+    holder->title = Db::storedText(query.value(0));
+    holder->initials = Db::storedText(query.value(1));
+    holder->surname = Db::rot13(Db::storedText(query.value(2)));
     holder->account = query.value(3).toInt();
     return true;
 }

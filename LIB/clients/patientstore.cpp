@@ -4,10 +4,10 @@
 
 #include "accountguard.h"
 #include "clock.h"
-#include "numberentry.h"
+#include "numbertext.h"
+#include "storedtext.h"
 #include "storedvalues.h"
 #include "typednumber.h"
-#include "utility.h"
 
 namespace {
 // The queue tables whose entries carry the pet's name and danger flag (not RxQ).
@@ -43,10 +43,10 @@ bool PatientStore::read(int pet, Record* record, bool* found, StoreError* error)
     if (!query.next())
         return true;
     *found = true;
-    auto text = [&](int column) { return Utility::storedText(query.value(column)); };
+    auto text = [&](int column) { return Db::storedText(query.value(column)); };
     Record r;
     r.pet = query.value(0).toInt();
-    r.name = Utility::rot13(text(1));
+    r.name = Db::rot13(text(1));
     r.idno = text(2);
     const QString status = text(8);
     if (status.startsWith(QLatin1Char('X'))) {
@@ -69,7 +69,7 @@ bool PatientStore::read(int pet, Record* record, bool* found, StoreError* error)
         r.status = Alive;
     }
     r.dangerous = text(9).startsWith(QLatin1Char('Y'));
-    r.weight = NumberEntry::numStr(query.value(10).toDouble(), 2);
+    r.weight = NumberText::numStr(query.value(10).toDouble(), 2);
     *record = r;
     return true;
 }
@@ -98,7 +98,7 @@ TxResult PatientStore::insert(int account, const Record& r, bool satellite, int*
         if (!w.exec(QStringLiteral("INSERT INTO Patient (AccountNumber, Name, IDno, Breed, Species, Sex, Colour, "
                                    "BirthDay, Danger, Status, Weight, Satellite) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'A', ?, ?)"),
-                    {account, Utility::rot13(StoredValues::text(r.name)), StoredValues::text(r.idno), StoredValues::text(r.breed), StoredValues::text(r.species),
+                    {account, Db::rot13(StoredValues::text(r.name)), StoredValues::text(r.idno), StoredValues::text(r.breed), StoredValues::text(r.species),
                      StoredValues::text(r.sex), StoredValues::text(r.colour), StoredValues::text(r.birthday),
                      r.dangerous ? QStringLiteral("Y") : QStringLiteral("N"), weight,
                      satellite ? QStringLiteral("Y") : QStringLiteral("N")}))
@@ -137,7 +137,7 @@ TxResult PatientStore::update(int pet, const Record& r, bool satellite)
             return w.fail(AccountGuard::goneCaption(), AccountGuard::goneText());
         if (!w.exec(QStringLiteral("UPDATE Patient SET Name=?, IDno=?, Breed=?, Species=?, Sex=?, Colour=?, BirthDay=?, "
                                    "Danger=?, Status=?, Weight=?, Satellite=? WHERE PetNumber=?"),
-                    {Utility::rot13(name), StoredValues::text(r.idno), StoredValues::text(r.breed), StoredValues::text(r.species), StoredValues::text(r.sex),
+                    {Db::rot13(name), StoredValues::text(r.idno), StoredValues::text(r.breed), StoredValues::text(r.species), StoredValues::text(r.sex),
                      StoredValues::text(r.colour), StoredValues::text(r.birthday), danger, statusLetter(r.status), weight,
                      satellite ? QStringLiteral("Y") : QStringLiteral("N"), pet}))
             return false;
@@ -179,6 +179,6 @@ bool PatientStore::lookUpBreed(const QString& typed, bool* known, QStringList* m
     if (!query.exec())
         return StoreError::of(query, error);
     while (query.next())
-        *matches << Utility::storedText(query.value(0));
+        *matches << Db::storedText(query.value(0));
     return true;
 }

@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 #include <cmath>
 
-#include "numberentry.h"
+#include "numbertext.h"
 
 bool TypedNumber::read(const QString& typed, double* value)
 {
     bool ok = false;
-    const double v = NumberEntry::readTyped(typed.trimmed(), NumberEntry::separators(), &ok);
+    const double v = NumberText::readTyped(typed.trimmed(), NumberText::separators(), &ok);
     *value = ok && std::isfinite(v) ? v : 0;
     return ok && std::isfinite(v);
 }
@@ -41,7 +41,7 @@ bool TypedNumber::weight(const QString& typed, QString* stored, QString* message
         *message = QCoreApplication::translate("TypedNumber",
                                                "The weight \"%1\" cannot be stored.\n"
                                                "Enter a weight from 0 to %2.")
-                       .arg(typed.trimmed(), NumberEntry::numStr(largestWeight(), 2));
+                       .arg(typed.trimmed(), NumberText::numStr(largestWeight(), 2));
         return false;
     }
     *stored = text;

@@ -5,8 +5,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "storedtext.h"
 #include "storedvalues.h"
-#include "utility.h"
 
 namespace {
 // The values of an entry as the row takes them: dates (NULL when empty), the number of
@@ -66,7 +66,7 @@ bool codeOf(DbWork& w, const QString& description, QString* code)
                                     {StoredValues::text(description)}, &ok, &found);
     if (!ok)
         return false;
-    *code = QString::number(found ? Utility::storedText(stored).trimmed().toInt() : 0);
+    *code = QString::number(found ? Db::storedText(stored).trimmed().toInt() : 0);
     return true;
 }
 
@@ -88,7 +88,7 @@ bool VaccinationStore::vaccines(QStringList* descriptions, StoreError* error)
     if (!query.exec(QStringLiteral("SELECT Description FROM Vaccination")))
         return StoreError::of(query, error);
     while (query.next())
-        *descriptions << Utility::storedText(query.value(0));
+        *descriptions << Db::storedText(query.value(0));
     return true;
 }
 
@@ -121,7 +121,7 @@ bool VaccinationStore::read(int id, int pet, Entry* entry, bool* found, StoreErr
         return true;
     Entry e;
     // The code as a whole number (0 when it is none) names the price-list row.
-    const int code = Utility::storedText(query.value(0)).trimmed().toInt();
+    const int code = Db::storedText(query.value(0)).trimmed().toInt();
     QSqlQuery vaccine;
     vaccine.setForwardOnly(true);
     vaccine.prepare(QStringLiteral("SELECT Description FROM Vaccination WHERE Code=?"));
@@ -130,13 +130,13 @@ bool VaccinationStore::read(int id, int pet, Entry* entry, bool* found, StoreErr
         return StoreError::of(vaccine, error);
     if (vaccine.next()) {
         e.vaccineKnown = true;
-        e.vaccine = Utility::storedText(vaccine.value(0));
+        e.vaccine = Db::storedText(vaccine.value(0));
     }
     e.done = StoredValues::date(query.value(1));
     e.due = StoredValues::date(query.value(2));
     e.lastSent = StoredValues::date(query.value(3));
     e.noSent = query.value(4).isNull() ? QString() : QString::number(query.value(4).toInt());
-    const QString status = Utility::storedText(query.value(5));
+    const QString status = Db::storedText(query.value(5));
     e.status = status.startsWith(QLatin1Char('O')) ? Overdue : status.startsWith(QLatin1Char('U')) ? UpToDate : Ignored;
     *entry = e;
     *found = true;

@@ -1,5 +1,4 @@
 #include "numberentry.h"
-#include "utility.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -7,51 +6,22 @@
 
 NumberEntry::Separators NumberEntry::separators()
 {
-    const QString probe = numStr(123456789.12, 2);
-    Separators s;
-    if (probe == QLatin1String("123.456.789,12")) {
-        s.decimal = QLatin1Char(',');
-        s.group = QLatin1Char('.');
-    } else if (probe == QLatin1String("123,456,789.12")) {
-        s.decimal = QLatin1Char('.');
-        s.group = QLatin1Char(',');
-    } else if (probe == QLatin1String("123 456 789.12")) {
-        s.decimal = QLatin1Char('.');
-        s.group = QLatin1Char(' ');
-    } else if (probe == QLatin1String("123456789.12")) {
-        s.decimal = QLatin1Char('.');
-        s.group = QChar();
-    } else {
-        s.decimal = QLatin1Char('.');
-        s.group = QLatin1Char(',');
-    }
-    return s;
+    return NumberText::separators();
 }
 
 QString NumberEntry::numStr(double value, int decimals)
 {
-    if (utils)
-        return utils->numStr(value, decimals);
-    return QLocale().toString(value, 'f', decimals);
+    return NumberText::numStr(value, decimals);
 }
 
 double NumberEntry::strNum(const QString& text, bool* ok)
 {
-    if (utils)
-        return utils->strNum(text, ok);
-    bool good = false;
-    const double v = QLocale().toDouble(text, &good);
-    if (ok)
-        *ok = good;
-    return good ? v : 0;
+    return NumberText::strNum(text, ok);
 }
 
 double NumberEntry::readTyped(const QString& text, const Separators& seps, bool* ok)
 {
-    QString plain = text;
-    if (!seps.group.isNull())
-        plain.remove(seps.group);
-    return strNum(plain, ok);
+    return NumberText::readTyped(text, seps, ok);
 }
 
 QValidator::State NumberEntry::judge(const QString& input, const Separators& seps, bool allowSign, int maxDecimals,

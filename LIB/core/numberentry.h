@@ -8,16 +8,16 @@
 #include <QString>
 #include <QValidator>
 
+#include "numbertext.h"
+
 class NumberEntry
 {
 public:
-    struct Separators {
-        QChar decimal;
-        QChar group; // null when the locale writes no group separator
-    };
+    using Separators = NumberText::Separators;
     static Separators separators();
 
-    // Utility::numStr / Utility::strNum (the default locale when no Utility object exists).
+    // Utility::numStr / Utility::strNum (the default locale when no Utility object exists):
+    // NumberText's, for the pages.
     static QString numStr(double value, int decimals);
     static double strNum(const QString& text, bool* ok = nullptr);
     // The typed text read as a number of the locale, group separators removed first, so that

@@ -2,7 +2,7 @@
 
 #include <QtMath>
 
-#include "utility.h"
+#include "numbertext.h"
 
 int QuantityText::decimals(double value)
 {
@@ -15,8 +15,8 @@ QString QuantityText::shown(double value)
     if (value == 0)
         value = 0.0; // never "-0.00"
     const int places = decimals(value);
-    if (utils)
-        return utils->numStr(value, places);
+    if (const QLocale* locale = NumberText::stationLocale())
+        return locale->toString(value, 'f', places);
     return QString::number(value, 'f', places);
 }
 

@@ -13,7 +13,7 @@ public:
     static constexpr int maxDecimals = 3;
     // 3 when the value, rounded to three decimals, has a third decimal digit; else 2.
     static int decimals(double value);
-    // In the number locale (Utility::numStr), for the screens.
+    // In the number locale (Utility::numStr), for the screens; plain as fixed() without a station.
     static QString shown(double value);
     // In fixed notation with a point ("0.125", "9.00"), never "-0.00", for documents and SQL.
     static QString plain(double value);

@@ -5,8 +5,9 @@
 
 #include "settingsfile.h"
 
-// The library's settings object (utility.h), made by the station start-up or a test.
-extern QSettings* settings;
+// The library's settings object (declared in utility.h for the pages), made by the station
+// start-up or a test; null until then.
+QSettings* settings = nullptr;
 
 QSettings* Setting::store()
 {

@@ -15,6 +15,7 @@
 #include "database.h"
 #include "dialogseam.h"
 #include "docprint.h"
+#include "numbertext.h"
 #include "serialport.h"
 #include "setting.h"
 #include "settingsfile.h"
@@ -26,10 +27,16 @@
 #define CLINOVA_HAVE_STARTSTOCK 1
 #endif
 
-QSettings* settings = nullptr;
 Utility* utils = nullptr;
 
 namespace {
+// The engine writes numbers in the locale of the `utils` object while there is one
+// (NumberText); registered when the library is loaded.
+const bool numberLocaleRegistered = [] {
+    NumberText::setLocaleSource([]() -> const QLocale* { return utils ? &utils->locale : nullptr; });
+    return true;
+}();
+
 struct PaletteColours {
     QPalette Utility::*palette;
     QColor mode1Text;   // invalid: keep the application's colour

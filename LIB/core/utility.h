@@ -91,6 +91,7 @@ public:
     QString escapeXML(QString text, bool upper = false);
     // escapeXML's plain-text form for any text, even one that looks like rich text: the value
     // shows as typed. Database and user text that goes into a document takes this form.
+    // Forwards to XmlText::escapeText (xmltext.h), the engine's form.
     static QString escapeText(QString text, bool upper = false);
     // Takes the query by reference (a QSqlQuery is not to be copied in Qt 6).
     bool showDBError(const QSqlQuery& query);
@@ -101,8 +102,11 @@ public:
     // body found nothing to do) shows nothing. True (the result) when committed.
     TxResult transact(const std::function<bool(DbWork&)>& body);
     void showTxError(const TxResult& result);
+    // In `locale`; the engine's NumberText (numbertext.h) writes in the same locale while this
+    // object is `utils`.
     QString numStr(double value, int decimals = 2);
     double strNum(QString text, bool* ok = nullptr);
+    // Forwards to Db::rot13 (storedtext.h).
     static QString rot13(const QString& text);
     // True for the dialects whose string literals take backslash escapes (MySQL); the driver
     // name is a settings name ("QMYSQL3" ...). Without an argument: "/Global/DBDriver".
@@ -433,7 +437,8 @@ private:
     bool findOperator(const QString& code, QString* name, QString* initials);
 };
 
-// The exported globals; both null until a program's start-up sets them.
+// The exported globals; both null until a program's start-up sets them. `settings` is defined
+// with the settings accessor (setting.cpp, in the engine library), which reads it first.
 extern QSettings* settings;
 extern Utility* utils;
 

@@ -6,8 +6,8 @@
 // text to the bytes the database holds, for code that writes or measures those bytes itself).
 // No reader decodes again.
 //
-// The stores include this header, never utility.h; Utility::storedText, Utility::storedBytes
-// and Utility::notNull forward here for the pages.
+// The stores include this header, never utility.h; Utility::storedText, Utility::storedBytes,
+// Utility::notNull and Utility::rot13 forward here for the pages.
 #ifndef STOREDTEXT_H
 #define STOREDTEXT_H
 
@@ -26,6 +26,9 @@ inline QString notNull(const QString& text)
 {
     return text.isNull() ? QStringLiteral("") : text;
 }
+// A name stored marked ("#@#" and the rot13 letters, each followed by a filler character)
+// decoded; any other text as it is. Utility::rot13 forwards here.
+QString rot13(const QString& text);
 } // namespace Db
 
 #endif

@@ -1,5 +1,6 @@
 #include "stockdocuments.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QVariant>
 
@@ -8,17 +9,18 @@
 #include "quantitytext.h"
 #include "stocktables.h"
 #include "stockxml.h"
-#include "utility.h"
+#include "storedtext.h"
+#include "xmltext.h"
 
 namespace {
 QString text(const QSqlQuery& query, int column)
 {
-    return Utility::storedText(query.value(column));
+    return Db::storedText(query.value(column));
 }
 
 QString escaped(const QSqlQuery& query, int column)
 {
-    return Utility::escapeText(Utility::storedText(query.value(column)));
+    return XmlText::escapeText(Db::storedText(query.value(column)));
 }
 
 QString todayText()
@@ -41,13 +43,13 @@ QString countedLine(const QString& line)
 // The supplier block of the register and movement heads.
 void supplierBlock(QString& xml, const QStringList& supplier)
 {
-    StockXml::attr(xml, "supplier", Utility::escapeText(supplier.at(0)));
-    StockXml::postal(xml, Utility::escapeText(supplier.at(1)));
-    StockXml::attr(xml, "physical", Utility::escapeText(supplier.at(2)));
-    StockXml::attr(xml, "tel", Utility::escapeText(supplier.at(3)));
-    StockXml::attr(xml, "fax", Utility::escapeText(supplier.at(4)));
-    StockXml::attr(xml, "cell", Utility::escapeText(supplier.at(5)));
-    StockXml::attr(xml, "email", Utility::escapeText(supplier.at(6)));
+    StockXml::attr(xml, "supplier", XmlText::escapeText(supplier.at(0)));
+    StockXml::postal(xml, XmlText::escapeText(supplier.at(1)));
+    StockXml::attr(xml, "physical", XmlText::escapeText(supplier.at(2)));
+    StockXml::attr(xml, "tel", XmlText::escapeText(supplier.at(3)));
+    StockXml::attr(xml, "fax", XmlText::escapeText(supplier.at(4)));
+    StockXml::attr(xml, "cell", XmlText::escapeText(supplier.at(5)));
+    StockXml::attr(xml, "email", XmlText::escapeText(supplier.at(6)));
 }
 
 // The register documents' tail: the closing figure and the unit, then the end of the document.
@@ -96,7 +98,7 @@ bool StockDocuments::supplierRow(const QString& company, QStringList* values)
 {
     QSqlQuery query;
     const bool ran = run(query, QStringLiteral("SELECT Company, PostalAddr, PhysicalAddr, Tel, Fax, Cell, Email FROM Supply WHERE Company=?"),
-                         {Utility::notNull(company)});
+                         {Db::notNull(company)});
     if (reported(ran, query))
         return false;
     values->clear();
@@ -111,7 +113,7 @@ void StockDocuments::practiceLines(QString& xml) const
 {
     static const char* const names[] = {"aline1", "aline2", "aline3", "aline4", "aline5", "aline6", "aline7"};
     for (int i = 0; i < 7; ++i)
-        StockXml::attr(xml, names[i], Utility::escapeText(m_practice.lines.at(i)));
+        StockXml::attr(xml, names[i], XmlText::escapeText(m_practice.lines.at(i)));
 }
 
 QString StockDocuments::receipt(int number, bool* ok)
@@ -130,7 +132,7 @@ QString StockDocuments::receipt(int number, bool* ok)
     const double total = head.value(5).toDouble();
     QString xml = QStringLiteral("<orlenda>\n  <head\n");
     StockXml::attr(xml, "type", QStringLiteral("stock"));
-    StockXml::attr(xml, "date", Utility::escapeText(StockXml::dateText(head.value(0))));
+    StockXml::attr(xml, "date", XmlText::escapeText(StockXml::dateText(head.value(0))));
     StockXml::attr(xml, "sp", escaped(head, 1));
     StockXml::attr(xml, "notes", escaped(head, 2));
     StockXml::attr(xml, "supplier", escaped(head, 3), "\t");
@@ -181,7 +183,7 @@ QString StockDocuments::drugHeader(const QString& type, const QString& printer, 
     StockXml::attr(xml, "date", todayText());
     StockXml::attr(xml, "fromdate", fromDate);
     supplierBlock(xml, row);
-    StockXml::attr(xml, "drug", Utility::escapeText(drug));
+    StockXml::attr(xml, "drug", XmlText::escapeText(drug));
     StockXml::attr(xml, "schedule", QString::number(schedule));
     practiceLines(xml);
     xml += QStringLiteral("  />\n");
@@ -193,7 +195,7 @@ QString StockDocuments::drugReceived(const QString& drug, const QString& uom, co
 {
     *ok = false;
     const QString fromText = from.toString(QStringLiteral("yyyy-MM-dd"));
-    const QString unit = Utility::escapeText(uom);
+    const QString unit = XmlText::escapeText(uom);
     QString xml = drugHeader(QStringLiteral("drugRec"), QStringLiteral("Mail"), supplier, drug, schedule, fromText);
 
     auto line = [&](const QString& remarks, double quantity, const QString& colour) {
@@ -233,13 +235,13 @@ QString StockDocuments::drugReceived(const QString& drug, const QString& uom, co
     if (reported(ran, query))
         return QString();
     const double receivedBefore = ran && query.next() ? query.value(0).toDouble() : 0;
-    line(Utility::tr("Total received before %1").arg(fromText), receivedBefore, m_practice.blueBg);
+    line(QCoreApplication::translate("Utility", "Total received before %1").arg(fromText), receivedBefore, m_practice.blueBg);
     double balance = receivedBefore;
 
     double before = 0;
     if (!dispensed("<", &before))
         return QString();
-    line(Utility::tr("Less dispensed before %1").arg(fromText), -before, m_practice.redBg);
+    line(QCoreApplication::translate("Utility", "Less dispensed before %1").arg(fromText), -before, m_practice.redBg);
     balance -= before;
 
     ran = run(query, QStringLiteral("SELECT sti.Quantity, sti.TraceNumber, sti.Batch, sti.Expiry, st.MyDate, st.SP, st.Adjustment "
@@ -252,9 +254,12 @@ QString StockDocuments::drugReceived(const QString& drug, const QString& uom, co
     while (ran && query.next()) {
         const double quantity = query.value(0).toDouble();
         xml += QStringLiteral("  <item\n");
-        StockXml::attr(xml, "date", Utility::escapeText(StockXml::dateText(query.value(4))));
+        StockXml::attr(xml, "date", XmlText::escapeText(StockXml::dateText(query.value(4))));
         StockXml::attr(xml, "vet", escaped(query, 5));
-        StockXml::attr(xml, "remarks", text(query, 6) == QLatin1String("N") ? Utility::tr("Received into stock") : Utility::tr("Stock level adjustment"));
+        StockXml::attr(xml, "remarks",
+                       text(query, 6) == QLatin1String("N")
+                           ? QCoreApplication::translate("Utility", "Received into stock")
+                           : QCoreApplication::translate("Utility", "Stock level adjustment"));
         StockXml::attr(xml, "batch", escaped(query, 2));
         StockXml::attr(xml, "expiry", escaped(query, 3));
         StockXml::attr(xml, "quantity", StockXml::quantity(quantity));
@@ -267,7 +272,7 @@ QString StockDocuments::drugReceived(const QString& drug, const QString& uom, co
     double since = 0;
     if (!dispensed(">=", &since))
         return QString();
-    line(Utility::tr("Less dispensed after %1").arg(fromText), -since, m_practice.redBg);
+    line(QCoreApplication::translate("Utility", "Less dispensed after %1").arg(fromText), -since, m_practice.redBg);
     balance -= since;
 
     xml += drugTail("onhand", balance, unit);
@@ -280,7 +285,7 @@ QString StockDocuments::drugDispensed(const QString& drug, const QString& uom, c
 {
     *ok = false;
     const QString fromText = from.toString(QStringLiteral("yyyy-MM-dd"));
-    const QString unit = Utility::escapeText(uom);
+    const QString unit = XmlText::escapeText(uom);
     const QString weightUnit = m_practice.weightUnit;
     QString xml = drugHeader(QStringLiteral("drugDis"), QStringLiteral("Mail"), supplier, drug, schedule, fromText);
 
@@ -302,7 +307,7 @@ QString StockDocuments::drugDispensed(const QString& drug, const QString& uom, c
         const QString weight = StockXml::decimalText(lines.value(11));
         const QString species = text(lines, 12);
         xml += QStringLiteral("  <item\n");
-        StockXml::attr(xml, "date", Utility::escapeText(StockXml::dateText(lines.value(0))));
+        StockXml::attr(xml, "date", XmlText::escapeText(StockXml::dateText(lines.value(0))));
         StockXml::attr(xml, "vet", escaped(lines, 4));
         StockXml::attr(xml, "quantity", StockXml::quantityText(lines.value(3)));
         StockXml::attr(xml, "uom", unit);
@@ -310,13 +315,13 @@ QString StockDocuments::drugDispensed(const QString& drug, const QString& uom, c
         StockXml::attr(xml, "batch", escaped(lines, 5));
         StockXml::attr(xml, "expiry", escaped(lines, 6));
         StockXml::attr(xml, "cpatient",
-                       Utility::escapeText(name + QStringLiteral(" : ") + species + QLatin1Char(' ') + weight + QLatin1Char(' ') + weightUnit));
-        StockXml::attr(xml, "patient", Utility::escapeText(name));
+                       XmlText::escapeText(name + QStringLiteral(" : ") + species + QLatin1Char(' ') + weight + QLatin1Char(' ') + weightUnit));
+        StockXml::attr(xml, "patient", XmlText::escapeText(name));
         StockXml::attr(xml, "sex", escaped(lines, 9));
-        StockXml::attr(xml, "species", Utility::escapeText(species));
+        StockXml::attr(xml, "species", XmlText::escapeText(species));
         StockXml::attr(xml, "breed", escaped(lines, 10));
-        StockXml::attr(xml, "weight", Utility::escapeText(weight));
-        StockXml::attr(xml, "weightsym", Utility::escapeText(weightUnit));
+        StockXml::attr(xml, "weight", XmlText::escapeText(weight));
+        StockXml::attr(xml, "weightsym", XmlText::escapeText(weightUnit));
         xml += QStringLiteral("    />\n");
     }
     xml += drugTail("total", total, unit);
@@ -346,8 +351,8 @@ QString StockDocuments::itemTraceHeader(const QString& type, const QString& prin
     StockXml::attr(xml, "date", todayText());
     supplierBlock(xml, row);
     StockXml::attr(xml, "product", found ? escaped(item, 0) : QString());
-    StockXml::attr(xml, "code", Utility::escapeText(code));
-    StockXml::attr(xml, "category", Utility::escapeText(category));
+    StockXml::attr(xml, "code", XmlText::escapeText(code));
+    StockXml::attr(xml, "category", XmlText::escapeText(category));
     StockXml::attr(xml, "qty", found ? StockXml::quantityText(item.value(1)) : QString());
     practiceLines(xml);
     xml += QStringLiteral("  />\n");
@@ -371,11 +376,11 @@ QString StockDocuments::itemTrace(const QString& code, const QString& category, 
     auto item = [&](const QString& description, const QVariant& date, const QString& sp, const QString& invoice,
                     const QString& adjustment, const QVariant& quantity) {
         xml += QStringLiteral("<item\n");
-        StockXml::attr(xml, "description", Utility::escapeText(description), "  ");
-        StockXml::attr(xml, "date", Utility::escapeText(StockXml::dateText(date)), "  ");
-        StockXml::attr(xml, "sp", Utility::escapeText(sp), "  ");
-        StockXml::attr(xml, "inv", Utility::escapeText(invoice), "  ");
-        StockXml::attr(xml, "adj", Utility::escapeText(adjustment), "  ");
+        StockXml::attr(xml, "description", XmlText::escapeText(description), "  ");
+        StockXml::attr(xml, "date", XmlText::escapeText(StockXml::dateText(date)), "  ");
+        StockXml::attr(xml, "sp", XmlText::escapeText(sp), "  ");
+        StockXml::attr(xml, "inv", XmlText::escapeText(invoice), "  ");
+        StockXml::attr(xml, "adj", XmlText::escapeText(adjustment), "  ");
         StockXml::attr(xml, "qty", StockXml::quantityText(quantity), "  ");
         xml += QStringLiteral("/>\n");
     };
@@ -387,7 +392,7 @@ QString StockDocuments::itemTrace(const QString& code, const QString& category, 
     if (reported(ran, query))
         return QString();
     while (ran && query.next()) {
-        item(Utility::tr("Recieve Stock"), query.value(0), text(query, 1), text(query, 2), text(query, 3), query.value(4));
+        item(QCoreApplication::translate("Utility", "Recieve Stock"), query.value(0), text(query, 1), text(query, 2), text(query, 3), query.value(4));
         running += query.value(4).toDouble();
     }
 
@@ -400,8 +405,9 @@ QString StockDocuments::itemTrace(const QString& code, const QString& category, 
         return QString();
     while (ran && query.next()) {
         const bool invoice = text(query, 1).trimmed() == QLatin1String("I");
-        item(invoice ? Utility::tr("Invoice") : Utility::tr("Return"), query.value(0), text(query, 4), query.value(3).toString(), QString(),
-             query.value(2));
+        item(invoice ? QCoreApplication::translate("Utility", "Invoice")
+                     : QCoreApplication::translate("Utility", "Return"),
+             query.value(0), text(query, 4), query.value(3).toString(), QString(), query.value(2));
         running -= query.value(2).toDouble();
     }
 
@@ -413,7 +419,7 @@ QString StockDocuments::itemTrace(const QString& code, const QString& category, 
     if (reported(ran, query))
         return QString();
     while (ran && query.next()) {
-        item(Utility::tr("Open Invoice"), query.value(0), text(query, 3), query.value(2).toString(), QString(), query.value(1));
+        item(QCoreApplication::translate("Utility", "Open Invoice"), query.value(0), text(query, 3), query.value(2).toString(), QString(), query.value(1));
         running -= query.value(1).toDouble();
     }
 
@@ -432,7 +438,7 @@ double StockDocuments::level(const QString& code, const QString& category, bool*
         *ok = false;
         return true;
     };
-    const QVariantList item{Utility::notNull(code), Utility::notNull(category)};
+    const QVariantList item{Db::notNull(code), Db::notNull(category)};
     QSqlQuery query;
     double received = 0;
     if (!run(query, QStringLiteral("SELECT SUM(Quantity) FROM StockTraceItem WHERE Code=? AND Category=?"), item)) {
@@ -547,7 +553,7 @@ QString StockDocuments::autoProcPriceList(const QString& head, bool* ok)
                 total += contents.value(0).toDouble() * price.value(0).toDouble();
         }
         xml += QStringLiteral("  <item\n");
-        StockXml::attr(xml, "code", Utility::escapeText(procedures.value(0).toString()));
+        StockXml::attr(xml, "code", XmlText::escapeText(procedures.value(0).toString()));
         StockXml::attr(xml, "description", escaped(procedures, 1));
         StockXml::attr(xml, "price", StockXml::fixed(total));
         xml += QStringLiteral("  />\n");
@@ -593,16 +599,16 @@ QString StockDocuments::orderForm(const Supplier& supplier, const QString& date,
     StockXml::attr(xml, "type", QStringLiteral("order"));
     StockXml::attr(xml, "logo", QLatin1String(logoValue));
     StockXml::attr(xml, "clogo", QLatin1String(centreLogoValue));
-    StockXml::attr(xml, "number", Utility::escapeText(login));
-    StockXml::attr(xml, "date", Utility::escapeText(date));
-    StockXml::attr(xml, "company", Utility::escapeText(supplier.company));
-    StockXml::attr(xml, "att", Utility::escapeText(supplier.contact));
-    StockXml::attr(xml, "phone", Utility::escapeText(supplier.tel));
-    StockXml::attr(xml, "fax", Utility::escapeText(supplier.fax));
-    StockXml::attr(xml, "email", Utility::escapeText(supplier.email));
-    StockXml::attr(xml, "cell", Utility::escapeText(supplier.cell));
-    StockXml::postal(xml, Utility::escapeText(supplier.postal));
-    StockXml::attr(xml, "shipping", Utility::escapeText(supplier.physical));
+    StockXml::attr(xml, "number", XmlText::escapeText(login));
+    StockXml::attr(xml, "date", XmlText::escapeText(date));
+    StockXml::attr(xml, "company", XmlText::escapeText(supplier.company));
+    StockXml::attr(xml, "att", XmlText::escapeText(supplier.contact));
+    StockXml::attr(xml, "phone", XmlText::escapeText(supplier.tel));
+    StockXml::attr(xml, "fax", XmlText::escapeText(supplier.fax));
+    StockXml::attr(xml, "email", XmlText::escapeText(supplier.email));
+    StockXml::attr(xml, "cell", XmlText::escapeText(supplier.cell));
+    StockXml::postal(xml, XmlText::escapeText(supplier.postal));
+    StockXml::attr(xml, "shipping", XmlText::escapeText(supplier.physical));
     practiceLines(xml);
     StockXml::attr(xml, "auto", QStringLiteral("no"));
     xml += QStringLiteral("  />\n");

@@ -6,10 +6,10 @@
 // e-mail, an SMS; which vaccinations are reminded, and the counters after).
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
-#include "accountsfixture.h"
 #include "accountguard.h"
+#include "accountrows.h"
 #include "dbtransaction.h"
 #include "interestrun.h"
 #include "mailqueries.h"
@@ -71,7 +71,7 @@ private slots:
     void cleanup()
     {
         Db::setStatementHook(nullptr);
-        finish();
+        finishEngine();
     }
 
     // ---- interest on arrears (20 March 2024: the month that ended is February; debts are
@@ -115,7 +115,7 @@ private slots:
         QFETCH(QStringList, buckets);
         QFETCH(QString, total);
         TestDb db;
-        ACCOUNTS_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
+        ACCOUNTS_ENGINE_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
         QVERIFY(owner(42));
         QVERIFY(ledger(42, entries));
         const QDate today(2024, 3, 20);
@@ -156,7 +156,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        ACCOUNTS_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
+        ACCOUNTS_ENGINE_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
         Client c;
         c.account = 42;
         c.interest = QStringLiteral("N");
@@ -220,7 +220,7 @@ private slots:
         QFETCH(QStringList, entries);
         QFETCH(int, check);
         TestDb db;
-        ACCOUNTS_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
+        ACCOUNTS_ENGINE_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
         QVERIFY(owner(42));
         QVERIFY(patient(420, 42, QStringLiteral("Rex"), QStringLiteral("X")));
         QVERIFY(patient(421, 42, QStringLiteral("Bles"), status));
@@ -251,7 +251,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        ACCOUNTS_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
+        ACCOUNTS_ENGINE_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
         for (int account : {42, 43}) {
             QVERIFY(owner(account));
             QVERIFY(ledger(account, {"I 2023-01-01 10.00", "R 2023-01-02 -10.00"}));
@@ -296,7 +296,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        ACCOUNTS_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
+        ACCOUNTS_ENGINE_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
         QVERIFY(owner(42));
         QVERIFY(patient(420, 42, QStringLiteral("Rex"), QStringLiteral("X")));
         QVERIFY(ledger(42, {"I 2023-01-01 10.00", "R 2023-01-02 -10.00"}));
@@ -333,7 +333,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        ACCOUNTS_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
+        ACCOUNTS_ENGINE_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
         QVERIFY(owner(42));
         QVERIFY(patient(420, 42, QStringLiteral("Rex"), QStringLiteral("X")));
         QVERIFY(ledger(42, {"I 2023-01-01 10.00", "R 2023-01-02 -10.00"}));
@@ -376,7 +376,7 @@ private slots:
         QFETCH(int, dayOfMonth);
         QFETCH(QList<int>, accounts);
         TestDb db;
-        ACCOUNTS_START(db, TestDb::Dialect(dialect), QDate(2024, 3, dayOfMonth));
+        ACCOUNTS_ENGINE_START(db, TestDb::Dialect(dialect), QDate(2024, 3, dayOfMonth));
         const struct {
             int account;
             const char* surname;
@@ -412,7 +412,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        ACCOUNTS_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
+        ACCOUNTS_ENGINE_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
         const struct {
             int account;
             const char* surname;
@@ -470,7 +470,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        ACCOUNTS_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
+        ACCOUNTS_ENGINE_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
         QVERIFY(owner(42));
         QVERIFY(patient(420, 42, QStringLiteral("Rex")));
         QVERIFY(patient(421, 42, QStringLiteral("Gone"), QStringLiteral("X")));
@@ -520,5 +520,5 @@ private slots:
     }
 };
 
-CLINOVA_TEST_MAIN(TestAccountRuns)
+CLINOVA_ENGINE_TEST_MAIN(TestAccountRuns)
 #include "tst_accountruns.moc"

@@ -3,23 +3,24 @@
 // rules that refuse a record before anything is written, and the writes for a client or patient
 // that a second station merged or removed meanwhile, refused with nothing stored.
 #include <QCoreApplication>
-#include <QGuiApplication>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
 #include "accountguard.h"
-#include "clientdocfixture.h"
 #include "clientstore.h"
 #include "clock.h"
+#include "enginesupport.h"
 #include "patientstore.h"
 #include "recordmerge.h"
-#include "testsupport.h"
+#include "sqlrows.h"
+#include "storedtext.h"
 #include "vaccinationstore.h"
 
-using ClientDocFixture::count;
-using ClientDocFixture::run;
-using ClientDocFixture::value;
+using SqlRows::count;
+using SqlRows::run;
+using SqlRows::value;
 
 namespace {
 // The second station: its own connection to the test's database.
@@ -100,7 +101,7 @@ int newPatient(int account, const QString& name)
 
 QString text(const QVariant& v)
 {
-    return Utility::storedText(v);
+    return Db::storedText(v);
 }
 } // namespace
 
@@ -125,7 +126,7 @@ class TestClientStore : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(!qobject_cast<QGuiApplication*>(QCoreApplication::instance())); }
+    void initTestCase() { QVERIFY(!QCoreApplication::instance()->inherits("QGuiApplication")); }
     void cleanup()
     {
         Clock::reset();
@@ -550,13 +551,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    TestSupport::isolate();
-    QCoreApplication app(argc, argv);
-    TestClientStore tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+CLINOVA_ENGINE_TEST_MAIN(TestClientStore)
 
 #include "tst_clientstore.moc"

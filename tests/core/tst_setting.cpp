@@ -1,6 +1,6 @@
 // The settings accessor: which store it reads (the library's object first, then the registered
 // one), the fallbacks without a store or a key, the two ways of reading a number, writing.
-#include "testsupport.h"
+#include "enginesupport.h"
 
 #include <QSettings>
 
@@ -100,5 +100,5 @@ void TestSetting::writeAndFile()
     QCOMPARE(Setting::value(QStringLiteral("/Reception/split0"), 0).toInt(), 0);
 }
 
-CLINOVA_TEST_MAIN(TestSetting)
+CLINOVA_ENGINE_TEST_MAIN(TestSetting)
 #include "tst_setting.moc"

@@ -10,6 +10,7 @@
 #include "../documents/clientdocdata.h"
 #include "datedialog.h"
 #include "ovlistitem.h"
+#include "stockdocumentsfixture.h"
 #include "stockfixture.h"
 #include "stockreport.h"
 #include "stockxml.h"
@@ -17,6 +18,28 @@
 using namespace StockFixture;
 
 namespace {
+// Every document of the fixture through the page's operations, each after a "==== name" line.
+QString documentsThroughUtility()
+{
+    QString all;
+    bool ok = false;
+    auto add = [&](const char* name, const QString& xml) {
+        all += QStringLiteral("==== %1 %2\n").arg(QLatin1String(name), ok ? QStringLiteral("ok") : QStringLiteral("failed")) + xml;
+    };
+    add("receipt", utils->stockTraceDocument(101, &ok));
+    add("drugReceived", utils->drugReceivedDocument(QStringLiteral("Morphine 10mg"), QStringLiteral("ml"),
+                                                    QStringLiteral("Pharma Co"), 6, registerFrom(), &ok));
+    add("drugDispensed", utils->drugDispensedDocument(QStringLiteral("Morphine 10mg"), QStringLiteral("ml"),
+                                                      QStringLiteral("Pharma Co"), 6, registerFrom(), &ok));
+    add("itemTrace", utils->stockItemTraceDocument(QStringLiteral("M6"), QStringLiteral("Medication"), &ok));
+    add("level", QString::number(utils->getStockLevelFromTrace(QStringLiteral("M6"), QStringLiteral("Medication"), &ok), 'f', 3)
+                     + QLatin1Char('\n'));
+    add("priceList", utils->priceListDocument(QStringLiteral("Medication"), -1, true, &ok));
+    add("priceListSchedule", utils->priceListDocument(QStringLiteral("Medication"), 6, false, &ok));
+    add("autoProc", utils->autoProcPriceListDocument(&ok));
+    return all;
+}
+
 // Statements that reach SQLite, by their first words.
 QStringList traced;
 int traceStatement(unsigned type, void*, void* statement, void*)
@@ -740,6 +763,38 @@ private slots:
                     QVERIFY2(utils->docPrint->previewText().contains(QLatin1String("Line")), type);
             }
         }
+    }
+
+    // ---- the documents as they were ----
+
+    // The page's operations (which forward to StockDocuments) give every document of the
+    // stock documents' fixture as the texts kept in stockdocuments.golden, the same on every
+    // dialect (tst_stockdocuments compares the class itself with them, with the price lists'
+    // header the page builds, compared here); CLINOVA_WRITE_GOLDEN=1 writes them anew.
+    void documentsAsKept_data() { addDialectRows(); }
+    void documentsAsKept()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        QString why;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY2(StockFixture::start(db, &why), qPrintable(why));
+        QVERIFY(ClientDocData::practice());
+        QVERIFY(StockFixture::rows());
+        const QString utility = documentsThroughUtility();
+        QFile golden(goldenPath());
+        if (qEnvironmentVariableIsSet("CLINOVA_WRITE_GOLDEN")) {
+            QVERIFY(golden.open(QIODevice::WriteOnly));
+            golden.write(utility.toUtf8());
+            QSKIP("golden written");
+        }
+        QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
+        const QString expected = QString::fromUtf8(golden.readAll());
+        QVERIFY(!expected.contains(QLatin1String("failed")));
+        QCOMPARE(utility, expected);
+        QCOMPARE(utils->buildHeader(QStringLiteral("PriceList"), QStringLiteral("Mail"), 0, QStringLiteral("2026-12-20"), false,
+                                    false),
+                 priceListHead(expected));
     }
 };
 

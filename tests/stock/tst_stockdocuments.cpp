@@ -1,117 +1,54 @@
-// The stock documents of the widget-free StockDocuments on each dialect: every document of a
-// fixture exactly as the page's operations (Utility) made it before they handed the work to
-// the class (the texts kept in stockdocuments.golden, the same on every dialect;
-// CLINOVA_WRITE_GOLDEN=1 writes them anew from the operations), through the class itself and
-// through the operations that now forward to it; a failed read stops a document or, when the
-// report says nothing was shown, reads as no rows.
+// The stock documents of the widget-free StockDocuments on each dialect, without widgets (no
+// Utility object, a core application): every document of a fixture exactly as the page's
+// operations (Utility) made it before they handed the work to the class (the texts kept in
+// stockdocuments.golden, the same on every dialect; tst_stockdocs compares the operations that
+// now forward here with them and writes them anew with CLINOVA_WRITE_GOLDEN=1); a failed read
+// stops a document or, when the report says nothing was shown, reads as no rows.
+#include <QCoreApplication>
 #include <QFile>
+#include <QSettings>
 #include <QSqlError>
-#include <QtTest>
+#include <QTest>
 
-#include "../documents/clientdocdata.h"
+#include "clock.h"
 #include "dbtransaction.h"
+#include "enginesupport.h"
 #include "stockdocuments.h"
-#include "stockfixture.h"
+#include "stockdocumentsfixture.h"
 #include "stockxml.h"
+#include "storedtext.h"
 
 using namespace StockFixture;
 
 namespace {
-// The fixture: a receipt, a scheduled medicine with its history around 2026-06-01, price-list
-// items, an automatic procedure, a supplier with items due.
-bool rows()
-{
-    Item morphine = item(QStringLiteral("Medication"), QStringLiteral("M6"), QStringLiteral("Morphine 10mg"), 42, 0, 1, 2);
-    morphine.schedule = 6;
-    morphine.uom = QStringLiteral("ml");
-    morphine.supplier = QStringLiteral("Pharma Co");
-    Item other = morphine;
-    other.code = QStringLiteral("M7");
-    other.description = QStringLiteral("Pethidine & <co>");
-    other.quantity = 9;
-    Item due = item(QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("Bandage"), 1, 0, 2.5, 4.25);
-    due.supplier = QStringLiteral("Pharma Co");
-    due.reOrder = 5;
-    due.toQuantity = 12;
-    return addSupplier(QStringLiteral("Pharma Co"), QStringLiteral("PO Box 1\nCape Town\n\n8000"), QStringLiteral("Ann"))
-        && addItem(morphine) && addItem(other) && addItem(due)
-        && addItem(item(QStringLiteral("Proc"), QStringLiteral("AB-1"), QStringLiteral("Spay"), 0, 0, 0, 5.5))
-        && ClientDocData::owner(42, "Mrs", "A", "Smith", "1 Road", "", "N")
-        && ClientDocData::patient(420, 42, QStringLiteral("Rex"), QStringLiteral("Labrador"))
-        && addTrace(101, QStringLiteral("2026-05-01"), false, QStringLiteral("sue"), QStringLiteral("Vet  Supplies & Co"),
-                    QStringLiteral("INV-9"), QStringLiteral("1234.5"), QStringLiteral("Two\nlines"))
-        && addTraceLine(101, QStringLiteral("Medication"), QStringLiteral("M6"), QStringLiteral("Morphine 10mg"), 100, 6,
-                        QStringLiteral("B1"), QStringLiteral("12/27"), 2.5, QStringLiteral("ml"))
-        && addTraceLine(101, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("Bandage"), 3.125, 0, QString(),
-                        QString(), 1.1)
-        && addTrace(102, QStringLiteral("2026-06-05"), true, QStringLiteral("tom"))
-        && addTraceLine(102, QStringLiteral("Medication"), QStringLiteral("M6"), QStringLiteral("Morphine 10mg"), 50, 6,
-                        QStringLiteral("B7"), QStringLiteral("2027-01"))
-        && addInvoice(11, 42, 420, QStringLiteral("2026-05-10"), QStringLiteral("C"), QStringLiteral("I"))
-        && addSale(11, 420, QStringLiteral("2026-05-10"), QStringLiteral("Medication"), QStringLiteral("M6"),
-                   QStringLiteral("Morphine 10mg"), 30)
-        && addInvoice(12, 42, 420, QStringLiteral("2026-06-10"), QStringLiteral("C"), QStringLiteral("RF"))
-        && addSale(12, 420, QStringLiteral("2026-06-10"), QStringLiteral("Medication"), QStringLiteral("M6"),
-                   QStringLiteral("MORPHINE 10MG"), 12.5, QStringLiteral("JvW"), QStringLiteral("B7"), QStringLiteral("2027-01"))
-        && addInvoice(13, 42, 420, QStringLiteral("2026-06-11"), QStringLiteral("P"), QString())
-        && addSale(13, 420, QStringLiteral("2026-06-11"), QStringLiteral("Medication"), QStringLiteral("M6"),
-                   QStringLiteral("Morphine 10mg"), 8)
-        && addInvoice(14, 42, 420, QStringLiteral("2026-06-12"), QStringLiteral("C"), QStringLiteral("Q"))
-        && addSale(14, 420, QStringLiteral("2026-06-12"), QStringLiteral("Medication"), QStringLiteral("M6"),
-                   QStringLiteral("Morphine 10mg"), 7)
-        && run(QStringLiteral("INSERT INTO AutoProc (Code, Active, Description) VALUES (7, 'N', 'Spay pack')"))
-        && run(QStringLiteral("INSERT INTO AutoProcContents (Quantity, Category, Code, Charge, ProcId) VALUES "
-                              "('2.00', 'Goods', 'G1', 'N', 7)"))
-        && run(QStringLiteral("INSERT INTO AutoProcContents (Quantity, Category, Code, Charge, ProcId) VALUES "
-                              "('1.00', 'Proc', 'AB-1', 'Y', 7)"));
-}
+const QDate from = registerFrom();
 
-const QDate from(2026, 6, 1);
-
-// Every document of the fixture through the page's operations, each after a "==== name" line.
-QString throughUtility()
-{
-    QString all;
-    bool ok = false;
-    auto add = [&](const char* name, const QString& xml) {
-        all += QStringLiteral("==== %1 %2\n").arg(QLatin1String(name), ok ? QStringLiteral("ok") : QStringLiteral("failed")) + xml;
-    };
-    add("receipt", utils->stockTraceDocument(101, &ok));
-    add("drugReceived", utils->drugReceivedDocument(QStringLiteral("Morphine 10mg"), QStringLiteral("ml"),
-                                                    QStringLiteral("Pharma Co"), 6, from, &ok));
-    add("drugDispensed", utils->drugDispensedDocument(QStringLiteral("Morphine 10mg"), QStringLiteral("ml"),
-                                                      QStringLiteral("Pharma Co"), 6, from, &ok));
-    add("itemTrace", utils->stockItemTraceDocument(QStringLiteral("M6"), QStringLiteral("Medication"), &ok));
-    add("level", QString::number(utils->getStockLevelFromTrace(QStringLiteral("M6"), QStringLiteral("Medication"), &ok), 'f', 3)
-                     + QLatin1Char('\n'));
-    add("priceList", utils->priceListDocument(QStringLiteral("Medication"), -1, true, &ok));
-    add("priceListSchedule", utils->priceListDocument(QStringLiteral("Medication"), 6, false, &ok));
-    add("autoProc", utils->autoProcPriceListDocument(&ok));
-    return all;
-}
-
+// The practice as a station gives it: the address lines of SysInfo, the report colours of
+// settings that hold none (the defaults), C-locale numbers, names decoded.
 StockDocuments::Practice practice()
 {
     StockDocuments::Practice p;
-    p.lines = {utils->aline1, utils->aline2, utils->aline3, utils->aline4, utils->aline5, utils->aline6, utils->aline7};
-    p.blueBg = utils->blueBg;
-    p.redBg = utils->redBg;
-    p.darkBlueBg = utils->darkBlueBg;
-    p.locale = utils->locale;
-    p.name = [](const QString& stored) { return utils->rot13(stored); };
+    QSqlQuery q;
+    if (q.exec(QStringLiteral("SELECT ALINE1,ALINE2,ALINE3,ALINE4,ALINE5,ALINE6,ALINE7 FROM SysInfo")) && q.next()) {
+        for (int i = 0; i < 7; ++i)
+            p.lines << Db::storedText(q.value(i));
+    }
+    p.blueBg = QStringLiteral("#ebedff");
+    p.redBg = QStringLiteral("#f8edef");
+    p.darkBlueBg = QStringLiteral("#e0deff");
+    p.locale = QLocale(QStringLiteral("C"));
+    p.name = [](const QString& stored) { return Db::rot13(stored); };
     return p;
 }
 
 // The same documents through the class.
-QString throughEngine(StockDocuments& docs)
+QString throughEngine(StockDocuments& docs, const QString& head)
 {
     QString all;
     bool ok = false;
     auto add = [&](const char* name, const QString& xml) {
         all += QStringLiteral("==== %1 %2\n").arg(QLatin1String(name), ok ? QStringLiteral("ok") : QStringLiteral("failed")) + xml;
     };
-    const QString head = utils->buildHeader(QStringLiteral("PriceList"), QStringLiteral("Mail"), 0, QStringLiteral("2026-12-20"),
-                                            false, false);
     add("receipt", docs.receipt(101, &ok));
     add("drugReceived",
         docs.drugReceived(QStringLiteral("Morphine 10mg"), QStringLiteral("ml"), QStringLiteral("Pharma Co"), 6, from, &ok));
@@ -126,22 +63,29 @@ QString throughEngine(StockDocuments& docs)
     return all;
 }
 
-// The same texts on every dialect.
-QString goldenPath()
-{
-    return QStringLiteral(CLINOVA_TEST_DIR "/stockdocuments.golden");
-}
 } // namespace
 
 class TestStockDocuments : public QObject
 {
     Q_OBJECT
 
+    QSettings* settings = nullptr;
+
+    // Fresh settings (the source tree's templates), the database as the default connection with
+    // the suite's schema, the fixture's rows, the clock on 2026-12-20; no Utility object.
     bool start(TestDb& db, QString* why)
     {
-        if (!StockFixture::start(db, why))
+        settings = TestSupport::freshSettings();
+        if (!db.makeDefault(settings)) {
+            *why = QStringLiteral("no default connection");
             return false;
-        if (!ClientDocData::practice()) {
+        }
+        if (!db.applySchema(why))
+            return false;
+        settings->setValue(QStringLiteral("/Global/InstallDir"), TestSupport::sourcePath(QString()));
+        settings->sync();
+        Clock::set(QDateTime(QDate(2026, 12, 20), QTime(10, 0)));
+        if (!practiceRows()) {
             *why = QStringLiteral("practice rows");
             return false;
         }
@@ -149,9 +93,15 @@ class TestStockDocuments : public QObject
     }
 
 private slots:
-    void cleanup() { StockFixture::release(); }
+    void initTestCase() { QVERIFY(!QCoreApplication::instance()->inherits("QGuiApplication")); }
+    void cleanup()
+    {
+        Clock::reset();
+        delete settings;
+        settings = nullptr;
+    }
 
-    // The documents as they were, through the class and through the operations.
+    // The documents as they were (the page's operations' texts, kept), through the class.
     void sameDocuments_data() { addDialectRows(); }
     void sameDocuments()
     {
@@ -160,20 +110,15 @@ private slots:
         QString why;
         TESTDB_OPEN(db, TestDb::Dialect(dialect));
         QVERIFY2(start(db, &why), qPrintable(why));
-        const QString utility = throughUtility();
         QFile golden(goldenPath());
-        if (qEnvironmentVariableIsSet("CLINOVA_WRITE_GOLDEN")) {
-            QVERIFY(golden.open(QIODevice::WriteOnly));
-            golden.write(utility.toUtf8());
-            QSKIP("golden written");
-        }
         QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
         const QString expected = QString::fromUtf8(golden.readAll());
         QVERIFY(!expected.contains(QLatin1String("failed")));
-        QCOMPARE(utility, expected);
+        const QString head = priceListHead(expected);
+        QVERIFY(head.startsWith(QLatin1String("<orlenda>\n  <head\n    type=\"PriceList\"\n")));
 
         StockDocuments docs(practice(), StockDocuments::Report(), db.database());
-        QCOMPARE(throughEngine(docs), expected);
+        QCOMPARE(throughEngine(docs, head), expected);
     }
 
     // A failed read: with a report that showed it the document stops (nothing, *ok false);
@@ -246,5 +191,5 @@ private slots:
     }
 };
 
-CLINOVA_TEST_MAIN(TestStockDocuments)
+CLINOVA_ENGINE_TEST_MAIN(TestStockDocuments)
 #include "tst_stockdocuments.moc"

@@ -11,51 +11,16 @@
 
 #include "dialogseam.h"
 #include "label.h"
+#include "sqlrows.h"
 #include "testsupport.h"
 #include "utility.h"
 
 namespace ClientDocFixture {
 
-// Runs a statement with bound values; on failure *why gets the statement and the error.
-inline bool run(const QString& sql, const QVariantList& values = QVariantList(), QString* why = nullptr)
-{
-    QSqlQuery q;
-    bool ok;
-    if (values.isEmpty()) {
-        ok = q.exec(sql); // PostgreSQL cannot prepare DDL
-    } else {
-        q.prepare(sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (ok)
-        return true;
-    if (why)
-        *why = sql + QStringLiteral(": ") + q.lastError().text();
-    else
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return false;
-}
-
-// The first value of a statement (invalid when there is no row or it failed).
-inline QVariant value(const QString& sql, const QVariantList& values = QVariantList())
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
-inline int count(const QString& table, const QString& where = QString(), const QVariantList& values = QVariantList())
-{
-    return value(QStringLiteral("SELECT COUNT(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
-                 values)
-        .toInt();
-}
+// The rows helpers of the engine tests (sqlrows.h).
+using SqlRows::count;
+using SqlRows::run;
+using SqlRows::value;
 
 // Makes every statement of the kind ("INSERT", "UPDATE" or "DELETE") on the table fail with
 // "refused by test" until the trigger ("refuse_" and the table in small letters) is dropped.
