@@ -12,6 +12,7 @@
 #include "database.h"
 #include "dbreconnect.h"
 #include "dialogseam.h"
+#include "xmltext.h"
 
 bool Utility::backslashEscapes(const QString& driver)
 {
@@ -42,35 +43,9 @@ QString Utility::escapeSQL(QString text, bool upper)
     return text;
 }
 
-namespace {
-// Drops the characters an XML document cannot hold (controls other than tab, line feed and
-// carriage return, U+FFFE, U+FFFF, lone surrogates): one of them in a stored name would make
-// every document that shows the name unreadable.
-QString withoutXmlControls(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const char16_t u = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            out += c;
-            out += text.at(++i);
-            continue;
-        }
-        if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF)
-            continue;
-        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
-            continue;
-        out += c;
-    }
-    return out;
-}
-} // namespace
-
 QString Utility::escapeXML(QString text, bool upper)
 {
-    text = withoutXmlControls(text);
+    text = XmlText::withoutControls(text);
     if (upper)
         text = text.toUpper();
     if (!Qt::mightBeRichText(text))
@@ -86,18 +61,7 @@ QString Utility::escapeXML(QString text, bool upper)
 
 QString Utility::escapeText(QString text, bool upper)
 {
-    text = withoutXmlControls(text);
-    if (upper)
-        text = text.toUpper();
-    // "<" and ">" first, so that "&amp;lt;" survives the XML reading as "&lt;" and the
-    // templates show the character instead of taking it for markup.
-    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    text.replace(QLatin1Char('\''), QLatin1String("&apos;"));
-    text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return text.simplified();
+    return XmlText::escape(std::move(text), upper);
 }
 
 bool Utility::showDBError(const QSqlQuery& query)
@@ -164,19 +128,5 @@ double Utility::strNum(QString text, bool* ok)
 
 QString Utility::rot13(const QString& text)
 {
-    if (!text.startsWith(QLatin1String("#@#")))
-        return text;
-    QString result;
-    result.reserve(text.size() / 2);
-    for (int i = 3; i < text.size(); i += 2) {
-        const QChar c = text.at(i);
-        const ushort u = c.unicode();
-        if ((u >= 'A' && u <= 'M') || (u >= 'a' && u <= 'm'))
-            result += QChar(u + 13);
-        else if ((u >= 'N' && u <= 'Z') || (u >= 'n' && u <= 'z'))
-            result += QChar(u - 13);
-        else
-            result += c;
-    }
-    return result;
+    return XmlText::rot13(text);
 }
