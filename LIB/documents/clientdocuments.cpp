@@ -189,3 +189,30 @@ bool ClientDocuments::removeReceipt(QSqlQuery& query, int number)
     query.addBindValue(number);
     return query.exec();
 }
+
+bool ClientDocuments::labelPatient(int pet, QString* name)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT Name FROM Patient WHERE PetNumber=?"));
+    query.addBindValue(pet);
+    if (!query.exec() || !query.next())
+        return false;
+    *name = Db::storedText(query.value(0));
+    return true;
+}
+
+bool ClientDocuments::labelClient(QSqlQuery& query, int account)
+{
+    query.prepare(QStringLiteral("SELECT Title,Initials,Surname FROM Owner WHERE AccountNumber=?"));
+    query.addBindValue(account);
+    return query.exec();
+}
+
+bool ClientDocuments::recordLabel(QSqlQuery& query, const QDate& date, const QString& text, int invoice)
+{
+    query.prepare(QStringLiteral("INSERT INTO Labels (MyDate, Description, InvoiceNumber) VALUES (?, ?, ?)"));
+    query.addBindValue(date.toString(QStringLiteral("yyyy-MM-dd")));
+    query.addBindValue(text);
+    query.addBindValue(invoice);
+    return query.exec();
+}

@@ -66,6 +66,12 @@ public:
     static bool ownPosting(int number, int account, double* amount);
     // Removes a receipt row; false when it failed (the query holds the error).
     static bool removeReceipt(QSqlQuery& query, int number);
+
+    // The Rx label's lines: the patient's name as stored (false when there is none or the read
+    // failed), the client's Title, Initials, Surname, and the label recorded against its invoice.
+    static bool labelPatient(int pet, QString* name);
+    static bool labelClient(QSqlQuery& query, int account);
+    static bool recordLabel(QSqlQuery& query, const QDate& date, const QString& text, int invoice);
 };
 
 #endif
