@@ -1,6 +1,7 @@
 // The ledger of one account for the statement's document, widget-free: the engine test of the
 // statement (tst_statementrun) and the station's (tst_statement) read the same account and
-// compare their documents with the same text (statementrun_lines.golden, _summed.golden).
+// compare their documents with the same texts (statementrun_*.golden): the statement, the
+// journal and audit trails and the debtors.
 #ifndef STATEMENTFIXTURE_H
 #define STATEMENTFIXTURE_H
 
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <QtTest>
 
 namespace StatementFixture {
 
@@ -96,9 +98,15 @@ inline bool ledger()
                 QStringLiteral("-30.50"), QStringLiteral("2024-03-12"));
 }
 
+// The golden documents (after their heads): "lines" and "summed" (the statement with and without
+// the invoice lines), "journal", "audit" and "debtors".
+inline QString goldenPath(const QString& name)
+{
+    return QStringLiteral(CLINOVA_TEST_DIR "/statementrun_%1.golden").arg(name);
+}
 inline QString goldenPath(bool detail)
 {
-    return QStringLiteral(CLINOVA_TEST_DIR "/statementrun_%1.golden").arg(detail ? QStringLiteral("lines") : QStringLiteral("summed"));
+    return goldenPath(detail ? QStringLiteral("lines") : QStringLiteral("summed"));
 }
 inline QString goldenPath()
 {
@@ -106,18 +114,39 @@ inline QString goldenPath()
 }
 
 // The document after its head; a null text when the file is missing.
-inline QString golden(bool detail)
+inline QString golden(const QString& name)
 {
-    QFile file(goldenPath(detail));
+    QFile file(goldenPath(name));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll());
 }
+inline QString golden(bool detail)
+{
+    return golden(detail ? QStringLiteral("lines") : QStringLiteral("summed"));
+}
 
+inline bool writeGolden(const QString& name, const QString& text)
+{
+    QFile file(goldenPath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+}
 inline bool writeGolden(bool detail, const QString& text)
 {
-    QFile file(goldenPath(detail));
-    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+    return writeGolden(detail ? QStringLiteral("lines") : QStringLiteral("summed"), text);
+}
+
+// The rows of the documents compared: each kind of document on each dialect.
+inline void addDocumentRows(const char* dialectColumn = "dialect")
+{
+    QTest::addColumn<int>(dialectColumn);
+    QTest::addColumn<QString>("document");
+    for (int d = 0; d <= 2; ++d) {
+        for (const char* kind : {"journal", "audit", "debtors"}) {
+            const QByteArray name = TestDb::dialectName(TestDb::Dialect(d)).toLatin1() + ' ' + kind;
+            QTest::newRow(name.constData()) << d << QString::fromLatin1(kind);
+        }
+    }
 }
 
 } // namespace StatementFixture

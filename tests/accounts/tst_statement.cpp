@@ -160,6 +160,32 @@ private slots:
         QVERIFY(noWaitCursor());
     }
 
+    // The station's trails and debtors of the engine test's account: the same documents after
+    // their heads (statementrun_journal, _audit, _debtors.golden).
+    void documentsSameAsEngine_data() { StatementFixture::addDocumentRows(); }
+    void documentsSameAsEngine()
+    {
+        QFETCH(int, dialect);
+        QFETCH(QString, document);
+        TestDb db;
+        ACCOUNTS_START(db, TestDb::Dialect(dialect), StatementFixture::today());
+        QVERIFY(StatementFixture::ledger());
+        utils->setDetails(StatementFixture::account, 0);
+        const QString xml = document == QLatin1String("journal") ? utils->buildJournalTrail()
+            : document == QLatin1String("audit")                  ? utils->buildAuditTrail()
+                                                                  : utils->buildDebtors(2);
+        const qsizetype end = xml.indexOf(QStringLiteral("  />\n"));
+        QVERIFY(end > 0);
+        const QString body = xml.mid(end + 5);
+        const QString expected = StatementFixture::golden(document);
+        if (expected.isNull() && qEnvironmentVariableIsSet("CLINOVA_WRITE_GOLDEN")) {
+            QVERIFY(StatementFixture::writeGolden(document, body));
+            QSKIP("golden written");
+        }
+        QVERIFY2(!expected.isNull(), qPrintable(StatementFixture::goldenPath(document)));
+        QCOMPARE(body, expected);
+    }
+
     // Without detail: one summary line per document, its amount from the ledger in plain
     // decimals; a return shows as such.
     void summaryLines_data() { addDialectRows(); }

@@ -1,15 +1,17 @@
 // The statement of account on the engine class alone, without widgets, on each dialect over the
 // installer's schema: an account with invoices (one with its lines and a rounding), interest,
 // a receipt and a return, with and without the invoice lines. The document after its head is
-// the one the station's statement gives (statementrun.golden; tst_statement compares
-// Utility::buildStatement with the same text). Also: the hand-over mark of a mail run and a
-// failed read that stops the run.
+// the one the station's statement gives (statementrun_*.golden, made from the station's
+// documents; tst_statement compares Utility::buildStatement with the same texts); so are the
+// journal and audit trails and the debtors (AccountDocuments). Also: the hand-over mark of a
+// mail run and a failed read that stops the run.
 #include "enginesupport.h"
 
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "accountdocuments.h"
 #include "accountxml.h"
 #include "clock.h"
 #include "statementfixture.h"
@@ -118,6 +120,42 @@ private slots:
             QSKIP("golden written");
         }
         QVERIFY2(!expected.isNull(), qPrintable(StatementFixture::goldenPath()));
+        QCOMPARE(body(xml), expected);
+    }
+
+    // The journal and audit trails and the debtors of the same account: the station's documents
+    // (statementrun_journal, _audit, _debtors.golden).
+    void documents_data() { StatementFixture::addDocumentRows(); }
+    void documents()
+    {
+        QFETCH(int, dialect);
+        QFETCH(QString, document);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QString why;
+        QVERIFY2(db.applySchema(&why), qPrintable(why));
+        QVERIFY(db.makeDefault());
+        Clock::set(QDateTime(StatementFixture::today(), QTime(9, 30)));
+        QVERIFY(StatementFixture::ledger());
+        const StatementRun::Options o = options();
+        AccountDocuments::Style style;
+        style.locale = o.locale;
+        style.blueBg = o.blueBg;
+        style.darkBlueBg = o.darkBlueBg;
+        QStringList failures;
+        const auto failed = [&failures](const QSqlQuery& q) {
+            failures << q.lastError().text();
+            return true;
+        };
+        const QString head = QStringLiteral("<orlenda type=\"%1\"\n").arg(document);
+        const QString xml = document == QLatin1String("journal")
+            ? AccountDocuments::journalTrail(head, StatementFixture::account, style, failed)
+            : document == QLatin1String("audit")
+            ? AccountDocuments::auditTrail(head, StatementFixture::account, style, failed)
+            : AccountDocuments::debtors(head, 2, StatementFixture::today(), db.driver(), style, failed);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        const QString expected = StatementFixture::golden(document);
+        QVERIFY2(!expected.isNull(), qPrintable(StatementFixture::goldenPath(document)));
         QCOMPARE(body(xml), expected);
     }
 
