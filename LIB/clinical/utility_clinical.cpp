@@ -23,7 +23,6 @@
 #include "clientfields.h"
 #include "clinicalrecords.h"
 #include "clock.h"
-#include "dbreconnect.h"
 #include "dialogseam.h"
 #include "docprint.h"
 #include "invoicelines.h"

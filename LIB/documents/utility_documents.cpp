@@ -18,11 +18,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "accountguard.h"
 #include "clientdocuments.h"
 #include "clock.h"
-#include "database.h"
-#include "dbreconnect.h"
 #include "dbtransaction.h"
 #include "dialogseam.h"
 #include "docprint.h"
