@@ -3,17 +3,16 @@
 // debtors age analysis, SMS reminders, bulk and client SMS, the journal and audit trails and
 // the client purge.
 //
-// Every money sum the database returns is taken to the cent before it is compared, shown or
-// written, so a dialect that adds binary doubles (SQLite) never leaves a settled account
-// owing a fraction. Writes that span several statements (interest, purge) run in one
-// transaction. Outside programs run through OutsideProgram: an argument list, no shell, a
-// time limit.
+// The station's part only: the questions, the wait cursor, the error reports and the hand-over
+// of each document. The statement is StatementRun's, the debtors and the trails are
+// AccountDocuments', interest InterestRun's, the mail reads MailQueries' and the purge
+// PurgeRun's (widget-free classes of this folder). Outside programs run through
+// OutsideProgram: an argument list, no shell, a time limit.
 #include "accountguard.h"
 #include "setting.h"
 #include "utility.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QLabel>
 #include <QSettings>
 #include <QSqlError>
@@ -22,10 +21,8 @@
 #include <QTextEdit>
 #include <QVariant>
 
-#include <array>
-
+#include "accountdocuments.h"
 #include "accountmath.h"
-#include "accountsummary.h"
 #include "accountxml.h"
 #include "clock.h"
 #include "database.h"
@@ -35,7 +32,6 @@
 #include "docprint.h"
 #include "emailcommand.h"
 #include "interestrun.h"
-#include "invoicelines.h"
 #include "mailqueries.h"
 #include "money.h"
 #include "outsideprogram.h"
@@ -44,6 +40,7 @@
 #include "runcursor.h"
 #include "smseditor.h"
 #include "smssender.h"
+#include "statementrun.h"
 
 namespace {
 
@@ -52,54 +49,6 @@ namespace {
 QString day(const QDate& date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// A date column: a date on MariaDB and PostgreSQL, "yyyy-MM-dd" text on SQLite (a text that
-// carries a time after the date counts by its date).
-QDate dateOf(const QVariant& value)
-{
-    if (value.isNull())
-        return QDate();
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate();
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    return QDate::fromString(Utility::storedText(value).trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
-QString dateText(const QVariant& value)
-{
-    const QDate date = dateOf(value);
-    return date.isValid() ? day(date) : QString();
-}
-
-// A code column (CHAR(2) keeps its padding on PostgreSQL).
-QString code(const QVariant& value)
-{
-    return Utility::storedText(value).trimmed();
-}
-
-// A money sum of the database, to the cent.
-double sum(const QVariant& value)
-{
-    return Money::nearestCents(value.toDouble());
-}
-
-// A decimal column as the working dialect writes it: two decimals and a point.
-QString decimalText(const QVariant& value)
-{
-    return value.isNull() ? QString() : AccountMath::plain(value.toDouble());
-}
-
-bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values = QVariantList())
-{
-    // A statement that cannot be prepared is not run: running it would clear the preparation's
-    // error, and the failure would read as an empty result.
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    return query.exec();
 }
 
 // A report's read that failed: its error is shown, also when the driver gave no error text, and
@@ -141,6 +90,16 @@ QWidget* mainWidget()
     return Utility::mainWidget();
 }
 
+// The money format and row colours of the trails and the debtors.
+AccountDocuments::Style trailStyle()
+{
+    AccountDocuments::Style style;
+    style.locale = utils->locale;
+    style.blueBg = utils->blueBg;
+    style.darkBlueBg = utils->darkBlueBg;
+    return style;
+}
+
 int information(const QString& caption, const QString& text)
 {
     return DialogSeam::message(QMessageBox::Information, mainWidget(), caption, text);
@@ -156,345 +115,82 @@ bool yes(QMessageBox::Icon icon, const QString& caption, const QString& text, in
 
 // ---- statement of account ---------------------------------------------------------------
 
-struct StatementLine {
-    QDate date;
-    QString code;
-    int number = 0;
-    double money = 0;
-    double rounding = 0;
-    QString patient;
-};
-
-struct DetailLine {
-    QString vet, description, descriptionAlt, category, date, uom, uomAlt;
-    QVariant quantity, discount;
-    double price = 0;
-};
-
-class StatementRun
+// The station around a statement run: the interest run, the questions, the head of the
+// document, the error reports and the wait cursor.
+class StationStatement : public StatementRun::Host
 {
 public:
-    StatementRun(Utility* u, bool autoRun, bool ask)
+    explicit StationStatement(Utility* u, bool autoRun)
         : u(u)
         , autoRun(autoRun)
-        , ask(ask)
     {
     }
+
+    void interest() override { u->processInterest(); }
+    bool stopped(const QSqlQuery& failed) override { return ::stopped(failed, cursor); }
+    bool choose(int proposedMonths, int* months, bool* withDetail) override
+    {
+        cursor.off();
+        bool ok = false;
+        *months = DialogSeam::getInt(mainWidget(), Utility::tr("Historic Months on Statement"), Utility::tr("Enter Months."),
+                                     proposedMonths, 1, 72, 1, &ok);
+        if (!ok)
+            return false;
+        *withDetail = yes(QMessageBox::Question, Utility::tr("Statement"), Utility::tr("Include invoice detail in statement ?"), 0);
+        cursor.on();
+        return true;
+    }
+    bool skipHandedOver(int account, int limitDays) override
+    {
+        cursor.off();
+        return yes(QMessageBox::Information, Utility::tr("Mail Statements"),
+                   Utility::tr("Account #%1 is past the %2 day limit\nThis account should have been handed over\n"
+                               "Would you like to skip the printing of its statement ?")
+                       .arg(account)
+                       .arg(limitDays),
+                   1);
+    }
+    QString header(const QString& type, const QDate& today) override
+    {
+        const QString head = u->buildHeader(type, QStringLiteral("Mail"), 0, day(today), autoRun, false);
+        if (head.isEmpty())
+            cursor.lost(); // buildHeader stops only after an error report
+        return head;
+    }
+    void cleared() override { clearStatus(); }
+
     // The statement's document, or an empty text when the run stopped or was cancelled. The
     // wait cursor is still on when a document comes back.
-    QString build();
+    QString build(bool ask)
+    {
+        const int account = u->getAccountNumber();
+        if (account == -1) {
+            DialogSeam::warning(mainWidget(), Utility::tr("Clinova Error"), Utility::tr("You have not selected a valid client."));
+            return QString();
+        }
+        cursor.on();
+        status(Utility::tr("Processing statement"));
+        StatementRun::Options options;
+        options.interestRate = Setting::value(QStringLiteral("/Global/ArrearsInterest"), 0).toDouble();
+        options.months = Setting::value(QStringLiteral("/Global/StatementDetail"), 1).toInt();
+        options.limitDays = Setting::value(QStringLiteral("/Global/MaxStatementDays"), 150).toInt();
+        options.locale = u->locale;
+        options.redBg = u->redBg;
+        options.blueBg = u->blueBg;
+        options.darkBlueBg = u->darkBlueBg;
+        options.footer1 = u->statementFooter1;
+        options.footer2 = u->statementFooter2;
+        options.footer3 = u->statementFooter3;
+        options.handOverFooter = u->handOverFooter;
+        return StatementRun(account, autoRun, ask, options, *this).build();
+    }
+
     RunCursor cursor;
 
 private:
-    QString amount(double value) const { return u->numStr(value == 0 ? 0.0 : value, 2); }
-    bool detail(AccountXml& xml, const StatementLine& line, double* balance);
-
     Utility* u;
     bool autoRun;
-    bool ask;
 };
-
-QString StatementRun::build()
-{
-    const int account = u->getAccountNumber();
-    if (account == -1) {
-        DialogSeam::warning(mainWidget(), Utility::tr("Clinova Error"), Utility::tr("You have not selected a valid client."));
-        return QString();
-    }
-    cursor.on();
-    status(Utility::tr("Processing statement"));
-
-    if (Setting::value(QStringLiteral("/Global/ArrearsInterest"), 0).toDouble() != 0)
-        u->processInterest(); // reports its own failures; the statement goes on
-
-    QSqlQuery owner;
-    if (!exec(owner, QStringLiteral("SELECT Statement,HandOver FROM Owner WHERE AccountNumber=?"), {account})
-        && stopped(owner, cursor))
-        return QString();
-    QString cycle, handedOver;
-    if (owner.isActive() && owner.next()) {
-        cycle = code(owner.value(0));
-        handedOver = code(owner.value(1));
-    }
-    owner.finish();
-    const int cycleDay = cycle == QLatin1String("M") ? 15 : 1;
-    if (autoRun && handedOver == QLatin1String("Y")) {
-        clearStatus();
-        return QString();
-    }
-
-    const QDate today = Clock::today();
-    QSqlQuery totals;
-    if (!exec(totals,
-              QStringLiteral("SELECT SUM(CASE WHEN Description IN ('R','RF') THEN Amount-Rounding ELSE 0 END),"
-                             "SUM(CASE WHEN Description IN ('I','IA') THEN Amount-Rounding ELSE 0 END) "
-                             "FROM Journal WHERE AccountNumber=? AND Description IN ('I','IA','R','RF')"),
-              {account})
-        && stopped(totals, cursor))
-        return QString();
-    double credits = 0, debits = 0;
-    if (totals.isActive() && totals.next()) {
-        credits = sum(totals.value(0));
-        debits = sum(totals.value(1));
-    }
-    totals.finish();
-
-    const int months = Setting::value(QStringLiteral("/Global/StatementDetail"), 1).toInt();
-    QDate start;
-    bool withDetail = true;
-    if (ask) {
-        cursor.off();
-        bool ok = false;
-        const int chosen = DialogSeam::getInt(mainWidget(), Utility::tr("Historic Months on Statement"),
-                                              Utility::tr("Enter Months."), months, 1, 72, 1, &ok);
-        if (!ok) {
-            clearStatus();
-            return QString();
-        }
-        start = AccountMath::monthsBack(today, qBound(1, chosen, 72));
-        start.setDate(start.year(), start.month(), cycleDay);
-        withDetail = yes(QMessageBox::Question, Utility::tr("Statement"), Utility::tr("Include invoice detail in statement ?"), 0);
-        cursor.on();
-    } else {
-        start = AccountMath::monthsBack(today, months);
-    }
-
-    const int limitDays = Setting::value(QStringLiteral("/Global/MaxStatementDays"), 150).toInt();
-    const QDate limit = today.addDays(-limitDays);
-    QSqlQuery aged;
-    QVariantList values{day(start), day(limit)};
-    QString sql = QStringLiteral("SELECT SUM(CASE WHEN MyDate<? THEN Amount-Rounding ELSE 0 END),"
-                                 "SUM(CASE WHEN Description IN ('I','IA') AND MyDate<? THEN Amount-Rounding ELSE 0 END)");
-    for (int k = 4; k >= 1; --k) {
-        sql += QStringLiteral(",SUM(CASE WHEN Description IN ('I','IA') AND MyDate<? THEN Amount-Rounding ELSE 0 END)");
-        values << day(AccountMath::monthsBack(today, k));
-    }
-    sql += QStringLiteral(" FROM Journal WHERE AccountNumber=? AND Description IN ('I','IA','R','RF')");
-    values << account;
-    if (!exec(aged, sql, values) && stopped(aged, cursor))
-        return QString();
-    double opening = 0, oldDebts = 0;
-    double older[4] = {0, 0, 0, 0};
-    if (aged.isActive() && aged.next()) {
-        opening = sum(aged.value(0));
-        oldDebts = sum(aged.value(1));
-        for (int i = 0; i < 4; ++i)
-            older[i] = sum(aged.value(2 + i));
-    }
-    aged.finish();
-
-    bool handOver = false;
-    if (autoRun && Money::nearestCents(oldDebts + credits) > 0) {
-        QSqlQuery mark;
-        exec(mark, QStringLiteral("UPDATE Owner SET BadDebt='Y' WHERE AccountNumber=?"), {account});
-        handOver = true;
-        cursor.off();
-        const bool skip = yes(QMessageBox::Information, Utility::tr("Mail Statements"),
-                              Utility::tr("Account #%1 is past the %2 day limit\nThis account should have been handed over\n"
-                                          "Would you like to skip the printing of its statement ?")
-                                  .arg(account)
-                                  .arg(Setting::value(QStringLiteral("/Global/MaxStatementDays"), 150).toInt()),
-                              1);
-        if (skip) {
-            clearStatus();
-            return QString();
-        }
-    }
-
-    const AccountMath::Ageing ageing = AccountMath::age(older, credits, Money::nearestCents(debits + credits));
-
-    const QString head = u->buildHeader(handOver ? QStringLiteral("StatementHandOver") : QStringLiteral("Statement"),
-                                        QStringLiteral("Mail"), 0, day(today), autoRun, false);
-    if (head.isEmpty()) {
-        cursor.lost(); // buildHeader stops only after an error report
-        return QString();
-    }
-    AccountXml xml(head);
-    double balance = opening;
-    if (opening > 0.01) {
-        xml.item();
-        xml.attr("bgcolor", u->darkBlueBg);
-        xml.attr("description", Utility::escapeText(Utility::tr("Opening balance")));
-        xml.attr("date", day(start));
-        xml.attr("amount", QString());
-        xml.attr("balance", amount(opening));
-        xml.close();
-    }
-
-    // Invoices before interest before receipts before returns on one day. The patient of an
-    // invoice or return comes with its row.
-    QSqlQuery rows;
-    if (!exec(rows,
-              QStringLiteral("SELECT Journal.MyDate,Journal.Description,Journal.MyNumber,Journal.Amount-Journal.Rounding,"
-                             "Journal.Rounding,Patient.Name FROM Journal "
-                             "LEFT JOIN Invoice ON Invoice.MyNumber=Journal.MyNumber "
-                             "LEFT JOIN Patient ON Patient.PetNumber=Invoice.PetNumber "
-                             "WHERE Journal.AccountNumber=? AND Journal.MyDate>=? "
-                             "AND Journal.Description IN ('I','IA','RF','R') "
-                             "ORDER BY Journal.MyDate,Journal.Description,Journal.MyNumber"),
-              {account, day(start)})
-        && stopped(rows, cursor))
-        return QString();
-    QList<StatementLine> lines;
-    while (rows.isActive() && rows.next()) {
-        StatementLine line;
-        line.date = dateOf(rows.value(0));
-        line.code = code(rows.value(1));
-        line.number = rows.value(2).toInt();
-        line.money = sum(rows.value(3));
-        line.rounding = sum(rows.value(4));
-        line.patient = u->rot13(Utility::storedText(rows.value(5)));
-        lines << line;
-    }
-    rows.finish();
-
-    for (const StatementLine& line : lines) {
-        if (line.code == QLatin1String("IA")) {
-            balance = Money::nearestCents(balance + line.money);
-            xml.item();
-            xml.attr("bgcolor", u->redBg);
-            xml.attr("description", Utility::escapeText(Utility::tr("INTEREST ON ARREARS")));
-            xml.attr("date", day(line.date));
-            xml.attr("debit", amount(line.money));
-            xml.attr("balance", amount(balance));
-            xml.close();
-            continue;
-        }
-        if (line.code == QLatin1String("R")) {
-            balance = Money::nearestCents(balance + line.money);
-            xml.item();
-            xml.attr("bgcolor", u->darkBlueBg);
-            xml.attr("description", Utility::escapeText(Utility::tr("Receipt") + QStringLiteral("  #") + QString::number(line.number)));
-            xml.attr("date", day(line.date));
-            xml.attr("amount", amount(line.money));
-            xml.attr("credit", amount(-line.money));
-            xml.attr("balance", amount(balance));
-            xml.close();
-            continue;
-        }
-        const QString description = (line.code == QLatin1String("I") ? Utility::tr("Invoice") : Utility::tr("Return"))
-            + QStringLiteral("  #") + QString::number(line.number) + QStringLiteral("  ") + Utility::tr("Patient: ")
-            + line.patient;
-        if (!withDetail) {
-            QSqlQuery document;
-            if (!exec(document,
-                      QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE MyNumber=? AND Description IN ('I','RF')"),
-                      {line.number})
-                && stopped(document, cursor))
-                return QString();
-            const double documentAmount = document.isActive() && document.next() ? sum(document.value(0)) : 0;
-            document.finish();
-            balance = Money::nearestCents(balance + documentAmount);
-            xml.item();
-            xml.attr("bgcolor", u->redBg);
-            xml.attr("description", Utility::escapeText(description));
-            xml.attr("date", day(line.date));
-            xml.attr("balance", amount(balance));
-            xml.attr("debit", AccountMath::plain(documentAmount));
-            xml.close();
-            continue;
-        }
-        xml.item();
-        xml.attr("bgcolor", u->redBg);
-        xml.attr("description", Utility::escapeText(description));
-        xml.attr("date", day(line.date));
-        xml.close();
-        if (!detail(xml, line, &balance))
-            return QString();
-    }
-
-    xml.tail();
-    xml.attr("total", amount(Money::nearestCents(debits + credits)));
-    xml.attr("current", amount(ageing.current));
-    xml.attr("day120", amount(ageing.day120));
-    xml.attr("day90", amount(ageing.day90));
-    xml.attr("day60", amount(ageing.day60));
-    xml.attr("day30", amount(ageing.day30));
-    xml.attr("statefoot1", Utility::escapeText(u->statementFooter1));
-    xml.attr("statefoot2", Utility::escapeText(u->statementFooter2));
-    xml.attr("statefoot3", Utility::escapeText(u->statementFooter3));
-    xml.attr("handed", handOver ? Utility::escapeText(u->handOverFooter) : QString());
-    xml.close();
-    return xml.finish();
-}
-
-// A line's quantity on the statement: two decimals, a stored third decimal rounded half away
-// from zero as the quantity stands in the database (1.255 shows as 1.26 on every engine, not as
-// the nearest binary double would round it).
-QString quantityText(const QVariant& value)
-{
-    if (value.isNull())
-        return QString();
-    const qint64 thousandths = qRound64(value.toDouble() * 1000.0);
-    const qint64 hundredths = thousandths >= 0 ? (thousandths + 5) / 10 : -((-thousandths + 5) / 10);
-    return AccountMath::plain(hundredths / 100.0);
-}
-
-// The lines of one invoice or return, read from its items in the order they were entered.
-bool StatementRun::detail(AccountXml& xml, const StatementLine& line, double* balance)
-{
-    QList<DetailLine> items;
-    {
-        QSqlQuery lines;
-        QList<InvoiceLines::Line> rows;
-        if (!InvoiceLines::ofInvoice(lines, line.number, &rows)) {
-            // A failed read never reads as "no lines": the run stops whether or not there was
-            // an error text to show.
-            stopped(lines, cursor);
-            return false;
-        }
-        for (const InvoiceLines::Line& row : rows) {
-            DetailLine d;
-            d.vet = row.vetUpper;
-            d.quantity = row.quantity;
-            d.description = row.description;
-            d.price = Money::nearestCents(row.price.toDouble());
-            d.category = row.category;
-            d.date = dateText(row.date);
-            d.descriptionAlt = row.descriptionAlt;
-            d.discount = row.discount;
-            d.uom = row.uom;
-            d.uomAlt = row.uomAlt;
-            items << d;
-        }
-    }
-
-    for (const DetailLine& d : items) {
-        if (d.category == QLatin1String("Notes"))
-            continue;
-        const bool remarks = d.category == QLatin1String("Remarks");
-        const bool noQuantity = remarks || d.category == QLatin1String("Diagnosis");
-        if (!remarks)
-            *balance = Money::nearestCents(*balance + d.price);
-        xml.item();
-        xml.attr("bgcolor", u->blueBg);
-        xml.attr("vet", Utility::escapeText(d.vet));
-        xml.attr("description", Utility::escapeText(d.description));
-        xml.attr("description_a", Utility::escapeText(d.descriptionAlt.isEmpty() ? d.description : d.descriptionAlt));
-        xml.attr("uom", Utility::escapeText(d.uom));
-        xml.attr("uom_a", Utility::escapeText(d.descriptionAlt.isEmpty() ? d.uom : d.uomAlt));
-        xml.attr("quantity", noQuantity ? QString() : quantityText(d.quantity));
-        xml.attr("debit", remarks ? QString() : amount(d.price));
-        if (!remarks)
-            xml.attr("balance", amount(*balance));
-        xml.attr("amount", remarks ? QString() : amount(d.price));
-        xml.attr("category", Utility::escapeText(d.category));
-        xml.attr("date", d.date);
-        xml.attr("discount", !remarks && d.discount.toDouble() != 0 ? decimalText(d.discount) + QLatin1Char('%') : QString());
-        xml.close();
-    }
-    if (line.rounding != 0) {
-        *balance = Money::nearestCents(*balance - line.rounding);
-        xml.item();
-        xml.attr("bgcolor", u->blueBg);
-        xml.attr("description", Utility::escapeText(Utility::tr("Rounding")));
-        xml.attr("date", day(line.date));
-        xml.attr("debit", amount(-line.rounding));
-        xml.attr("balance", amount(*balance));
-        xml.close();
-    }
-    return true;
-}
 
 } // namespace
 
@@ -512,8 +208,8 @@ void Utility::accountStatement()
 
 void Utility::processStatement(bool autoRun, bool ask)
 {
-    StatementRun run(this, autoRun, ask);
-    const QString xml = run.build();
+    StationStatement run(this, autoRun);
+    const QString xml = run.build(ask);
     if (xml.isEmpty())
         return;
     AccountXml::hand(xml, &run.cursor);
@@ -522,8 +218,8 @@ void Utility::processStatement(bool autoRun, bool ask)
 
 QString Utility::buildStatement(bool autoRun, bool ask)
 {
-    StatementRun run(this, autoRun, ask);
-    const QString xml = run.build();
+    StationStatement run(this, autoRun);
+    const QString xml = run.build(ask);
     clearStatus();
     return xml;
 }
@@ -759,205 +455,21 @@ void Utility::debtors()
     clearStatus();
 }
 
-namespace {
-// One account's figures for the debtors report, summed by the database.
-struct DebtorSums {
-    double total = 0;    // every row but quotes and voided ones, interest included
-    double paid = 0;     // receipts and returns
-    double invoiced = 0; // invoices
-    double older[4] = {0, 0, 0, 0}; // invoices older than four, three, two and one months
-};
-
-// The grouped statement of every account's figures: one pass over the ledger. MariaDB groups
-// the rows by account, code and age band first (cheap per row) and sums the bands after;
-// SQLite and PostgreSQL sum each figure with its own filter in the one grouping by account.
-QString debtorSumsStatement(const QString& driver)
-{
-    const QString notVoid = QStringLiteral("Description NOT IN ('Q','VF','VR','VI')");
-    if (Db::isMySql(driver)) {
-        const QString band = QStringLiteral("CASE WHEN Description='I' AND MyDate<? THEN 4 WHEN Description='I' AND MyDate<? THEN 3 "
-                                            "WHEN Description='I' AND MyDate<? THEN 2 WHEN Description='I' AND MyDate<? THEN 1 "
-                                            "ELSE 0 END");
-        return QStringLiteral("SELECT AccountNumber,SUM(Money),"
-                              "SUM(CASE WHEN Description IN ('R','RF') THEN Money ELSE 0 END),"
-                              "SUM(CASE WHEN Description='I' THEN Money ELSE 0 END),"
-                              "SUM(CASE WHEN Band>=4 THEN Money ELSE 0 END),SUM(CASE WHEN Band>=3 THEN Money ELSE 0 END),"
-                              "SUM(CASE WHEN Band>=2 THEN Money ELSE 0 END),SUM(CASE WHEN Band>=1 THEN Money ELSE 0 END) "
-                              "FROM (SELECT AccountNumber,Description,%1 AS Band,SUM(Amount-Rounding) AS Money FROM Journal "
-                              "WHERE %2 GROUP BY AccountNumber,Description,Band) Bands GROUP BY AccountNumber "
-                              "HAVING SUM(Money)>0.005")
-            .arg(band, notVoid);
-    }
-    QString sql = QStringLiteral("SELECT AccountNumber,SUM(Amount-Rounding),"
-                                 "SUM(Amount-Rounding) FILTER (WHERE Description IN ('R','RF')),"
-                                 "SUM(Amount-Rounding) FILTER (WHERE Description='I')");
-    for (int k = 4; k >= 1; --k)
-        sql += QStringLiteral(",SUM(Amount-Rounding) FILTER (WHERE Description='I' AND MyDate<?)");
-    return sql + QStringLiteral(" FROM Journal WHERE %1 GROUP BY AccountNumber HAVING SUM(Amount-Rounding)>0.005").arg(notVoid);
-}
-} // namespace
-
-namespace {
-// The owing accounts' figures from the ledger's summary (AccountSummary): balance, payments and
-// invoices as the summary keeps them, and the invoices before each cut-off as the invoices less
-// those since the cut-off, which a pass over the last four months of invoices gives (and those
-// without a date, which are before no cut-off). The figures are the grouped pass's, to the
-// cent. False when a read failed (shown).
-bool summaryDebtors(const QVariantList& cutOffs, QHash<int, DebtorSums>* owing, const QString& caption)
-{
-    const QString sinceSql = QStringLiteral(
-        "SELECT AccountNumber,SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END),"
-        "SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END),SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END),"
-        "SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END) FROM Journal WHERE Description='I' AND MyDate>=? "
-        "GROUP BY AccountNumber "
-        "UNION ALL SELECT AccountNumber,SUM(Amount-Rounding),SUM(Amount-Rounding),SUM(Amount-Rounding),SUM(Amount-Rounding) "
-        "FROM Journal WHERE Description='I' AND MyDate IS NULL GROUP BY AccountNumber");
-    QSqlQuery since;
-    since.setForwardOnly(true);
-    Db::statementHook(sinceSql);
-    if (!exec(since, sinceSql, QVariantList(cutOffs) << cutOffs.first())) {
-        readFailed(since, caption);
-        return false;
-    }
-    QHash<int, std::array<double, 4>> recent;
-    while (since.isActive() && since.next()) {
-        std::array<double, 4>& r = recent[since.value(0).toInt()];
-        for (int i = 0; i < 4; ++i)
-            r[i] += since.value(1 + i).toDouble();
-    }
-    if (since.lastError().isValid()) {
-        readFailed(since, caption);
-        return false;
-    }
-    since.finish();
-
-    const QString sql = QStringLiteral("SELECT AccountNumber,Balance,Paid,Invoiced FROM AccountSummary WHERE Balance>0.005");
-    QSqlQuery sums;
-    sums.setForwardOnly(true);
-    Db::statementHook(sql);
-    if (!exec(sums, sql)) {
-        readFailed(sums, caption);
-        return false;
-    }
-    while (sums.isActive() && sums.next()) {
-        DebtorSums s;
-        s.total = sum(sums.value(1));
-        if (s.total <= 0)
-            continue;
-        const int account = sums.value(0).toInt();
-        s.paid = sum(sums.value(2));
-        const double invoiced = sums.value(3).toDouble();
-        s.invoiced = Money::nearestCents(invoiced);
-        const std::array<double, 4> r = recent.value(account, std::array<double, 4>{0, 0, 0, 0});
-        for (int i = 0; i < 4; ++i)
-            s.older[i] = Money::nearestCents(invoiced - r[i]);
-        owing->insert(account, s);
-    }
-    if (sums.lastError().isValid()) {
-        readFailed(sums, caption);
-        return false;
-    }
-    return true;
-}
-} // namespace
-
 QString Utility::buildDebtors(int filter)
 {
     const QDate today = Clock::today();
     const QString head = buildHeader(QStringLiteral("debtors"), QStringLiteral("Mail"), 0, day(today), false, false);
     if (head.isEmpty())
         return QString();
-    AccountXml xml(head);
-
-    // Every account's figures in one grouped pass over the ledger; then the clients in the
-    // order of their surnames, each listed when it owes.
-    QVariantList cutOffs;
-    for (int k = 4; k >= 1; --k)
-        cutOffs << day(AccountMath::monthsBack(today, k));
-    // Every failure of the two reads is shown and gives no document: a statement that fails
+    // Every failure of the reads is shown and gives no document: a statement that fails
     // without an error text (a connection gone) or a fetch that stops half-way never reads as
     // "nobody owes".
     const QString caption = tr("Clinova Reports");
-    QHash<int, DebtorSums> owing;
-    // With the ledger's summary, only the owing accounts and the last months of invoices are
-    // read; a database without it (not yet upgraded) is summed whole.
-    const bool summary = AccountSummary::kept();
-    if (summary && !summaryDebtors(cutOffs, &owing, caption))
-        return QString();
-    const QString sumsSql = debtorSumsStatement(Db::currentDriver(store()));
-    QSqlQuery sums;
-    sums.setForwardOnly(true);
-    Db::statementHook(sumsSql); // tests make a read fail here
-    if (!summary && !exec(sums, sumsSql, cutOffs)) {
-        readFailed(sums, caption);
-        return QString();
-    }
-    while (!summary && sums.isActive() && sums.next()) {
-        DebtorSums s;
-        s.total = sum(sums.value(1));
-        if (s.total <= 0)
-            continue;
-        s.paid = sum(sums.value(2));
-        s.invoiced = sum(sums.value(3));
-        for (int i = 0; i < 4; ++i)
-            s.older[i] = sum(sums.value(4 + i));
-        owing.insert(sums.value(0).toInt(), s);
-    }
-    if (sums.lastError().isValid()) {
-        readFailed(sums, caption);
-        return QString();
-    }
-    sums.finish();
-
-    // The clients in surname order, those of one surname in account order; with the summary,
-    // only the owing ones.
-    QString sql = QStringLiteral("SELECT AccountNumber,Surname,Title,Initials,TelHome,TelWork,Cell FROM Owner");
-    QStringList where;
-    if (summary)
-        where << QStringLiteral("AccountNumber IN (SELECT AccountNumber FROM AccountSummary WHERE Balance>0.005)");
-    if (filter == 0)
-        where << QStringLiteral("HandOver!='Y'");
-    else if (filter == 1)
-        where << QStringLiteral("HandOver='Y'");
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY Surname,AccountNumber");
-    QSqlQuery clients;
-    clients.setForwardOnly(true);
-    Db::statementHook(sql);
-    if (!clients.exec(sql)) {
-        readFailed(clients, caption);
-        return QString();
-    }
-    while (clients.isActive() && clients.next()) {
-        const int account = clients.value(0).toInt();
-        const auto found = owing.constFind(account);
-        if (found == owing.constEnd())
-            continue;
-        const DebtorSums& s = found.value();
-        const double balance = Money::nearestCents(s.invoiced + s.paid);
-        const AccountMath::Ageing ageing = AccountMath::age(s.older, s.paid, balance);
-        xml.item();
-        xml.attr("name", Utility::escapeText(rot13(Utility::storedText(clients.value(1))) + QStringLiteral("  ")
-                                             + Utility::storedText(clients.value(2)) + QLatin1Char(' ')
-                                             + Utility::storedText(clients.value(3))));
-        xml.attr("account", QString::number(account));
-        xml.attr("telhome", Utility::escapeText(Utility::storedText(clients.value(4))));
-        xml.attr("telwork", Utility::escapeText(Utility::storedText(clients.value(5))));
-        xml.attr("cell", Utility::escapeText(Utility::storedText(clients.value(6))));
-        xml.attr("day120", AccountMath::plain(ageing.day120));
-        xml.attr("day90", AccountMath::plain(ageing.day90));
-        xml.attr("day60", AccountMath::plain(ageing.day60));
-        xml.attr("day30", AccountMath::plain(ageing.day30));
-        xml.attr("current", numStr(ageing.current == 0 ? 0.0 : ageing.current, 2));
-        xml.attr("balance", numStr(balance == 0 ? 0.0 : balance, 2));
-        xml.close();
-    }
-    if (clients.lastError().isValid()) {
-        readFailed(clients, caption);
-        return QString();
-    }
-    return xml.finish();
+    return AccountDocuments::debtors(head, filter, today, Db::currentDriver(store()), trailStyle(),
+                                     [&caption](const QSqlQuery& failed) {
+                                         readFailed(failed, caption);
+                                         return true;
+                                     });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1145,25 +657,6 @@ void Utility::clientSMS()
 // ---------------------------------------------------------------------------------------------
 // Journal and audit trails
 
-namespace {
-// Row colours: the rows of one date share a colour; the colour changes with the date.
-class DateColours
-{
-public:
-    QString colour(const QString& date)
-    {
-        if (date != m_last) {
-            m_flag = !m_flag;
-            m_last = date;
-        }
-        return m_flag ? utils->blueBg : utils->darkBlueBg;
-    }
-
-private:
-    bool m_flag = true;
-    QString m_last;
-};
-} // namespace
 
 void Utility::processJournalTrail()
 {
@@ -1185,38 +678,7 @@ QString Utility::buildJournalTrail()
     const QString head = buildHeader(QStringLiteral("journal"), QStringLiteral("Mail"), 0, day(Clock::today()), false, false);
     if (head.isEmpty())
         return QString();
-    AccountXml xml(head);
-    QSqlQuery rows;
-    if (!exec(rows,
-              QStringLiteral("SELECT MyDate,MyNumber,Description,Amount,Rounding,CrossRef FROM Journal WHERE AccountNumber=? "
-                             "ORDER BY MyDate"),
-              {account})
-        && showDBError(rows))
-        return QString();
-    static const QStringList skipped{QStringLiteral("VR"), QStringLiteral("VF"), QStringLiteral("VI"), QStringLiteral("CR"),
-                                     QStringLiteral("Q")};
-    DateColours colours;
-    while (rows.isActive() && rows.next()) {
-        const QString entry = code(rows.value(2));
-        if (skipped.contains(entry))
-            continue;
-        const QString date = dateText(rows.value(0));
-        const QString bgcolor = colours.colour(date);
-        const int crossRef = rows.value(5).toInt();
-        xml.item();
-        xml.attr("date", Utility::escapeText(date));
-        // Interest rows are numbered apart from the documents; their number is not shown.
-        xml.attr("ref", entry == QLatin1String("IA") ? QStringLiteral("0") : QString::number(rows.value(1).toInt()));
-        xml.attr("description", Utility::escapeText(entry == QLatin1String("I")   ? tr("Invoice")
-                                                    : entry == QLatin1String("R") ? tr("Receipt")
-                                                                                  : entry));
-        const double money = Money::nearestCents(rows.value(3).toDouble() - rows.value(4).toDouble());
-        xml.attr("amount", numStr(money == 0 ? 0.0 : money, 2));
-        xml.attr("crossref", crossRef > 0 ? QString::number(crossRef) : QString());
-        xml.attr("bgcolor", bgcolor);
-        xml.close();
-    }
-    return xml.finish();
+    return AccountDocuments::journalTrail(head, account, trailStyle(), [this](const QSqlQuery& failed) { return showDBError(failed); });
 }
 
 void Utility::processAuditTrail()
@@ -1239,33 +701,7 @@ QString Utility::buildAuditTrail()
     const QString head = buildHeader(QStringLiteral("audit"), QStringLiteral("Mail"), 0, day(Clock::today()), false, false);
     if (head.isEmpty())
         return QString();
-    AccountXml xml(head);
-    QSqlQuery rows;
-    if (!exec(rows,
-              QStringLiteral("SELECT DATE(MyDate),Vet,PetNumber,Description,Quantity,Price,Category FROM InvoiceItem "
-                             "WHERE InvoiceNumber IN (SELECT MyNumber FROM Journal WHERE AccountNumber=? AND Description='I') "
-                             "ORDER BY MyDate"),
-              {account})
-        && showDBError(rows))
-        return QString();
-    DateColours colours;
-    while (rows.isActive() && rows.next()) {
-        const QString date = dateText(rows.value(0));
-        const QString bgcolor = colours.colour(date);
-        double price = Money::nearestCents(rows.value(5).toDouble());
-        if (price <= 0.01)
-            price = 0;
-        xml.item();
-        xml.attr("date", Utility::escapeText(date));
-        xml.attr("vet", Utility::escapeText(Utility::storedText(rows.value(1))));
-        xml.attr("petno", Utility::escapeText(QString::number(rows.value(2).toInt())));
-        xml.attr("description", Utility::escapeText(Utility::storedText(rows.value(3))));
-        xml.attr("quantity", decimalText(rows.value(4)));
-        xml.attr("amount", numStr(price, 2));
-        xml.attr("bgcolor", bgcolor);
-        xml.close();
-    }
-    return xml.finish();
+    return AccountDocuments::auditTrail(head, account, trailStyle(), [this](const QSqlQuery& failed) { return showDBError(failed); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 
 #include "clientfields.h"
+#include "clinicalrecords.h"
 #include "dialogseam.h"
 #include "docpictures.h"
 #include "specimenindicator.h"
@@ -20,12 +21,11 @@
 #include "utility.h"
 
 namespace {
-// Runs a statement of one bound value; false when it failed and the error was shown.
-bool readRow(QSqlQuery& query, const QString& sql, const QVariant& key)
+// After a read of one row (ran: its outcome): false when it failed and the error was shown; else
+// on the row when there is one.
+bool readRow(QSqlQuery& query, bool ran)
 {
-    query.prepare(sql);
-    query.addBindValue(key);
-    if (!query.exec() && utils && utils->showDBError(query))
+    if (!ran && utils && utils->showDBError(query))
         return false;
     if (query.isActive())
         query.next();
@@ -62,21 +62,20 @@ void Specimen::printForm()
 
     const QString lab = ui->ComboBox1->currentText();
     QSqlQuery supply;
-    if (!readRow(supply, QStringLiteral("SELECT PostalAddr, Tel, Fax from Supply WHERE Company=?"), lab))
+    if (!readRow(supply, ClinicalRecords::specimenLaboratory(supply, lab)))
         return;
 
     QSqlQuery practice;
-    if (practice.exec(QStringLiteral("SELECT ALINE1, ALINE3, ALINE4, ALINE5 from SysInfo")))
+    if (ClinicalRecords::specimenPractice(practice))
         practice.next();
 
     const int account = utils ? utils->getAccountNumber() : -1;
     const int pet = utils ? utils->getPatientNumber() : -1;
     QSqlQuery owner;
-    if (!readRow(owner, QStringLiteral("SELECT Surname, Initials, Title, PostalAddr, TelWork FROM Owner WHERE AccountNumber = ?"),
-                 account))
+    if (!readRow(owner, ClinicalRecords::specimenClient(owner, account)))
         return;
     QSqlQuery patient;
-    if (!readRow(patient, QStringLiteral("SELECT Name, Breed, Species, Sex, BirthDay FROM Patient WHERE PetNumber = ?"), pet))
+    if (!readRow(patient, ClinicalRecords::specimenPatient(patient, pet)))
         return;
 
     auto text = &SpecimenSheet::text;

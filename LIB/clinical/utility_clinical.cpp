@@ -21,8 +21,8 @@
 #include <cmath>
 
 #include "clientfields.h"
+#include "clinicalrecords.h"
 #include "clock.h"
-#include "dbreconnect.h"
 #include "dialogseam.h"
 #include "docprint.h"
 #include "invoicelines.h"
@@ -152,12 +152,7 @@ QString Utility::buildHistory(const QString& type)
     }
 
     QSqlQuery query;
-    query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT DateDone, Weight FROM WeightHistory WHERE PetNumber=? ORDER BY DateDone %1, id %1")
-            .arg(reverseHistory() ? QStringLiteral("ASC") : QStringLiteral("DESC")));
-    query.addBindValue(pet);
-    if (!query.exec()) {
+    if (!ClinicalRecords::weights(query, pet, reverseHistory())) {
         showDBError(query);
         return QString();
     }
@@ -212,11 +207,7 @@ bool Utility::processHistory(QTextStream& out, const QString& type)
     }
     if (failure.type() == QSqlError::NoError) {
         QSqlQuery query;
-        query.setForwardOnly(true);
-        if (!Db::select(query,
-                        QStringLiteral("SELECT InvoiceNumber, Description FROM Labels WHERE InvoiceNumber IN ")
-                            + InvoiceLines::patientInvoices(kind),
-                        {pet})) {
+        if (!ClinicalRecords::historyLabels(query, pet, kind)) {
             failure = query.lastError();
             failedStatement = query.lastQuery();
         }
@@ -308,8 +299,6 @@ void Utility::purgePatient()
         == 0)
         processFullHistory();
     QSqlQuery update;
-    update.prepare(QStringLiteral("UPDATE Patient SET Status='X' WHERE PetNumber=?"));
-    update.addBindValue(pet);
-    if (!update.exec())
+    if (!ClinicalRecords::markPurged(update, pet))
         showDBError(update);
 }

@@ -5,7 +5,8 @@
 // Completing a document (status, Journal row, processing date, vaccination reminder) and
 // posting a receipt each run in one transaction: either every statement is stored or none, and
 // a failed statement is shown and gives 0 (a new receipt whose posting fails is removed again).
-// A document that could not be built is never handed to the engine and completes nothing.
+// A document that could not be built is never handed to the engine and completes nothing. The
+// statements are ClientDocuments' (widget-free); this file writes the documents and shows them.
 #include "setting.h"
 #include "utility.h"
 
@@ -17,10 +18,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "accountguard.h"
+#include "clientdocuments.h"
 #include "clock.h"
-#include "database.h"
-#include "dbreconnect.h"
 #include "dbtransaction.h"
 #include "dialogseam.h"
 #include "docprint.h"
@@ -112,11 +111,7 @@ bool invoiceMissing = false;
 // The lines the last invoice document was built from: each line's key and its amount in cents,
 // in key order. processInvoice completes an invoice only while its stored lines are still these,
 // so the posting is always the document that was shown.
-struct ShownLine {
-    int key = 0;
-    qint64 cents = 0;
-    bool operator==(const ShownLine& other) const { return key == other.key && cents == other.cents; }
-};
+using ShownLine = ClientDocuments::ShownLine;
 QList<ShownLine> builtLines;
 
 // The current client for the time a document of another client is built: the account and its
@@ -148,7 +143,7 @@ private:
 bool headRead(Utility* u, QSqlQuery& query, const QString& sql, const QVariant& value)
 {
     // A lost connection is reopened and the read run once more before anything is shown.
-    if (Db::select(query, sql, {value}))
+    if (ClientDocuments::headRead(query, sql, value))
         return true;
     if (!u->showDBError(query)) {
         if (QApplication::overrideCursor())
@@ -174,25 +169,20 @@ QString Utility::buildHeader(QString type, QString printer, int number, QString 
                              bool preview)
 {
     QSqlQuery owner;
-    if (!headRead(this, owner,
-                  QStringLiteral("SELECT Title,Initials,Surname,PostalAddr,PhysAddr,TelHome,TelWork,Cell,Email,VatNo "
-                                 "FROM Owner WHERE AccountNumber=?"),
-                  accountNumber))
+    if (!headRead(this, owner, ClientDocuments::ownerStatement(), accountNumber))
         return QString();
     const bool haveOwner = owner.isActive() && owner.next();
     auto ov = [&](int i) { return haveOwner ? storedText(owner.value(i)) : QString(); };
 
     QSqlQuery patient;
-    if (!headRead(this, patient,
-                  QStringLiteral("SELECT Name,BirthDay,Sex,Breed,Weight,IDno,Species,Colour FROM Patient WHERE PetNumber=?"),
-                  patientNumber))
+    if (!headRead(this, patient, ClientDocuments::patientStatement(), patientNumber))
         return QString();
     const bool havePatient = patient.isActive() && patient.next();
     auto pv = [&](int i) { return havePatient ? storedText(patient.value(i)) : QString(); };
 
     const QString breed = pv(3);
     QSqlQuery breeds;
-    if (!headRead(this, breeds, QStringLiteral("SELECT Description_A FROM breeds WHERE Description=?"), breed))
+    if (!headRead(this, breeds, ClientDocuments::breedStatement(), breed))
         return QString();
     QString breedAlt;
     if (breeds.isActive() && breeds.next())
@@ -271,13 +261,12 @@ QString Utility::buildInvoice(int number, bool review)
     invoiceMissing = false;
     builtLines.clear();
     QSqlQuery head;
-    head.prepare(QStringLiteral("SELECT MyDate,Tax1,Tax2,AccountNumber,PetNumber,Cashier,Status FROM Invoice WHERE MyNumber=?"));
-    head.addBindValue(number);
-    if (!Db::exec(head)) { // again after a lost connection
+    bool found = false;
+    if (!ClientDocuments::invoiceRow(head, number, &found)) { // again after a lost connection
         showDBError(head);
         return QString();
     }
-    if (!head.next()) {
+    if (!found) {
         qWarning("I Can't locate invoice # %d", number);
         invoiceMissing = true;
         return QString();
@@ -451,97 +440,16 @@ int Utility::processInvoice(int number, bool review)
     // with them and shown instead) or waits and finds it completed (its lines go to a new
     // pending invoice). What is posted is always what a document showed.
     const QString code = documentMode == 1 ? QStringLiteral("Q") : documentMode == 2 ? QStringLiteral("RF") : QStringLiteral("I");
-    bool open = false;
-    bool missing = false;
-    bool linesChanged = false;
-    const TxResult completed = Db::transact([&](DbWork& w) {
-        open = false;
-        missing = false;
-        linesChanged = false;
-        if (!AccountGuard::holdInvoice(w, number))
-            return false;
-        QSqlQuery invoice;
-        if (!w.exec(invoice, w.forUpdate(QStringLiteral("SELECT AccountNumber,PetNumber,Status FROM Invoice WHERE MyNumber=?")),
-                    {number}))
-            return false;
-        if (!invoice.next()) {
-            missing = true;
-            return w.abort();
-        }
-        const int account = invoice.value(0).toInt();
-        const int pet = invoice.value(1).toInt();
-        open = storedText(invoice.value(2)).trimmed() != QLatin1String("C");
-        invoice.finish();
-        if (!open)
-            return true;
-
-        // Only one completion wins, also when two stations process the same invoice.
-        int changed = 0;
-        if (!w.exec(QStringLiteral("UPDATE Invoice SET Status='C' WHERE MyNumber=? AND (Status IS NULL OR Status<>'C')"),
-                    {number}, &changed))
-            return false;
-        open = changed != 0;
-        if (!open)
-            return true;
-
-        // The invoice bills the lines its document was built from, and nothing else: when another
-        // station stored into it (or took it back) since, the completion is refused and the
-        // document is built again.
-        bool ok = false;
-        QList<ShownLine> stored;
-        {
-            QSqlQuery items;
-            if (!w.exec(items, QStringLiteral("SELECT MyNumber,Price FROM InvoiceItem WHERE InvoiceNumber=? ORDER BY MyNumber"),
-                        {number}))
-                return false;
-            while (items.next())
-                stored << ShownLine{items.value(0).toInt(), qRound64(items.value(1).toDouble() * 100)};
-        }
-        if (stored != shown) {
-            linesChanged = true;
-            return w.abort();
-        }
-        qint64 cents = 0;
-        for (const ShownLine& line : stored)
-            cents += line.cents;
-        double amount = cents / 100.0;
-        const double rounding = getRounding(&amount);
-        const QDate today = Clock::today();
-        const QString todayText = today.toString(QStringLiteral("yyyy-MM-dd"));
-        if (!w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount,Rounding,Satellite,MyNumber) "
-                                   "values (?, ?, ?, ?, ?, ?, ?)"),
-                    {account, code, todayText, Money::sqlAmount(amount), Money::sqlAmount(rounding),
-                     dbSatellite ? QStringLiteral("Y") : QStringLiteral("N"), number}))
-            return false;
-        if (!w.exec(QStringLiteral("UPDATE Invoice SET MyDate=? WHERE MyNumber=?"), {todayText, number}))
-            return false;
-        if (documentMode != 0)
-            return true;
-
-        bool found = false;
-        const QString vaccineCode = storedText(w.value(QStringLiteral("SELECT Code FROM InvoiceItem WHERE InvoiceNumber=? "
-                                                                      "AND Category='Vaccination' ORDER BY MyNumber"),
-                                                       {number}, &ok, &found));
-        if (!ok)
-            return false;
-        if (!found)
-            return true;
-        if (!w.exec(QStringLiteral("UPDATE VacHistory SET Info='C' WHERE PetNumber=?"), {pet}))
-            return false;
-        const int dayCount = w.value(QStringLiteral("SELECT DaysToReminder FROM Vaccination WHERE Code=?"), {vaccineCode}, &ok).toInt();
-        if (!ok)
-            return false;
-        const QString due = today.addDays(dayCount).toString(QStringLiteral("yyyy-MM-dd"));
-        return w.exec(QStringLiteral("INSERT INTO  VacHistory (DateDone, DateDue,Status, Info, LastSent, Code,NoSent,PetNumber) "
-                                     "values (?, ?, 'U','O',?, ?,0,?)"),
-                      {todayText, due, todayText, vaccineCode, pet});
-    });
-    if (linesChanged) {
+    const ClientDocuments::Completion completion = ClientDocuments::complete(
+        number, code, shown, dbSatellite, documentMode == 0, Clock::today(), [this](double* amount) { return getRounding(amount); });
+    const bool open = completion.open;
+    const TxResult& completed = completion.tx;
+    if (completion.linesChanged) {
         DialogSeam::information(mainWidget(), QStringLiteral("Clinova"),
                                 tr("The invoice has changed since it was shown; it has been built again."));
         return processInvoice(number, review);
     }
-    if (missing) {
+    if (completion.missing) {
         qWarning("I Can't locate invoice # %d", number);
         DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"), tr("Invoice # %1 could not be found.").arg(number));
         return 0;
@@ -553,18 +461,11 @@ int Utility::processInvoice(int number, bool review)
 
     if (!open && documentMode == 0) {
         QSqlQuery labels;
-        labels.prepare(QStringLiteral("SELECT Description, MyDate FROM Labels WHERE InvoiceNumber=?"));
-        labels.addBindValue(number);
-        if (!Db::exec(labels)) {
+        QList<QPair<QString, QDate>> found;
+        if (!ClientDocuments::labels(labels, number, &found)) {
             showDBError(labels);
             return 0;
         }
-        QList<QPair<QString, QDate>> found;
-        while (labels.next()) {
-            const QString date = dateText(labels.value(1));
-            found << qMakePair(storedText(labels.value(0)), QDate::fromString(date, QStringLiteral("yyyy-MM-dd")));
-        }
-        labels.finish();
         if (!found.isEmpty()) {
             const int answer = DialogSeam::message(QMessageBox::Information, mainWidget(), tr("Print/Review Labels"),
                                                    tr("Would you like to Review or Print labels\nassociated with this invoice ?"),
@@ -603,14 +504,12 @@ void Utility::viewInvoices(int* numbers)
 QString Utility::buildReceipt(int number, bool isNew, double tendered, double change)
 {
     QSqlQuery row;
-    row.prepare(QStringLiteral("SELECT MyDate,AccountNumber,CashAmount,CardAmount,ChequeAmount,DiscountAmount,EFTAmount,"
-                               "BadDebtAmount,PayRef,Tendered,ChangeDue,Balance,Cashier FROM Receipt WHERE MyNumber=?"));
-    row.addBindValue(number);
-    if (!Db::exec(row)) {
+    bool found = false;
+    if (!ClientDocuments::receiptRow(row, number, &found)) {
         showDBError(row);
         return QString();
     }
-    if (!row.next()) {
+    if (!found) {
         qWarning("can't locate receipt # %d", number);
         return QString();
     }
@@ -629,12 +528,9 @@ QString Utility::buildReceipt(int number, bool isNew, double tendered, double ch
     if (isNew) {
         // The balance before this payment: a receipt stored with its posting leaves that out.
         balance = getBalBF(account, true);
-        QSqlQuery own;
-        own.prepare(QStringLiteral("SELECT Amount-Rounding FROM Journal WHERE MyNumber=? AND Description='R' AND AccountNumber=?"));
-        own.addBindValue(number);
-        own.addBindValue(account);
-        if (own.exec() && own.next())
-            balance = Money::nearestCents(balance - own.value(0).toDouble());
+        double own = 0;
+        if (ClientDocuments::ownPosting(number, account, &own))
+            balance = Money::nearestCents(balance - own);
     } else {
         tendered = row.value(9).toDouble();
         change = row.value(10).toDouble();
@@ -702,9 +598,7 @@ namespace {
 void deleteReceipt(Utility* u, int number)
 {
     QSqlQuery remove;
-    remove.prepare(QStringLiteral("DELETE FROM Receipt WHERE MyNumber=?"));
-    remove.addBindValue(number);
-    if (!remove.exec())
+    if (!ClientDocuments::removeReceipt(remove, number))
         u->showDBError(remove);
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include <QTextEdit>
 #include <QLabel>
 
+#include "clientdocuments.h"
 #include "dialogseam.h"
 #include "label.h"
 
@@ -30,16 +31,12 @@ void Utility::printLabel(QString text, QDate date, int invoice, bool reprint)
     lastLabel->TextLabel3->setText(labelSetting(QStringLiteral("Line3"), altLang ? label3Alt : label3).toString());
 
     QString patient;
-    QSqlQuery pet;
-    pet.prepare(QStringLiteral("SELECT Name FROM Patient WHERE PetNumber=?"));
-    pet.addBindValue(patientNumber);
-    if (pet.exec() && pet.next())
-        patient = rot13(storedText(pet.value(0)));
+    QString stored;
+    if (ClientDocuments::labelPatient(patientNumber, &stored))
+        patient = rot13(stored);
 
     QSqlQuery owner;
-    owner.prepare(QStringLiteral("SELECT Title,Initials,Surname FROM Owner WHERE AccountNumber=?"));
-    owner.addBindValue(accountNumber);
-    if (!owner.exec() && showDBError(owner))
+    if (!ClientDocuments::labelClient(owner, accountNumber) && showDBError(owner))
         return;
     QString client = QStringLiteral("  ");
     if (owner.isActive() && owner.next())
@@ -61,11 +58,7 @@ void Utility::printLabel(QString text, QDate date, int invoice, bool reprint)
 
     if (invoice != 0 && !reprint) {
         QSqlQuery record;
-        record.prepare(QStringLiteral("INSERT INTO Labels (MyDate, Description, InvoiceNumber) VALUES (?, ?, ?)"));
-        record.addBindValue(date.toString(QStringLiteral("yyyy-MM-dd")));
-        record.addBindValue(lastLabel->TextEdit1->toPlainText());
-        record.addBindValue(invoice);
-        if (!record.exec() && showDBError(record))
+        if (!ClientDocuments::recordLabel(record, date, lastLabel->TextEdit1->toPlainText(), invoice) && showDBError(record))
             return;
     }
 

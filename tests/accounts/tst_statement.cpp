@@ -10,6 +10,7 @@
 
 #include "accountsfixture.h"
 #include "money.h"
+#include "statementfixture.h"
 
 using namespace Accounts;
 
@@ -122,6 +123,67 @@ private slots:
         // The preview rendered the installed templates.
         QVERIFY(utils->docPrint->previewText().contains(QStringLiteral("Statement of Account")));
         QVERIFY(utils->docPrint->previewText().contains(QStringLiteral("Opening balance")));
+    }
+
+    // The station's statement of the engine test's account is the same document after its
+    // head (statementrun_*.golden), with and without the invoice lines.
+    void sameAsEngine_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<bool>("detail");
+        for (int d = TestDb::SQLite; d <= TestDb::PostgreSQL; ++d) {
+            const QByteArray name = TestDb::dialectName(TestDb::Dialect(d)).toLatin1();
+            QTest::newRow(name + " with lines") << d << true;
+            QTest::newRow(name + " summed") << d << false;
+        }
+    }
+    void sameAsEngine()
+    {
+        QFETCH(int, dialect);
+        QFETCH(bool, detail);
+        TestDb db;
+        ACCOUNTS_START(db, TestDb::Dialect(dialect), StatementFixture::today());
+        QVERIFY(StatementFixture::ledger());
+        utils->setDetails(StatementFixture::account, 0);
+        script().answers = {3, detail ? 0 : 1};
+        const QString xml = utils->buildStatement(false, true);
+        const qsizetype end = xml.indexOf(QStringLiteral("  />\n"));
+        QVERIFY(end > 0);
+        const QString body = xml.mid(end + 5);
+        const QString expected = StatementFixture::golden(detail);
+        if (expected.isNull() && qEnvironmentVariableIsSet("CLINOVA_WRITE_GOLDEN")) {
+            QVERIFY(StatementFixture::writeGolden(detail, body));
+            QSKIP("golden written");
+        }
+        QVERIFY2(!expected.isNull(), qPrintable(StatementFixture::goldenPath(detail)));
+        QCOMPARE(body, expected);
+        QVERIFY(noWaitCursor());
+    }
+
+    // The station's trails and debtors of the engine test's account: the same documents after
+    // their heads (statementrun_journal, _audit, _debtors.golden).
+    void documentsSameAsEngine_data() { StatementFixture::addDocumentRows(); }
+    void documentsSameAsEngine()
+    {
+        QFETCH(int, dialect);
+        QFETCH(QString, document);
+        TestDb db;
+        ACCOUNTS_START(db, TestDb::Dialect(dialect), StatementFixture::today());
+        QVERIFY(StatementFixture::ledger());
+        utils->setDetails(StatementFixture::account, 0);
+        const QString xml = document == QLatin1String("journal") ? utils->buildJournalTrail()
+            : document == QLatin1String("audit")                  ? utils->buildAuditTrail()
+                                                                  : utils->buildDebtors(2);
+        const qsizetype end = xml.indexOf(QStringLiteral("  />\n"));
+        QVERIFY(end > 0);
+        const QString body = xml.mid(end + 5);
+        const QString expected = StatementFixture::golden(document);
+        if (expected.isNull() && qEnvironmentVariableIsSet("CLINOVA_WRITE_GOLDEN")) {
+            QVERIFY(StatementFixture::writeGolden(document, body));
+            QSKIP("golden written");
+        }
+        QVERIFY2(!expected.isNull(), qPrintable(StatementFixture::goldenPath(document)));
+        QCOMPARE(body, expected);
     }
 
     // Without detail: one summary line per document, its amount from the ledger in plain

@@ -1,0 +1,62 @@
+#include "clinicalrecords.h"
+
+#include <QVariant>
+
+#include "dbreconnect.h"
+
+namespace {
+bool run(QSqlQuery& query, const QString& sql, const QVariant& value)
+{
+    query.prepare(sql);
+    query.addBindValue(value);
+    return query.exec();
+}
+} // namespace
+
+namespace ClinicalRecords {
+
+bool weights(QSqlQuery& query, int pet, bool oldestFirst)
+{
+    query.setForwardOnly(true);
+    return run(query,
+               QStringLiteral("SELECT DateDone, Weight FROM WeightHistory WHERE PetNumber=? ORDER BY DateDone %1, id %1")
+                   .arg(oldestFirst ? QStringLiteral("ASC") : QStringLiteral("DESC")),
+               pet);
+}
+
+bool historyLabels(QSqlQuery& query, int pet, InvoiceLines::Kind kind)
+{
+    query.setForwardOnly(true);
+    return Db::select(query,
+                      QStringLiteral("SELECT InvoiceNumber, Description FROM Labels WHERE InvoiceNumber IN ")
+                          + InvoiceLines::patientInvoices(kind),
+                      {pet});
+}
+
+bool markPurged(QSqlQuery& query, int pet)
+{
+    return run(query, QStringLiteral("UPDATE Patient SET Status='X' WHERE PetNumber=?"), pet);
+}
+
+bool specimenLaboratory(QSqlQuery& query, const QString& company)
+{
+    return run(query, QStringLiteral("SELECT PostalAddr, Tel, Fax from Supply WHERE Company=?"), company);
+}
+
+bool specimenPractice(QSqlQuery& query)
+{
+    return query.exec(QStringLiteral("SELECT ALINE1, ALINE3, ALINE4, ALINE5 from SysInfo"));
+}
+
+bool specimenClient(QSqlQuery& query, int account)
+{
+    return run(query, QStringLiteral("SELECT Surname, Initials, Title, PostalAddr, TelWork FROM Owner WHERE AccountNumber = ?"),
+               account);
+}
+
+bool specimenPatient(QSqlQuery& query, int pet)
+{
+    return run(query, QStringLiteral("SELECT Name, Breed, Species, Sex, BirthDay FROM Patient WHERE PetNumber = ?"), pet);
+}
+
+} // namespace ClinicalRecords

@@ -1,0 +1,32 @@
+// The reads and writes of the clinical pages' documents, without widgets: a patient's weights
+// for the weight history, the labels of the invoices of a history, the purge mark of a patient,
+// and the rows of the specimen sheet (laboratory, practice, client, patient). Each runs its
+// statement on the query it is given and gives the statement's outcome; the query keeps its
+// rows or its error for the page (Utility, Specimen) to read or show.
+#ifndef CLINICALRECORDS_H
+#define CLINICALRECORDS_H
+
+#include <QSqlQuery>
+#include <QString>
+
+#include "invoicelines.h"
+
+namespace ClinicalRecords {
+// DateDone, Weight of the patient by date (oldest first or newest first), forward only.
+bool weights(QSqlQuery& query, int pet, bool oldestFirst);
+// InvoiceNumber, Description of the labels of the patient's invoices with lines of the kind,
+// forward only (again after a lost connection).
+bool historyLabels(QSqlQuery& query, int pet, InvoiceLines::Kind kind);
+// Marks the patient purged (Status "X").
+bool markPurged(QSqlQuery& query, int pet);
+
+// The specimen sheet's rows: PostalAddr, Tel, Fax of the laboratory; ALINE1, ALINE3, ALINE4,
+// ALINE5 of the practice; Surname, Initials, Title, PostalAddr, TelWork of the client; Name,
+// Breed, Species, Sex, BirthDay of the patient.
+bool specimenLaboratory(QSqlQuery& query, const QString& company);
+bool specimenPractice(QSqlQuery& query);
+bool specimenClient(QSqlQuery& query, int account);
+bool specimenPatient(QSqlQuery& query, int pet);
+} // namespace ClinicalRecords
+
+#endif
