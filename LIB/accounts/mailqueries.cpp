@@ -2,35 +2,16 @@
 
 #include <QVariant>
 
+#include "ledgervalues.h"
 #include "money.h"
 #include "reminderwindow.h"
 #include "smsnumber.h"
 #include "storedtext.h"
 
 namespace {
-QString day(const QDate& date)
-{
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// A date column: a date on MariaDB and PostgreSQL, "yyyy-MM-dd" text on SQLite (a text that
-// carries a time after the date counts by its date).
-QDate dateOf(const QVariant& value)
-{
-    if (value.isNull())
-        return QDate();
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate();
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    return QDate::fromString(Db::storedText(value).trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
-QString dateText(const QVariant& value)
-{
-    const QDate date = dateOf(value);
-    return date.isValid() ? day(date) : QString();
-}
+using LedgerValues::day;
+using LedgerValues::dateOf;
+using LedgerValues::dateText;
 } // namespace
 
 MailQueries::MailQueries(Report report, QSqlDatabase db)

@@ -8,68 +8,24 @@
 #include "accountxml.h"
 #include "clock.h"
 #include "invoicelines.h"
+#include "ledgervalues.h"
 #include "money.h"
 #include "storedtext.h"
 #include "xmltext.h"
 
 namespace {
+using LedgerValues::day;
+using LedgerValues::dateOf;
+using LedgerValues::dateText;
+using LedgerValues::code;
+using LedgerValues::sum;
+using LedgerValues::decimalText;
+using LedgerValues::exec;
+
 
 QString tr(const char* text)
 {
     return QCoreApplication::translate("Utility", text);
-}
-
-QString day(const QDate& date)
-{
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// A date column: a date on MariaDB and PostgreSQL, "yyyy-MM-dd" text on SQLite (a text that
-// carries a time after the date counts by its date).
-QDate dateOf(const QVariant& value)
-{
-    if (value.isNull())
-        return QDate();
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate();
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    return QDate::fromString(Db::storedText(value).trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
-QString dateText(const QVariant& value)
-{
-    const QDate date = dateOf(value);
-    return date.isValid() ? day(date) : QString();
-}
-
-// A code column (CHAR(2) keeps its padding on PostgreSQL).
-QString code(const QVariant& value)
-{
-    return Db::storedText(value).trimmed();
-}
-
-// A money sum of the database, to the cent.
-double sum(const QVariant& value)
-{
-    return Money::nearestCents(value.toDouble());
-}
-
-// A decimal column as the working dialect writes it: two decimals and a point.
-QString decimalText(const QVariant& value)
-{
-    return value.isNull() ? QString() : AccountMath::plain(value.toDouble());
-}
-
-bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values = QVariantList())
-{
-    // A statement that cannot be prepared is not run: running it would clear the preparation's
-    // error, and the failure would read as an empty result.
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    return query.exec();
 }
 
 struct DetailLine {

@@ -62,14 +62,6 @@ bool makeRow(const ClientStore::Record& r, bool satellite, Row* row, QString* me
     return true;
 }
 
-TxResult refusal(const QString& message)
-{
-    TxResult result;
-    result.outcome = TxResult::Failed;
-    result.message = message;
-    result.tries = 0;
-    return result;
-}
 } // namespace
 
 bool ClientStore::read(int account, Record* record, bool* found, StoreError* error)
@@ -142,7 +134,7 @@ TxResult ClientStore::insert(const Record& record, bool satellite, int* account)
     Row row;
     QString message;
     if (!makeRow(record, satellite, &row, &message))
-        return refusal(message);
+        return TxResult::refused(message);
     // One date from the station's clock: the client's Created and the pseudo-patient's birthday.
     const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
     int number = -1;
@@ -190,7 +182,7 @@ TxResult ClientStore::update(int account, const Record& record, bool satellite)
     Row row;
     QString message;
     if (!makeRow(record, satellite, &row, &message))
-        return refusal(message);
+        return TxResult::refused(message);
     return Db::transact([&](DbWork& w) {
         // The Owner row first (the lock order of accountguard.h): one merged or purged away
         // meanwhile refuses the update.

@@ -69,7 +69,7 @@ public:
     static TxResult update(int account, const Record& record, bool satellite);
 
     // True when the result is a refusal of check() (no transaction ran).
-    static bool isRefusal(const TxResult& result) { return result.tries == 0 && !result.message.isEmpty(); }
+    static bool isRefusal(const TxResult& result) { return result.isRefusal(); }
 };
 
 #endif

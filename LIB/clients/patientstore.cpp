@@ -20,14 +20,6 @@ QString statusLetter(PatientStore::Status status)
     return QLatin1String(index >= 0 && index < 3 ? letters[index] : letters[0]);
 }
 
-TxResult refusal(const QString& message)
-{
-    TxResult result;
-    result.outcome = TxResult::Failed;
-    result.message = message;
-    result.tries = 0;
-    return result;
-}
 } // namespace
 
 bool PatientStore::read(int pet, Record* record, bool* found, StoreError* error)
@@ -86,7 +78,7 @@ TxResult PatientStore::insert(int account, const Record& r, bool satellite, int*
     QString weight;
     QString message;
     if (!TypedNumber::weight(r.weight, &weight, &message))
-        return refusal(message);
+        return TxResult::refused(message);
     const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
     const bool weighed = !r.weight.trimmed().isEmpty();
     int number = -1;
@@ -123,7 +115,7 @@ TxResult PatientStore::update(int pet, const Record& r, bool satellite)
     QString weight;
     QString message;
     if (!TypedNumber::weight(r.weight, &weight, &message))
-        return refusal(message);
+        return TxResult::refused(message);
     const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
     const bool weighed = !r.weight.trimmed().isEmpty();
     const QString name = StoredValues::text(r.name);

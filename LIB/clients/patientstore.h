@@ -58,7 +58,7 @@ public:
     // patient is gone.
     static TxResult update(int pet, const Record& record, bool satellite);
 
-    static bool isRefusal(const TxResult& result) { return result.tries == 0 && !result.message.isEmpty(); }
+    static bool isRefusal(const TxResult& result) { return result.isRefusal(); }
 
     // The breed look-up of the breed field: *known when a breed is stored as typed (matched by
     // LIKE); otherwise *matches gets the breeds that hold the text. False when a statement

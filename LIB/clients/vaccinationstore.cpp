@@ -70,14 +70,6 @@ bool codeOf(DbWork& w, const QString& description, QString* code)
     return true;
 }
 
-TxResult refusal(const QString& message)
-{
-    TxResult result;
-    result.outcome = TxResult::Failed;
-    result.message = message;
-    result.tries = 0;
-    return result;
-}
 } // namespace
 
 bool VaccinationStore::vaccines(QStringList* descriptions, StoreError* error)
@@ -154,7 +146,7 @@ TxResult VaccinationStore::insert(int pet, const Entry& entry)
     Values v;
     QString message;
     if (!makeValues(entry, &v, &message))
-        return refusal(message);
+        return TxResult::refused(message);
     return Db::transact([&](DbWork& w) {
         QString code;
         if (!codeOf(w, entry.vaccine, &code))
@@ -170,7 +162,7 @@ TxResult VaccinationStore::update(int id, int pet, const Entry& entry)
     Values v;
     QString message;
     if (!makeValues(entry, &v, &message))
-        return refusal(message);
+        return TxResult::refused(message);
     return Db::transact([&](DbWork& w) {
         QString code;
         if (!codeOf(w, entry.vaccine, &code))

@@ -56,7 +56,7 @@ public:
     static TxResult update(int id, int pet, const Entry& entry);
     static TxResult remove(int id, int pet);
 
-    static bool isRefusal(const TxResult& result) { return result.tries == 0 && !result.message.isEmpty(); }
+    static bool isRefusal(const TxResult& result) { return result.isRefusal(); }
 };
 
 #endif

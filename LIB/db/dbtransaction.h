@@ -130,6 +130,17 @@ struct TxResult
     int tries = 0;     // how many times the body ran
     explicit operator bool() const { return outcome == Committed; }
     bool committed() const { return outcome == Committed; }
+    // A write refused by its store's own rules before any transaction ran (tries 0), with the
+    // message to show; isRefusal() tells it from a failed transaction.
+    static TxResult refused(const QString& message)
+    {
+        TxResult result;
+        result.outcome = Failed;
+        result.message = message;
+        result.tries = 0;
+        return result;
+    }
+    bool isRefusal() const { return tries == 0 && !message.isEmpty(); }
 };
 
 namespace Db {
