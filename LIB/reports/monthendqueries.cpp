@@ -277,11 +277,11 @@ MonthEndSource::Outcome MonthEndQueries::summaryDebtors(QList<Debtor>* debtors)
                .arg(notVoid, value);
     values << earliest;
     QSqlQuery q;
-    ReportRun::Read read = m_run.select(q, sql, values);
-    if (read == ReportRun::Shown)
+    ReportReader::Read read = m_run.select(q, sql, values);
+    if (read == ReportReader::Shown)
         return End;
     QHash<int, std::array<double, 7>> later; // balance, payments, invoices, the four since the cut-offs
-    while (read == ReportRun::Ok && q.next()) {
+    while (read == ReportReader::Ok && q.next()) {
         std::array<double, 7>& l = later[q.value(0).toInt()];
         for (int i = 0; i < 7; ++i)
             l[i] += q.value(1 + i).toDouble();
@@ -290,9 +290,9 @@ MonthEndSource::Outcome MonthEndQueries::summaryDebtors(QList<Debtor>* debtors)
                         QStringLiteral("SELECT AccountSummary.AccountNumber, AccountSummary.Balance, AccountSummary.Paid, "
                                        "AccountSummary.Invoiced FROM AccountSummary, Owner "
                                        "WHERE AccountSummary.AccountNumber=Owner.AccountNumber ORDER BY AccountSummary.AccountNumber"));
-    if (read == ReportRun::Shown)
+    if (read == ReportReader::Shown)
         return End;
-    while (read == ReportRun::Ok && q.next()) {
+    while (read == ReportReader::Ok && q.next()) {
         const int account = q.value(0).toInt();
         const double balance = q.value(1).toDouble();
         const auto found = later.constFind(account);
