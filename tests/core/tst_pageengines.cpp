@@ -2,7 +2,8 @@
 // installer's schema: the image page's reads (ImageRecords), the diary windows' rows
 // (DiaryRecords), the dispense page's price-list reads (PriceLookup, DispenseStore::hasPending),
 // the log-on reads (OperatorLogOn), the payment page's reads (ReceiptStore) and the balances of
-// the queues (Money::balances). Each main path, and a failed statement coming back as a failure
+// the queues (Money::balances), the stock pages' reads (StockLookup) and the station start's
+// (PracticeRecords). Each main path, and a failed statement coming back as a failure
 // with its error and statement.
 #include "enginesupport.h"
 
@@ -16,8 +17,10 @@
 #include "imagerecords.h"
 #include "money.h"
 #include "operatorlogon.h"
+#include "practicerecords.h"
 #include "pricelookup.h"
 #include "receiptstore.h"
+#include "stocklookup.h"
 #include "storedtext.h"
 
 namespace {
@@ -91,6 +94,10 @@ private slots:
     void logOn();
     void openRowsAndBalances_data() { addDialectRows(); }
     void openRowsAndBalances();
+    void stockReads_data() { addDialectRows(); }
+    void stockReads();
+    void stationStart_data() { addDialectRows(); }
+    void stationStart();
     void failures_data() { addDialectRows(); }
     void failures();
 
@@ -405,6 +412,116 @@ void TestPageEngines::openRowsAndBalances()
     QVERIFY(!ReceiptStore::referenceTaken(QStringLiteral("SNAP-3"), &ok));
 }
 
+void TestPageEngines::stockReads()
+{
+    START();
+    QVERIFY(run(QStringLiteral("INSERT INTO Goods (Code,Active,Description,Price,MarkUp,Cost,OnOrder,Quantity,UnitOfMeasure,"
+                               "Description_A,UnitOfMeasure_A,Remarks,Supplier,Tax1) VALUES "
+                               "('G1','Y','Collar red',12.50,25,10,4,3,'each','','','','','Y'),"
+                               "('G2','N','Collar old',5,0,4,0,0,'each','','','','','N'),"
+                               "('G3','Y','Big collar',20,0,16,0,0,'box','','','','','N')")));
+    QStringList descriptions, codes;
+    QVERIFY(StockLookup::exactMatches(QStringLiteral("Goods"), QStringLiteral("G1"), QString(), &descriptions, &codes));
+    QCOMPARE(codes, QStringList{QStringLiteral("G1")});
+    codes.clear();
+    // An inactive item by its code is not found; by its description it is.
+    QVERIFY(StockLookup::exactMatches(QStringLiteral("Goods"), QStringLiteral("G2"), QString(), &descriptions, &codes));
+    QVERIFY(codes.isEmpty());
+    QVERIFY(StockLookup::exactMatches(QStringLiteral("Goods"), QStringLiteral("Collar old"), QString(), &descriptions, &codes));
+    QCOMPARE(codes, QStringList{QStringLiteral("G2")});
+    codes.clear();
+    descriptions.clear();
+    QVERIFY(StockLookup::descriptionMatches(QStringLiteral("Goods"), QStringLiteral("ollar"), QString(), &descriptions, &codes));
+    QCOMPARE(descriptions, (QStringList{QStringLiteral("Big collar"), QStringLiteral("Collar red")}));
+
+    StockLookup::Details details;
+    bool found = false;
+    QVERIFY(StockLookup::details(QStringLiteral("Goods"), QStringLiteral("G1"), &details, &found));
+    QVERIFY(found);
+    QCOMPARE(details.unit, QStringLiteral("each"));
+    QCOMPARE(details.onOrder.toDouble(), 4.0);
+    QCOMPARE(details.price.toDouble(), 12.5);
+    QCOMPARE(details.cost.toDouble(), 10.0);
+    QVERIFY(details.tax1);
+    QVERIFY(!details.tax2);
+    QVERIFY(StockLookup::details(QStringLiteral("Goods"), QStringLiteral("G9"), &details, &found));
+    QVERIFY(!found);
+
+    QStringList goods;
+    QVERIFY(StockLookup::goodsDescriptions(&goods));
+    QCOMPARE(goods, (QStringList{QStringLiteral("Big collar"), QStringLiteral("Collar old"), QStringLiteral("Collar red")}));
+    QString code;
+    QVariant price;
+    QVERIFY(StockLookup::goodsByDescription(QStringLiteral("Big collar"), &code, &price, &found));
+    QVERIFY(found);
+    QCOMPARE(code, QStringLiteral("G3"));
+    QCOMPARE(price.toDouble(), 20.0);
+    QVERIFY(StockLookup::goodsByDescription(QStringLiteral("None"), &code, &price, &found));
+    QVERIFY(!found);
+
+    QVERIFY(run(QStringLiteral("INSERT INTO Supply (Company,Contact,Tel,Fax,Cell,Email) VALUES "
+                               "('Acme','','','','',''),('Vetco','','','','','')")));
+    QStringList suppliers;
+    QVERIFY(StockLookup::suppliers(&suppliers));
+    suppliers.sort();
+    QCOMPARE(suppliers, (QStringList{QStringLiteral("Acme"), QStringLiteral("Vetco")}));
+
+    QVERIFY(run(QStringLiteral("INSERT INTO StockTrace (MyDate,Notes,Supplier,InvoiceNumber,InvoiceTotal,Adjustment) VALUES "
+                               "('2024-04-30','','Acme','A1',10,'N'),('2024-05-02','','Acme','A2',20.5,'N'),"
+                               "('2024-05-03','','','',0,'Y')")));
+    QList<StockLookup::Receipt> receipts;
+    QVERIFY(StockLookup::receiptsSince(QStringLiteral("2024-05-01"), &receipts));
+    QCOMPARE(receipts.size(), 2);
+    QVERIFY(receipts.at(0).adjustment); // the newest number first
+    QCOMPARE(receipts.at(1).invoice, QStringLiteral("A2"));
+    QCOMPARE(receipts.at(1).total.toDouble(), 20.5);
+    QVERIFY(receipts.at(0).number.toInt() > receipts.at(1).number.toInt());
+}
+
+void TestPageEngines::stationStart()
+{
+    START();
+    QVERIFY(run(QStringLiteral("UPDATE SysInfo SET ALINE1='Vet Clinic', InvFooter='Thank you'")));
+    QVariantList row;
+    bool haveRow = false;
+    QVERIFY(PracticeRecords::practiceRow({QStringLiteral("ALINE1"), QStringLiteral("InvFooter")}, &row, &haveRow));
+    QVERIFY(haveRow);
+    QCOMPARE(row.size(), 2);
+    QCOMPARE(Db::storedText(row.at(0)), QStringLiteral("Vet Clinic"));
+    QCOMPARE(Db::storedText(row.at(1)), QStringLiteral("Thank you"));
+    QVERIFY(run(QStringLiteral("DELETE FROM SysInfo")));
+    row.clear();
+    QVERIFY(PracticeRecords::practiceRow({QStringLiteral("ALINE1")}, &row, &haveRow));
+    QVERIFY(!haveRow);
+    QVERIFY(row.isEmpty());
+
+    bool alternative = true;
+    QCOMPARE(PracticeRecords::alternativeLanguage(20, &alternative), PracticeRecords::Done);
+    QVERIFY(!alternative);
+    QVERIFY(run(QStringLiteral("UPDATE Owner SET Language='Y' WHERE AccountNumber=20")));
+    QCOMPARE(PracticeRecords::alternativeLanguage(20, &alternative), PracticeRecords::Done);
+    QVERIFY(alternative);
+    QCOMPARE(PracticeRecords::alternativeLanguage(99, &alternative), PracticeRecords::Done);
+    QVERIFY(!alternative);
+
+    // Marked names become what the decoder gives, trimmed; the others stay.
+    QVERIFY(run(QStringLiteral("UPDATE Owner SET Surname='#@#XjOaRpF' WHERE AccountNumber=20")));
+    QVERIFY(run(QStringLiteral("UPDATE Patient SET Name='#@#Rx' WHERE PetNumber=21")));
+    QStringList decoded;
+    int readErrors = 0, writeErrors = 0;
+    QVERIFY(PracticeRecords::rewriteMarkedNames(
+        [&](const QString& name) {
+            decoded << name;
+            return QStringLiteral(" plain ") + name.mid(3) + QLatin1Char(' ');
+        },
+        [&](const StoreError&) { return ++readErrors, true; }, [&](const StoreError&) { ++writeErrors; }));
+    QCOMPARE(decoded, (QStringList{QStringLiteral("#@#XjOaRpF"), QStringLiteral("#@#Rx")}));
+    QCOMPARE(readErrors + writeErrors, 0);
+    QCOMPARE(Db::storedText(value(QStringLiteral("SELECT Surname FROM Owner WHERE AccountNumber=20"))),
+             QStringLiteral("plain XjOaRpF"));
+    QCOMPARE(Db::storedText(value(QStringLiteral("SELECT Name FROM Patient WHERE PetNumber=21"))), QStringLiteral("plain Rx"));
+}
+
 void TestPageEngines::failures()
 {
     START();
@@ -455,6 +572,28 @@ void TestPageEngines::failures()
     ok = true;
     QVERIFY(OperatorLogOn::rights(QStringLiteral("Dr Who"), QStringLiteral("Reception"), &ok).isEmpty());
     QVERIFY(!ok);
+
+    // A table that cannot be read: the read error is handed over; when it is shown the start
+    // stops (false), otherwise it goes on.
+    QVERIFY(run(QStringLiteral("DROP TABLE Supply")));
+    error = StoreError();
+    QStringList suppliers;
+    QVERIFY(!StockLookup::suppliers(&suppliers, &error));
+    QVERIFY(error.statement.contains(QLatin1String("FROM Supply")));
+    QVERIFY(run(QStringLiteral("DROP TABLE Owner") + cascade));
+    int readErrors = 0;
+    const auto identity = [](const QString& name) { return name; };
+    QVERIFY(!PracticeRecords::rewriteMarkedNames(identity, [&](const StoreError&) { return ++readErrors, true; }, {}));
+    QCOMPARE(readErrors, 1);
+    readErrors = 0;
+    QVERIFY(PracticeRecords::rewriteMarkedNames(identity, [&](const StoreError&) { return ++readErrors, false; }, {}));
+    QCOMPARE(readErrors, 1); // the Patient names were read
+    bool alternative = true;
+    error = StoreError();
+    const PracticeRecords::Read read = PracticeRecords::alternativeLanguage(20, &alternative, &error);
+    QVERIFY(read == PracticeRecords::NotPrepared || read == PracticeRecords::Failed); // as the driver prepares
+    QVERIFY(!alternative);
+    QVERIFY(error.statement.contains(QLatin1String("FROM Owner")));
 }
 
 CLINOVA_ENGINE_TEST_MAIN(TestPageEngines)
