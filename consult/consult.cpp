@@ -560,27 +560,12 @@ void Consult::closeQueueEntry()
 QHash<int, double> Consult::balances(const QList<int>& accounts, bool* ok)
 {
     QHash<int, double> result;
+    StoreError error;
+    const bool read = Money::balances(accounts, true, &result, &error);
     if (ok)
-        *ok = true;
-    const int chunk = 500; // bound values per statement, well inside every dialect's limit
-    for (int from = 0; from < accounts.size(); from += chunk) {
-        const QList<int> part = accounts.mid(from, chunk);
-        QSqlQuery query;
-        query.setForwardOnly(true);
-        query.prepare(Money::balancesStatement(true, part.size()));
-        for (int account : part)
-            query.addBindValue(account);
-        if (!query.exec()) {
-            if (ok)
-                *ok = false;
-            utils->showDBError(query);
-            return result;
-        }
-        while (query.next()) {
-            if (!query.value(1).isNull())
-                result.insert(query.value(0).toInt(), Money::nearestCents(query.value(1).toDouble()));
-        }
-    }
+        *ok = read;
+    if (!read)
+        utils->showDBError(error.error, error.statement);
     return result;
 }
 

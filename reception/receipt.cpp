@@ -157,23 +157,20 @@ void Receipt::loadInvoices(int account)
         return;
     }
 
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT MyNumber, (Amount-Rounding), Description FROM Journal WHERE AccountNumber=? "
-                                 "AND (Description='I' OR Description='IA') AND CrossRef=0"));
-    query.addBindValue(account);
-    if (!query.exec() && utils->showDBError(query))
+    QList<ReceiptStore::OpenRow> open;
+    StoreError error;
+    if (!ReceiptStore::openRows(account, &open, &error) && utils->showDBError(error.error, error.statement))
         return;
     const bool blocked = PayListView->blockSignals(true); // one recomputation at the end
     // The list sorts by its first column: once, when every row is in, not at every row.
     PayListView->setSortingEnabled(false);
-    while (query.isActive() && query.next()) {
-        const int number = query.value(0).toInt();
-        const QString code = Utility::storedText(query.value(2)).trimmed();
+    for (const ReceiptStore::OpenRow& row : open) {
+        const int number = row.number;
+        const QString& code = row.code;
         auto* item = new OvListItem(PayListView);
         // An interest row shows its code, never its own number.
         item->setText(0, code == QLatin1String("IA") || number == 0 ? code : QString::number(number));
-        item->setText(1, money(query.value(1).toDouble()));
+        item->setText(1, money(row.amount));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setData(0, CodeRole, code);
         item->setData(0, NumberRole, number);
@@ -438,20 +435,11 @@ void Receipt::printReceipt()
 
 bool Receipt::referenceTaken(const QString& payRef, bool* ok)
 {
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    // Only a receipt with its live posting "R" counts: a voided one does not, nor a row that a
-    // crash left without its posting.
-    query.prepare(QStringLiteral("SELECT Receipt.MyNumber FROM Receipt WHERE Receipt.PayRef=? AND EXISTS (SELECT 1 "
-                                 "FROM Journal WHERE Journal.MyNumber=Receipt.MyNumber AND Journal.Description='R' "
-                                 "AND Journal.AccountNumber=Receipt.AccountNumber)"));
-    query.addBindValue(payRef);
-    *ok = query.exec();
-    if (!*ok) {
-        utils->showDBError(query);
-        return false;
-    }
-    return query.next();
+    StoreError error;
+    const bool taken = ReceiptStore::referenceTaken(payRef, ok, &error);
+    if (!*ok)
+        utils->showDBError(error.error, error.statement);
+    return taken;
 }
 
 void Receipt::snapScanPayment()

@@ -61,40 +61,15 @@ long long cents(double amount)
     return std::llround(amount * 100.0);
 }
 
-// The balances (with interest) of accounts, as Utility::getBalBF gives them one by one, read
-// with one grouped statement per hundred accounts. A failed statement is shown once and its
+// The balances (with interest) of accounts, as Utility::getBalBF gives them one by one (Money's
+// grouped read, the one the consult queue uses). A failed statement is shown once and its
 // accounts count as settled.
 QHash<int, double> balancesOf(const QList<int>& accounts)
 {
     QHash<int, double> balances;
-    const QString single = Money::balanceStatement(true);
-    const QString byAccount = QStringLiteral("AccountNumber=?");
-    const QString sum = QStringLiteral("SELECT SUM(");
-    if (!single.startsWith(sum) || single.count(byAccount) != 1) {
-        for (int account : accounts)
-            balances.insert(account, utils->getBalBF(account, true));
-        return balances;
-    }
-    for (int start = 0; start < accounts.size(); start += 100) {
-        const QList<int> chunk = accounts.mid(start, 100);
-        QString sql = single;
-        sql.replace(byAccount,
-            QStringLiteral("AccountNumber IN (%1)")
-                .arg(QStringList(chunk.size(), QStringLiteral("?")).join(QLatin1Char(','))));
-        sql.replace(0, sum.size(), QStringLiteral("SELECT AccountNumber, SUM("));
-        QSqlQuery query;
-        query.setForwardOnly(true);
-        query.prepare(sql + QStringLiteral(" GROUP BY AccountNumber"));
-        for (int account : chunk)
-            query.addBindValue(account);
-        if (!query.exec()) {
-            utils->showDBError(query);
-            return balances;
-        }
-        while (query.next())
-            balances.insert(
-                query.value(0).toInt(), query.value(1).isNull() ? 0.0 : Money::nearestCents(query.value(1).toDouble()));
-    }
+    StoreError error;
+    if (!Money::balances(accounts, true, &balances, &error))
+        utils->showDBError(error.error, error.statement);
     return balances;
 }
 

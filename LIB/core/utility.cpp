@@ -16,6 +16,7 @@
 #include "dialogseam.h"
 #include "docprint.h"
 #include "numbertext.h"
+#include "practicerecords.h"
 #include "serialport.h"
 #include "setting.h"
 #include "settingsfile.h"
@@ -133,39 +134,12 @@ Utility::Utility(QString appName)
 
     docPrint = new DocPrint(QStringLiteral("Clinova"), nullptr, nullptr);
 
-    // Names stored with the marker become plain text. Only the marked names are read: the
-    // prefix is answered by the name indexes (SQLite's case-blind one, PostgreSQL's pattern
-    // index on the lower-cased name), so the start does not grow with the practice.
-    const bool postgres = Db::isPostgres(Db::driverOf(QSqlDatabase::database()));
-    const QString surname = postgres ? QStringLiteral("LOWER(Surname)") : QStringLiteral("Surname");
-    const QString name = postgres ? QStringLiteral("LOWER(Name)") : QStringLiteral("Name");
-    rewriteMarkedNames(QStringLiteral("SELECT Surname,AccountNumber from Owner WHERE ") + surname
-                           + QStringLiteral(" LIKE '#@#%'"),
-                       QStringLiteral("UPDATE Owner set Surname=? WHERE AccountNumber=?"));
-    rewriteMarkedNames(QStringLiteral("SELECT Name,PetNumber FROM Patient WHERE ") + name + QStringLiteral(" LIKE '#@#%'"),
-                       QStringLiteral("UPDATE Patient set Name=? WHERE PetNumber=?"));
-}
-
-void Utility::rewriteMarkedNames(const QString& select, const QString& update)
-{
-    QSqlQuery query;
-    if (!query.exec(select)) {
-        // Without the table the program cannot work: end it as a failed start.
-        if (showDBError(query))
-            std::exit(-1);
-        return;
-    }
-    while (query.next()) {
-        const QString name = storedText(query.value(0));
-        if (!name.startsWith(QLatin1String("#@#")))
-            continue;
-        QSqlQuery write;
-        write.prepare(update);
-        write.addBindValue(rot13(name).trimmed());
-        write.addBindValue(query.value(1).toInt());
-        if (!write.exec())
-            showDBError(write);
-    }
+    // Names stored with the marker become plain text. Without the tables the program cannot
+    // work: a failed read ends it as a failed start.
+    if (!PracticeRecords::rewriteMarkedNames([](const QString& name) { return rot13(name); },
+                                             [this](const StoreError& e) { return showDBError(e.error, e.statement); },
+                                             [this](const StoreError& e) { showDBError(e.error, e.statement); }))
+        std::exit(-1);
 }
 
 Utility::~Utility()
@@ -193,20 +167,17 @@ bool Utility::initClass(bool reportMissing)
         startStock = new StartStock(nullptr, nullptr);
 #endif
 
-    QSqlQuery query;
-    // The drivers carry text as UTF-8; a MySQL connection must say so (see utility.h).
-    if (Db::isMySql(Db::driverOf(QSqlDatabase::database())))
-        query.exec(QStringLiteral("SET NAMES 'utf8mb4'"));
-
     QStringList columns;
     for (const SysInfoColumn& c : sysInfoColumns)
         columns << QLatin1String(c.column);
-    if (!query.exec(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM SysInfo"))) {
-        if (showDBError(query))
+    QVariantList row;
+    bool haveRow = false;
+    StoreError error;
+    if (!PracticeRecords::practiceRow(columns, &row, &haveRow, &error)) {
+        if (showDBError(error.error, error.statement))
             return false;
     }
 
-    const bool haveRow = query.isActive() && query.next();
     if (!haveRow && reportMissing) {
         QApplication::restoreOverrideCursor();
         DialogSeam::critical(mainWidget(), QStringLiteral("Clinova"),
@@ -216,10 +187,10 @@ bool Utility::initClass(bool reportMissing)
     for (int i = 0; i < int(sizeof(sysInfoColumns) / sizeof(sysInfoColumns[0])); ++i) {
         const SysInfoColumn& c = sysInfoColumns[i];
         if (c.member)
-            this->*(c.member) = haveRow ? storedText(query.value(i)) : QString();
+            this->*(c.member) = haveRow ? storedText(row.value(i)) : QString();
     }
-    tax1 = haveRow ? query.value(13).toDouble() : 0;
-    tax2 = haveRow ? query.value(14).toDouble() : 0;
+    tax1 = haveRow ? row.value(13).toDouble() : 0;
+    tax2 = haveRow ? row.value(14).toDouble() : 0;
 
     tearDownPorts();
     setUpPorts();
@@ -324,22 +295,16 @@ void Utility::setDetails(int account, int pet)
     altLang = false;
     if (account <= 0)
         return; // no client: nothing to look up
-    QSqlQuery query;
-    // A statement that cannot be prepared is reported as itself (not as the parameter
-    // mismatch that running it would report).
-    if (!query.prepare(QStringLiteral("SELECT Language FROM Owner WHERE accountNumber=?"))) {
-        showDBError(query);
+    bool alternative = false;
+    StoreError error;
+    const PracticeRecords::Read read = PracticeRecords::alternativeLanguage(account, &alternative, &error);
+    if (read == PracticeRecords::NotPrepared) {
+        showDBError(error.error, error.statement);
         return;
     }
-    query.addBindValue(account);
-    if (!query.exec()) {
-        if (showDBError(query))
-            return;
-    }
-    if (!query.isActive() || !query.next())
-        altLang = false;
-    else
-        altLang = storedText(query.value(0)).startsWith(QLatin1Char('Y'));
+    if (read == PracticeRecords::Failed && showDBError(error.error, error.statement))
+        return;
+    altLang = read == PracticeRecords::Done && alternative;
 }
 
 int Utility::getAccountNumber()

@@ -431,7 +431,6 @@ public:
 private:
     void tearDownPorts();
     void setUpPorts();
-    void rewriteMarkedNames(const QString& select, const QString& update);
     // Operator look-up by code (utility_login.cpp): the first row whose stored code the typed
     // code matches; a matching legacy clear code is replaced by its hash.
     bool findOperator(const QString& code, QString* name, QString* initials);

@@ -5,25 +5,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QSqlQuery>
 
 #include "beeper.h"
 #include "clock.h"
 #include "dialogseam.h"
+#include "diaryrecords.h"
 #include "outsideprogram.h"
 #include "paths.h"
 #include "pickedfile.h"
 #include "utility.h"
 
-namespace {
-QString dateText(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    return value.toString().left(10);
-}
-
-} // namespace
 
 AttachmentManager::AttachmentManager(QWidget* parent, const char* name)
     : AttachmentGui(parent, name, false)
@@ -65,23 +56,14 @@ void AttachmentManager::refresh()
     ui->patientListView->clear();
     ui->clientListView->sortItems(0, Qt::DescendingOrder);
     ui->patientListView->sortItems(0, Qt::DescendingOrder);
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT MyDate, Brief, Vet, Attachment, PetNumber FROM Attachments "
-                                 "WHERE (PetNumber = 0 OR PetNumber = ?) AND AccountNumber = ? ORDER BY MyDate DESC"));
-    query.addBindValue(utils->getPatientNumber());
-    query.addBindValue(utils->getAccountNumber());
-    if (!query.exec())
+    QList<DiaryRecords::Attachment> rows;
+    if (!DiaryRecords::attachments(utils->getAccountNumber(), utils->getPatientNumber(), &rows))
         return; // both lists stay empty
-    while (query.next()) {
-        const QString date = dateText(query.value(0));
-        const QString brief = Utility::storedText(query.value(1));
-        const QString vet = Utility::storedText(query.value(2));
-        const QString attachment = Utility::storedText(query.value(3));
-        const int pet = query.value(4).toInt();
-        if (pet == 0)
-            new QTreeWidgetItem(ui->clientListView, {date, brief, vet, attachment});
+    for (const DiaryRecords::Attachment& row : rows) {
+        if (row.pet == 0)
+            new QTreeWidgetItem(ui->clientListView, {row.date, row.brief, row.vet, row.file});
         else
-            new QTreeWidgetItem(ui->patientListView, {date, brief, QString::number(pet), vet, attachment});
+            new QTreeWidgetItem(ui->patientListView, {row.date, row.brief, QString::number(row.pet), row.vet, row.file});
     }
 }
 
@@ -190,15 +172,13 @@ void AttachmentManager::newAttachment()
         return;
     }
 
-    QSqlQuery insert;
-    insert.prepare(QStringLiteral("INSERT INTO Attachments (MyDate, AccountNumber, PetNumber, Brief, Vet, Attachment) VALUES (?, ?, ?, ?, ?, ?)"));
-    insert.addBindValue(Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
-    insert.addBindValue(account);
-    insert.addBindValue(forPatient ? patient : 0);
-    insert.addBindValue(Utility::notNull(brief));
-    insert.addBindValue(Utility::notNull(utils->getInitials().trimmed()));
-    insert.addBindValue(name);
-    if (!insert.exec()) {
+    DiaryRecords::Attachment added;
+    added.date = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    added.pet = forPatient ? patient : 0;
+    added.brief = brief;
+    added.vet = utils->getInitials().trimmed();
+    added.file = name;
+    if (!DiaryRecords::addAttachment(account, added)) {
         QFile::remove(destination); // a copy without its row would block the next try
         DialogSeam::warning(parent, caption, tr("Failed: Contact support issue #9"));
         return;
@@ -276,16 +256,13 @@ void AttachmentManager::deleteAttachment()
         DialogSeam::information(parent, caption, tr("Operation cancelled"));
         return;
     }
-    QSqlQuery remove;
-    remove.prepare(QStringLiteral("DELETE FROM Attachments WHERE AccountNumber = ? AND PetNumber = ? AND MyDate = ? "
-                                  "AND Brief = ? AND Vet = ? AND Attachment = ?"));
-    remove.addBindValue(utils->getAccountNumber());
-    remove.addBindValue(client ? 0 : row->text(2).toInt());
-    remove.addBindValue(row->text(0));
-    remove.addBindValue(Utility::notNull(row->text(1)));
-    remove.addBindValue(Utility::notNull(row->text(client ? 2 : 3)));
-    remove.addBindValue(name);
-    if (!remove.exec()) {
+    DiaryRecords::Attachment removed;
+    removed.pet = client ? 0 : row->text(2).toInt();
+    removed.date = row->text(0);
+    removed.brief = row->text(1);
+    removed.vet = row->text(client ? 2 : 3);
+    removed.file = name;
+    if (!DiaryRecords::removeAttachment(utils->getAccountNumber(), removed)) {
         DialogSeam::warning(parent, caption, tr("Failed: Contact support issue #10"));
         return;
     }

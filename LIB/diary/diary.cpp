@@ -1,4 +1,5 @@
 #include "diary.h"
+#include "diaryrecords.h"
 #include "ui_diary.h"
 
 #include <QButtonGroup>
@@ -6,7 +7,6 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QSettings>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -167,15 +167,12 @@ void Diary::vetChanged()
             row->setAltVisual(1);
     }
 
-    QSqlQuery query;
-    if (!query.exec(QStringLiteral("SELECT Initials, Diary FROM Operators")))
+    QStringList diaries;
+    if (!DiaryRecords::diaryOperators(&diaries))
         return;
     ui->ComboBox1->clear();
     int found = -1;
-    while (query.next()) {
-        if (Utility::storedText(query.value(1)) != QLatin1String("Y"))
-            continue;
-        const QString initials = Utility::storedText(query.value(0));
+    for (const QString& initials : diaries) {
         ui->ComboBox1->addItem(initials);
         if (initials == shown)
             found = ui->ComboBox1->count() - 1;
@@ -262,15 +259,14 @@ void Diary::addEntry()
             return;
         utils->setDetails(1, 0);
     }
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Name FROM Patient WHERE PetNumber = ?"));
-    query.addBindValue(utils->getPatientNumber());
-    if (!query.exec()) {
-        if (utils->showDBError(query))
+    QString stored;
+    bool found = false;
+    StoreError error;
+    if (!DiaryRecords::patientName(utils->getPatientNumber(), &stored, &found, &error)) {
+        if (utils->showDBError(error.error, error.statement))
             return;
-    } else if (query.next()) {
-        const QString name = utils->rot13(Utility::storedText(query.value(0)));
-        query.finish(); // an open statement would keep SQLite's reads on an old snapshot
+    } else if (found) {
+        const QString name = utils->rot13(stored);
         if (name == QLatin1String("Merchandise") || name == QLatin1String("MERCHANDISE")) {
             DialogSeam::warning(this, QStringLiteral("Appointment"), QStringLiteral("You may not add MERCHANDISE"));
             return;

@@ -14,12 +14,12 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QSettings>
-#include <QSqlQuery>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
 
 #include "dialogseam.h"
+#include "diaryrecords.h"
 #include "pickedfile.h"
 #include "utility.h"
 
@@ -120,15 +120,15 @@ void DocumentManager::init()
     ui->ComboBox3->addItems(families);
     ui->ComboBox3->setEditable(false);
 
-    QSqlQuery caption;
-    caption.prepare(QStringLiteral("SELECT Name FROM Patient WHERE PetNumber = ?"));
-    caption.addBindValue(utils->getPatientNumber());
-    if (!caption.exec()) {
-        if (utils->showDBError(caption))
+    QString name;
+    bool found = false;
+    StoreError error;
+    if (!DiaryRecords::patientName(utils->getPatientNumber(), &name, &found, &error)) {
+        if (utils->showDBError(error.error, error.statement))
             return;
-    } else if (caption.next()) {
+    } else if (found) {
         setWindowTitle(tr("Document manager for %1 Patient # %2")
-                           .arg(utils->rot13(Utility::storedText(caption.value(0))))
+                           .arg(utils->rot13(name))
                            .arg(utils->getPatientNumber()));
     }
     fillTree();
@@ -138,38 +138,26 @@ void DocumentManager::fillTree()
 {
     // Only the rows the tree shows: the current patient's "Patient" rows (the PetNumber index),
     // and the "General" and "Clinical" rows of every patient. Contents is read on selection.
-    const QString columns = QStringLiteral("SELECT Category, Title, Vet, id FROM Documents WHERE ");
-    // MySQL compares Category without regard to case, and its index on Category serves the
-    // shared rows; SQLite and PostgreSQL have an index on UPPER(Category).
-    const bool mysql = Db::isMySql(Db::currentDriver());
-    const QStringList conditions{QStringLiteral("PetNumber = ? AND UPPER(Category) = 'PATIENT'"),
-                                 mysql ? QStringLiteral("Category IN ('GENERAL', 'CLINICAL')")
-                                       : QStringLiteral("UPPER(Category) IN ('GENERAL', 'CLINICAL')")};
     QSignalBlocker blockTree(ui->ListView1);
     ui->ListView1->setSortingEnabled(false);
-    for (int part = 0; part < conditions.size(); ++part) {
-        QSqlQuery query;
-        query.setForwardOnly(true);
-        query.prepare(columns + conditions[part]);
-        if (part == 0)
-            query.addBindValue(utils->getPatientNumber());
-        if (!query.exec()) {
-            if (utils->showDBError(query))
+    for (int part = 0; part < DiaryRecords::documentParts; ++part) {
+        QList<DiaryRecords::DocumentRow> rows;
+        StoreError error;
+        if (!DiaryRecords::documentRows(part, utils->getPatientNumber(), &rows, &error)) {
+            if (utils->showDBError(error.error, error.statement))
                 break;
             continue;
         }
-        while (query.next()) {
-            const QString category = Utility::storedText(query.value(0)).toUpper();
+        for (const DiaryRecords::DocumentRow& row : rows) {
             QTreeWidgetItem* branch = nullptr;
             for (QTreeWidgetItem* b : {clinicalBranch, generalBranch, patientBranch})
-                if (b->data(0, Qt::UserRole).toString().toUpper() == category) {
+                if (b->data(0, Qt::UserRole).toString().toUpper() == row.category) {
                     branch = b;
                     break;
                 }
             if (!branch)
                 continue;
-            new QTreeWidgetItem(branch, {Utility::storedText(query.value(1)), Utility::storedText(query.value(2)),
-                                         QString::number(query.value(3).toLongLong())});
+            new QTreeWidgetItem(branch, {row.title, row.vet, QString::number(row.id)});
         }
     }
     ui->ListView1->setSortingEnabled(true);
@@ -192,11 +180,9 @@ bool DocumentManager::saveOpenDocument()
 {
     if (currentDocId == -1 || !ui->TextEdit1->document()->isModified())
         return true;
-    QSqlQuery update;
-    update.prepare(QStringLiteral("UPDATE Documents SET Contents = ? WHERE id = ?"));
-    update.addBindValue(ui->TextEdit1->toHtml());
-    update.addBindValue(currentDocId);
-    if (!update.exec() && utils->showDBError(update))
+    StoreError error;
+    if (!DiaryRecords::saveContents(currentDocId, ui->TextEdit1->toHtml(), &error)
+        && utils->showDBError(error.error, error.statement))
         return false;
     ui->TextEdit1->document()->setModified(false);
     return true;
@@ -222,14 +208,13 @@ void DocumentManager::docChanged()
     }
     edit->setEnabled(true);
     currentDocId = row->text(2).toInt();
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Contents FROM Documents WHERE id = ?"));
-    query.addBindValue(currentDocId);
-    if (!query.exec() && utils->showDBError(query)) {
+    QString contents;
+    StoreError error;
+    if (!DiaryRecords::documentContents(currentDocId, &contents, &error) && utils->showDBError(error.error, error.statement)) {
         currentDocId = -1;
         return;
     }
-    edit->setHtml(query.next() ? Utility::storedText(query.value(0)) : QString());
+    edit->setHtml(contents);
     edit->document()->setModified(false);
 }
 
@@ -256,13 +241,8 @@ void DocumentManager::newDocument()
     const QString category = branch->data(0, Qt::UserRole).toString();
     const int patient = utils->getPatientNumber();
     qint64 id = -1;
-    const TxResult stored = utils->transact([&](DbWork& w) {
-        if (!w.exec(QStringLiteral("INSERT INTO Documents (Title, Category, Vet, PetNumber) VALUES (?, ?, ?, ?)"),
-                    {title, category, vet, patient}))
-            return false;
-        id = w.lastId(QStringLiteral("documents_id_seq"));
-        return id > 0;
-    });
+    const TxResult stored = DiaryRecords::addDocument(title, category, vet, patient, &id);
+    utils->showTxError(stored);
     if (!stored)
         return; // no row, nothing in the tree
     auto* item = new QTreeWidgetItem(branch, {title, vet, QString::number(id)});
@@ -280,10 +260,8 @@ void DocumentManager::deleteDocument()
         return;
     }
     ui->ListView1->setCurrentItem(row->parent()); // saves the open document, empties the editor
-    QSqlQuery remove;
-    remove.prepare(QStringLiteral("DELETE FROM Documents WHERE id = ?"));
-    remove.addBindValue(row->text(2).toInt());
-    if (!remove.exec() && utils->showDBError(remove))
+    StoreError error;
+    if (!DiaryRecords::removeDocument(row->text(2).toInt(), &error) && utils->showDBError(error.error, error.statement))
         return;
     delete row;
 }

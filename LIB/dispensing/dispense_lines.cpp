@@ -16,6 +16,7 @@
 #include "ovedit.h"
 #include "ovlistitem.h"
 #include "pricecategory.h"
+#include "pricelookup.h"
 #include "quantitytext.h"
 #include "remarkstext.h"
 #include "utility.h"
@@ -307,8 +308,7 @@ void Dispense::addAutoProcItems()
     setBusy(true);
     QSqlQuery q;
     int procedure = 0;
-    if (!DispenseStore::select(
-            q, QStringLiteral("SELECT Code FROM AutoProc WHERE Description=?"), {item_combo->currentText().trimmed()})) {
+    if (!PriceLookup::procedureCode(q, item_combo->currentText().trimmed())) {
         if (utils->showDBError(q))
             return;
     } else if (q.next()) {
@@ -319,9 +319,7 @@ void Dispense::addAutoProcItems()
         QString quantity, category, code, charge;
     };
     QList<Content> contents;
-    if (!DispenseStore::select(q,
-            QStringLiteral("SELECT Quantity,Category,Code,Charge FROM AutoProcContents WHERE ProcId=? ORDER BY id"),
-            {procedure})) {
+    if (!PriceLookup::procedureContents(q, procedure)) {
         if (utils->showDBError(q))
             return;
     } else {
@@ -345,8 +343,7 @@ void Dispense::addAutoProcItems()
         QString description;
         if (PriceCategory::isTable(item.category)) {
             QSqlQuery d;
-            if (!DispenseStore::select(d,
-                    QStringLiteral("SELECT Description FROM %1 WHERE Active='Y' AND Code=?").arg(item.category), {item.code})) {
+            if (!PriceLookup::description(d, item.category, item.code)) {
                 if (utils->showDBError(d))
                     break;
             } else if (d.next()) {

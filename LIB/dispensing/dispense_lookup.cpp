@@ -17,25 +17,10 @@
 #include "database.h"
 #include "ovedit.h"
 #include "pricecategory.h"
+#include "pricelookup.h"
 #include "utility.h"
 
 namespace {
-// The description comparison of the item search: LIKE, case-blind on PostgreSQL as on the others.
-QString likeWord()
-{
-    return Db::isPostgres(Db::currentDriver(Utility::store())) ? QStringLiteral(" ILIKE ") : QStringLiteral(" LIKE ");
-}
-
-bool wholeNumber(const QString& text)
-{
-    if (text.isEmpty() || text.size() > 9)
-        return false;
-    for (const QChar c : text)
-        if (!c.isDigit())
-            return false;
-    return true;
-}
-
 // A stock level in the shortest form with at most six significant digits (12.50 shows 12.5).
 QString shortNumber(double value)
 {
@@ -64,8 +49,7 @@ enum ItemColumn {
 
 QString Dispense::itemColumns()
 {
-    return QStringLiteral("Price,Code,UnitOfMeasure,Description_A,UnitOfMeasure_A,Tax1,Tax2,Quantity,ToQuantity,ReOrder,"
-                          "Remarks,Schedule,Description");
+    return PriceLookup::itemColumns();
 }
 
 void Dispense::loadItem(const QSqlQuery& q, bool needsTarget)
@@ -173,27 +157,9 @@ void Dispense::itemReturnPressed()
         QStringList descriptions, codes;
         if (!table.isEmpty()) {
             QSqlQuery q;
-            QString exact = QStringLiteral("SELECT Description,Code FROM %1 WHERE (Code=? OR Description=?)").arg(table);
-            QVariantList values{text, text};
-            if (table == QLatin1String("AutoProc")) {
-                // Its codes are numbers.
-                if (wholeNumber(text)) {
-                    values = {text.toInt(), text};
-                } else {
-                    exact = QStringLiteral("SELECT Description,Code FROM AutoProc WHERE (Description=?)");
-                    values = {text};
-                }
-            }
-            const QString like
-                = QStringLiteral("SELECT Description,Code FROM %1 WHERE Description%2? AND Active='Y'").arg(table, likeWord());
-            const struct {
-                QString sql;
-                QVariantList values;
-            } searches[]
-                = {{exact + filter, values}, {like + filter + QStringLiteral(" ORDER BY Description"), {text + QLatin1Char('%')}},
-                    {like + filter + QStringLiteral(" ORDER BY Description"), {QLatin1Char('%') + text + QLatin1Char('%')}}};
-            for (int i = 0; i < 3 && descriptions.isEmpty(); ++i) {
-                if (!DispenseStore::select(q, searches[i].sql, searches[i].values)) {
+            const QString driver = Db::currentDriver(Utility::store());
+            for (int i = 0; i < PriceLookup::searchSteps && descriptions.isEmpty(); ++i) {
+                if (!PriceLookup::search(q, i, table, text, filter, driver)) {
                     if (utils->showDBError(q))
                         return;
                     continue;
@@ -234,9 +200,7 @@ void Dispense::itemReturnPressed()
     QSqlQuery q;
     bool found = false;
     if (PriceCategory::isTable(word)) {
-        if (!DispenseStore::select(q,
-                QStringLiteral("SELECT %1 FROM %2 WHERE Active='Y' AND Code=?").arg(itemColumns(), word) + scheduleFilter(word),
-                {code})) {
+        if (!PriceLookup::item(q, word, code, scheduleFilter(word))) {
             if (utils->showDBError(q))
                 return;
         } else {
@@ -283,8 +247,7 @@ void Dispense::itemSelected(const QString& text)
         return;
 
     QSqlQuery q;
-    if (!DispenseStore::select(
-            q, QStringLiteral("SELECT %1 FROM %2 WHERE Active='Y' AND Code=?").arg(itemColumns(), word), {code.trimmed()})) {
+    if (!PriceLookup::item(q, word, code.trimmed())) {
         utils->showDBError(q);
         return;
     }
@@ -298,10 +261,7 @@ void Dispense::itemSelected(const QString& text)
         if (s && s->value(QStringLiteral("/Global/AutoBatch"), false).toBool()) {
             // The stock level counted off the item's receipts, newest first.
             QSqlQuery receipts;
-            if (!DispenseStore::select(receipts,
-                    QStringLiteral("SELECT Batch,Expiry,Quantity FROM StockTraceItem  WHERE Code=? AND Category=? "
-                                   "ORDER BY id DESC"),
-                    {code.trimmed(), word})) {
+            if (!PriceLookup::receipts(receipts, code.trimmed(), word)) {
                 if (utils->showDBError(receipts))
                     return;
             } else {

@@ -22,6 +22,7 @@
 #include "ovedit.h"
 #include "ovlistitem.h"
 #include "pricecategory.h"
+#include "pricelookup.h"
 #include "quantitytext.h"
 #include "setting.h"
 #include "utility.h"
@@ -226,11 +227,8 @@ void Dispense::printLabels(const QList<DispenseStore::Line>& lines, int number)
     for (const DispenseStore::Line& line : lines) {
         if (line.category != QLatin1String("Medication"))
             continue;
-        QSqlQuery q;
-        if (!DispenseStore::select(q, QStringLiteral("SELECT doRxLabel FROM Medication WHERE Code=?"), {line.code.trimmed()})
-            || !q.next() || Utility::storedText(q.value(0)).trimmed() != QLatin1String("Y"))
+        if (!PriceLookup::printsLabel(line.code.trimmed()))
             continue;
-        q.finish();
         utils->printLabel(line.description, QDate::fromString(line.date, QStringLiteral("yyyy-MM-dd")), number, false);
         const QString text = utils->getLastLabel();
         if (!text.isEmpty())
@@ -258,19 +256,10 @@ void Dispense::checkPending()
     // The patient's pending invoice (for patient 0 or -1 the current account's), or one that
     // the current client has without a listed pet. Two searches, each along the index on
     // (Status, PetNumber).
-    QVariantList values;
-    const QString patient = DispenseStore::pendingCondition(account, pet, &values);
-    values << account;
-    QSqlQuery q;
-    if (!DispenseStore::select(q,
-            QStringLiteral("SELECT MAX(n) FROM (SELECT MAX(MyNumber) AS n FROM Invoice WHERE %1 UNION ALL "
-                           "SELECT MAX(MyNumber) AS n FROM Invoice WHERE PetNumber=-1 AND Status='P' "
-                           "AND AccountNumber=?) p")
-                .arg(patient),
-            values)
-        || !q.next())
+    bool pending = false;
+    if (!DispenseStore::hasPending(account, pet, &pending))
         return;
-    setPending(!q.value(0).isNull() && q.value(0).toInt() != 0);
+    setPending(pending);
 }
 
 void Dispense::setPending(bool on)
@@ -286,10 +275,7 @@ bool Dispense::lineAllowed(DbWork& work, const QString& category, const QString&
     if (category != QLatin1String("Medication") && category != QLatin1String("Proc") && category != QLatin1String("Hospital"))
         return true;
     bool ok = false;
-    bool found = false;
-    work.value(QStringLiteral("SELECT Code FROM %1 WHERE Code=? AND Active='Y'").arg(category) + scheduleFilter(category), {code},
-        &ok, &found);
-    return ok && found;
+    return PriceLookup::isActive(work, category, code, scheduleFilter(category), &ok);
 }
 
 void Dispense::editInvoice()
@@ -372,10 +358,7 @@ void Dispense::pullQuote(int quote)
     QList<QuoteLine> lines;
     {
         QSqlQuery q;
-        if (!DispenseStore::select(q,
-                QStringLiteral("SELECT Quantity,Category,Code,Discount,Vet,Description FROM InvoiceItem "
-                               "WHERE InvoiceNumber=? ORDER BY MyNumber"),
-                {quote})) {
+        if (!PriceLookup::quoteLines(q, quote)) {
             utils->showDBError(q);
             return;
         }

@@ -74,6 +74,25 @@ int DispenseStore::pendingInvoice(int account, int pet, bool* ok)
     return q.value(0).toInt();
 }
 
+bool DispenseStore::hasPending(int account, int pet, bool* pending)
+{
+    QVariantList values;
+    const QString patient = pendingCondition(account, pet, &values);
+    values << account;
+    QSqlQuery q;
+    if (!select(q,
+                QStringLiteral("SELECT MAX(n) FROM (SELECT MAX(MyNumber) AS n FROM Invoice WHERE %1 UNION ALL "
+                               "SELECT MAX(MyNumber) AS n FROM Invoice WHERE PetNumber=-1 AND Status='P' "
+                               "AND AccountNumber=?) p")
+                    .arg(patient),
+                values)
+        || !q.next())
+        return false;
+    if (pending)
+        *pending = !q.value(0).isNull() && q.value(0).toInt() != 0;
+    return true;
+}
+
 bool DispenseStore::insertLines(DbWork& w, int number, int pet, const QList<Line>& lines, bool upperCase)
 {
     // A few lines per statement (one round trip for a whole invoice); the keys grow in row

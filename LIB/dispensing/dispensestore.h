@@ -93,6 +93,10 @@ public:
     static int pendingInvoice(int account, int pet, bool* ok = nullptr);
     // The condition of that search with its values, for statements of the caller.
     static QString pendingCondition(int account, int pet, QVariantList* values);
+    // Whether the patient has a pending invoice (pendingCondition) or the account one without a
+    // listed pet (PetNumber -1): two searches, each along the index on (Status, PetNumber).
+    // False when the read failed (nothing shown).
+    static bool hasPending(int account, int pet, bool* pending);
 
     // Runs a read on the default connection with the values bound in order; false when it
     // failed (the query holds the error for Utility::showDBError).

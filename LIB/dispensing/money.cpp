@@ -1,5 +1,6 @@
 #include "money.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 
 #include <cmath>
@@ -103,6 +104,25 @@ QString Money::balancesStatement(bool withInterest, int accounts)
         marks << QStringLiteral("?");
     return QStringLiteral("SELECT AccountNumber,SUM(Amount-Rounding) FROM Journal WHERE AccountNumber IN (") + marks.join(QLatin1Char(','))
         + QLatin1Char(')') + balanceCondition(withInterest) + QStringLiteral(" GROUP BY AccountNumber");
+}
+
+bool Money::balances(const QList<int>& accounts, bool withInterest, QHash<int, double>* result, StoreError* error)
+{
+    const int chunk = 500; // bound values per statement, well inside every dialect's limit
+    for (int from = 0; from < accounts.size(); from += chunk) {
+        const QList<int> part = accounts.mid(from, chunk);
+        QSqlQuery query;
+        query.setForwardOnly(true);
+        query.prepare(balancesStatement(withInterest, int(part.size())));
+        for (int account : part)
+            query.addBindValue(account);
+        if (!query.exec())
+            return StoreError::of(query, error);
+        while (query.next())
+            if (!query.value(1).isNull() && result)
+                result->insert(query.value(0).toInt(), nearestCents(query.value(1).toDouble()));
+    }
+    return true;
 }
 
 QString Money::sqlAmount(double amount)

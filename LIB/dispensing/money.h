@@ -11,8 +11,12 @@
 #ifndef MONEY_H
 #define MONEY_H
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
+
+#include "storeerror.h"
 
 class Money
 {
@@ -49,6 +53,11 @@ public:
     // The same balances of several accounts in one statement: as many bound values as accounts,
     // the account numbers; one row (AccountNumber, sum) per account that has a counted row.
     static QString balancesStatement(bool withInterest, int accounts);
+    // The balances of the accounts (Utility::getBalBF's, to the cent), read with balancesStatement
+    // five hundred accounts a statement; an account without a counted row has no entry (0).
+    // False when a statement failed (*error set): the balances read before it are kept.
+    static bool balances(const QList<int>& accounts, bool withInterest, QHash<int, double>* result,
+                         StoreError* error = nullptr);
 
     // An amount as SQL value text: C locale, plain decimal notation, two decimals ("-150.00").
     static QString sqlAmount(double amount);

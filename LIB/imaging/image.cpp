@@ -180,33 +180,13 @@ void Image::update()
         return;
     const int pet = currentPatient();
 
-    // A patient number of 0 or less is no patient: only the client's own pictures.
-    QSqlQuery listing;
-    listing.setForwardOnly(true);
-    if (pet > 0) {
-        listing.prepare(QStringLiteral("SELECT DateDone, ImageType, id FROM Images "
-                                       "WHERE PetNumber=? OR (PetNumber=0 AND AccountNumber=?) ORDER BY id"));
-        listing.addBindValue(pet);
-    } else {
-        listing.prepare(QStringLiteral("SELECT DateDone, ImageType, id FROM Images "
-                                       "WHERE PetNumber=0 AND AccountNumber=? ORDER BY id"));
-    }
-    listing.addBindValue(account);
-    if (!listing.exec()) {
-        failed(listing);
-        return;
-    }
     // The rows are read first: the sliders' slots run statements of their own.
-    QList<QPair<QChar, int>> rows;
-    while (listing.next()) {
-        const QString type = Utility::storedText(listing.value(1)).trimmed();
-        if (type.size() == 1 && kinds().contains(type.at(0)))
-            rows.append({type.at(0), listing.value(2).toInt()});
-    }
-    listing.finish();
+    QList<ImageRecords::Listed> rows;
+    if (!ImageRecords::listing(account, pet, kinds(), &rows, [](const QSqlQuery& q) { failed(q); }))
+        return;
     for (const auto& row : rows) {
-        Kind& k = kind(row.first);
-        k.ids.append(row.second);
+        Kind& k = kind(row.kind);
+        k.ids.append(row.id);
         k.slider->setMaximum(k.slider->maximum() + 1);
         k.slider->setMinimum(0);
     }
@@ -223,17 +203,10 @@ void Image::choose(QChar letter, int position)
         k.date->clear();
         return;
     }
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT DateDone, Image FROM Images WHERE id=?"));
-    query.addBindValue(k.ids.at(position));
-    if (!query.exec()) {
-        failed(query);
+    QString date;
+    QByteArray text;
+    if (!ImageRecords::thumbnailRecord(k.ids.at(position), &date, &text, [](const QSqlQuery& q) { failed(q); }))
         return;
-    }
-    if (!query.next())
-        return;
-    const QByteArray text = query.value(1).toByteArray();
     QImage stored = utils->decodeImage(text.constData(), int(text.size()), false);
     if (stored.isNull())
         stored = utils->decodeImage(text.constData(), int(text.size()), true);
@@ -245,7 +218,7 @@ void Image::choose(QChar letter, int position)
         k.thumbnail->setIcon(QIcon(shown));
         k.thumbnail->setIconSize(shown.size());
     }
-    k.date->setText(Utility::storedText(query.value(0)));
+    k.date->setText(date);
 }
 
 void Image::view(QChar letter)
@@ -270,15 +243,7 @@ void Image::acquire(QChar letter, const QString& title)
 
     QString background;
     if (letter == QLatin1Char('D')) {
-        QString species;
-        QSqlQuery query;
-        query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT Species FROM Patient WHERE PetNumber=?"));
-        query.addBindValue(currentPatient());
-        if (!query.exec())
-            failed(query);
-        else if (query.next())
-            species = Utility::storedText(query.value(0));
+        const QString species = ImageRecords::species(currentPatient(), [](const QSqlQuery& q) { failed(q); });
         background = dentalChart(species);
     } else if (letter == QLatin1Char('L')) {
         background = lesionChart();
@@ -328,54 +293,28 @@ ImageView* Image::showImage(int id, bool clientPicture)
 {
     if (!utils)
         return nullptr;
-    QSqlQuery record;
-    record.setForwardOnly(true);
-    record.prepare(QStringLiteral("SELECT Remarks, PetNumber, DateDone FROM Images WHERE id=?"));
-    record.addBindValue(id);
-    if (!record.exec())
-        failed(record);
-    if (!record.isActive() || !record.next())
+    ImageRecords::Record stored;
+    if (!ImageRecords::record(id, &stored, [](const QSqlQuery& q) { failed(q); }))
         return nullptr;
-    QString text = ImageRecords::remarksText(Utility::storedText(record.value(0)));
-    const int pet = record.value(1).toInt();
-    const QString date = Utility::storedText(record.value(2));
-    record.finish();
+    QString text = ImageRecords::remarksText(stored.remarks);
+    const int pet = stored.pet;
+    const QString date = stored.date;
 
     const int account = currentAccount();
-    QString title, initials, surname;
-    QSqlQuery owner;
-    owner.setForwardOnly(true);
-    owner.prepare(QStringLiteral("SELECT Title, Initials, Surname FROM Owner WHERE AccountNumber=?"));
-    owner.addBindValue(account);
-    if (!owner.exec())
-        failed(owner);
-    else if (owner.next()) {
-        title = Utility::storedText(owner.value(0));
-        initials = Utility::storedText(owner.value(1));
-        surname = utils->rot13(Utility::storedText(owner.value(2)));
-    }
+    const ImageRecords::OwnerNames owner = ImageRecords::owner(account, [](const QSqlQuery& q) { failed(q); });
+    const QString title = owner.title;
+    const QString initials = owner.initials;
+    const QString surname = utils->rot13(owner.surname);
     text += ImageRecords::clientLine(title, initials, surname, account);
 
     QString caption = title;
     if (!clientPicture) {
-        QString name, weight, colour, sex, breed, birthDay;
-        QSqlQuery patient;
-        patient.setForwardOnly(true);
-        patient.prepare(QStringLiteral("SELECT Name, Weight, Colour, Sex, Breed, BirthDay FROM Patient WHERE PetNumber=?"));
-        patient.addBindValue(pet);
-        if (!patient.exec())
-            failed(patient);
-        else if (patient.next()) {
-            name = utils->rot13(Utility::storedText(patient.value(0)));
-            weight = Utility::storedText(patient.value(1));
-            colour = Utility::storedText(patient.value(2));
-            sex = Utility::storedText(patient.value(3));
-            breed = Utility::storedText(patient.value(4));
-            birthDay = Utility::storedText(patient.value(5));
-        }
+        const ImageRecords::PatientDetails patient = ImageRecords::patient(pet, [](const QSqlQuery& q) { failed(q); });
+        const QString name = utils->rot13(patient.name);
         const QString unit = Utility::store() ? Utility::store()->value(QStringLiteral("/Global/Weight"), QStringLiteral("Kg")).toString()
                                               : QStringLiteral("Kg");
-        text += ImageRecords::patientLine(name, weight, unit, colour, sex, breed, birthDay);
+        text += ImageRecords::patientLine(name, patient.weight, unit, patient.colour, patient.sex, patient.breed,
+                                          patient.birthDay);
         caption = name;
     }
     caption += QStringLiteral(" - ") + date;

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 
+#include "storedtext.h"
+
 namespace {
 QString tr(const char* text)
 {
@@ -113,6 +115,108 @@ QByteArray ImageRecords::readChunks(int id, const std::function<void(const QSqlQ
             joined += query.value(0).toByteArray();
     }
     return joined;
+}
+
+namespace {
+// Prepares, binds and runs a forward-only read; a failure goes to onError.
+bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, const ImageRecords::OnError& onError)
+{
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (query.exec())
+        return true;
+    if (onError)
+        onError(query);
+    return false;
+}
+} // namespace
+
+bool ImageRecords::listing(int account, int pet, const QString& kinds, QList<Listed>* rows, const OnError& onError)
+{
+    QSqlQuery query;
+    // A patient number of 0 or less is no patient: only the client's own pictures.
+    const bool ok = pet > 0 ? run(query,
+                                  QStringLiteral("SELECT DateDone, ImageType, id FROM Images "
+                                                 "WHERE PetNumber=? OR (PetNumber=0 AND AccountNumber=?) ORDER BY id"),
+                                  {pet, account}, onError)
+                            : run(query,
+                                  QStringLiteral("SELECT DateDone, ImageType, id FROM Images "
+                                                 "WHERE PetNumber=0 AND AccountNumber=? ORDER BY id"),
+                                  {account}, onError);
+    if (!ok)
+        return false;
+    while (query.next()) {
+        const QString type = Db::storedText(query.value(1)).trimmed();
+        if (type.size() == 1 && kinds.contains(type.at(0)) && rows)
+            rows->append({type.at(0), query.value(2).toInt()});
+    }
+    return true;
+}
+
+bool ImageRecords::thumbnailRecord(int id, QString* date, QByteArray* thumbnail, const OnError& onError)
+{
+    QSqlQuery query;
+    if (!run(query, QStringLiteral("SELECT DateDone, Image FROM Images WHERE id=?"), {id}, onError) || !query.next())
+        return false;
+    if (date)
+        *date = Db::storedText(query.value(0));
+    if (thumbnail)
+        *thumbnail = query.value(1).toByteArray();
+    return true;
+}
+
+QString ImageRecords::species(int pet, const OnError& onError)
+{
+    QSqlQuery query;
+    if (run(query, QStringLiteral("SELECT Species FROM Patient WHERE PetNumber=?"), {pet}, onError) && query.next())
+        return Db::storedText(query.value(0));
+    return QString();
+}
+
+bool ImageRecords::record(int id, Record* out, const OnError& onError)
+{
+    QSqlQuery query;
+    if (!run(query, QStringLiteral("SELECT Remarks, PetNumber, DateDone FROM Images WHERE id=?"), {id}, onError)
+        || !query.next())
+        return false;
+    if (out) {
+        out->remarks = Db::storedText(query.value(0));
+        out->pet = query.value(1).toInt();
+        out->date = Db::storedText(query.value(2));
+    }
+    return true;
+}
+
+ImageRecords::OwnerNames ImageRecords::owner(int account, const OnError& onError)
+{
+    OwnerNames names;
+    QSqlQuery query;
+    if (run(query, QStringLiteral("SELECT Title, Initials, Surname FROM Owner WHERE AccountNumber=?"), {account}, onError)
+        && query.next()) {
+        names.title = Db::storedText(query.value(0));
+        names.initials = Db::storedText(query.value(1));
+        names.surname = Db::storedText(query.value(2));
+    }
+    return names;
+}
+
+ImageRecords::PatientDetails ImageRecords::patient(int pet, const OnError& onError)
+{
+    PatientDetails details;
+    QSqlQuery query;
+    if (run(query, QStringLiteral("SELECT Name, Weight, Colour, Sex, Breed, BirthDay FROM Patient WHERE PetNumber=?"),
+            {pet}, onError)
+        && query.next()) {
+        details.name = Db::storedText(query.value(0));
+        details.weight = Db::storedText(query.value(1));
+        details.colour = Db::storedText(query.value(2));
+        details.sex = Db::storedText(query.value(3));
+        details.breed = Db::storedText(query.value(4));
+        details.birthDay = Db::storedText(query.value(5));
+    }
+    return details;
 }
 
 QString ImageRecords::remarksText(const QString& storedRemarks)

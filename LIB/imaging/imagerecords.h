@@ -6,6 +6,7 @@
 #define IMAGERECORDS_H
 
 #include <QByteArray>
+#include <QList>
 #ifdef QT_GUI_LIB
 #include <QImage> // the picture side, thumbnail(): imagerecords_picture.cpp, the widget part
 #endif
@@ -58,6 +59,44 @@ TxResult store(const NewPicture& picture, qint64* id = nullptr);
 // The joined image text of a record's chunks, one statement per chunk; a failing statement is
 // handed to onError and its chunk left out.
 QByteArray readChunks(int id, const std::function<void(const QSqlQuery&)>& onError = {});
+
+// A failed statement goes to the caller's handler (the page shows it), then the read gives up.
+using OnError = std::function<void(const QSqlQuery&)>;
+
+// One picture of a listing: its kind letter and id.
+struct Listed {
+    QChar kind;
+    int id = 0;
+};
+// The pictures of a client and, for a patient number above 0, of the patient, in id order; rows
+// whose ImageType is no one-letter kind of `kinds` are left out. False when the statement failed.
+bool listing(int account, int pet, const QString& kinds, QList<Listed>* rows, const OnError& onError = {});
+
+// The date and the stored thumbnail of a record. False when the statement failed or no record has
+// the id.
+bool thumbnailRecord(int id, QString* date, QByteArray* thumbnail, const OnError& onError = {});
+
+// The stored species of a patient ("" when unknown or the statement failed).
+QString species(int pet, const OnError& onError = {});
+
+// The viewer's record: remarks, patient number, date. False when failed or missing.
+struct Record {
+    QString remarks;
+    int pet = 0;
+    QString date;
+};
+bool record(int id, Record* out, const OnError& onError = {});
+
+// The stored names of the client and the patient a viewer shows (surname and name as stored,
+// still rot13); empty when missing or failed.
+struct OwnerNames {
+    QString title, initials, surname;
+};
+OwnerNames owner(int account, const OnError& onError = {});
+struct PatientDetails {
+    QString name, weight, colour, sex, breed, birthDay;
+};
+PatientDetails patient(int pet, const OnError& onError = {});
 
 // The viewer's remarks text: the stored remarks (backslash-n as <br>), the client line and, for
 // a patient picture, the patient line. Values from the database are escaped as plain text.

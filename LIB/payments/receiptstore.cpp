@@ -207,6 +207,44 @@ TxResult ReceiptStore::post(int number, bool satellite, bool* found)
     });
 }
 
+bool ReceiptStore::openRows(int account, QList<OpenRow>* rows, StoreError* error)
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT MyNumber, (Amount-Rounding), Description FROM Journal WHERE AccountNumber=? "
+                                 "AND (Description='I' OR Description='IA') AND CrossRef=0"));
+    query.addBindValue(account);
+    if (!query.exec())
+        return StoreError::of(query, error);
+    while (query.next()) {
+        OpenRow row;
+        row.number = query.value(0).toInt();
+        row.amount = query.value(1).toDouble();
+        row.code = Db::storedText(query.value(2)).trimmed();
+        if (rows)
+            rows->append(row);
+    }
+    return true;
+}
+
+bool ReceiptStore::referenceTaken(const QString& payRef, bool* ok, StoreError* error)
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    // Only a receipt with its live posting "R" counts: a voided one does not, nor a row that a
+    // crash left without its posting.
+    query.prepare(QStringLiteral("SELECT Receipt.MyNumber FROM Receipt WHERE Receipt.PayRef=? AND EXISTS (SELECT 1 "
+                                 "FROM Journal WHERE Journal.MyNumber=Receipt.MyNumber AND Journal.Description='R' "
+                                 "AND Journal.AccountNumber=Receipt.AccountNumber)"));
+    query.addBindValue(payRef);
+    const bool ran = query.exec();
+    if (ok)
+        *ok = ran;
+    if (!ran)
+        return StoreError::of(query, error);
+    return query.next();
+}
+
 bool ReceiptStore::isPosted(int number, bool* ok)
 {
     QSqlQuery q;

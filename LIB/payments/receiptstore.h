@@ -24,6 +24,7 @@
 #include <QString>
 
 #include "dbtransaction.h"
+#include "storeerror.h"
 
 class ReceiptStore
 {
@@ -35,6 +36,14 @@ public:
         double amount = 0; // Amount less Rounding
         bool selected = true;
     };
+
+    // The account's open invoice rows ("I" and "IA" not yet linked), each selected, in the
+    // table's order. False when the statement failed (*error set; no rows then).
+    static bool openRows(int account, QList<OpenRow>* rows, StoreError* error = nullptr);
+
+    // True when a receipt with its live posting already carries the payment reference; *ok false
+    // when the statement failed (*error set).
+    static bool referenceTaken(const QString& payRef, bool* ok, StoreError* error = nullptr);
 
     // The rows a payment settles: the selected rows in list order, each only in full, while
     // `available` covers it; none after the first selected row it does not cover.

@@ -16,6 +16,7 @@
 #include "dialogseam.h"
 #include "setting.h"
 #include "stockxml.h"
+#include "stocklookup.h"
 #include "utility.h"
 
 BarCodeGui::BarCodeGui(QWidget* parent, const char* name, bool modal, Qt::WindowFlags fl)
@@ -104,12 +105,12 @@ void BarCodeGui::init()
     labelColumns = 5;
     labelRows = 10;
 
-    QSqlQuery goods;
-    if (!goods.exec(QStringLiteral("SELECT Description FROM Goods ORDER BY Description")) && utils && utils->showDBError(goods))
+    QStringList goods;
+    StoreError error;
+    if (!StockLookup::goodsDescriptions(&goods, &error) && utils && utils->showDBError(error.error, error.statement))
         return;
     comboBox1->clear();
-    while (goods.next())
-        comboBox1->addItem(Utility::storedText(goods.value(0)));
+    comboBox1->addItems(goods);
 }
 
 void BarCodeGui::sizeSheetPreview(int index)
@@ -193,14 +194,16 @@ void BarCodeGui::productSearch()
     QString code = QStringLiteral("000000000000");
     QString price = QStringLiteral("0.00");
     QString description = comboBox1->currentText();
-    QSqlQuery goods;
-    goods.prepare(QStringLiteral("SELECT Code, Price FROM Goods WHERE Description=?"));
-    goods.addBindValue(description);
-    if (!goods.exec() && utils && utils->showDBError(goods))
+    QString storedCode;
+    QVariant storedPrice;
+    bool found = false;
+    StoreError error;
+    if (!StockLookup::goodsByDescription(description, &storedCode, &storedPrice, &found, &error) && utils
+        && utils->showDBError(error.error, error.statement))
         return;
-    if (goods.next()) {
-        code = Utility::storedText(goods.value(0));
-        price = StockXml::decimalText(goods.value(1), 2);
+    if (found) {
+        code = storedCode;
+        price = StockXml::decimalText(storedPrice, 2);
     }
     if (!checkBox2->isChecked())
         description.clear();

@@ -11,6 +11,7 @@
 #include "dialogseam.h"
 #include "moneyvalidator.h"
 #include "stock.h"
+#include "stocklookup.h"
 #include "utility.h"
 
 StartStock::StartStock(QWidget* parent, const char* name)
@@ -33,12 +34,12 @@ void StartStock::refresh()
 {
     const QSignalBlocker block(SupplierComboBox);
     SupplierComboBox->clear();
-    QSqlQuery suppliers;
-    if (!suppliers.exec(QStringLiteral("SELECT Company FROM Supply")) && utils && utils->showDBError(suppliers))
+    QStringList suppliers;
+    StoreError error;
+    if (!StockLookup::suppliers(&suppliers, &error) && utils && utils->showDBError(error.error, error.statement))
         return;
     SupplierComboBox->addItem(tr("Stock Level Adjustment"));
-    while (suppliers.next())
-        SupplierComboBox->addItem(Utility::storedText(suppliers.value(0)));
+    SupplierComboBox->addItems(suppliers);
     SupplierComboBox->setCurrentIndex(0);
 }
 

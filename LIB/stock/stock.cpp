@@ -19,6 +19,7 @@
 #include "ovlistitem.h"
 #include "quantitytext.h"
 #include "stocktables.h"
+#include "stocklookup.h"
 #include "utility.h"
 
 namespace {
@@ -221,30 +222,15 @@ void Stock::itemSelected(const QString& text)
         QStringList codes;
         // Exact: an active item by its code, or any item by its description; the operator's
         // schedules apply to both.
-        QSqlQuery exact;
-        exact.prepare(QStringLiteral("SELECT Description,Code FROM %1 WHERE (Active='Y' AND Code=? OR Description=?)%2")
-                          .arg(table, filter));
-        exact.addBindValue(t);
-        exact.addBindValue(t);
-        if (!exact.exec() && utils->showDBError(exact))
+        StoreError error;
+        if (!StockLookup::exactMatches(table, t, filter, &descriptions, &codes, &error)
+            && utils->showDBError(error.error, error.statement))
             return;
-        while (exact.next()) {
-            descriptions << Utility::storedText(exact.value(0));
-            codes << Utility::storedText(exact.value(1));
-        }
         if (!codes.isEmpty()) {
             byCode = t == codes.first();
-        } else {
-            QSqlQuery part;
-            part.prepare(QStringLiteral("SELECT Description,Code FROM %1 WHERE Active='Y' AND Description LIKE ?%2 ORDER BY Description")
-                             .arg(table, filter));
-            part.addBindValue(QLatin1Char('%') + t + QLatin1Char('%'));
-            if (!part.exec() && utils->showDBError(part))
-                return;
-            while (part.next()) {
-                descriptions << Utility::storedText(part.value(0));
-                codes << Utility::storedText(part.value(1));
-            }
+        } else if (!StockLookup::descriptionMatches(table, t, filter, &descriptions, &codes, &error)
+                   && utils->showDBError(error.error, error.statement)) {
+            return;
         }
         ItemComboBox->clear();
         codeList.clear();
@@ -261,21 +247,21 @@ void Stock::itemSelected(const QString& text)
     }
 
     const QString code = codeList.at(index);
-    QSqlQuery details;
-    details.prepare(QStringLiteral("SELECT UnitOfMeasure,OnOrder,Schedule,Price,MarkUp,Cost,Tax1,Tax2 FROM %1 WHERE Code=?").arg(table));
-    details.addBindValue(code);
-    if (!details.exec() && utils->showDBError(details))
+    StockLookup::Details details;
+    bool found = false;
+    StoreError error;
+    if (!StockLookup::details(table, code, &details, &found, &error) && utils->showDBError(error.error, error.statement))
         return;
-    if (details.next()) {
-        unitsLabel->setText(Utility::storedText(details.value(0)));
-        QuantityEdit->setText(fieldNumber(details.value(1), QuantityText::maxDecimals, 0));
-        schedule = details.value(2).toInt();
-        markUpEdit->setText(fieldNumber(details.value(4), 6, 0));
-        costEdit->setText(fieldNumber(details.value(5), 3, 2));
-        priceEdit->setText(fieldNumber(details.value(3), 2, 2));
+    if (found) {
+        unitsLabel->setText(details.unit);
+        QuantityEdit->setText(fieldNumber(details.onOrder, QuantityText::maxDecimals, 0));
+        schedule = details.schedule;
+        markUpEdit->setText(fieldNumber(details.markUp, 6, 0));
+        costEdit->setText(fieldNumber(details.cost, 3, 2));
+        priceEdit->setText(fieldNumber(details.price, 2, 2));
         codeLabel->setText(code);
-        tax1Flag = Utility::storedText(details.value(6)) == QLatin1String("Y");
-        tax2Flag = Utility::storedText(details.value(7)) == QLatin1String("Y");
+        tax1Flag = details.tax1;
+        tax2Flag = details.tax2;
         scheduleLabel->setText(table == QLatin1String("Goods") ? QString() : tr("S %1").arg(schedule));
     }
 

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "ovlistitem.h"
+#include "stocklookup.h"
 #include "stockxml.h"
 #include "utility.h"
 
@@ -16,22 +17,21 @@ StockReport::StockReport(QDate from, QWidget* parent, const char* name)
     listView1->headerItem()->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
     listView1->setSortingEnabled(false);
 
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT MyNumber,MyDate,InvoiceNumber,Supplier,InvoiceTotal,Adjustment FROM StockTrace "
-                                 "WHERE MyDate >= ? ORDER BY MyNumber DESC"));
-    query.addBindValue(from.toString(QStringLiteral("yyyy-MM-dd")));
-    if (!query.exec() && utils && utils->showDBError(query))
+    QList<StockLookup::Receipt> receipts;
+    StoreError error;
+    if (!StockLookup::receiptsSince(from.toString(QStringLiteral("yyyy-MM-dd")), &receipts, &error) && utils
+        && utils->showDBError(error.error, error.statement))
         return;
     OvListItem* previous = nullptr;
-    while (query.next()) {
+    for (const StockLookup::Receipt& receipt : receipts) {
         OvListItem* row = previous ? new OvListItem(listView1, previous) : new OvListItem(listView1);
-        if (Utility::storedText(query.value(5)) == QLatin1String("Y"))
+        if (receipt.adjustment)
             row->setAltVisual(2);
-        row->setText(0, query.value(0).toString());
-        row->setText(1, StockXml::dateText(query.value(1)));
-        row->setText(2, Utility::storedText(query.value(2)));
-        row->setText(3, Utility::storedText(query.value(3)));
-        row->setText(4, query.value(4).toString());
+        row->setText(0, receipt.number.toString());
+        row->setText(1, StockXml::dateText(receipt.date));
+        row->setText(2, receipt.invoice);
+        row->setText(3, receipt.supplier);
+        row->setText(4, receipt.total.toString());
         row->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
         previous = row;
     }

@@ -14,6 +14,7 @@
 #include "clock.h"
 #include "dialogseam.h"
 #include "ovlistdialog.h"
+#include "operatorlogon.h"
 #include "utility.h"
 
 namespace {
@@ -273,18 +274,7 @@ void Tools::checkPermissions()
     // otherwise read the rows of "admin". A failed statement yields no rows.
     const QString login = utils->getLogin();
     const QString utility = QStringLiteral("Utility");
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT Operator, Class, Description FROM Permissions WHERE Class=? AND Operator=? ORDER BY keynum"));
-    query.addBindValue(utility);
-    query.addBindValue(login);
-    if (!query.exec())
-        return;
-    while (query.next()) {
-        if (Utility::storedText(query.value(0)) != login || Utility::storedText(query.value(1)) != utility)
-            continue;
-        const QString description = Utility::storedText(query.value(2));
+    for (const QString& description : OperatorLogOn::rights(login, utility)) {
         for (const Right& right : std::as_const(rights)) {
             if (!description.contains(right.description))
                 continue;

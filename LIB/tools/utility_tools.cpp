@@ -12,6 +12,7 @@
 #include "backupwriter.h"
 #include "database.h"
 #include "dialogseam.h"
+#include "diaryrecords.h"
 #include "outsideprogram.h"
 #include "paths.h"
 #include "recordmerge.h"
@@ -105,12 +106,11 @@ int selectedPet(Utility* u)
 // cannot be read.
 QString petNameHtml(Utility* u, int pet)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Name from Patient WHERE PetNumber=?"));
-    query.addBindValue(pet);
-    if (!query.exec() || !query.next())
+    QString name;
+    bool found = false;
+    if (!DiaryRecords::patientName(pet, &name, &found) || !found)
         return QString();
-    return u->rot13(Utility::storedText(query.value(0))).toHtmlEscaped();
+    return u->rot13(name).toHtmlEscaped();
 }
 } // namespace
 
