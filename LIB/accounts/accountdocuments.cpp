@@ -27,7 +27,6 @@ using LedgerValues::sum;
 using LedgerValues::decimalText;
 using LedgerValues::exec;
 
-
 QString tr(const char* text)
 {
     return QCoreApplication::translate("Utility", text);
