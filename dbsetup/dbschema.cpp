@@ -5,6 +5,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 #include <QSqlRecord>
 #include <QSqlField>
 #include <QSet>
@@ -236,7 +238,15 @@ QList<DbSchema::Statement> DbSchema::statements(Dialect dialect, const Build& bu
 bool DbSchema::build(QSqlDatabase& db, const QString& settingsDriver, const Build& build, QString* error)
 {
     const Dialect dialect = dialectOf(settingsDriver);
-    const QList<Statement> list = statements(dialect, build);
+    QList<Statement> list = statements(dialect, build);
+    if ((build.parts & Tables) && !LedgerSummary::keptOn(db, dialect)) {
+        // A Galera node keeps no ledger summary (see ledgersummary.h).
+        QStringList summary = LedgerSummary::triggerStatements(dialect);
+        summary << LedgerSummary::tableStatement(dialect);
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&summary](const Statement& s) { return summary.contains(s.sql); }),
+                   list.end());
+    }
     const bool goOn = bool(build.onFailure);
     const bool transaction = takesDdlInTransaction(db, dialect);
     // PostgreSQL refuses every statement of a transaction after a failed one: going on past a

@@ -241,8 +241,21 @@ bool LedgerSummary::install(QSqlDatabase& db, const QString& settingsDriver, QSt
     return install(db, DbSchema::dialectOf(settingsDriver), error, ownTransaction, done);
 }
 
+bool LedgerSummary::keptOn(QSqlDatabase& db, Dialect dialect)
+{
+    if (dialect != DbSchema::MySql)
+        return true;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT @@wsrep_on")) || !q.next())
+        return true; // a server without Galera has no such variable
+    const QString on = q.value(0).toString().trimmed();
+    return !(on == QLatin1String("1") || on.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0);
+}
+
 bool LedgerSummary::install(QSqlDatabase& db, Dialect dialect, QString* error, bool ownTransaction, QStringList* done)
 {
+    if (!keptOn(db, dialect))
+        return true;
     // A database without the ledger or the clients (a part of the schema) has nothing to sum.
     if (!hasTable(db, QStringLiteral("Journal")) || !hasTable(db, QStringLiteral("Owner")))
         return true;

@@ -48,6 +48,11 @@ QStringList dropTriggerStatements(DbSchema::Dialect dialect);
 // The statements that fill the table anew from Journal and Owner.
 QStringList rebuildStatements();
 
+// False on a node of a MariaDB Galera cluster (wsrep_on): there the summary is not kept (no
+// table, no triggers), and the debt reports read the whole ledger as on a database not yet
+// upgraded. Under the cluster's load, statements on the nodes that had received the triggers by
+// replication failed with "Unknown trigger has an error in its body: 'Query was empty'".
+bool keptOn(QSqlDatabase& db, DbSchema::Dialect dialect);
 // True when the table and every trigger are there.
 bool isInstalled(QSqlDatabase& db, const QString& settingsDriver);
 bool isInstalled(QSqlDatabase& db, DbSchema::Dialect dialect);

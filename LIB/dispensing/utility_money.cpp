@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "dbreconnect.h"
 #include "money.h"
 
 double Utility::calcTax(double amount, double rate)
@@ -38,10 +39,9 @@ double Utility::getRounding(double* amount)
 
 double Utility::getBalBF(int account, bool withInterest)
 {
+    // A read that met a lost connection runs once more on the reopened one.
     QSqlQuery query;
-    query.prepare(Money::balanceStatement(withInterest));
-    query.addBindValue(account);
-    if (!query.exec()) {
+    if (!Db::select(query, Money::balanceStatement(withInterest), {account})) {
         showDBError(query);
         return 0;
     }

@@ -194,7 +194,14 @@ QStringList Invariants::names()
 QStringList Invariants::check(QSqlDatabase db, int examples, QList<QPair<QString, double>>* timings)
 {
     QStringList violations;
+    // A database that keeps no ledger summary (a Galera node, or one not yet upgraded) has no
+    // summary to compare.
+    bool summaryKept = false;
+    for (const QString& t : db.tables(QSql::Tables))
+        summaryKept = summaryKept || t.compare(QLatin1String("AccountSummary"), Qt::CaseInsensitive) == 0;
     for (const Check& c : checks()) {
+        if (!summaryKept && c.name == QLatin1String("account summary"))
+            continue;
         QElapsedTimer timer;
         timer.start();
         QSqlQuery q(db);
