@@ -5,8 +5,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <algorithm>
 #include <QSqlRecord>
 #include <QSqlField>
 #include <QSet>
@@ -217,9 +215,11 @@ QList<DbSchema::Statement> DbSchema::statements(Dialect dialect, const Build& bu
             list << plain(sql);
         }
         // The ledger's per-account summary and the triggers that keep it.
-        list << plain(LedgerSummary::tableStatement(dialect));
-        for (const QString& sql : LedgerSummary::triggerStatements(dialect))
-            list << plain(sql);
+        if (build.ledgerSummary) {
+            list << plain(LedgerSummary::tableStatement(dialect));
+            for (const QString& sql : LedgerSummary::triggerStatements(dialect))
+                list << plain(sql);
+        }
     }
     if (build.parts & Indexes)
         for (const QString& sql : indexStatements(dialect))
@@ -238,15 +238,9 @@ QList<DbSchema::Statement> DbSchema::statements(Dialect dialect, const Build& bu
 bool DbSchema::build(QSqlDatabase& db, const QString& settingsDriver, const Build& build, QString* error)
 {
     const Dialect dialect = dialectOf(settingsDriver);
-    QList<Statement> list = statements(dialect, build);
-    if ((build.parts & Tables) && !LedgerSummary::keptOn(db, dialect)) {
-        // A Galera node keeps no ledger summary (see ledgersummary.h).
-        QStringList summary = LedgerSummary::triggerStatements(dialect);
-        summary << LedgerSummary::tableStatement(dialect);
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&summary](const Statement& s) { return summary.contains(s.sql); }),
-                   list.end());
-    }
+    Build made = build;
+    made.ledgerSummary = build.ledgerSummary && LedgerSummary::keptOn(db, dialect); // none on a Galera node
+    const QList<Statement> list = statements(dialect, made);
     const bool goOn = bool(build.onFailure);
     const bool transaction = takesDdlInTransaction(db, dialect);
     // PostgreSQL refuses every statement of a transaction after a failed one: going on past a

@@ -85,6 +85,9 @@ enum Part {
 struct Build {
     int parts = Tables | Indexes | InitialRows;
     QString codeHash; // the administrator row is written only when given
+    // With the tables, the ledger's per-account summary and its triggers (build() leaves them out
+    // on a node that keeps none, see LedgerSummary::keptOn).
+    bool ledgerSummary = true;
     // Before each statement, its place (from 0) and the count; and once more at the end
     // (count, count).
     std::function<void(int value, int total)> onProgress;

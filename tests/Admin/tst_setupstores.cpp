@@ -114,10 +114,7 @@ void TestSetupStores::cleanup()
 #define START()                                                                                                        \
     do {                                                                                                               \
         QFETCH(int, dialect);                                                                                          \
-        TESTDB_OPEN(*m_db, TestDb::Dialect(dialect));                                                                  \
-        QVERIFY(m_db->makeDefault(TestSupport::freshSettings()));                                                      \
-        QString startWhy_;                                                                                             \
-        QVERIFY2(m_db->applySchema(&startWhy_), qPrintable(startWhy_));                                                \
+        TESTDB_INSTALLED(*m_db, TestDb::Dialect(dialect), TestSupport::freshSettings());                               \
     } while (0)
 
 void TestSetupStores::autoProcs()

@@ -99,10 +99,7 @@ private slots:
         QFETCH(int, dialect);
         QFETCH(bool, detail);
         TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QString why;
-        QVERIFY2(db.applySchema(&why), qPrintable(why));
-        QVERIFY(db.makeDefault());
+        TESTDB_INSTALLED(db, TestDb::Dialect(dialect), nullptr);
         Clock::set(QDateTime(StatementFixture::today(), QTime(9, 30)));
         QVERIFY(StatementFixture::ledger());
 
@@ -131,10 +128,7 @@ private slots:
         QFETCH(int, dialect);
         QFETCH(QString, document);
         TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QString why;
-        QVERIFY2(db.applySchema(&why), qPrintable(why));
-        QVERIFY(db.makeDefault());
+        TESTDB_INSTALLED(db, TestDb::Dialect(dialect), nullptr);
         Clock::set(QDateTime(StatementFixture::today(), QTime(9, 30)));
         QVERIFY(StatementFixture::ledger());
         const StatementRun::Options o = options();
@@ -166,10 +160,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QString why;
-        QVERIFY2(db.applySchema(&why), qPrintable(why));
-        QVERIFY(db.makeDefault());
+        TESTDB_INSTALLED(db, TestDb::Dialect(dialect), nullptr);
         Clock::set(QDateTime(StatementFixture::today(), QTime(9, 30)));
         QVERIFY(StatementFixture::ledger());
         ScriptedHost host;
@@ -196,10 +187,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QString why;
-        QVERIFY2(db.applySchema(&why), qPrintable(why));
-        QVERIFY(db.makeDefault());
+        TESTDB_INSTALLED(db, TestDb::Dialect(dialect), nullptr);
         Clock::set(QDateTime(StatementFixture::today(), QTime(9, 30)));
         QVERIFY(StatementFixture::ledger());
         QSqlQuery drop;

@@ -156,10 +156,7 @@ void TestQueueStore::cleanup()
 // the people.
 #define START(dialect)                                                                            \
     do {                                                                                          \
-        TESTDB_OPEN(*m_db, TestDb::Dialect(dialect));                                             \
-        QVERIFY(m_db->makeDefault(TestSupport::freshSettings()));                                 \
-        QString startWhy_;                                                                        \
-        QVERIFY2(m_db->applySchema(&startWhy_), qPrintable(startWhy_));                           \
+        TESTDB_INSTALLED(*m_db, TestDb::Dialect(dialect), TestSupport::freshSettings());          \
         QVERIFY(addPeople());                                                                     \
     } while (0)
 

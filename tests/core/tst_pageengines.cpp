@@ -120,10 +120,7 @@ void TestPageEngines::cleanup()
 #define START()                                                                                   \
     do {                                                                                          \
         QFETCH(int, dialect);                                                                     \
-        TESTDB_OPEN(*m_db, TestDb::Dialect(dialect));                                             \
-        QVERIFY(m_db->makeDefault(TestSupport::freshSettings()));                                 \
-        QString startWhy_;                                                                        \
-        QVERIFY2(m_db->applySchema(&startWhy_), qPrintable(startWhy_));                           \
+        TESTDB_INSTALLED(*m_db, TestDb::Dialect(dialect), TestSupport::freshSettings());          \
         QVERIFY(addPeople());                                                                     \
     } while (0)
 

@@ -99,10 +99,7 @@ private slots:
         QFETCH(int, dialect);
         QFETCH(QString, code);
         TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QString why;
-        QVERIFY2(db.applySchema(&why), qPrintable(why));
-        QVERIFY(db.makeDefault());
+        TESTDB_INSTALLED(db, TestDb::Dialect(dialect), nullptr);
         QVERIFY(fixture());
         const bool invoice = code == QLatin1String("I");
         const ClientDocuments::Completion c
@@ -143,10 +140,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QString why;
-        QVERIFY2(db.applySchema(&why), qPrintable(why));
-        QVERIFY(db.makeDefault());
+        TESTDB_INSTALLED(db, TestDb::Dialect(dialect), nullptr);
         QVERIFY(fixture());
         const ClientDocuments::Completion changed = ClientDocuments::complete(
             30, QStringLiteral("I"), {{301, 10003}, {302, 4999}}, false, true, Clock::today(), roundFive);
@@ -167,10 +161,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        TESTDB_OPEN(db, TestDb::Dialect(dialect));
-        QString why;
-        QVERIFY2(db.applySchema(&why), qPrintable(why));
-        QVERIFY(db.makeDefault());
+        TESTDB_INSTALLED(db, TestDb::Dialect(dialect), nullptr);
         QVERIFY(fixture());
         QSqlQuery head;
         bool found = false;

@@ -64,12 +64,7 @@ ReceiptStore::Request cash(int account, double amount)
 #define ENGINE_DB(db)                                                                         \
     QFETCH(int, dialect);                                                                     \
     TestDb db;                                                                                \
-    TESTDB_OPEN(db, TestDb::Dialect(dialect));                                                \
-    {                                                                                         \
-        QString why;                                                                          \
-        QVERIFY2(db.applySchema(&why), qPrintable(why));                                      \
-        QVERIFY(db.makeDefault());                                                            \
-    }
+    TESTDB_INSTALLED(db, TestDb::Dialect(dialect), nullptr)
 } // namespace
 
 class TestReceiptEngine : public QObject

@@ -90,6 +90,16 @@ bool serverExec(TestDb::Dialect dialect, const QString& statement, QString* why 
             QFAIL(qPrintable(why_));                                                          \
     } while (0)
 
+// Opens a fresh database of the dialect (as TESTDB_OPEN), gives it the installer's schema and
+// makes it the default connection with the settings store (null: the isolated settings).
+#define TESTDB_INSTALLED(db, dialect, settings)                                               \
+    do {                                                                                      \
+        TESTDB_OPEN(db, dialect);                                                             \
+        QString installWhy_;                                                                  \
+        QVERIFY2((db).applySchema(&installWhy_), qPrintable(installWhy_));                    \
+        QVERIFY((db).makeDefault(settings));                                                  \
+    } while (0)
+
 // Adds the data column "dialect" with the three dialects as rows (for _data functions).
 void addDialectRows();
 
