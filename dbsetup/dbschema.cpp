@@ -9,6 +9,7 @@
 #include <QSqlField>
 #include <QSet>
 
+#include "committoken.h"
 #include "schematables.h"
 
 namespace {
@@ -220,6 +221,8 @@ QList<DbSchema::Statement> DbSchema::statements(Dialect dialect, const Build& bu
             for (const QString& sql : LedgerSummary::triggerStatements(dialect))
                 list << plain(sql);
         }
+        // The tokens by which a COMMIT whose answer was lost is looked up.
+        list << plain(commitTokenStatement(dialect));
     }
     if (build.parts & Indexes)
         for (const QString& sql : indexStatements(dialect))
@@ -288,6 +291,7 @@ bool DbSchema::build(QSqlDatabase& db, const QString& settingsDriver, const Buil
     }
     if (build.onProgress)
         build.onProgress(total, total);
+    CommitToken::forgetAll(); // the stations' connections ask again whether the table is there
     return allOk;
 }
 
@@ -415,6 +419,19 @@ QList<DbSchema::UpgradeStep> DbSchema::upgradeSteps()
                 return true;
             return LedgerSummary::install(db, dialect, error, dialect == MySql, done);
         }};
+    // The commit tokens (CommitToken, see LIB/db/committoken.h): a database without the table
+    // gets it, empty. Until then its stations write no tokens, and a COMMIT whose answer was
+    // lost cannot be looked up.
+    steps << UpgradeStep{QStringLiteral("commit tokens"),
+                         [](QSqlDatabase& db, Dialect dialect, QStringList* done, QString* error) {
+                             if (hasTable(db.tables(QSql::Tables), CommitToken::table()))
+                                 return true;
+                             if (!run(db, plain(commitTokenStatement(dialect)), error))
+                                 return false;
+                             *done << QStringLiteral(
+                                 "Added the table CommitToken (the outcome of a commit whose answer was lost)");
+                             return true;
+                         }};
     // Later steps go here, in the order they came.
     return steps;
 }
@@ -454,6 +471,7 @@ DbSchema::UpgradeResult DbSchema::upgrade(QSqlDatabase& db, const QString& setti
         result.done.clear();
         return result;
     }
+    CommitToken::forgetAll();
     result.ok = true;
     return result;
 }

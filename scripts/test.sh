@@ -15,6 +15,13 @@
 # Between the two, the tests labelled "galera" run on a three-node MariaDB Galera cluster on
 # 127.0.0.1 with a round-robin proxy before it (scripts/galera.sh), stopped on every way out.
 # CLINOVA_GALERA=0 skips them.
+#
+# The soak (label soak, tests/reliability/tst_soak.cpp: eight busy stations in rounds, a station
+# killed in every round, merges, cash-ups and month ends) runs for CLINOVA_SOAK_SECONDS (default
+# 150) per engine: SQLite, MariaDB and PostgreSQL one after the other in the normal run, started
+# first; the Galera cluster, with a node killed in every round, in the galera run. Not under the
+# sanitizers. A longer soak: CLINOVA_SOAK_SECONDS=1800 bash scripts/test.sh -L soak (the build's
+# configuration takes the setting, for the tests' time limits).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${CLINOVA_BUILD_DIR:-$here/build}

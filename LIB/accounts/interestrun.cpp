@@ -3,6 +3,7 @@
 #include <QVariant>
 
 #include "accountguard.h"
+#include "dbreconnect.h"
 #include "money.h"
 #include "storedtext.h"
 
@@ -12,15 +13,12 @@ QString day(const QDate& date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values)
+// A read on db through the layer (again after a lost connection). A statement that cannot be
+// prepared is not run: running it would clear the preparation's error, and the failure would
+// read as an empty result.
+bool exec(QSqlQuery& query, QSqlDatabase db, const QString& sql, const QVariantList& values)
 {
-    // A statement that cannot be prepared is not run: running it would clear the preparation's
-    // error, and the failure would read as an empty result.
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    return query.exec();
+    return Db::select(query, sql, values, db);
 }
 
 double sum(const QVariant& value)
@@ -43,7 +41,7 @@ InterestRun::Result InterestRun::charge(int account, const QDate& today, double 
     result.monthEnd = AccountMath::lastDayOfMonth(AccountMath::monthsBack(today, 1));
 
     QSqlQuery owner(db);
-    if (!exec(owner, QStringLiteral("SELECT Interest FROM Owner WHERE AccountNumber=?"), {account})) {
+    if (!exec(owner, db, QStringLiteral("SELECT Interest FROM Owner WHERE AccountNumber=?"), {account})) {
         result.outcome = Result::ReadFailed;
         result.failed = std::move(owner);
         return result;
@@ -62,7 +60,7 @@ InterestRun::Result InterestRun::charge(int account, const QDate& today, double 
     sql += QStringLiteral(" FROM Journal WHERE AccountNumber=? AND Description IN ('I','RF','R')");
     values << account;
     QSqlQuery sums(db);
-    if (!exec(sums, sql, values)) {
+    if (!exec(sums, db, sql, values)) {
         result.outcome = Result::ReadFailed;
         result.failed = std::move(sums);
         return result;

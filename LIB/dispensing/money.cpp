@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "dbreconnect.h"
+
 qint64 Money::truncate6(double value)
 {
     // Written with six decimals (rounded there), then cut at the decimal point: "-0.400000"
@@ -113,10 +115,10 @@ bool Money::balances(const QList<int>& accounts, bool withInterest, QHash<int, d
         const QList<int> part = accounts.mid(from, chunk);
         QSqlQuery query;
         query.setForwardOnly(true);
-        query.prepare(balancesStatement(withInterest, int(part.size())));
+        QVariantList values;
         for (int account : part)
-            query.addBindValue(account);
-        if (!query.exec())
+            values << account;
+        if (!Db::select(query, balancesStatement(withInterest, int(part.size())), values))
             return StoreError::of(query, error);
         while (query.next())
             if (!query.value(1).isNull() && result)

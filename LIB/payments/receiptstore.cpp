@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "accountguard.h"
+#include "dbreconnect.h"
 #include "money.h"
 #include "storedtext.h"
 
@@ -211,10 +212,10 @@ bool ReceiptStore::openRows(int account, QList<OpenRow>* rows, StoreError* error
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT MyNumber, (Amount-Rounding), Description FROM Journal WHERE AccountNumber=? "
-                                 "AND (Description='I' OR Description='IA') AND CrossRef=0"));
-    query.addBindValue(account);
-    if (!query.exec())
+    if (!Db::select(query,
+                    QStringLiteral("SELECT MyNumber, (Amount-Rounding), Description FROM Journal WHERE AccountNumber=? "
+                                   "AND (Description='I' OR Description='IA') AND CrossRef=0"),
+                    {account}))
         return StoreError::of(query, error);
     while (query.next()) {
         OpenRow row;
@@ -233,11 +234,12 @@ bool ReceiptStore::referenceTaken(const QString& payRef, bool* ok, StoreError* e
     query.setForwardOnly(true);
     // Only a receipt with its live posting "R" counts: a voided one does not, nor a row that a
     // crash left without its posting.
-    query.prepare(QStringLiteral("SELECT Receipt.MyNumber FROM Receipt WHERE Receipt.PayRef=? AND EXISTS (SELECT 1 "
-                                 "FROM Journal WHERE Journal.MyNumber=Receipt.MyNumber AND Journal.Description='R' "
-                                 "AND Journal.AccountNumber=Receipt.AccountNumber)"));
-    query.addBindValue(payRef);
-    const bool ran = query.exec();
+    const bool ran =
+        Db::select(query,
+                   QStringLiteral("SELECT Receipt.MyNumber FROM Receipt WHERE Receipt.PayRef=? AND EXISTS (SELECT 1 "
+                                  "FROM Journal WHERE Journal.MyNumber=Receipt.MyNumber AND Journal.Description='R' "
+                                  "AND Journal.AccountNumber=Receipt.AccountNumber)"),
+                   {payRef});
     if (ok)
         *ok = ran;
     if (!ran)
@@ -249,9 +251,9 @@ bool ReceiptStore::isPosted(int number, bool* ok)
 {
     QSqlQuery q;
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND (Description='R' OR Description='VR')"));
-    q.addBindValue(number);
-    const bool ran = q.exec();
+    const bool ran = Db::select(
+        q, QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND (Description='R' OR Description='VR')"),
+        {number});
     if (ok)
         *ok = ran;
     return ran && q.next();
