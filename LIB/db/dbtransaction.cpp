@@ -150,6 +150,12 @@ bool Db::beginWrite(QSqlDatabase& db, QSqlError* error)
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             if (error)
                 *error = begin.lastError();
+            const QStringList open = SqliteBusy::openReads(db);
+            if (!open.isEmpty())
+                qWarning(
+                    "A write began while a read of its connection was still open (SQLite refuses it the lock while "
+                    "another station writes): %s",
+                    qPrintable(open.join(QStringLiteral(" | "))));
             return false;
         }
         SqliteBusy::holding(db);

@@ -44,7 +44,7 @@ struct State {
     qint64 waitStart = 0;    // when the statement waiting now began to wait
     qint64 deadline = 0;     // a write transaction's end of waiting (0: none)
     int deadlines = 0;       // Deadline scopes open (nested transactions share the outer one)
-    bool checkpoint = false; // a checkpoint waits for readers: briefly only
+    bool checkpoint = false; // a checkpoint that starts the log afresh: it waits only briefly
     qint64 heldSince = 0;    // this connection took the write lock then (0: it holds none)
     QString notePath;        // "<file>-writer"
     int noteFd = -1;
@@ -89,9 +89,9 @@ int busyHandler(void* arg, int count)
     const qint64 now = steadyMs();
     if (count == 0)
         s->waitStart = now;
-    qint64 until = s->waitStart + (s->checkpoint ? SqliteBusy::restartWaitMs() : SqliteBusy::limitMs());
-    if (!s->checkpoint && s->deadline > 0)
-        until = s->deadline;
+    qint64 until = s->checkpoint ? s->waitStart + SqliteBusy::restartWaitMs()
+        : s->deadline > 0        ? s->deadline
+                                 : s->waitStart + SqliteBusy::limitMs();
     if (now >= until)
         return 0;
     // About a millisecond, a little more or less, so that waiting stations do not try in step.
@@ -100,21 +100,27 @@ int busyHandler(void* arg, int count)
     return 1;
 }
 
-// After every commit: the pages now in the log. Above the mark, a checkpoint that starts the
-// log afresh (waiting briefly for the readers); when they do not let it, the plain one, which
-// copies what no reader needs, as SQLite's own would have.
+// After every commit: the pages now in the log. Above the mark, first the plain checkpoint,
+// which copies into the file what no reader still needs while the other stations go on writing
+// (as SQLite's own would have). When it copied the whole log, one that starts the log afresh
+// and truncates it: it takes the write lock, copies what came since (a commit or so), waits
+// restartWaitMs() at most for the readers still reading from the log, and lets it be when they
+// do not finish by then (a report that reads for long holds the log until it is done): a later
+// commit tries again. So the log's upkeep holds the other stations off for milliseconds only.
 int walHook(void* arg, sqlite3* raw, const char* name, int pages)
 {
     auto* s = static_cast<State*>(arg);
     if (pages < SqliteBusy::checkpointPages())
         return SQLITE_OK;
     const qint64 started = steadyMs();
-    s->checkpoint = true;
-    int rc = sqlite3_wal_checkpoint_v2(raw, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    s->checkpoint = false;
-    const bool restarted = rc != SQLITE_BUSY;
-    if (!restarted)
-        sqlite3_wal_checkpoint_v2(raw, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    int logged = 0, copied = 0;
+    sqlite3_wal_checkpoint_v2(raw, name, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+    bool restarted = false;
+    if (logged > 0 && copied >= logged) {
+        s->checkpoint = true;
+        restarted = sqlite3_wal_checkpoint_v2(raw, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+        s->checkpoint = false;
+    }
     QMutexLocker lock(&statsMutex);
     SqliteBusy::Stats& st = statsOf();
     st.longestCheckpointMs = qMax(st.longestCheckpointMs, steadyMs() - started);
@@ -179,7 +185,7 @@ void SqliteBusy::install(const QSqlDatabase& db)
 int SqliteBusy::limitMs()
 {
     const int ms = limit.loadRelaxed();
-    return ms > 0 ? ms : 5000;
+    return ms > 0 ? ms : 10000;
 }
 
 void SqliteBusy::setLimitMs(int ms)
@@ -286,6 +292,17 @@ QString SqliteBusy::busyMessage(const QSqlDatabase& db)
         .arg(seconds);
 }
 
+QStringList SqliteBusy::openReads(const QSqlDatabase& db)
+{
+    QStringList open;
+    sqlite3* raw = handleOf(db);
+    for (sqlite3_stmt* stmt = raw ? sqlite3_next_stmt(raw, nullptr) : nullptr; stmt;
+         stmt = sqlite3_next_stmt(raw, stmt))
+        if (sqlite3_stmt_busy(stmt) && sqlite3_stmt_readonly(stmt))
+            open << QString::fromUtf8(sqlite3_sql(stmt));
+    return open;
+}
+
 int SqliteBusy::checkpointPages()
 {
     return 1000;
@@ -293,7 +310,7 @@ int SqliteBusy::checkpointPages()
 
 int SqliteBusy::restartWaitMs()
 {
-    return 100;
+    return 10;
 }
 
 qint64 SqliteBusy::walBytes(const QSqlDatabase& db)

@@ -6,17 +6,21 @@
 //     waited long slept up to 100 ms between tries while stations that came later tried every
 //     few milliseconds and took the lock first, again and again (one station of eight stored a
 //     quarter of what the others stored).
-//   - A write waits limitMs() (5 s) for the lock in all, over every try of its transaction
+//   - A write waits limitMs() (10 s) for the lock in all, over every try of its transaction
 //     (Db::transact sets the deadline, Deadline), never the limit once per try. When the
 //     lock stays held that long the write ends with one message that names the station holding
 //     it (busyMessage()), never the driver's text: each station notes beside the file who it is
 //     when it takes the lock ("<file>-writer", holding()) and clears it when it lets go.
 //   - The log: SQLite copies the log into the file (a checkpoint) and starts it from the
 //     beginning only when no reader is still reading from it. With eight stations some read at
-//     every moment, so the log grew through a busy day and every read and commit slowed with it.
-//     After a commit that leaves the log above checkpointPages() the station runs a checkpoint
-//     that waits briefly for the readers (at most restartWaitMs()) and starts the log afresh
-//     (committed()); the log's size then stays near that mark however long the day.
+//     every moment, and a report that reads for seconds holds the log whole: it grew to 20 MB in
+//     a quarter of an hour of eight busy stations.
+//     After a commit that leaves the log above checkpointPages() the station copies the log into
+//     the file while the others go on writing and, when all of it is copied, starts it afresh
+//     (truncated), waiting at most restartWaitMs() for the readers still reading from it; else
+//     a later commit tries again. So the log's upkeep holds the others off for milliseconds only,
+//     and the log stays near that mark, above it only while a long read lasts (a report reading
+//     for seconds).
 #ifndef SQLITEBUSY_H
 #define SQLITEBUSY_H
 
@@ -26,7 +30,8 @@
 namespace SqliteBusy {
 // Installs the suite's busy handler and log hook on an open SQLite connection (Db::setUpSqlite).
 void install(const QSqlDatabase& db);
-// How long a write waits for the lock in all (5 s); tests shorten it, 0 restores it.
+// How long a write waits for the lock in all (10 s: a merge or a start-up clean-up on a large
+// file holds it for seconds); tests shorten it, 0 restores it.
 int limitMs();
 void setLimitMs(int ms);
 
@@ -59,9 +64,13 @@ void setOperator(const QString& login);
 QString holder(const QSqlDatabase& db);
 // The message of a write that waited limitMs() for a lock that stayed held.
 QString busyMessage(const QSqlDatabase& db);
+// The statements of this connection that are still reading (stepped, not yet at their end nor
+// reset). Such a read keeps an old view of the file, and SQLite refuses the write lock to its
+// connection at once, without waiting, while another station has written since.
+QStringList openReads(const QSqlDatabase& db);
 
-// The log's checkpoint mark in pages (1000 pages: about 4 MB) and the longest a checkpoint waits
-// for readers before it lets it be (100 ms).
+// The log's checkpoint mark in pages (1000 pages: about 4 MB) and the longest the checkpoint that
+// starts the log afresh waits for the lock and the readers (10 ms).
 int checkpointPages();
 int restartWaitMs();
 // The log's size in bytes now (0 without a log).

@@ -218,7 +218,7 @@ void TestTransaction::sqliteSetUp()
     // then reads 0: a write waits for another station's lock Db::sqliteBusyTimeoutMs() in all.
     QVERIFY(q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next());
     QCOMPARE(q.value(0).toInt(), 0);
-    QCOMPARE(Db::sqliteBusyTimeoutMs(), 5000);
+    QCOMPARE(Db::sqliteBusyTimeoutMs(), 10000);
 
     // A write transaction holds the write lock from its start: a second connection cannot
     // begin one until the first is done.

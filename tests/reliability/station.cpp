@@ -8,6 +8,7 @@
 // which writes "<n> <B|C|S> <0|1>" to standard output before the statement runs (the count, a
 // begin, a commit or another statement, and whether a transaction is open); at statement
 // number killAt (> 0) the station kills itself with SIGKILL before the statement runs.
+// Its clock stands at 10:00 on 2026-12-01, or on the day CLINOVA_STATION_DAY names.
 // With CLINOVA_STATION_WAIT=1 it prints "ready" once set up and starts when it reads a line, so
 // that several stations start at one moment. At the end it prints "done <result>" and every
 // message box it was shown as "box <caption>|<text>" (exit 0; 1 when the store failed), and before
@@ -242,7 +243,9 @@ int main(int argc, char** argv)
         return 4;
     utils->setLocale(QStringLiteral("C"));
     utils->login = QStringLiteral("admin");
-    Clock::set(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
+    // The station's day: 2026-12-01, or the one CLINOVA_STATION_DAY names ("yyyy-MM-dd").
+    const QDate day = QDate::fromString(env("CLINOVA_STATION_DAY"), QStringLiteral("yyyy-MM-dd"));
+    Clock::set(QDateTime(day.isValid() ? day : QDate(2026, 12, 1), QTime(10, 0)));
     const bool killInPreview = qgetenv("CLINOVA_STATION_KILL_IN_PREVIEW") == "1";
     DialogSeam::setResponder([killInPreview](DialogSeam::Record& r) -> QVariant {
         if (qobject_cast<DocPrint*>(r.object)) {

@@ -1,18 +1,19 @@
 // A busy practice played for a few minutes (label soak): eight stations (station.cpp "loop")
 // storing, completing, paying and voiding at once, two stations on each of four clients (new
-// clients every round), in rounds of CLINOVA_SOAK_ROUND seconds (default 30) for CLINOVA_SOAK_SECONDS in all (default
-// 150). In every round a station is killed with SIGKILL and started again for the rest of the
-// round, two clients are merged, the day is cashed up while the stations work, and the month end
-// runs after the round. On a SQLite file, the private MariaDB and PostgreSQL servers, and the
-// Galera cluster of scripts/galera.sh (label galera: the stations spread over its nodes through
-// the proxy, one node killed with SIGKILL in every round and started again while the stations
-// work).
+// clients every round), in rounds of CLINOVA_SOAK_ROUND seconds (default 30) for
+// CLINOVA_SOAK_SECONDS in all (default 150), every round a day of December 2026. In every round a
+// station is killed with SIGKILL and started again for the rest of the round, two clients are
+// merged, the day is cashed up while the stations work, and the month end runs after the round.
+// On a SQLite file, the private MariaDB and PostgreSQL servers, and the Galera cluster of
+// scripts/galera.sh (label galera: the stations spread over its nodes through the proxy, one
+// node killed with SIGKILL in every round and started again while the stations work).
 //
 // After every round every invariant holds (on every node of the cluster, and the nodes hold the
 // same rows); at the end no station was shown a message box or met a read it could not make,
 // and none starved (each stored at least a third of what the median station stored). Each round
-// prints its figures: the stores, the stores of each station, the longest single step of any
-// station, the reconnections, and on SQLite the size of the write-ahead log through the round.
+// prints its figures: the stores, the stores of each station, and on SQLite the size of the
+// write-ahead log through the round and the longest hold of its write lock; at the end the
+// longest single step of any station and the reconnections.
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -225,7 +226,7 @@ private slots:
                 QVERIFY(StationLines::patient(account + 1000, account, QStringLiteral("Moved %1").arg(account)));
                 QVERIFY(StationLines::completedInvoice(account, account + 1000) > 0);
             }
-        const QProcessEnvironment environment = StationRun::environment(db);
+        QProcessEnvironment environment = StationRun::environment(db);
         auto start = [&](const QStringList& arguments) {
             auto* p = new QProcess;
             p->setProcessEnvironment(environment);
@@ -235,6 +236,7 @@ private slots:
         const QString wal = database + QStringLiteral("-wal");
         QStringList problems;
         QStringList boxes;
+        QStringList openReads;
         qint64 longest = 0, heldMost = 0, checkpointMost = 0;
         int reconnects = 0, conflicts = 0, stores = 0, kills = 0, nodeKills = 0, merges = 0, cashUps = 0, monthEnds = 0;
         qint64 walLargest = 0;
@@ -244,6 +246,9 @@ private slots:
         for (int r = 0; r < rounds; ++r) {
             // Each station loops for the round; one of them is killed at a moment of the round and
             // started again for what is left of it.
+            // Every round is a day of the month: its cash-up takes that day's rows.
+            environment.insert(QStringLiteral("CLINOVA_STATION_DAY"),
+                               QDate(2026, 12, 1).addDays(r).toString(QStringLiteral("yyyy-MM-dd")));
             QElapsedTimer clock;
             clock.start();
             for (int i = 0; i < stationCount; ++i) {
@@ -263,28 +268,37 @@ private slots:
             bool killed = false, nodeKilled = false;
             std::unique_ptr<QProcess> merge, cashUp, nodeStart;
             qint64 walEnd = 0, walMost = 0, roundHeld = 0, roundCheckpoint = 0;
+            qint64 loopHeld = 0;
+            QStringList heldBy; // SQLite: the longest hold of the lock by the other processes of the round
             // The other processes' holds of a SQLite file's lock ("sqlite held=<ms> checkpoint=<ms>").
-            auto holds = [&](const StationRun::Outcome& o) {
+            auto holds = [&](const StationRun::Outcome& o, const QString& what) {
                 static const QRegularExpression line(QStringLiteral("sqlite held=(\\d+) checkpoint=(\\d+)"));
                 const QRegularExpressionMatch m = line.match(QString::fromLocal8Bit(o.output));
                 if (m.hasMatch()) {
                     roundHeld = qMax(roundHeld, m.captured(1).toLongLong());
+                    heldBy << QStringLiteral("%1 %2 ms").arg(what, m.captured(1));
                     roundCheckpoint = qMax(roundCheckpoint, m.captured(2).toLongLong());
                 }
             };
             auto collect = [&](Station& s) {
                 const Told told = Told::of(QString::fromLocal8Bit(s.process->readAllStandardOutput()));
+                const QString errors = QString::fromLocal8Bit(s.process->readAllStandardError());
                 if (!told.ended && s.process->exitStatus() == QProcess::NormalExit)
                     problems << QStringLiteral("round %1: a station ended without its tally (exit %2): %3")
                                     .arg(r + 1)
                                     .arg(s.process->exitCode())
-                                    .arg(QString::fromLocal8Bit(s.process->readAllStandardError()).right(800));
+                                    .arg(errors.right(800));
+                // The layer's note of a write that began while a read of its connection was open.
+                for (const QString& l : errors.split(QLatin1Char('\n')))
+                    if (l.contains(QLatin1String("A write began while a read")) && openReads.size() < 5)
+                        openReads << l.simplified().right(300);
                 s.runs << told;
                 s.roundStores += told.stores;
                 s.stores += told.stores;
                 stores += told.stores;
                 longest = qMax(longest, told.longest);
                 roundHeld = qMax(roundHeld, told.held);
+                loopHeld = qMax(loopHeld, told.held);
                 roundCheckpoint = qMax(roundCheckpoint, told.checkpoint);
                 reconnects += told.reconnects;
                 conflicts += told.conflicts;
@@ -363,7 +377,7 @@ private slots:
             }
             for (QProcess* p : {merge.get(), cashUp.get()}) {
                 const StationRun::Outcome o = StationRun::read(*p);
-                holds(o);
+                holds(o, p->arguments().value(0));
                 for (const QString& b : o.boxes)
                     boxes << QStringLiteral("round %1, %2: %3").arg(r + 1).arg(p->arguments().value(0), b);
                 if (o.done.isEmpty() || o.done == QLatin1String("failed"))
@@ -384,7 +398,7 @@ private slots:
                 std::unique_ptr<QProcess> monthEnd(start({QStringLiteral("monthend")}));
                 monthEnd->waitForFinished(300000);
                 const StationRun::Outcome o = StationRun::read(*monthEnd);
-                holds(o);
+                holds(o, QStringLiteral("monthend"));
                 ++monthEnds;
                 for (const QString& b : o.boxes)
                     boxes << QStringLiteral("round %1, month end: %2").arg(r + 1).arg(b);
@@ -445,11 +459,12 @@ private slots:
                   qPrintable(each.join(QLatin1Char(' '))),
                   dialect == TestDb::SQLite ? qPrintable(
                       QStringLiteral("; WAL up to %1 KB, %2 KB at the end; database %3 KB; lock held at most "
-                                     "%4 ms, checkpoint at most %5 ms")
+                                     "%4 ms by a station (%5), checkpoint at most %6 ms")
                           .arg(walMost / 1024)
                           .arg(walEnd / 1024)
                           .arg(QFileInfo(database).size() / 1024)
-                          .arg(roundHeld)
+                          .arg(loopHeld)
+                          .arg(heldBy.join(QStringLiteral(", ")))
                           .arg(roundCheckpoint))
                                             : "",
                   cluster ? qPrintable(QStringLiteral("; node %1 killed and started again").arg(node)) : "");
@@ -477,6 +492,8 @@ private slots:
                                  .arg(checkpointMost))
                 : "",
             int(boxes.size()));
+        for (const QString& l : openReads)
+            qInfo("%s", qPrintable(l));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
         QVERIFY(stores > 0);
