@@ -261,11 +261,36 @@ bool ReceiptStore::isPosted(int number, bool* ok)
 
 int ReceiptStore::clearUnposted()
 {
+    // Read first, outside any transaction: a start finds none nearly always, and then takes no
+    // write lock at all (on a shared SQLite file the delete over every receipt held the other
+    // stations off for seconds at each start). The rows found go in one transaction, the
+    // condition tested again.
+    QSqlQuery unposted;
+    unposted.setForwardOnly(true);
+    if (!Db::select(unposted, QStringLiteral("SELECT MyNumber FROM Receipt WHERE NOT ") + postedCondition(QStringLiteral("Receipt"))))
+        return -1;
+    QVariantList numbers;
+    while (unposted.next())
+        numbers << unposted.value(0);
+    unposted = QSqlQuery();
+    if (numbers.isEmpty())
+        return 0;
     int removed = 0;
     const TxResult tx = Db::transact([&](DbWork& w) {
         removed = 0;
-        return w.exec(QStringLiteral("DELETE FROM Receipt WHERE NOT ") + postedCondition(QStringLiteral("Receipt")), {},
-                      &removed);
+        for (int first = 0; first < numbers.size(); first += 200) {
+            const QVariantList part = numbers.mid(first, 200);
+            QStringList marks;
+            for (int i = 0; i < part.size(); ++i)
+                marks << QStringLiteral("?");
+            int rows = 0;
+            if (!w.exec(QStringLiteral("DELETE FROM Receipt WHERE MyNumber IN (%1) AND NOT ").arg(marks.join(QLatin1Char(',')))
+                            + postedCondition(QStringLiteral("Receipt")),
+                        part, &rows))
+                return false;
+            removed += rows;
+        }
+        return true;
     });
     return tx.committed() ? removed : -1;
 }
