@@ -73,6 +73,37 @@ DbSchema::Dialect DbSchema::dialectOf(const QString& settingsDriver)
     return Postgres;
 }
 
+QStringList DbSchema::stationGrants(Dialect dialect, const QString& database, const QString& account)
+{
+    QStringList out;
+    if (dialect == MySql) {
+        auto name = [](QString n) { return QLatin1Char('`') + n.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`'); };
+        // In the database-wide grant "_", "%" and a backslash are wildcards: escaped, it names this
+        // database alone. A table's grant names its database plainly.
+        QString pattern;
+        for (const QChar c : database) {
+            if (c == QLatin1Char('_') || c == QLatin1Char('%') || c == QLatin1Char('\\'))
+                pattern += QLatin1Char('\\');
+            pattern += c;
+        }
+        out << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1.* TO %2").arg(name(pattern), account);
+        for (const QString& queue : SchemaTables::queueTables())
+            out << QStringLiteral("GRANT ALTER ON %1.%2 TO %3").arg(name(database), name(queue), account);
+    } else if (dialect == Postgres) {
+        auto name = [](QString n) { return QLatin1Char('"') + n.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); };
+        const QString role = name(account);
+        out << QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(name(database), role)
+            << QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role)
+            << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role)
+            << QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1").arg(role)
+            << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO %1")
+                   .arg(role)
+            << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO %1")
+                   .arg(role);
+    }
+    return out;
+}
+
 QStringList DbSchema::tableNames()
 {
     return SchemaTables::names();

@@ -12,6 +12,7 @@
 #include "dialogseam.h"
 #include "hmrcfile.h"
 #include "reportrun.h"
+#include "schematables.h"
 #include "utility.h"
 
 namespace {
@@ -155,13 +156,12 @@ bool CashUpRun::markRows(DbWork& w, const QDate& day, const QList<CashUpSource::
 
 void CashUpRun::cleanQueues(const QString& driver)
 {
-    static const char* const queues[] = {"TheatreQ", "MiscQ", "HospitalQ", "ConsultQ", "RxQ"};
-    for (const char* queue : queues) {
+    const QStringList& queues = SchemaTables::queueTables();
+    for (const QString& queue : queues) {
         QSqlQuery remove;
-        remove.exec(QStringLiteral("DELETE FROM %1 WHERE Status='C'").arg(QLatin1String(queue)));
+        remove.exec(QStringLiteral("DELETE FROM %1 WHERE Status='C'").arg(queue));
     }
-    for (const char* queue : queues) {
-        const QString table = QLatin1String(queue);
+    for (const QString& table : queues) {
         QSqlQuery rows;
         if (!rows.exec(QStringLiteral("SELECT QNumber from %1").arg(table)) || rows.next())
             continue;

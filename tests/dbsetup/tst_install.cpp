@@ -546,7 +546,7 @@ void TestInstall::wizardMariaDb()
         grants << q.value(0).toString();
     // The grant names this one database: its "_" are escaped, so they are no wildcards.
     QVERIFY2(grants.join(QLatin1Char('\n'))
-                 .contains(QStringLiteral("ALL PRIVILEGES ON `%1`.*").arg(DbInstaller::grantPattern(name))),
+                 .contains(QStringLiteral("SELECT, INSERT, UPDATE, DELETE ON `%1`.*").arg(DbInstaller::grantPattern(name))),
              qPrintable(grants.join(QLatin1Char('\n'))));
     QVERIFY(!grants.join(QLatin1Char('\n')).contains(QStringLiteral("GRANT OPTION")));
     q.exec(QStringLiteral("DROP DATABASE `%1`").arg(name));
