@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "accountsummary.h"
 #include "backuprestore.h"
 #include "backupwriter.h"
 #include "dbschema.h"
@@ -184,8 +185,7 @@ private slots:
         QString why;
         QVERIFY2(schema(db, &why), qPrintable(why));
         QSqlDatabase d = db.database();
-        QVERIFY2(LedgerSummary::suspend(d, db.driver(), &why), qPrintable(why));
-        QVERIFY2(exec(d, QStringLiteral("DROP TABLE AccountSummary"), &why), qPrintable(why));
+        QVERIFY2(LedgerSummary::remove(d, DbSchema::dialectOf(db.driver()), &why), qPrintable(why));
         QVERIFY(!LedgerSummary::isInstalled(d, db.driver()));
         QVERIFY2(exec(d, row(QStringLiteral("11"), "I", "5.00", 30), &why), qPrintable(why));
 
@@ -206,6 +206,68 @@ private slots:
         QVERIFY2(exec(d, row(QStringLiteral("10"), "R", "-2.45", 31), &why), qPrintable(why));
         QCOMPARE(summaryOf(d, 10), QStringLiteral("80.00 7.00 6"));
         QVERIFY2(summaryViolations(d).isEmpty(), qPrintable(summaryViolations(d).join(QLatin1Char('\n'))));
+    }
+
+    // A summary that is not whole (a trigger gone: a restore or an upgrade of an earlier version
+    // stopped half-way) is not read: the debt reports read the ledger. The upgrade makes it anew
+    // from the ledger. A whole one that drifted from the ledger (written around its triggers) is
+    // found by the upgrade's comparison and rebuilt, and the upgrade says so.
+    void notWholeOrDrifted_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("said");
+        for (int d = TestDb::SQLite; d <= TestDb::PostgreSQL; ++d) {
+            const QString name = TestDb::dialectName(TestDb::Dialect(d));
+            QTest::newRow(qPrintable(name + QStringLiteral(" insert trigger gone")))
+                << d << QStringLiteral("trigger") << QStringLiteral("Made the table AccountSummary anew");
+            QTest::newRow(qPrintable(name + QStringLiteral(" every trigger gone")))
+                << d << QStringLiteral("triggers") << QStringLiteral("Made the table AccountSummary anew");
+            QTest::newRow(qPrintable(name + QStringLiteral(" a row changed")))
+                << d << QStringLiteral("row")
+                << QStringLiteral("Rebuilt the account summary of the ledger: it differed from the ledger for 2 account(s)");
+            QTest::newRow(qPrintable(name + QStringLiteral(" rows gone")))
+                << d << QStringLiteral("rows")
+                << QStringLiteral("Rebuilt the account summary of the ledger: it differed from the ledger for 2 account(s)");
+        }
+    }
+    void notWholeOrDrifted()
+    {
+        QFETCH(int, dialect);
+        QFETCH(QString, damage);
+        QFETCH(QString, said);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QString why;
+        QVERIFY2(schema(db, &why), qPrintable(why));
+        QSqlDatabase d = db.database();
+        const DbSchema::Dialect schemaDialect = DbSchema::dialectOf(db.driver());
+        QVERIFY(AccountSummary::kept(d));
+        const QStringList drops = LedgerSummary::dropTriggerStatements(schemaDialect);
+        if (damage == QLatin1String("trigger"))
+            QVERIFY2(exec(d, drops.first(), &why), qPrintable(why));
+        else if (damage == QLatin1String("triggers"))
+            for (const QString& sql : drops)
+                QVERIFY2(exec(d, sql, &why), qPrintable(why));
+        else if (damage == QLatin1String("row"))
+            QVERIFY2(exec(d, QStringLiteral("UPDATE AccountSummary SET Balance=Balance+1 WHERE AccountNumber IN (10,11)"), &why),
+                     qPrintable(why));
+        else
+            QVERIFY2(exec(d, QStringLiteral("DELETE FROM AccountSummary"), &why), qPrintable(why));
+        const bool whole = damage == QLatin1String("row") || damage == QLatin1String("rows");
+        QCOMPARE(AccountSummary::kept(d), whole);
+        // Postings meanwhile: the summary no longer sees them.
+        QVERIFY2(exec(d, row(QStringLiteral("10"), "I", "5.00", 30), &why), qPrintable(why));
+
+        const DbSchema::UpgradeResult r = DbSchema::upgrade(d, db.driver());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.done.join(QLatin1Char('\n')).contains(said), qPrintable(r.done.join(QLatin1Char('\n'))));
+        QVERIFY(AccountSummary::kept(d));
+        QVERIFY2(summaryViolations(d).isEmpty(), qPrintable(summaryViolations(d).join(QLatin1Char('\n'))));
+        QCOMPARE(summaryOf(d, 10), QStringLiteral("87.45 7.00 6"));
+        const DbSchema::UpgradeResult again = DbSchema::upgrade(d, db.driver());
+        QVERIFY2(again.ok, qPrintable(again.error));
+        QCOMPARE(again.done, QStringList());
     }
 
     // The backup leaves the derived table out; the restore loads the rows without the triggers
