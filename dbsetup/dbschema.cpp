@@ -428,10 +428,10 @@ QList<DbSchema::UpgradeStep> DbSchema::upgradeSteps()
     // whole one (the table and every trigger) gets it made anew from the ledger (it holds nothing
     // else); a whole one gets this version's triggers and is compared with the ledger, and
     // rebuilt when they differ. Nothing half made stays when the step fails (ledgersummary.h).
-    steps << UpgradeStep{
-        QStringLiteral("ledger summary"), [](QSqlDatabase& db, Dialect dialect, QStringList* done, QString* error) {
-            return LedgerSummary::upgrade(db, dialect, dialect != MySql, done, error);
-        }};
+    steps << UpgradeStep{QStringLiteral("ledger summary"),
+                         [](QSqlDatabase& db, Dialect dialect, QStringList* done, QString* error) {
+                             return LedgerSummary::upgrade(db, dialect, dialect != MySql, done, error);
+                         }};
     // Later steps go here, in the order they came.
     return steps;
 }

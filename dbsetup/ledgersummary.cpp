@@ -151,8 +151,9 @@ bool triggersCurrent(QSqlDatabase& db, Dialect dialect, bool* ok)
                          "AND LOWER(TRIGGER_NAME) IN ('journal_summary_insert','journal_summary_update',"
                          "'journal_summary_delete','owner_summary_insert') AND ACTION_STATEMENT LIKE '%")
             + QLatin1String(mysqlSwitch) + QStringLiteral("%' AND ACTION_STATEMENT LIKE '%HANDLER FOR 1146%'")
-        : QStringLiteral("SELECT COUNT(*) FROM pg_proc WHERE proname IN ('account_summary_journal','account_summary_owner') "
-                         "AND pg_function_is_visible(oid) AND prosrc LIKE '%")
+        : QStringLiteral(
+              "SELECT COUNT(*) FROM pg_proc WHERE proname IN ('account_summary_journal','account_summary_owner') "
+              "AND pg_function_is_visible(oid) AND prosrc LIKE '%")
             + QLatin1String(postgresSwitch) + QStringLiteral("%'");
     Db::statementHook(sql);
     QSqlQuery q(db);
@@ -242,9 +243,10 @@ QStringList LedgerSummary::triggerStatements(Dialect dialect)
         list << QStringLiteral("CREATE TRIGGER Journal_summary_delete AFTER DELETE ON Journal FOR EACH ROW BEGIN "
                                "%1 THEN %2 END IF; END")
                     .arg(guard, remove);
-        list << QStringLiteral("CREATE TRIGGER Owner_summary_insert AFTER INSERT ON Owner FOR EACH ROW BEGIN "
-                               "%1 THEN INSERT IGNORE INTO AccountSummary (AccountNumber,Balance,Voided,Paid,Invoiced,Entries) "
-                               "VALUES (NEW.AccountNumber,0,0,0,0,0); END IF; END")
+        list << QStringLiteral(
+                    "CREATE TRIGGER Owner_summary_insert AFTER INSERT ON Owner FOR EACH ROW BEGIN "
+                    "%1 THEN INSERT IGNORE INTO AccountSummary (AccountNumber,Balance,Voided,Paid,Invoiced,Entries) "
+                    "VALUES (NEW.AccountNumber,0,0,0,0,0); END IF; END")
                     .arg(guard);
         break;
     }
@@ -253,20 +255,21 @@ QStringList LedgerSummary::triggerStatements(Dialect dialect)
         // summed once at its end.
         const QString off = QStringLiteral("IF current_setting('%1', true)='on' THEN RETURN NULL; END IF; ")
                                 .arg(QLatin1String(postgresSwitch));
-        list << QStringLiteral(
-                    "CREATE OR REPLACE FUNCTION account_summary_journal() RETURNS trigger LANGUAGE plpgsql AS $summary$ "
-                    "BEGIN %8"
-                    "IF TG_OP='UPDATE' OR TG_OP='DELETE' THEN IF %1 THEN %2; END IF; END IF; "
-                    "IF TG_OP='UPDATE' OR TG_OP='INSERT' THEN IF %3 THEN "
-                    "INSERT INTO AccountSummary (AccountNumber,Balance,Voided,Paid,Invoiced,Entries) "
-                    "VALUES (NEW.AccountNumber,%4,%5,%6,%7,1) "
-                    "ON CONFLICT (AccountNumber) DO UPDATE SET Balance=AccountSummary.Balance+EXCLUDED.Balance,"
-                    "Voided=AccountSummary.Voided+EXCLUDED.Voided,Paid=AccountSummary.Paid+EXCLUDED.Paid,"
-                    "Invoiced=AccountSummary.Invoiced+EXCLUDED.Invoiced,Entries=AccountSummary.Entries+1; "
-                    "END IF; END IF; "
-                    "RETURN NULL; END $summary$")
-                    .arg(counts("OLD"), moveBy("OLD", "-"), counts("NEW"), balance("NEW"), voided("NEW"), paid("NEW"),
-                         invoiced("NEW"), off);
+        list
+            << QStringLiteral(
+                   "CREATE OR REPLACE FUNCTION account_summary_journal() RETURNS trigger LANGUAGE plpgsql AS $summary$ "
+                   "BEGIN %8"
+                   "IF TG_OP='UPDATE' OR TG_OP='DELETE' THEN IF %1 THEN %2; END IF; END IF; "
+                   "IF TG_OP='UPDATE' OR TG_OP='INSERT' THEN IF %3 THEN "
+                   "INSERT INTO AccountSummary (AccountNumber,Balance,Voided,Paid,Invoiced,Entries) "
+                   "VALUES (NEW.AccountNumber,%4,%5,%6,%7,1) "
+                   "ON CONFLICT (AccountNumber) DO UPDATE SET Balance=AccountSummary.Balance+EXCLUDED.Balance,"
+                   "Voided=AccountSummary.Voided+EXCLUDED.Voided,Paid=AccountSummary.Paid+EXCLUDED.Paid,"
+                   "Invoiced=AccountSummary.Invoiced+EXCLUDED.Invoiced,Entries=AccountSummary.Entries+1; "
+                   "END IF; END IF; "
+                   "RETURN NULL; END $summary$")
+                   .arg(counts("OLD"), moveBy("OLD", "-"), counts("NEW"), balance("NEW"), voided("NEW"), paid("NEW"),
+                        invoiced("NEW"), off);
         list << QStringLiteral(
                     "CREATE OR REPLACE FUNCTION account_summary_owner() RETURNS trigger LANGUAGE plpgsql AS $summary$ "
                     "BEGIN %1INSERT INTO AccountSummary (AccountNumber,Balance,Voided,Paid,Invoiced,Entries) "
@@ -306,9 +309,10 @@ QStringList LedgerSummary::fillStatements(const QString& into)
                            "COUNT(*) FROM Journal WHERE AccountNumber IS NOT NULL AND Description NOT IN ('Q','VR') "
                            "GROUP BY AccountNumber")
                 .arg(into),
-            QStringLiteral("INSERT INTO %1 (AccountNumber,Balance,Voided,Paid,Invoiced,Entries) "
-                           "SELECT Owner.AccountNumber,0,0,0,0,0 FROM Owner WHERE Owner.AccountNumber IS NOT NULL AND NOT EXISTS "
-                           "(SELECT 1 FROM %1 WHERE %1.AccountNumber=Owner.AccountNumber)")
+            QStringLiteral(
+                "INSERT INTO %1 (AccountNumber,Balance,Voided,Paid,Invoiced,Entries) "
+                "SELECT Owner.AccountNumber,0,0,0,0,0 FROM Owner WHERE Owner.AccountNumber IS NOT NULL AND NOT EXISTS "
+                "(SELECT 1 FROM %1 WHERE %1.AccountNumber=Owner.AccountNumber)")
                 .arg(into)};
 }
 
@@ -319,12 +323,13 @@ QStringList LedgerSummary::rebuildStatements()
 
 QString LedgerSummary::differenceStatement()
 {
-    return QStringLiteral("SELECT COUNT(*) FROM (SELECT AccountNumber FROM ("
-                          "SELECT Journal.AccountNumber AS AccountNumber, SUM(%1) AS B, SUM(%2) AS V, SUM(%3) AS P, "
-                          "SUM(%4) AS I, COUNT(*) AS E FROM Journal WHERE %5 GROUP BY Journal.AccountNumber "
-                          "UNION ALL SELECT AccountNumber, -Balance, -Voided, -Paid, -Invoiced, -Entries FROM AccountSummary"
-                          ") parts GROUP BY AccountNumber HAVING ABS(SUM(B))>0.001 OR ABS(SUM(V))>0.001 "
-                          "OR ABS(SUM(P))>0.001 OR ABS(SUM(I))>0.001 OR SUM(E)<>0) differing")
+    return QStringLiteral(
+               "SELECT COUNT(*) FROM (SELECT AccountNumber FROM ("
+               "SELECT Journal.AccountNumber AS AccountNumber, SUM(%1) AS B, SUM(%2) AS V, SUM(%3) AS P, "
+               "SUM(%4) AS I, COUNT(*) AS E FROM Journal WHERE %5 GROUP BY Journal.AccountNumber "
+               "UNION ALL SELECT AccountNumber, -Balance, -Voided, -Paid, -Invoiced, -Entries FROM AccountSummary"
+               ") parts GROUP BY AccountNumber HAVING ABS(SUM(B))>0.001 OR ABS(SUM(V))>0.001 "
+               "OR ABS(SUM(P))>0.001 OR ABS(SUM(I))>0.001 OR SUM(E)<>0) differing")
         .arg(balance("Journal"), voided("Journal"), paid("Journal"), invoiced("Journal"), counts("Journal"));
 }
 
@@ -341,7 +346,11 @@ bool LedgerSummary::keptOn(QSqlDatabase& db, Dialect dialect)
 
 // ---- the load --------------------------------------------------------------------------------
 
-LedgerSummary::Load::Load(QSqlDatabase db, Dialect dialect) : m_db(db), m_dialect(dialect) {}
+LedgerSummary::Load::Load(QSqlDatabase db, Dialect dialect)
+    : m_db(db)
+    , m_dialect(dialect)
+{
+}
 
 void LedgerSummary::Load::prepare()
 {
@@ -442,8 +451,9 @@ bool LedgerSummary::make(QSqlDatabase& db, Dialect dialect, bool inTransaction, 
             + fillStatements(buildTable())
             + QStringList{QStringLiteral("RENAME TABLE %1 TO %2").arg(buildTable(), table())};
         if (!runAll(db, build, error)) {
-            runEach(db, QStringList{QStringLiteral("DROP TABLE IF EXISTS %1").arg(buildTable())}
-                            + dropTriggerStatements(dialect));
+            runEach(db,
+                    QStringList{QStringLiteral("DROP TABLE IF EXISTS %1").arg(buildTable())}
+                        + dropTriggerStatements(dialect));
             return false;
         }
         // 4. Rows a station wrote between the fill and the rename were summed by no trigger:
@@ -467,9 +477,9 @@ bool LedgerSummary::make(QSqlDatabase& db, Dialect dialect, bool inTransaction, 
         }
     }
     if (done) {
-        *done << (before == AccountSummary::Absent ? QStringLiteral("Added the table %1").arg(table())
-                                                   : QStringLiteral("Made the table %1 anew: some of its triggers were missing")
-                                                         .arg(table()));
+        *done << (before == AccountSummary::Absent
+                      ? QStringLiteral("Added the table %1").arg(table())
+                      : QStringLiteral("Made the table %1 anew: some of its triggers were missing").arg(table()));
         *done << QStringLiteral("Rebuilt the account summary of the ledger");
     }
     return true;
@@ -535,7 +545,8 @@ bool LedgerSummary::upgrade(QSqlDatabase& db, Dialect dialect, bool inTransactio
         return false;
     }
     if (done)
-        *done << QStringLiteral("Rebuilt the account summary of the ledger: it differed from the ledger for %1 account(s)")
+        *done << QStringLiteral(
+                     "Rebuilt the account summary of the ledger: it differed from the ledger for %1 account(s)")
                      .arg(differing);
     return true;
 }

@@ -342,12 +342,16 @@ bool writeLedgerBackup(const QString& file, int accounts, int* ledgerRows, QStri
     int number = 1000;
     *ledgerRows = 0;
     for (int a = 2; a < 2 + accounts; ++a) {
-        if (!insert(sdb, QStringLiteral("INSERT INTO Owner (AccountNumber,Surname,Initials,Title,Notes) VALUES (?,?,'J','Mr','')"),
+        if (!insert(sdb,
+                    QStringLiteral(
+                        "INSERT INTO Owner (AccountNumber,Surname,Initials,Title,Notes) VALUES (?,?,'J','Mr','')"),
                     {a, QStringLiteral("Client%1").arg(a)}))
             return false;
         for (int i = 0; i < 8; ++i, ++*ledgerRows)
-            if (!insert(sdb, QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,MyNumber) "
-                                            "VALUES (?,?,?,?,0,?)"),
+            if (!insert(sdb,
+                        QStringLiteral(
+                            "INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,MyNumber) "
+                            "VALUES (?,?,?,?,0,?)"),
                         {a, QLatin1String(codes[i]), QDate(2023, 1, 1).addDays(a * 7 + i * 31).toString(Qt::ISODate),
                          QLatin1String(amounts[(i + a) % 8]), ++number}))
                 return false;
@@ -426,26 +430,33 @@ void TestInstall::restoreSumsTheLedgerOnce()
         QVERIFY2(summaryViolations(db).isEmpty(), qPrintable(summaryViolations(db).join(QLatin1Char('\n'))));
         QCOMPARE(number(db, QStringLiteral("SELECT COUNT(*) FROM AccountSummary WHERE Entries>0")), 60);
         if (d == TestDb::PostgreSQL) {
-            QVERIFY(number(db, QStringLiteral("SELECT COUNT(*) FROM pg_tables WHERE tablename='journal' "
-                                              "AND tableowner=current_user"))
+            QVERIFY(number(db,
+                           QStringLiteral("SELECT COUNT(*) FROM pg_tables WHERE tablename='journal' "
+                                          "AND tableowner=current_user"))
                     == 0); // the administrator's table
             // The restore's counts of row writes reach the statistics once its session has
             // ended: read after the ledger's inserts are all counted.
             qlonglong journalInserts = -1;
             for (int tries = 0; tries < 600 && journalInserts < ledgerRows; ++tries) {
-                journalInserts = number(db, QStringLiteral("SELECT n_tup_ins FROM pg_stat_user_tables WHERE relname='journal'"));
+                journalInserts =
+                    number(db, QStringLiteral("SELECT n_tup_ins FROM pg_stat_user_tables WHERE relname='journal'"));
                 if (journalInserts < ledgerRows)
                     QTest::qWait(50);
             }
             QCOMPARE(journalInserts, qlonglong(ledgerRows));
             const qlonglong rows = number(db, QStringLiteral("SELECT COUNT(*) FROM AccountSummary"));
             // Each summary row written once, by the sum at the end: none by a trigger.
-            QCOMPARE(number(db, QStringLiteral("SELECT n_tup_upd FROM pg_stat_user_tables WHERE relname='accountsummary'")), 0);
-            QCOMPARE(number(db, QStringLiteral("SELECT n_tup_ins FROM pg_stat_user_tables WHERE relname='accountsummary'")), rows);
+            QCOMPARE(number(db,
+                            QStringLiteral("SELECT n_tup_upd FROM pg_stat_user_tables WHERE relname='accountsummary'")),
+                     0);
+            QCOMPARE(number(db,
+                            QStringLiteral("SELECT n_tup_ins FROM pg_stat_user_tables WHERE relname='accountsummary'")),
+                     rows);
         }
         // The triggers keep it from here on.
-        QVERIFY(insert(db, QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,MyNumber) "
-                                          "VALUES (2,'I','2024-05-01',10.00,0,99999)")));
+        QVERIFY(insert(db,
+                       QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,MyNumber) "
+                                      "VALUES (2,'I','2024-05-01',10.00,0,99999)")));
         QVERIFY2(summaryViolations(db).isEmpty(), qPrintable(summaryViolations(db).join(QLatin1Char('\n'))));
         db.close();
     }
@@ -466,21 +477,27 @@ void TestInstall::upgradeWithoutTheTriggerRight()
     QString err;
     QVERIFY2(DbSchema::build(db, tdb.driver(), build, &err), qPrintable(err));
     QVERIFY2(LedgerSummary::remove(db, DbSchema::MySql, &err), qPrintable(err)); // an earlier version's database
-    QVERIFY(insert(db, QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,MyNumber) "
-                                      "VALUES (1,'I','2024-05-01',48.10,0,7)")));
+    QVERIFY(insert(db,
+                   QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,MyNumber) "
+                                  "VALUES (1,'I','2024-05-01',48.10,0,7)")));
     const Db::ConnectionSettings c = tdb.connectionSettings();
     const QString account = QStringLiteral("clinova_nt%1").arg(QCoreApplication::applicationPid());
     QVERIFY(TestSupport::serverExec(TestDb::MySQL, QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(account)));
-    QVERIFY(TestSupport::serverExec(TestDb::MySQL, QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'nt-pw'").arg(account)));
+    QVERIFY(TestSupport::serverExec(TestDb::MySQL,
+                                    QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'nt-pw'").arg(account)));
     struct DropUser {
         QString account;
-        ~DropUser() { TestSupport::serverExec(TestDb::MySQL, QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(account)); }
+        ~DropUser()
+        {
+            TestSupport::serverExec(TestDb::MySQL, QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(account));
+        }
     } dropUser{account};
     // Every right on the database but TRIGGER.
     QVERIFY2(TestSupport::serverExec(TestDb::MySQL,
-                                     QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER, CREATE "
-                                                    "TEMPORARY TABLES, LOCK TABLES, EXECUTE, CREATE VIEW, SHOW VIEW, CREATE "
-                                                    "ROUTINE, ALTER ROUTINE, REFERENCES ON `%1`.* TO '%2'@'%'")
+                                     QStringLiteral(
+                                         "GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER, CREATE "
+                                         "TEMPORARY TABLES, LOCK TABLES, EXECUTE, CREATE VIEW, SHOW VIEW, CREATE "
+                                         "ROUTINE, ALTER ROUTINE, REFERENCES ON `%1`.* TO '%2'@'%'")
                                          .arg(c.database, account),
                                      &err),
              qPrintable(err));
@@ -499,8 +516,9 @@ void TestInstall::upgradeWithoutTheTriggerRight()
     bool ok = false;
     QCOMPARE(AccountSummary::presentTriggers(db, &ok), QStringList());
     QVERIFY(ok);
-    QCOMPARE(number(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() "
-                                       "AND LOWER(TABLE_NAME) LIKE 'accountsummary%'")),
+    QCOMPARE(number(db,
+                    QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() "
+                                   "AND LOWER(TABLE_NAME) LIKE 'accountsummary%'")),
              0);
 
     o.adminName = c.user;
@@ -531,8 +549,9 @@ void TestInstall::upgradeAfterAStoppedRun()
     const Db::ConnectionSettings c = tdb.connectionSettings();
     const auto waiting = [&db, &c]() {
         return number(db,
-                      QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB=? AND INFO LIKE "
-                                     "'CREATE INDEX ix_journal_date%' AND STATE LIKE 'Waiting for table metadata lock%'"),
+                      QStringLiteral(
+                          "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB=? AND INFO LIKE "
+                          "'CREATE INDEX ix_journal_date%' AND STATE LIKE 'Waiting for table metadata lock%'"),
                       {c.database});
     };
     const auto open = [&c](const QString& name) {
@@ -578,17 +597,19 @@ void TestInstall::upgradeAfterAStoppedRun()
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DB_ADMIN_PW"), c.password);
         p.setProcessEnvironment(env);
-        p.start(dbsetupBinary(), {QStringLiteral("--upgrade"), QStringLiteral("--driver"), tdb.driver(), QStringLiteral("--server"),
-                                  c.host, QStringLiteral("--port"), QString::number(c.port), QStringLiteral("--database"),
-                                  c.database, QStringLiteral("--admin-user"), c.user, QStringLiteral("--admin-password-env"),
-                                  QStringLiteral("DB_ADMIN_PW")});
+        p.start(dbsetupBinary(),
+                {QStringLiteral("--upgrade"), QStringLiteral("--driver"), tdb.driver(), QStringLiteral("--server"),
+                 c.host, QStringLiteral("--port"), QString::number(c.port), QStringLiteral("--database"), c.database,
+                 QStringLiteral("--admin-user"), c.user, QStringLiteral("--admin-password-env"),
+                 QStringLiteral("DB_ADMIN_PW")});
         QVERIFY(p.waitForStarted());
         for (int tries = 0; tries < 1200 && waiting() < 2 && p.state() != QProcess::NotRunning; ++tries)
             QTest::qWait(25);
         QVERIFY2(waiting() == 2, qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
         QVERIFY(holder.commit());
         QVERIFY(p.waitForFinished(120000));
-        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput()), errors = QString::fromLocal8Bit(p.readAllStandardError());
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput()),
+                      errors = QString::fromLocal8Bit(p.readAllStandardError());
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(errors + out));
         QVERIFY2(!errors.contains(QStringLiteral("Duplicate key name")), qPrintable(errors));
         standIn.join();

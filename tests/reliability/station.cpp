@@ -53,10 +53,10 @@
 
 #include "backuprestore.h"
 #include "clock.h"
-#include "dialogseam.h"
-#include "dispense.h"
 #include "dbreconnect.h"
 #include "dbschema.h"
+#include "dialogseam.h"
+#include "dispense.h"
 #include "dispensestore.h"
 #include "docprint.h"
 #include "money.h"

@@ -83,7 +83,8 @@ private slots:
     {
         QTest::addColumn<int>("dialect");
         QTest::addColumn<QString>("operation");
-        for (const char* op : {"invoice", "receipt", "receipt-preview", "stock", "void", "merge", "restore", "upgrade"}) {
+        for (const char* op :
+             {"invoice", "receipt", "receipt-preview", "stock", "void", "merge", "restore", "upgrade"}) {
             const bool everyEngine = qstrcmp(op, "restore") == 0 || qstrcmp(op, "upgrade") == 0;
             for (TestDb::Dialect d : {TestDb::SQLite, TestDb::MySQL, TestDb::PostgreSQL})
                 if (everyEngine || d != TestDb::PostgreSQL)
@@ -163,7 +164,8 @@ private slots:
                 }
                 for (const auto& index : upgradeIndexes)
                     if (!run(dialect == TestDb::MySQL
-                                 ? QStringLiteral("DROP INDEX IF EXISTS %1 ON %2").arg(QLatin1String(index[0]), QLatin1String(index[1]))
+                                 ? QStringLiteral("DROP INDEX IF EXISTS %1 ON %2")
+                                       .arg(QLatin1String(index[0]), QLatin1String(index[1]))
                                  : QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index[0]))))
                         return QStringList();
                 if (StationLines::completedInvoice(42, 420) < 0)
@@ -228,13 +230,15 @@ private slots:
                         return QStringLiteral("upgrade, after the kill: %1").arg(v);
                 const StationRun::Outcome again = StationRun::run(stationDb, QStringList{operation}, 0);
                 if (again.killed || again.exitCode != 0)
-                    return QStringLiteral("upgrade run again: failed: %1 %2").arg(again.boxes.join(QLatin1Char(';')), QString::fromUtf8(again.errors));
+                    return QStringLiteral("upgrade run again: failed: %1 %2")
+                        .arg(again.boxes.join(QLatin1Char(';')), QString::fromUtf8(again.errors));
                 if (!AccountSummary::kept(checked))
                     return QStringLiteral("upgrade run again: the summary is not whole");
                 QString why;
                 const QStringList missing = DbSchema::missingIndexes(checked, stationDb.driver(), &why);
                 if (!missing.isEmpty() || !why.isEmpty())
-                    return QStringLiteral("upgrade run again: indexes missing: %1 %2").arg(missing.join(QLatin1Char(' ')), why);
+                    return QStringLiteral("upgrade run again: indexes missing: %1 %2")
+                        .arg(missing.join(QLatin1Char(' ')), why);
                 return QString();
             }
             const QHash<QString, int> now = StationLines::tableCounts(checked);

@@ -22,7 +22,7 @@ namespace {
 class PlainReader : public ReportReader
 {
 public:
-    void busy() override {}
+    void busy() override { }
     Read select(QSqlQuery& query, const QString& sql, const QVariantList& values) override
     {
         query = QSqlQuery();
@@ -60,10 +60,13 @@ bool practice(quint32 seed, int firstNumber)
                                        .arg(credit ? QStringLiteral("-") : QString())
                                        .arg(random.bounded(400))
                                        .arg(random.bounded(100), 2, 10, QLatin1Char('0'));
-            const QString rounding = random.bounded(5) == 0 ? QStringLiteral("0.0%1").arg(random.bounded(5)) : QStringLiteral("0.00");
+            const QString rounding =
+                random.bounded(5) == 0 ? QStringLiteral("0.0%1").arg(random.bounded(5)) : QStringLiteral("0.00");
             if (random.bounded(30) == 0) {
-                if (!run(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,Amount,Rounding,MyNumber) VALUES (?,?,?,?,?)"),
-                         {account, code, amount, rounding, ++number}))
+                if (!run(
+                        QStringLiteral(
+                            "INSERT INTO Journal (AccountNumber,Description,Amount,Rounding,MyNumber) VALUES (?,?,?,?,?)"),
+                        {account, code, amount, rounding, ++number}))
                     return false;
                 continue;
             }
@@ -138,7 +141,8 @@ private slots:
         QTest::addColumn<QString>("summary");
         for (int d = TestDb::SQLite; d <= TestDb::PostgreSQL; ++d)
             for (const char* state : {"whole", "a trigger gone", "every trigger gone"})
-                QTest::newRow(qPrintable(TestDb::dialectName(TestDb::Dialect(d)) + QLatin1Char(' ') + QLatin1String(state)))
+                QTest::newRow(
+                    qPrintable(TestDb::dialectName(TestDb::Dialect(d)) + QLatin1Char(' ') + QLatin1String(state)))
                     << d << QString::fromLatin1(state);
     }
     void throughTheSummaryAsFromTheLedger()
@@ -171,7 +175,8 @@ private slots:
         const Reports whole = reports(host, &failures);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
         for (int filter = 0; filter < 3; ++filter)
-            QCOMPARE(read.debtors.at(filter).split(QStringLiteral("<item")), whole.debtors.at(filter).split(QStringLiteral("<item")));
+            QCOMPARE(read.debtors.at(filter).split(QStringLiteral("<item")),
+                     whole.debtors.at(filter).split(QStringLiteral("<item")));
         for (int m = 0; m < read.monthEnd.size(); ++m)
             QCOMPARE(read.monthEnd.at(m).split(QLatin1Char('\n')), whole.monthEnd.at(m).split(QLatin1Char('\n')));
         QCOMPARE(read.debtCredit.split(QLatin1Char('\n')), whole.debtCredit.split(QLatin1Char('\n')));

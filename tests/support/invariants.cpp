@@ -203,7 +203,8 @@ QStringList Invariants::check(QSqlDatabase db, int examples, QList<QPair<QString
     const bool summaryKept = summary == AccountSummary::Whole;
     if (summary == AccountSummary::Partial) {
         bool ok = false;
-        violations << QStringLiteral("account summary: the table AccountSummary without all of its triggers (there: %1)")
+        violations << QStringLiteral(
+                          "account summary: the table AccountSummary without all of its triggers (there: %1)")
                           .arg(AccountSummary::presentTriggers(db, &ok).join(QStringLiteral(", ")));
     } else if (summary == AccountSummary::Unknown) {
         violations << QStringLiteral("account summary: the database's triggers could not be read");
