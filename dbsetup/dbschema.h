@@ -133,8 +133,11 @@ QStringList missingIndexes(QSqlDatabase& db, const QString& settingsDriver, QStr
 
 // Upgrading an existing database to the schema of this version: an ordered list of steps, each
 // idempotent (it looks at what the database has and adds only what is missing, never touching
-// a row), so an upgrade may run any number of times. A later change of the schema adds its step
-// at the end of upgradeSteps() (dbschema.cpp).
+// a stored row; the derived ledger summary is rebuilt when it differs from the ledger), so an
+// upgrade may run any number of times, also right after a run that was stopped (MariaDB may
+// still be running that run's last statement: what it added is taken as there). Every statement
+// passes Db::statementHook. A later change of the schema adds its step at the end of
+// upgradeSteps() (dbschema.cpp).
 struct UpgradeStep {
     QString name; // what the step brings, for reports ("indexes")
     // Brings the database up to the step: one line per change made into *done; false with

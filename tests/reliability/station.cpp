@@ -34,6 +34,9 @@
 //   restore <file>                 a restore of the backup file (BackupRestore)
 //   backup <file>                  the tools panel's backup into that file (Utility::backUp,
 //                                  the plain form), its closing message among the boxes
+//   upgrade                        the upgrade of the database (DbSchema::upgrade, as
+//                                  `dbsetup --upgrade` runs it); prints what it added as
+//                                  "added <line>"
 //   loop <account> <pet> <seconds> a busy station for that long: stores an invoice of the
 //                                  three lines, completes it, pays every third with a receipt
 //                                  and voids every fifth other one; prints "tally ..." (what
@@ -53,9 +56,10 @@
 
 #include "backuprestore.h"
 #include "clock.h"
+#include "dbreconnect.h"
+#include "dbschema.h"
 #include "dialogseam.h"
 #include "dispense.h"
-#include "dbreconnect.h"
 #include "dispensestore.h"
 #include "docprint.h"
 #include "money.h"
@@ -262,6 +266,15 @@ int main(int argc, char** argv)
         qputenv("CLINOVA_STATION_BACKUP", args.value(0));
         utils->backUp();
         result = QFile::exists(QString::fromLocal8Bit(args.value(0))) ? QStringLiteral("written") : QStringLiteral("none");
+    } else if (operation == QLatin1String("upgrade")) {
+        QSqlDatabase db = QSqlDatabase::database();
+        const DbSchema::UpgradeResult upgraded = DbSchema::upgrade(db, c.driver);
+        for (const QString& line : upgraded.done)
+            std::printf("added %s\n", qPrintable(line));
+        if (upgraded.ok)
+            result = QStringLiteral("upgraded %1").arg(upgraded.done.size());
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(upgraded.error));
     } else if (operation == QLatin1String("loop")) {
         const int account = number(0), pet = number(1);
         // Its own operator's scratch table, as at a real station (named by the log-in key).
