@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "accountguard.h"
+#include "cashupqueries.h"
 #include "dbtransaction.h"
 #include "invariants.h"
 #include "ledgervoid.h"
@@ -153,6 +154,8 @@ private slots:
     void paidAtAnotherDesk();
     void voidedInvoiceLeavesCredit_data() { addDialectRows(); }
     void voidedInvoiceLeavesCredit();
+    void heldByARunningCashUp_data() { addDialectRows(); }
+    void heldByARunningCashUp();
     void paymentAfterAMergeElsewhere_data() { addDialectRows(); }
     void paymentAfterAMergeElsewhere();
     void noClient();
@@ -374,7 +377,7 @@ void TestReceipt::cancelledPreviewHoldsTheNumber()
     QVERIFY(held > 0);
     // The page says so: nothing is on the books.
     QCOMPARE(DialogSeam::last().caption, QStringLiteral("Clinova - Receipt"));
-    QVERIFY2(DialogSeam::last().text.contains(QLatin1String("the payment was not taken")),
+    QVERIFY2(DialogSeam::last().text.contains(QLatin1String("so the payment was not taken")),
              qPrintable(DialogSeam::last().text));
 
     processPreview() = true;
@@ -468,7 +471,7 @@ void TestReceipt::failedPrintKeepsThePayment()
     QVERIFY(shown(QStringLiteral("Receipt # %1 was not printed, but the payment is taken and stays on the account.\n"
                                  "To print the receipt, select it on the Documents page and press \"View Receipt\".")
                       .arg(number)));
-    QVERIFY(!shown(QStringLiteral("the payment was not taken")));
+    QVERIFY(!shown(QStringLiteral("so the payment was not taken")));
     QCOMPARE(page.pendingReceiptNumber, -1);
     const QStringList violations = Invariants::check(db.database());
     QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
@@ -547,6 +550,50 @@ void TestReceipt::voidedInvoiceLeavesCredit()
     QCOMPARE(page.PayListView->topLevelItemCount(), 0);
     QCOMPARE(page.CurBalEdit->text(), QStringLiteral("-122.50"));
     QCOMPARE(page.CashAmountEdit->text(), QStringLiteral("-122.50"));
+}
+
+// While the receipt's preview is open, the daily cash-up starts at another station (its own
+// connection) and holds the day's receipts. The preview is then closed without printing: the
+// withdrawal is refused with a message and the payment stays, as the cash-up counts it.
+void TestReceipt::heldByARunningCashUp()
+{
+    QFETCH(int, dialect);
+    TestDb db;
+    RECEPTION_START(db, TestDb::Dialect(dialect));
+    QVERIFY(client(20, QStringLiteral("Smith")) && completedInvoice(41, 20, QStringLiteral("100.00")));
+    Desk desk(20);
+    Receipt& page = *desk.page;
+    page.CashAmountEdit->setText(QStringLiteral("100.00"));
+    OtherStation other(db);
+    bool held = false;
+    DialogSeam::setResponder([&](DialogSeam::Record& r) -> QVariant {
+        auto* engine = qobject_cast<DocPrint*>(r.object);
+        if (r.kind != QLatin1String("dialog") || !engine)
+            return QVariant();
+        ++previews();
+        held = Db::transact([](DbWork& w) { return CashUpQueries::holdReceipts(w, QDate(2024, 6, 10)); }, other.db)
+                   .committed();
+        QTimer::singleShot(0, engine, [engine] { engine->pushButton4->click(); });
+        return engine->exec();
+    });
+    DialogSeam::clearHistory();
+    page.ProcessButton->click();
+    QCOMPARE(previews(), 1);
+    QVERIFY(held);
+    const int number = value(QStringLiteral("SELECT MyNumber FROM Receipt")).toInt();
+    QVERIFY(number > 0);
+    QVERIFY(shown(QStringLiteral("Receipt # %1 was taken into a cash-up or voided while it was shown, so it stays.")
+                      .arg(number)));
+    QVERIFY(!shown(QStringLiteral("so the payment was not taken")));
+    QCOMPARE(money(value(QStringLiteral("SELECT Amount FROM Journal WHERE Description='R' AND MyNumber=?"), {number})),
+             QStringLiteral("-100.00"));
+    QCOMPARE(value(QStringLiteral("SELECT Status FROM Journal WHERE Description='R' AND MyNumber=?"), {number})
+                 .toString()
+                 .trimmed(),
+             CashUpQueries::heldStatus());
+    QCOMPARE(page.pendingReceiptNumber, -1);
+    const QStringList violations = Invariants::check(db.database());
+    QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
 }
 
 // The page shows client 20 owing 100.00; another station (its own connection) merges 20 into
