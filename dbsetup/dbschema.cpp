@@ -415,6 +415,32 @@ QList<DbSchema::UpgradeStep> DbSchema::upgradeSteps()
                 return true;
             return LedgerSummary::install(db, dialect, error, dialect == MySql, done);
         }};
+    // The holder of each queue entry (Holder: the station that claimed it, so that only that
+    // station releases it): an older database gets the column, empty, in the five queue tables.
+    steps << UpgradeStep{
+        QStringLiteral("queue holders"), [](QSqlDatabase& db, Dialect dialect, QStringList* done, QString* error) {
+            const QStringList tables = db.tables(QSql::Tables);
+            for (const char* name : {"ConsultQ", "HospitalQ", "TheatreQ", "RxQ", "MiscQ"}) {
+                const QString table = QLatin1String(name);
+                if (!hasTable(tables, table)) {
+                    *error = QStringLiteral("The table %1 is missing.").arg(table);
+                    return false;
+                }
+                // PostgreSQL keeps the unquoted names in lower case.
+                const QSqlRecord columns = db.record(dialect == Postgres ? table.toLower() : table);
+                if (columns.isEmpty()) {
+                    *error = QStringLiteral("The columns of %1 could not be read.").arg(table);
+                    return false;
+                }
+                if (columns.indexOf(QStringLiteral("Holder")) >= 0) // the lookup ignores case
+                    continue;
+                const QString add = QStringLiteral("ALTER TABLE %1 ADD Holder VARCHAR(64) NOT NULL DEFAULT ''").arg(table);
+                if (!run(db, plain(add), error))
+                    return false;
+                *done << QStringLiteral("Added the column Holder to %1").arg(table);
+            }
+            return true;
+        }};
     // Later steps go here, in the order they came.
     return steps;
 }
