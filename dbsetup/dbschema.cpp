@@ -1,4 +1,5 @@
 #include "dbschema.h"
+#include "demopractice.h"
 #include "quantitycolumns.h"
 #include "ledgersummary.h"
 
@@ -285,6 +286,19 @@ bool DbSchema::build(QSqlDatabase& db, const QString& settingsDriver, const Buil
         if (goOn)
             build.onFailure(e, QStringLiteral("COMMIT"));
         return false;
+    }
+    // The demonstration's stock comes in through its opening stock receipts, stored as a
+    // clinic's are (each in a transaction of its own, so after the rows are committed).
+    if ((build.parts & DemoRows) && allOk) {
+        QSqlError e;
+        QString statement;
+        if (!DemoPractice::receiveStock(db, &e, &statement)) {
+            if (error)
+                *error = e.text() + QLatin1Char('\n') + statement;
+            if (goOn)
+                build.onFailure(e, statement);
+            return false;
+        }
     }
     if (build.onProgress)
         build.onProgress(total, total);
