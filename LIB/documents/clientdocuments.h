@@ -68,10 +68,11 @@ public:
     static bool removeReceipt(QSqlQuery& query, int number);
 
     // The Rx label's lines: the patient's name as stored (false when there is none or the read
-    // failed), the client's Title, Initials, Surname, and the label recorded against its invoice.
+    // failed), the client's Title, Initials, Surname, and the label recorded against its invoice
+    // (one transaction holding the invoice and its client, AccountGuard::holdStoredInvoice).
     static bool labelPatient(int pet, QString* name);
     static bool labelClient(QSqlQuery& query, int account);
-    static bool recordLabel(QSqlQuery& query, const QDate& date, const QString& text, int invoice);
+    static TxResult recordLabel(const QDate& date, const QString& text, int invoice);
 };
 
 #endif

@@ -28,6 +28,8 @@
 #include "installeddb.h"
 #include "invariants.h"
 #include "ledgersummary.h"
+#include "queuekind.h"
+#include "queuestore.h"
 #include "settingsfile.h"
 
 namespace {
@@ -324,6 +326,8 @@ private slots:
     void restoreSumsTheLedgerOnce();
     void upgradeWithoutTheTriggerRight();
     void upgradeAfterAStoppedRun();
+    void upgradeAddsTheQueueHolders_data() { upgradeAddsTheOperatorTags_data(); }
+    void upgradeAddsTheQueueHolders();
 };
 
 namespace {
@@ -1604,6 +1608,58 @@ void TestInstall::upgradeAddsTheOperatorTags()
     }
     QVERIFY(operators > 0);
     QCOMPARE(int(before.value(QStringLiteral("Operators")).size()), operators);
+    r = DbSchema::upgrade(db, tdb.driver());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.done, QStringList());
+}
+
+// A database made before the queue entries had holders: the stations claim and release its
+// entries by their status alone, as before; the upgrade step "queue holders" adds the column,
+// empty, to the five queue tables, every entry kept, and a second upgrade adds nothing.
+void TestInstall::upgradeAddsTheQueueHolders()
+{
+    QFETCH(int, dialect);
+    TestDb tdb;
+    TESTDB_OPEN(tdb, TestDb::Dialect(dialect));
+    QSqlDatabase db = tdb.database();
+    DbSchema::Build build;
+    build.parts = DbSchema::Tables | DbSchema::Indexes | DbSchema::InitialRows;
+    QString err;
+    QVERIFY2(DbSchema::build(db, tdb.driver(), build, &err), qPrintable(err));
+    const QStringList queues{"ConsultQ", "HospitalQ", "TheatreQ", "RxQ", "MiscQ"};
+    QStringList expected;
+    for (const QString& table : queues) {
+        QVERIFY(run(db, QStringLiteral("ALTER TABLE %1 DROP COLUMN Holder").arg(table)));
+        expected << QStringLiteral("Added the column Holder to %1").arg(table);
+    }
+    QVERIFY(run(db,
+                QStringLiteral(
+                    "INSERT INTO ConsultQ (QNumber,Vet,Surname,AccountNumber,PetName,PetNumber,Complaint,Status) "
+                    "VALUES (7,'AB','Smith',1,'Rex',1,'Limping','O')")));
+    auto status = [&] {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SELECT Status FROM ConsultQ WHERE QNumber=7")) && q.next()
+            ? q.value(0).toString().trimmed()
+            : QString();
+    };
+    QCOMPARE(QueueStore::claim(QueueKind::Consult, 7, db).rows, 1);
+    QCOMPARE(status(), QStringLiteral("B"));
+    QCOMPARE(QueueStore::release(QueueKind::Consult, 7, false, db).rows, 1);
+    QCOMPARE(status(), QStringLiteral("O"));
+    QCOMPARE(QueueStore::claim(QueueKind::Consult, 7, db).rows, 1);
+
+    DbSchema::UpgradeResult r = DbSchema::upgrade(db, tdb.driver());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.done, expected);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT Status, Holder FROM ConsultQ WHERE QNumber=7")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString().trimmed(), QStringLiteral("B"));
+    QCOMPARE(q.value(1).toString(), QString());
+    q.finish();
+    // Held before the upgrade, by nobody the column names: its station still lets it go.
+    QCOMPARE(QueueStore::release(QueueKind::Consult, 7, true, db).rows, 1);
+    QCOMPARE(status(), QStringLiteral("P"));
     r = DbSchema::upgrade(db, tdb.driver());
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.done, QStringList());

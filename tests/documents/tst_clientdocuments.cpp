@@ -188,8 +188,7 @@ private slots:
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().first, QStringLiteral("Twice daily"));
         QCOMPARE(list.first().second, QDate(2024, 3, 1));
-        QSqlQuery record;
-        QVERIFY(ClientDocuments::recordLabel(record, QDate(2024, 3, 20), QStringLiteral("Once a day"), 30));
+        QVERIFY(ClientDocuments::recordLabel(QDate(2024, 3, 20), QStringLiteral("Once a day"), 30).committed());
         list.clear();
         QVERIFY(ClientDocuments::labels(labels, 30, &list));
         QCOMPARE(list.size(), 2);
