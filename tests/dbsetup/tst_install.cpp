@@ -30,6 +30,7 @@
 #include "ledgersummary.h"
 #include "queuekind.h"
 #include "queuestore.h"
+#include "schematables.h"
 #include "settingsfile.h"
 
 namespace {
@@ -1626,7 +1627,7 @@ void TestInstall::upgradeAddsTheQueueHolders()
     build.parts = DbSchema::Tables | DbSchema::Indexes | DbSchema::InitialRows;
     QString err;
     QVERIFY2(DbSchema::build(db, tdb.driver(), build, &err), qPrintable(err));
-    const QStringList queues{"ConsultQ", "HospitalQ", "TheatreQ", "RxQ", "MiscQ"};
+    const QStringList queues = SchemaTables::queueTables();
     QStringList expected;
     for (const QString& table : queues) {
         QVERIFY(run(db, QStringLiteral("ALTER TABLE %1 DROP COLUMN Holder").arg(table)));
