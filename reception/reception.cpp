@@ -194,6 +194,7 @@ Reception::Reception(QWidget* parent, const char* name, Qt::WindowFlags fl)
     owe_lab->setPixmap(ReceptionPictures::blank());
 
     frame.readGeometry();
+    frame.fitFirstShow(stack, patient_list, splitter1);
 
     // A key that a page shares with a tab caption or the client frame ("&colour" and "&Client")
     // belongs to the page while it is shown.
