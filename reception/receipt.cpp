@@ -5,12 +5,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStatusBar>
-#include <QMainWindow>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "banknotes.h"
@@ -58,6 +59,24 @@ Receipt::Receipt(QWidget* parent, const char* name)
                              BadDebtAmountEdit})
         field->setValidator(new MoneyValidator(this, 2, nullptr));
     PayListView->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    // Both columns whole: "Inv#" as wide as an invoice number, "Amount" the rest, and the list
+    // as wide as an amount of six figures needs (with room for the scroll bar).
+    {
+        const QFontMetrics metrics(PayListView->font());
+        const int margin =
+            2 * (PayListView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, PayListView) + 1) + 2;
+        const int number = qMax(metrics.horizontalAdvance(QStringLiteral("0000000")) + margin,
+                                PayListView->header()->sectionSizeHint(0));
+        const int amount =
+            qMax(metrics.horizontalAdvance(utils ? money(-999999.99) : QStringLiteral("-999,999.99")) + margin,
+                 PayListView->header()->sectionSizeHint(1));
+        PayListView->header()->setStretchLastSection(true);
+        PayListView->setColumnWidth(0, number);
+        PayListView->setColumnWidth(1, amount);
+        PayListView->setMinimumWidth(
+            number + amount + 2 * PayListView->frameWidth()
+            + PayListView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, PayListView));
+    }
     PayListView->setRootIsDecorated(false);
     PayListView->setSortingEnabled(true);
     PayListView->sortByColumn(0, Qt::AscendingOrder);
@@ -85,9 +104,11 @@ Receipt::Receipt(QWidget* parent, const char* name)
             notes[n]->hide();
             continue;
         }
+        // A wide picture is drawn 128 by 70 pixels, so that the notes in their row beside the
+        // amounts fit the station's window on its screen (at 176 by 96 the row alone took 880).
         QPixmap picture(logo);
-        if (picture.width() > 176)
-            picture = picture.scaled(176, 96, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (picture.width() > 128)
+            picture = picture.scaled(128, 70, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         notes[n]->setIcon(QIcon(picture));
         notes[n]->setIconSize(picture.size());
         notes[n]->setFixedSize(picture.size());

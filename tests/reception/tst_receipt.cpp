@@ -719,7 +719,7 @@ void TestReceipt::fastCashFromShippedNotes()
     for (int n = 0; n < 5; ++n) {
         if (notes[n]->isHidden())
             continue;
-        QCOMPARE(notes[n]->size(), QSize(176, 96));
+        QCOMPARE(notes[n]->size(), QSize(128, 70));
         QVERIFY(!notes[n]->icon().isNull());
     }
     page.CashAmountEdit->clear();
