@@ -42,7 +42,8 @@ bool documents()
         && receipt(6, 42, QStringLiteral("-70.00"), QStringLiteral("500.00"), QString(), QStringLiteral("500.00"),
                    QStringLiteral("70.00"), QStringLiteral("0.00"))
         && receipt(9, 42, QStringLiteral("10.00"), QStringLiteral("0.00"), QStringLiteral("<img src=\"x.png\">"))
-        && ClientDocFixture::run(QStringLiteral("UPDATE Receipt SET BadDebtAmount=? WHERE MyNumber=9"), {QStringLiteral("5.00")})
+        && ClientDocFixture::run(QStringLiteral("UPDATE Receipt SET BadDebtAmount=? WHERE MyNumber=9"),
+                                 {QStringLiteral("5.00")})
         && invoice(8, 42, 420, QStringLiteral("P"))
         && line({81, 8, "Medication", "Tablets", "", "-2", "-12.37", "Y", "0", "TAB", "tab", ""})
         && line({82, 8, "Goods", "Collar", "", "-1", "-20.00", "N", "0", "COL", "", ""})
@@ -91,11 +92,13 @@ private slots:
 
         // The head.
         utils->setDetails(42, 420);
-        keep(QStringLiteral("head-42.xml"), utils->buildHeader(QStringLiteral("Invoice"), QStringLiteral("Invoice"), 7,
-                                                               QStringLiteral("2024-05-01"), true, true));
+        keep(QStringLiteral("head-42.xml"),
+             utils->buildHeader(QStringLiteral("Invoice"), QStringLiteral("Invoice"), 7, QStringLiteral("2024-05-01"),
+                                true, true));
         utils->setDetails(43, 430);
-        keep(QStringLiteral("head-43.xml"), utils->buildHeader(QStringLiteral("receipt"), QStringLiteral("Receipt"), 3,
-                                                               QStringLiteral("x"), false, false));
+        keep(QStringLiteral("head-43.xml"),
+             utils->buildHeader(QStringLiteral("receipt"), QStringLiteral("Receipt"), 3, QStringLiteral("x"), false,
+                                false));
         utils->setDetails(-1, 0);
         keep(QStringLiteral("head-none.xml"),
              utils->buildHeader(QStringLiteral("x"), QStringLiteral("Mail"), 1, QString(), false, false));
@@ -139,9 +142,10 @@ private slots:
             if (r.kind != QLatin1String("dialog"))
                 return QVariant();
             if (auto* label = qobject_cast<Label*>(r.object)) {
-                labelShown = QStringList{label->TextLabel1->text(), label->TextLabel2->text(), label->TextLabel3->text(),
-                                         label->TextLabel4->text(), label->TextEdit1->toPlainText()}
-                                 .join(QLatin1Char('\n'));
+                labelShown =
+                    QStringList{label->TextLabel1->text(), label->TextLabel2->text(), label->TextLabel3->text(),
+                                label->TextLabel4->text(), label->TextEdit1->toPlainText()}
+                        .join(QLatin1Char('\n'));
                 return 1;
             }
             auto* engine = qobject_cast<DocPrint*>(r.object);
@@ -156,16 +160,19 @@ private slots:
         utils->setDetails(42, 420);
         QCOMPARE(utils->processInvoice(7, false), 1);
         keep(QStringLiteral("invoice-7-preview.html"), preview);
-        QVERIFY(ClientDocFixture::run(QStringLiteral("INSERT INTO Labels (MyDate, Description, InvoiceNumber) VALUES (?,?,?)"),
+        QVERIFY(ClientDocFixture::run(QStringLiteral(
+                                          "INSERT INTO Labels (MyDate, Description, InvoiceNumber) VALUES (?,?,?)"),
                                       {QStringLiteral("2024-06-10"), QStringLiteral("1 tablet daily\nWith food"), 7}));
         QCOMPARE(utils->processInvoice(7, true), 1);
         QSqlQuery labels;
-        QVERIFY(labels.exec(QStringLiteral("SELECT MyDate, Description, InvoiceNumber FROM Labels ORDER BY Description")));
+        QVERIFY(
+            labels.exec(QStringLiteral("SELECT MyDate, Description, InvoiceNumber FROM Labels ORDER BY Description")));
         QStringList rows;
         while (labels.next())
             rows << dateOf(labels.value(0)) + QLatin1Char('|') + Utility::storedText(labels.value(1)) + QLatin1Char('|')
                     + QString::number(labels.value(2).toInt());
-        keep(QStringLiteral("label-7.txt"), labelShown + QStringLiteral("\n--\n") + rows.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        keep(QStringLiteral("label-7.txt"),
+             labelShown + QStringLiteral("\n--\n") + rows.join(QLatin1Char('\n')) + QLatin1Char('\n'));
         QCOMPARE(utils->processReceipt(3, false, 0, 0), 0);
         keep(QStringLiteral("receipt-3-preview.html"), preview);
 
@@ -182,7 +189,8 @@ private slots:
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(it.key()));
             const QByteArray golden = file.readAll();
             QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
-            QVERIFY2(it.value() == golden, qPrintable(it.key() + QStringLiteral(":\n") + QString::fromUtf8(it.value())));
+            QVERIFY2(it.value() == golden,
+                     qPrintable(it.key() + QStringLiteral(":\n") + QString::fromUtf8(it.value())));
         }
         QCOMPARE(QDir(goldenDir()).entryList(QDir::Files).size(), built.size());
     }
