@@ -42,7 +42,9 @@ public:
     enum class Outcome {
         Printed,     // it went out (printed, processed or mailed; or collected in concatenation
                      // mode) and what it leads to is stored
-        PrintFailed, // printing or mailing was tried and did not finish; the preview was closed
+        PrintFailed, // printing or mailing was tried and the preview was then closed: the
+                     // attempt failed, or it was the copy offered on closing (which the engine
+                     // counts as closed)
         Closed,      // closed before any attempt to print or mail
         Cancelled,   // nothing was shown (no such document, a failed read), or what it leads to
                      // could not be stored (the completion or the posting failed or was refused)

@@ -343,6 +343,42 @@ private slots:
         QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("Description='R'")), 1);
     }
 
+    // The labels of a completed invoice reviewed while another client is selected name the
+    // invoice's own client and patient, and the selection stays the caller's.
+    void labelsOfAnotherClientsInvoice()
+    {
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::SQLite);
+        QVERIFY(start(db));
+        QVERIFY(ClientDocFixture::run(QStringLiteral("UPDATE Invoice SET Status='C' WHERE MyNumber=7")));
+        QVERIFY(ClientDocFixture::run(QStringLiteral(
+                                          "INSERT INTO Labels (MyDate, Description, InvoiceNumber) VALUES (?,?,?)"),
+                                      {QStringLiteral("2024-05-01"), QStringLiteral("1 tablet daily"), 7}));
+        utils->setDetails(43, 430);
+        QString heading;
+        DialogSeam::setResponder([&heading](DialogSeam::Record& r) -> QVariant {
+            if (r.kind == QLatin1String("message"))
+                return QStringLiteral("&Yes"); // review the labels
+            if (r.kind != QLatin1String("dialog"))
+                return QVariant();
+            if (auto* label = qobject_cast<Label*>(r.object)) {
+                heading = label->TextLabel4->text();
+                return 0;
+            }
+            auto* engine = qobject_cast<DocPrint*>(r.object);
+            if (!engine)
+                return 0;
+            QTimer::singleShot(0, engine, [engine] { engine->pushButton2->click(); });
+            return engine->exec();
+        });
+        QCOMPARE(DocumentFlow(utils).invoice(7, true, ClientDocuments::InvoiceMode).outcome, Outcome::Printed);
+        QCOMPARE(heading, QStringLiteral("Mrs A Smith & \"Sons\", Rex : 2024-05-01"));
+        QCOMPARE(utils->accountNumber, 43);
+        QCOMPARE(utils->patientNumber, 430);
+        QVERIFY(utils->isAltLang());                   // client 43 reads the second language
+        QCOMPARE(count(QStringLiteral("Journal")), 0); // completed before: nothing posted
+    }
+
     // A label whose dialog never came up (the client could not be read) gives no instructions,
     // not those of the label before it.
     void rxLabelOnlyWhatWasShown()
