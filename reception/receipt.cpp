@@ -20,13 +20,14 @@
 #include "daterange.h"
 #include "dbtransaction.h"
 #include "dialogseam.h"
+#include "documentflow.h"
 #include "money.h"
 #include "moneyvalidator.h"
 #include "numberentry.h"
 #include "ovlistitem.h"
 #include "paths.h"
-#include "reception.h"
 #include "receiptstore.h"
+#include "reception.h"
 #include "setting.h"
 #include "snapscanservice.h"
 #include "utility.h"
@@ -147,7 +148,7 @@ void Receipt::showStatus(const QString& text)
 void Receipt::clearAll()
 {
     checkBox1->setChecked(false);
-    PayListView->clear();
+    clearRows();
     ChangeDueLabel->show();
     ChangeEdit->show();
     CurBalEdit->setText(money(0));
@@ -161,9 +162,22 @@ void Receipt::clearAll()
     setPalettes(OutBalEdit, false);
 }
 
-int Receipt::invoiceNumber(const QTreeWidgetItem* item)
+void Receipt::clearRows()
 {
-    return item->text(0).toInt(); // "IA" reads as 0
+    PayListView->clear();
+    rowsRead.clear();
+}
+
+const ReceiptStore::OpenRow& Receipt::rowOf(const QTreeWidgetItem* item) const
+{
+    return rowsRead.at(item->data(0, RowRole).toInt());
+}
+
+int Receipt::invoiceNumber(const QTreeWidgetItem* item) const
+{
+    // An interest row (and a row without a number) is asked about as invoice 0.
+    const ReceiptStore::OpenRow& row = rowOf(item);
+    return row.code == QLatin1String("IA") || row.number == 0 ? 0 : row.number;
 }
 
 void Receipt::loadInvoices(int account)
@@ -183,18 +197,18 @@ void Receipt::loadInvoices(int account)
     if (!ReceiptStore::openRows(account, &open, &error) && utils->showDBError(error.error, error.statement))
         return;
     const bool blocked = PayListView->blockSignals(true); // one recomputation at the end
-    // The list sorts by its first column: once, when every row is in, not at every row.
+    // The rows as read are the page's amounts; the list shows them. The list sorts by its first
+    // column: once, when every row is in, not at every row.
+    rowsRead = open;
     PayListView->setSortingEnabled(false);
-    for (const ReceiptStore::OpenRow& row : open) {
-        const int number = row.number;
-        const QString& code = row.code;
+    for (int i = 0; i < rowsRead.size(); ++i) {
+        const ReceiptStore::OpenRow& row = rowsRead.at(i);
         auto* item = new OvListItem(PayListView);
         // An interest row shows its code, never its own number.
-        item->setText(0, code == QLatin1String("IA") || number == 0 ? code : QString::number(number));
+        item->setText(0, row.code == QLatin1String("IA") || row.number == 0 ? row.code : QString::number(row.number));
         item->setText(1, money(row.amount));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        item->setData(0, CodeRole, code);
-        item->setData(0, NumberRole, number);
+        item->setData(0, RowRole, i);
     }
     PayListView->setSortingEnabled(true);
     PayListView->selectAll(); // every open item starts selected
@@ -219,7 +233,7 @@ void Receipt::showDue(double balance)
     for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = PayListView->topLevelItem(i);
         if (item->isSelected())
-            sum += Money::cents(utils->strNum(item->text(1)));
+            sum += Money::cents(rowOf(item).amount);
     }
     const double due = sum > Money::cents(balance) || (sum == 0 && empty) ? balance : sum / 100.0;
     CurBalEdit->setText(money(due));
@@ -338,10 +352,7 @@ QList<ReceiptStore::OpenRow> Receipt::openRows() const
     QList<ReceiptStore::OpenRow> rows;
     for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = PayListView->topLevelItem(i);
-        ReceiptStore::OpenRow row;
-        row.code = item->data(0, CodeRole).toString();
-        row.number = item->data(0, NumberRole).toInt();
-        row.amount = utils->strNum(item->text(1));
+        ReceiptStore::OpenRow row = rowOf(item);
         row.selected = item->isSelected();
         rows << row;
     }
@@ -430,7 +441,7 @@ void Receipt::printReceipt()
     }
     const int number = stored.number;
     pendingReceiptNumber = -1;
-    if (!utils->processReceipt(number, true, total, change)) {
+    if (!DocumentFlow(utils).receipt(number, true, total, change).kept) {
         // Closed before it was printed: the payment was taken back, and the receptionist is told
         // so; the next payment takes its number.
         pendingReceiptNumber = number;
@@ -441,7 +452,7 @@ void Receipt::printReceipt()
         if (everySelected) {
             clearAll();
         } else {
-            PayListView->clear();
+            clearRows();
             for (QLineEdit* field : {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, DiscountAmountEdit, EFTAmountEdit,
                                      BadDebtAmountEdit})
                 field->clear();
