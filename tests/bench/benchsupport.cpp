@@ -208,6 +208,13 @@ bool Bench::Cache::open(TestDb::Dialect dialect, const QString& connectionName, 
     }
     if (progress)
         progress(QStringLiteral("%1 generated in %2 s").arg(TestDb::dialectName(dialect)).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+    timer.restart();
+    if (!PracticeGen::Generator::settle(QSqlDatabase::database(connectionName), target.driver, why)) {
+        closeConnection(connectionName);
+        return false;
+    }
+    if (progress && dialect == TestDb::PostgreSQL)
+        progress(QStringLiteral("vacuumed and analyzed in %1 s").arg(timer.elapsed() / 1000.0, 0, 'f', 1));
     if (dialect == TestDb::SQLite) {
         closeConnection(connectionName);
         QFile::remove(where);
