@@ -397,17 +397,25 @@ void Receipt::printReceipt()
     request.balance = amount(OutBalEdit);
     request.heldNumber = pendingReceiptNumber;
     request.satellite = utils->dbSatellite;
-    request.links = ReceiptStore::covered(rows, selected - amount(OutBalEdit));
+    // The part of this payment that reaches the selected rows; never more than the payment
+    // itself (a credit already on the account settles no invoice here).
+    request.links = ReceiptStore::covered(rows, qMin(selected - amount(OutBalEdit), net));
     const ReceiptStore::Result stored = ReceiptStore::store(request);
     if (!stored.committed()) {
         utils->showTxError(stored.tx);
+        if (stored.linksChanged)
+            refresh(); // paid at another station: the account as it stands now
         return;
     }
     const int number = stored.number;
     pendingReceiptNumber = -1;
     if (!utils->processReceipt(number, true, total, change)) {
-        // Not printed: the payment was taken back; the next payment takes its number.
+        // Closed before it was printed: the payment was taken back, and the receptionist is told
+        // so; the next payment takes its number.
         pendingReceiptNumber = number;
+        DialogSeam::information(this, tr("Clinova - Receipt"),
+                                tr("The receipt was closed without printing, so the payment was not taken: nothing was "
+                                   "stored.\nProcess the payment again to take it."));
     } else {
         if (everySelected) {
             clearAll();

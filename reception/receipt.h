@@ -9,10 +9,13 @@
 //     stays with the practice (a card overpaid by 20.00 with 20.00 given back in cash records
 //     cash -20.00) and the ledger row "R" credits exactly that;
 //   - the row, its posting "R" and the links of the invoices it covers are one transaction of
-//     ReceiptStore before the preview (each link only while the row is still open, CrossRef 0,
-//     and only by its own code "I" or "IA" and number); a preview closed without printing takes
-//     the payment back as a whole; a number held from it is used again unless another receipt
-//     took it meanwhile.
+//     ReceiptStore before the preview (each link only by its own code "I" or "IA" and number,
+//     and never more than the payment); when a row to link was paid at another station since
+//     the page read it, nothing is stored and the page shows the account anew;
+//   - a preview closed before any attempt to print takes the payment back as a whole, and the
+//     page says that the payment was not taken; a number held from it is used again unless
+//     another receipt took it meanwhile. After an attempt to print (one that failed included)
+//     the payment stays, and the engine says how to print the receipt again.
 // An interest row shows "IA" in the "Inv#" column; its own (negative) number is kept in the
 // item's data for the link.
 //

@@ -51,6 +51,14 @@ TxResult LedgerVoid::voidWithStock(Kind kind, int number)
             return false;
         if (!changed)
             return w.abort();
+        // A voided invoice is paid by nobody: a receipt that paid it no longer names it, and
+        // its money stays on the account as credit (as the balance, which leaves the voided row
+        // out, already shows).
+        if (kind == InvoiceDocument
+            && !w.exec(QStringLiteral(
+                           "UPDATE Journal SET CrossRef=0 WHERE MyNumber=? AND Description=? AND AccountNumber=?"),
+                       {number, voidCode(kind), account}))
+            return false;
         QSqlQuery items;
         if (!w.exec(items, QStringLiteral("SELECT Category,Code,Quantity FROM InvoiceItem WHERE InvoiceNumber=?"), {number}))
             return false;

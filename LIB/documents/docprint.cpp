@@ -218,6 +218,7 @@ void DocPrint::parseXml(QString& xml, bool customForm)
     qrImageBase64.clear();
     this->customForm = customForm;
     autoDone = false;
+    sendTried = false;
     setResult(0);
     if (!concatDocuments) {
         comboBox1->setCurrentIndex(0);

@@ -609,7 +609,8 @@ int Utility::processReceipt(int number, bool isNew, double tendered, double chan
     // shown; a row stored without its posting is posted here once it has gone out.
     const bool posted = isNew && ReceiptStore::isPosted(number);
     // A new receipt that is not kept: the stored payment is taken back as a whole. A payment
-    // that a cash-up took in, or that was voided, while it was shown stays (1).
+    // that a cash-up read (running or finished), or that was voided, while it was shown stays
+    // (1), and so does one whose withdrawal failed.
     auto takeBack = [this, number, posted]() -> int {
         if (!posted) {
             deleteReceipt(this, number);
@@ -625,7 +626,8 @@ int Utility::processReceipt(int number, bool isNew, double tendered, double chan
             return 1;
         }
         showTxError(withdrawn);
-        return 0;
+        // Not withdrawn (the database failed): the payment is still on the books.
+        return withdrawn.committed() ? 0 : 1;
     };
     QString xml;
     {
@@ -639,12 +641,24 @@ int Utility::processReceipt(int number, bool isNew, double tendered, double chan
         docPrint->parseXml(xml, false);
     }
     const int result = docPrint->exec();
-    if (result == 0)
+    // Printing (or mailing) was tried and did not finish, the printer failing, say: the payment
+    // was taken all the same (the cash is in the drawer), so it stays, and the user learns how
+    // to print its receipt. Only a document closed before any attempt withdraws the payment.
+    const bool tried = isNew && result == 0 && docPrint->outputTried();
+    const auto keptUnprinted = [this, number, tried]() {
+        if (tried)
+            DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"),
+                                tr("Receipt # %1 was not printed, but the payment is taken and stays on the account.\n"
+                                   "To print the receipt, select it on the Documents page and press \"View Receipt\".")
+                                    .arg(number));
+        return 1;
+    };
+    if (result == 0 && !tried)
         return isNew ? takeBack() : 0;
     if (!isNew)
         return 0;
     if (posted)
-        return 1;
+        return keptUnprinted();
 
     // The receipt has gone out; now its Journal row, in one transaction that holds the account.
     // When the posting cannot be stored the payment is taken back as a whole: the new Receipt row
@@ -653,7 +667,7 @@ int Utility::processReceipt(int number, bool isNew, double tendered, double chan
     bool found = false;
     const TxResult stored = ReceiptStore::post(number, dbSatellite, &found);
     if (stored.committed())
-        return 1;
+        return keptUnprinted();
     if (!found && stored.outcome == TxResult::Aborted) {
         qWarning("can't locate receipt # %d", number);
         DialogSeam::warning(mainWidget(), QStringLiteral("Clinova"),

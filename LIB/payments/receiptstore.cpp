@@ -5,12 +5,19 @@
 
 #include "accountguard.h"
 #include "money.h"
+#include "numbertext.h"
 #include "storedtext.h"
 
 namespace {
 QString text(const QVariant& v)
 {
     return Db::storedText(v).trimmed();
+}
+
+// An amount of two decimals (a payment, a ledger row's money) as whole cents, of either sign.
+qint64 wholeCents(double amount)
+{
+    return qRound64(amount * 100.0);
 }
 } // namespace
 
@@ -30,7 +37,14 @@ QList<ReceiptStore::OpenRow> ReceiptStore::covered(const QList<OpenRow>& rows, d
     return paid;
 }
 
-ReceiptStore::Result ReceiptStore::store(const Request& r)
+QString ReceiptStore::paidElsewhereText()
+{
+    return QCoreApplication::translate("Receipt",
+                                       "An invoice of this payment was paid at another station meanwhile; "
+                                       "nothing was stored; the account is shown again.");
+}
+
+ReceiptStore::Result ReceiptStore::store(const Request& r, QSqlDatabase db)
 {
     const QVariantList amounts{Money::sqlAmount(r.cash),     Money::sqlAmount(r.cheque),
                                Money::sqlAmount(r.card),     Money::sqlAmount(r.eft),
@@ -38,25 +52,58 @@ ReceiptStore::Result ReceiptStore::store(const Request& r)
     const double paid = Money::nearestCents(Money::nearestCents(r.cash) + Money::nearestCents(r.cheque)
                                             + Money::nearestCents(r.card) + Money::nearestCents(r.eft)
                                             + Money::nearestCents(r.discount) + Money::nearestCents(r.badDebt));
+    // Each row once, by its own code and number.
+    QList<OpenRow> links;
+    for (const OpenRow& link : r.links) {
+        bool twice = false;
+        for (const OpenRow& earlier : links)
+            twice = twice || (earlier.code == link.code && earlier.number == link.number);
+        if (!twice)
+            links << link;
+    }
     Result result;
-    result.tx = Db::transact([&](DbWork& w) {
+    const auto body = [&](DbWork& w) {
         result.number = -1;
-        // 1. The open rows it pays, each while still open.
-        QList<OpenRow> open;
-        for (const OpenRow& link : r.links) {
+        result.linksChanged = false;
+        // 1. The open rows it pays, locked, each still open as the page read it; their
+        // amounts as the ledger holds them.
+        qint64 linked = 0;
+        qint64 largest = 0;
+        bool missing = false;
+        for (const OpenRow& link : links) {
             bool ok = false;
             bool found = false;
-            w.value(w.forUpdate(QStringLiteral("SELECT MyNumber FROM Journal WHERE AccountNumber=? AND Description=? "
-                                               "AND MyNumber=? AND CrossRef=0")),
-                    {r.account, link.code, link.number}, &ok, &found);
+            const QVariant due =
+                w.value(w.forUpdate(QStringLiteral(
+                            "SELECT Amount-Rounding FROM Journal WHERE AccountNumber=? AND Description=? "
+                            "AND MyNumber=? AND CrossRef=0")),
+                        {r.account, link.code, link.number}, &ok, &found);
             if (!ok)
                 return false;
-            if (found)
-                open << link;
+            if (!found) {
+                // Paid (or voided) at another station since the page read it, or moved away
+                // with its account (which the account's check below tells).
+                missing = true;
+                continue;
+            }
+            const qint64 cents = wholeCents(due.toDouble());
+            linked += cents;
+            largest = qMax(largest, cents);
         }
         // 2. The account.
         if (!AccountGuard::hold(w, r.account))
             return false;
+        if (missing) {
+            result.linksChanged = true;
+            return w.fail(QCoreApplication::translate("Receipt", "Clinova - Receipt"), paidElsewhereText());
+        }
+        // A payment settles no more than it pays, row by row and in all.
+        if (!links.isEmpty() && (largest > wholeCents(paid) || linked > wholeCents(paid)))
+            return w.fail(QCoreApplication::translate("Receipt", "Clinova - Receipt"),
+                          QCoreApplication::translate("Receipt",
+                                                      "The invoices this payment would settle come to %1, "
+                                                      "more than the payment of %2; nothing was stored.")
+                              .arg(NumberText::numStr(linked / 100.0, 2), NumberText::numStr(paid, 2)));
 
         // A number held from a withdrawn receipt, unless another receipt took it meanwhile.
         int given = -1;
@@ -113,27 +160,28 @@ ReceiptStore::Result ReceiptStore::store(const Request& r)
             return false;
 
         // The links, each only by its own code and number and only while open.
-        if (!open.isEmpty()) {
+        if (!links.isEmpty()) {
             QSqlQuery update(w.database());
             if (!w.prepare(update, QStringLiteral("UPDATE Journal SET CrossRef=? WHERE AccountNumber=? AND Description=? "
                                                   "AND MyNumber=? AND CrossRef=0")))
                 return false;
-            for (const OpenRow& link : open)
+            for (const OpenRow& link : links)
                 if (!w.run(update, {number, r.account, link.code, link.number}))
                     return false;
         }
         result.number = number;
         return true;
-    });
+    };
+    result.tx = Db::transact(body, db);
     if (!result.tx.committed())
         result.number = -1;
     return result;
 }
 
-TxResult ReceiptStore::withdraw(int number, bool* kept)
+TxResult ReceiptStore::withdraw(int number, bool* kept, QSqlDatabase db)
 {
     *kept = false;
-    return Db::transact([&](DbWork& w) {
+    const auto body = [&](DbWork& w) {
         *kept = false;
         QSqlQuery row(w.database());
         row.setForwardOnly(true);
@@ -145,8 +193,9 @@ TxResult ReceiptStore::withdraw(int number, bool* kept)
         bool standing = false;
         while (row.next()) {
             account = row.value(0).toInt();
-            // Voided, or taken into a cash-up: the receipt is part of the books now.
-            if (text(row.value(1)) != QLatin1String("R") || text(row.value(2)) == QLatin1String("P"))
+            // Voided, or read by a cash-up (held by a running one, "U", or taken into a finished
+            // one, "P"): the receipt is part of the books now. A fresh posting has no status.
+            if (text(row.value(1)) != QLatin1String("R") || !text(row.value(2)).isEmpty())
                 standing = true;
         }
         row.finish();
@@ -164,7 +213,8 @@ TxResult ReceiptStore::withdraw(int number, bool* kept)
                 return false;
         }
         return w.exec(QStringLiteral("DELETE FROM Receipt WHERE MyNumber=?"), {number});
-    });
+    };
+    return Db::transact(body, db);
 }
 
 TxResult ReceiptStore::post(int number, bool satellite, bool* found)

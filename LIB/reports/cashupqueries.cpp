@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "dbtransaction.h"
 #include "quantitytext.h"
 #include "reportreader.h"
 #include "reportxml.h"
@@ -25,6 +26,14 @@ CashUpQueries::CashUpQueries(ReportReader& run, const Selection& selection)
     , m_selection(selection)
     , m_day(DateRange::day(selection.day))
 {
+}
+
+bool CashUpQueries::holdReceipts(DbWork& w, const QDate& day)
+{
+    return w.exec(QStringLiteral("UPDATE Journal SET Status=? WHERE Description='R' AND ")
+                      + DateRange::condition(QStringLiteral("MyDate"))
+                      + QStringLiteral(" AND Status<>'P' AND Status<>'R' AND Status<>'Y' AND Status<>?"),
+                  QVariantList{heldStatus()} + DateRange::day(day).values() + QVariantList{heldStatus()});
 }
 
 const QStringList& CashUpQueries::saleCategories()
@@ -113,6 +122,11 @@ bool CashUpQueries::readDay()
         row.number = q.value(3).isNull() ? QVariant() : QVariant(q.value(3).toLongLong());
         const QString status = Db::storedText(q.value(4)).trimmed();
         row.open = !daily || (status != QLatin1String("P") && status != QLatin1String("Y"));
+        // An open receipt that the run does not hold was posted after the hold: the next run's
+        // (a roving clinic's row, "R", is never held and takes part as it is).
+        if (m_heldOnly && row.open && row.code == QLatin1String("R") && status != heldStatus()
+            && status != QLatin1String("R"))
+            continue;
         m_rows.append(row);
         if (row.open) {
             m_read.append(RowKey{row.code, row.number, row.account});

@@ -12,6 +12,7 @@
 #include "dialogseam.h"
 #include "hmrcfile.h"
 #include "reportrun.h"
+#include "schematables.h"
 #include "utility.h"
 
 namespace {
@@ -64,6 +65,21 @@ void CashUpRun::documents(ReportRun& run, CashUpSource& source, const Selection&
     const bool daily = selection.kind == Selection::Daily;
     CashUpDocuments docs(run.utility(), selection, processing);
 
+    // The day's receipts are held before anything is read, so none that the run counts can be
+    // withdrawn. A run that could not hold them (its error shown) shows its documents but marks
+    // nothing: a receipt it counts may be withdrawn meanwhile, and the next run counts again.
+    bool held = false;
+    if (processing) {
+        const QDate day = selection.day;
+        held = run.utility()->transact([&](DbWork& w) { return CashUpQueries::holdReceipts(w, day); }).committed();
+        if (held) {
+            source.readHeldReceiptsOnly();
+        } else {
+            run.cursorTaken(); // the error report took it away
+            run.busy();
+        }
+    }
+
     QList<CashUpSource::Account> accounts;
     if (!source.accounts(&accounts))
         return;
@@ -89,7 +105,7 @@ void CashUpRun::documents(ReportRun& run, CashUpSource& source, const Selection&
     xml = docs.discounts(receipts);
     run.handOff(xml);
 
-    if (processing) {
+    if (held) {
         const QList<CashUpSource::RowKey> read = source.openRowsRead();
         const QDate day = selection.day;
         const TxResult updated = run.utility()->transact([&](DbWork& w) { return markRows(w, day, read); });
@@ -155,13 +171,12 @@ bool CashUpRun::markRows(DbWork& w, const QDate& day, const QList<CashUpSource::
 
 void CashUpRun::cleanQueues(const QString& driver)
 {
-    static const char* const queues[] = {"TheatreQ", "MiscQ", "HospitalQ", "ConsultQ", "RxQ"};
-    for (const char* queue : queues) {
+    const QStringList& queues = SchemaTables::queueTables();
+    for (const QString& queue : queues) {
         QSqlQuery remove;
-        remove.exec(QStringLiteral("DELETE FROM %1 WHERE Status='C'").arg(QLatin1String(queue)));
+        remove.exec(QStringLiteral("DELETE FROM %1 WHERE Status='C'").arg(queue));
     }
-    for (const char* queue : queues) {
-        const QString table = QLatin1String(queue);
+    for (const QString& table : queues) {
         QSqlQuery rows;
         if (!rows.exec(QStringLiteral("SELECT QNumber from %1").arg(table)) || rows.next())
             continue;

@@ -1558,7 +1558,7 @@ bool Generator::write(QSqlDatabase db, const QString& settingsDriver, QString* w
     if (progress)
         progress(QStringLiteral("indexes: %1 in %2 s").arg(indexes.size()).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
     timer.restart();
-    if (!LedgerSummary::install(db, settingsDriver, &error)) {
+    if (!LedgerSummary::make(db, dialect, false, nullptr, &error)) {
         *why = QStringLiteral("ledger summary: ") + error;
         return false;
     }

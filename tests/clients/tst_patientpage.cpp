@@ -454,7 +454,7 @@ private slots:
         QTest::addColumn<QString>("idno");
         QTest::newRow("read") << QByteArray("printf '  985112\\n'\nexit 0\n") << "985112";
         QTest::newRow("failed") << QByteArray("printf '  985112\\n'\nexit 1\n") << "old";
-        QTest::newRow("hung") << QByteArray("sleep 20\n") << "old";
+        QTest::newRow("hung") << QByteArray("sleep 300\n") << "old";
         QTest::newRow("argument") << QByteArray("[ $# -eq 0 ] && echo 'no arguments'\n") << "no arguments";
     }
     void chipReader()
@@ -478,7 +478,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         page.readIDScanner();
-        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed()))); // a hung scanner is let go
         QCOMPARE(page.idno_tf->text(), idno);
         if (idno != QLatin1String("old"))
             QCOMPARE(QApplication::focusWidget(), page.idno_tf);

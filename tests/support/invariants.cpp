@@ -8,6 +8,8 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "accountsummary.h"
+
 namespace {
 
 const char* const invoiceCodes = "('I','Q','RF','VI','VF')";
@@ -195,10 +197,18 @@ QStringList Invariants::check(QSqlDatabase db, int examples, QList<QPair<QString
 {
     QStringList violations;
     // A database that keeps no ledger summary (a Galera node, or one not yet upgraded) has no
-    // summary to compare.
-    bool summaryKept = false;
-    for (const QString& t : db.tables(QSql::Tables))
-        summaryKept = summaryKept || t.compare(QLatin1String("AccountSummary"), Qt::CaseInsensitive) == 0;
+    // summary to compare. One that keeps it keeps it whole: a table without all its triggers
+    // no longer follows the ledger, and no failure may leave one.
+    const AccountSummary::State summary = AccountSummary::state(db);
+    const bool summaryKept = summary == AccountSummary::Whole;
+    if (summary == AccountSummary::Partial) {
+        bool ok = false;
+        violations << QStringLiteral(
+                          "account summary: the table AccountSummary without all of its triggers (there: %1)")
+                          .arg(AccountSummary::presentTriggers(db, &ok).join(QStringLiteral(", ")));
+    } else if (summary == AccountSummary::Unknown) {
+        violations << QStringLiteral("account summary: the database's triggers could not be read");
+    }
     for (const Check& c : checks()) {
         if (!summaryKept && c.name == QLatin1String("account summary"))
             continue;
