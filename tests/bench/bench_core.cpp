@@ -394,8 +394,8 @@ private:
 
         // The restore as a clinic runs it: the installer's own command, `dbsetup --install ...
         // --restore FILE`, with its accounts. On a server the administrator's account makes the
-        // database and its tables and a new application account, which loads the rows; the
-        // summary of the ledger is built once the rows are in. The floor is the same rows loaded
+        // database, its tables and a new application account for the stations and loads the
+        // rows; the summary of the ledger is built once the rows are in. The floor is the same rows loaded
         // by the engine's bulk path (the generator's load: multi-row statements, the indexes and
         // the summary after the rows) into a fresh database.
         const QString target = QStringLiteral("clinova_bench_restore_%1").arg(QCoreApplication::applicationPid());
