@@ -663,8 +663,8 @@ void TestInstall::commandLine()
         // Every index of the schema: the install makes them, not only the tests.
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix_%'")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 32);
-        QCOMPARE(schemaIndexCount(db, QStringLiteral("QSQLITE")), 32);
+        QCOMPARE(q.value(0).toInt(), 34);
+        QCOMPARE(schemaIndexCount(db, QStringLiteral("QSQLITE")), 34);
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Owner")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 4); // Cash and three demonstration clients
@@ -950,7 +950,7 @@ void TestInstall::failuresCounted()
     // and so do account 1 and pet 1 (the initial rows carry their numbers); the administrator,
     // whose id is new, and the practice details land. Each failure is reported and counted.
     const int indexes = int(DbSchema::indexes(DbSchema::Sqlite).size());
-    QCOMPARE(indexes, 32);
+    QCOMPARE(indexes, 34);
     QCOMPARE(installer.failures(), 38 + 5 + indexes + 2);
     QCOMPARE(DialogSeam::history().size(), 38 + 5 + indexes + 2);
     QVERIFY(DialogSeam::history().first().text.contains(QStringLiteral("CREATE TABLE Attachments")));
@@ -1499,6 +1499,11 @@ void TestInstall::upgradeAddsWhatIsMissing_data()
                                               << QStringList{"ix_journal_date", "ix_owner_telhome"};
     QTest::newRow("MariaDB, two indexes lost") << int(TestDb::MySQL)
                                                << QStringList{"ix_journal_date", "ix_owner_telhome"};
+    // A database of the version before the month end read its periods by date alone.
+    for (int d : {int(TestDb::SQLite), int(TestDb::MySQL), int(TestDb::PostgreSQL)})
+        QTest::newRow(
+            qPrintable(TestDb::dialectName(TestDb::Dialect(d)) + QStringLiteral(", without the period indexes")))
+            << d << QStringList{"ix_interest_date", "ix_journal_period"};
 }
 
 void TestInstall::upgradeAddsWhatIsMissing()
@@ -1694,7 +1699,7 @@ void TestInstall::upgradeFromTheWizard()
     DialogSeam::Record shown = DialogSeam::last();
     QCOMPARE(shown.caption, QStringLiteral("Upgrade Database"));
     QCOMPARE(shown.icon, QMessageBox::Information);
-    QCOMPARE(shown.text.count(QStringLiteral("Added the index ")), 32);
+    QCOMPARE(shown.text.count(QStringLiteral("Added the index ")), 34);
     QVERIFY(shown.text.contains(QStringLiteral("Added the index ix_journal_account on Journal")));
     QCOMPARE(DbSchema::missingIndexes(db, tdb.driver(), &err), QStringList());
     DialogSeam::clearHistory();
