@@ -96,12 +96,13 @@ QString rows(const QString& title, const QString& sql, const QList<Kind>& kinds)
 }
 } // namespace
 
-class TestDispenseGolden : public QObject {
+class TestDispenseGolden : public QObject
+{
     Q_OBJECT
 
     QVariantList answers; // message boxes, in order
-    QVariantList texts; // input dialogs, in order; an invalid value is Cancel
-    int preview = 1; // the invoice preview: 1 processed, 0 closed
+    QVariantList texts;   // input dialogs, in order; an invalid value is Cancel
+    int preview = 1;      // the invoice preview: 1 processed, 0 closed
     QString labelText;
     int labelAnswer = 1;
     QString captured; // list snapshots and documents, in the order they came
@@ -113,7 +114,8 @@ class TestDispenseGolden : public QObject {
         DialogSeam::setResponder([this](DialogSeam::Record& r) -> QVariant {
             if (r.kind == QLatin1String("dialog")) {
                 if (auto* doc = qobject_cast<DocPrint*>(r.object)) {
-                    captured += QStringLiteral("-- document %1 (%2)\n").arg(++documents).arg(preview ? "processed" : "closed");
+                    captured +=
+                        QStringLiteral("-- document %1 (%2)\n").arg(++documents).arg(preview ? "processed" : "closed");
                     canonical(doc->documentRoot, 0, &captured);
                     return preview;
                 }
@@ -149,7 +151,8 @@ class TestDispenseGolden : public QObject {
         opening.invoiceNumber = QStringLiteral("SI-1");
         opening.login = QStringLiteral("admin");
         opening.date = QDate(2024, 6, 1);
-        for (const QString& table : {QStringLiteral("Goods"), QStringLiteral("Medication"), QStringLiteral("Injection")}) {
+        for (const QString& table :
+             {QStringLiteral("Goods"), QStringLiteral("Medication"), QStringLiteral("Injection")}) {
             QSqlQuery q;
             if (!q.exec(QStringLiteral("SELECT Code,Description,Quantity,COALESCE(Schedule,0) FROM %1 WHERE Active='Y' "
                                        "AND Quantity>0 ORDER BY Code")
@@ -174,7 +177,7 @@ class TestDispenseGolden : public QObject {
         settings->setValue(QStringLiteral("/Global/InstallDir"), TestSupport::sourcePath(QString()));
         settings->setValue(QStringLiteral("/InvoicePrinter/Preview"), QStringLiteral("ON"));
         settings->setValue(QStringLiteral("/LabelPrinter/PrinterName"),
-            out.filePath(QStringLiteral("label-%1.pdf").arg(QTest::currentDataTag())));
+                           out.filePath(QStringLiteral("label-%1.pdf").arg(QTest::currentDataTag())));
         settings->setValue(utils->appGroup + QStringLiteral("Initials"), QStringLiteral("JV"));
         utils->login = vet();
         utils->setDetails(42, 420);
@@ -208,23 +211,31 @@ class TestDispenseGolden : public QObject {
     static QString stored()
     {
         QString out;
-        out += rows(QStringLiteral("Invoice"),
-            QStringLiteral("SELECT MyNumber,MyDate,PetNumber,AccountNumber,Status,Tax1,Tax2,Cashier FROM Invoice ORDER BY MyNumber"),
+        out += rows(
+            QStringLiteral("Invoice"),
+            QStringLiteral(
+                "SELECT MyNumber,MyDate,PetNumber,AccountNumber,Status,Tax1,Tax2,Cashier FROM Invoice ORDER BY MyNumber"),
             {Int, Date, Int, Int, Flag, Rate, Rate, Text});
-        out += rows(QStringLiteral("InvoiceItem"),
-            QStringLiteral("SELECT MyDate,InvoiceNumber,PetNumber,Vet,Quantity,Category,Code,UnitOfMeasure,UnitOfMeasure_A,"
-                           "Price,Discount,Description,Description_A,Tax1,Tax2,Batch,Expiry FROM InvoiceItem ORDER BY MyNumber"),
+        out += rows(
+            QStringLiteral("InvoiceItem"),
+            QStringLiteral(
+                "SELECT MyDate,InvoiceNumber,PetNumber,Vet,Quantity,Category,Code,UnitOfMeasure,UnitOfMeasure_A,"
+                "Price,Discount,Description,Description_A,Tax1,Tax2,Batch,Expiry FROM InvoiceItem ORDER BY MyNumber"),
             {Date, Int, Int, Text, Quantity, Text, Text, Text, Text, Money, Money, Text, Text, Flag, Flag, Text, Text});
-        out += rows(QStringLiteral("Journal"),
-            QStringLiteral("SELECT AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,Status,Satellite,CrossRef FROM Journal "
-                           "WHERE Description<>'CR' ORDER BY MyNumber,Description"),
+        out += rows(
+            QStringLiteral("Journal"),
+            QStringLiteral(
+                "SELECT AccountNumber,Description,MyDate,Amount,MyNumber,Rounding,Status,Satellite,CrossRef FROM Journal "
+                "WHERE Description<>'CR' ORDER BY MyNumber,Description"),
             {Int, Flag, Date, Money, Int, Money, Flag, Flag, Int});
         out += rows(QStringLiteral("Labels"),
-            QStringLiteral("SELECT MyDate,InvoiceNumber,Description FROM Labels ORDER BY InvoiceNumber,Description"),
-            {Date, Int, Text});
+                    QStringLiteral(
+                        "SELECT MyDate,InvoiceNumber,Description FROM Labels ORDER BY InvoiceNumber,Description"),
+                    {Date, Int, Text});
         for (const char* table : {"Goods", "Hospital", "Lab", "Medication", "Injection", "Vaccination"})
             out += rows(QStringLiteral("stock of %1").arg(QLatin1String(table)),
-                QStringLiteral("SELECT Code,Quantity FROM %1 ORDER BY Code").arg(QLatin1String(table)), {Text, Quantity});
+                        QStringLiteral("SELECT Code,Quantity FROM %1 ORDER BY Code").arg(QLatin1String(table)),
+                        {Text, Quantity});
         return out;
     }
 
@@ -244,7 +255,8 @@ private slots:
         QTest::addColumn<QString>("name");
         for (int d : {int(TestDb::SQLite), int(TestDb::MySQL), int(TestDb::PostgreSQL)})
             for (const QString& name : sequences().keys())
-                QTest::newRow(qPrintable(TestDb::dialectName(TestDb::Dialect(d)) + QLatin1Char(' ') + name)) << d << name;
+                QTest::newRow(qPrintable(TestDb::dialectName(TestDb::Dialect(d)) + QLatin1Char(' ') + name))
+                    << d << name;
     }
     void sequence()
     {
@@ -286,7 +298,9 @@ private slots:
             const QStringList want = golden.split(QLatin1Char('\n'));
             for (int i = 0; i < qMax(got.size(), want.size()); ++i) {
                 if (got.value(i) != want.value(i))
-                    QFAIL(qPrintable(QStringLiteral("line %1 differs:\n got: %2\nwant: %3").arg(i + 1).arg(got.value(i), want.value(i))));
+                    QFAIL(qPrintable(QStringLiteral("line %1 differs:\n got: %2\nwant: %3")
+                                         .arg(i + 1)
+                                         .arg(got.value(i), want.value(i))));
             }
         }
     }
@@ -298,251 +312,253 @@ const QMap<QString, TestDispenseGolden::Sequence>& TestDispenseGolden::sequences
         // Items by their code, by the first letters of their name (Enter twice), by their whole
         // name and from the drop-down list.
         {QStringLiteral("by code and name"),
-            [](TestDispenseGolden& t, Dispense& page) {
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("2"));
-                choose(page, QStringLiteral("Goods"));
-                enter(page, QStringLiteral("Cat"));
-                page.itemReturnPressed();
-                page.quantity_tf->setText(QStringLiteral("3"));
-                page.addItem();
-                choose(page, QStringLiteral("Medication"));
-                enter(page, QStringLiteral("Ear"));
-                page.quantity_tf->setText(QStringLiteral("0.5"));
-                page.addItem();
-                choose(page, QStringLiteral("Consult"));
-                enter(page, QStringLiteral("Consultation"));
-                page.addItem();
-                choose(page, QStringLiteral("Goods"));
-                enter(page, QStringLiteral("Dog"));
-                page.item_combo->setCurrentIndex(page.item_combo->findText(QStringLiteral("Dog Collar")));
-                emit page.item_combo->textActivated(page.item_combo->currentText());
-                page.addItem();
-                t.press(page, page.process_pb);
-            }},
+         [](TestDispenseGolden& t, Dispense& page) {
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("2"));
+             choose(page, QStringLiteral("Goods"));
+             enter(page, QStringLiteral("Cat"));
+             page.itemReturnPressed();
+             page.quantity_tf->setText(QStringLiteral("3"));
+             page.addItem();
+             choose(page, QStringLiteral("Medication"));
+             enter(page, QStringLiteral("Ear"));
+             page.quantity_tf->setText(QStringLiteral("0.5"));
+             page.addItem();
+             choose(page, QStringLiteral("Consult"));
+             enter(page, QStringLiteral("Consultation"));
+             page.addItem();
+             choose(page, QStringLiteral("Goods"));
+             enter(page, QStringLiteral("Dog"));
+             page.item_combo->setCurrentIndex(page.item_combo->findText(QStringLiteral("Dog Collar")));
+             emit page.item_combo->textActivated(page.item_combo->currentText());
+             page.addItem();
+             t.press(page, page.process_pb);
+         }},
         // The client's three rates by category group, discounts typed over them, amounts that
         // end on half a cent.
         {QStringLiteral("discounts"),
-            [](TestDispenseGolden& t, Dispense& page) {
-                QVERIFY(right(vet(), QStringLiteral("Dispense"), QStringLiteral("Discount Overide")));
-                page.checkPermissions();
-                page.setDiscount(QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("2.5"));
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("1"));
-                t.texts << QStringLiteral("5");
-                dispense(page, QStringLiteral("Medication"), QStringLiteral("M1"), QStringLiteral("1"));
-                dispense(page, QStringLiteral("Consult"), QStringLiteral("C1"), QStringLiteral("1"));
-                for (const auto& [category, code, discount, quantity] :
-                    {std::tuple<const char*, const char*, const char*, const char*>{"Injection", "I1", "12.5", "3"},
-                        {"Medication", "M2", "33.33", "1"}, {"Goods", "G3", "12.5", "0.3"}, {"Goods", "BIG", "7.5", "1"}}) {
-                    choose(page, QLatin1String(category));
-                    enter(page, QLatin1String(code));
-                    page.discount_tf->setText(QLatin1String(discount));
-                    page.quantity_tf->setText(QLatin1String(quantity));
-                    page.addItem();
-                }
-                t.press(page, page.process_pb);
-            }},
+         [](TestDispenseGolden& t, Dispense& page) {
+             QVERIFY(right(vet(), QStringLiteral("Dispense"), QStringLiteral("Discount Overide")));
+             page.checkPermissions();
+             page.setDiscount(QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("2.5"));
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("1"));
+             t.texts << QStringLiteral("5");
+             dispense(page, QStringLiteral("Medication"), QStringLiteral("M1"), QStringLiteral("1"));
+             dispense(page, QStringLiteral("Consult"), QStringLiteral("C1"), QStringLiteral("1"));
+             for (const auto& [category, code, discount, quantity] :
+                  {std::tuple<const char*, const char*, const char*, const char*>{"Injection", "I1", "12.5", "3"},
+                   {"Medication", "M2", "33.33", "1"},
+                   {"Goods", "G3", "12.5", "0.3"},
+                   {"Goods", "BIG", "7.5", "1"}}) {
+                 choose(page, QLatin1String(category));
+                 enter(page, QLatin1String(code));
+                 page.discount_tf->setText(QLatin1String(discount));
+                 page.quantity_tf->setText(QLatin1String(quantity));
+                 page.addItem();
+             }
+             t.press(page, page.process_pb);
+         }},
         // An item without the first tax, the second tax switched on for a line and the first off
         // for another, by an operator with the tax controls.
         {QStringLiteral("taxes"),
-            [](TestDispenseGolden& t, Dispense& page) {
-                QVERIFY(run(QStringLiteral("UPDATE SysInfo SET Tax2=?, Tax2Name=?"),
-                    {QStringLiteral("0.0500"), QStringLiteral("Levy")}));
-                QVERIFY(utils->initClass(false));
-                page.checkPermissions();
-                page.clearAll(true);
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("2"));
-                choose(page, QStringLiteral("Goods"));
-                enter(page, QStringLiteral("G1"));
-                page.tax2_tb->click();
-                page.addItem();
-                choose(page, QStringLiteral("Goods"));
-                enter(page, QStringLiteral("G4"));
-                page.tax1_tb->click();
-                page.addItem();
-                dispense(page, QStringLiteral("Consult"), QStringLiteral("C1"), QStringLiteral("1"));
-                t.press(page, page.process_pb);
-            }},
+         [](TestDispenseGolden& t, Dispense& page) {
+             QVERIFY(run(QStringLiteral("UPDATE SysInfo SET Tax2=?, Tax2Name=?"),
+                         {QStringLiteral("0.0500"), QStringLiteral("Levy")}));
+             QVERIFY(utils->initClass(false));
+             page.checkPermissions();
+             page.clearAll(true);
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("2"));
+             choose(page, QStringLiteral("Goods"));
+             enter(page, QStringLiteral("G1"));
+             page.tax2_tb->click();
+             page.addItem();
+             choose(page, QStringLiteral("Goods"));
+             enter(page, QStringLiteral("G4"));
+             page.tax1_tb->click();
+             page.addItem();
+             dispense(page, QStringLiteral("Consult"), QStringLiteral("C1"), QStringLiteral("1"));
+             t.press(page, page.process_pb);
+         }},
         // A procedure with a discount typed for it (every item takes it), then one without.
         {QStringLiteral("automatic procedures"),
-            [](TestDispenseGolden& t, Dispense& page) {
-                page.setDiscount(QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("0"));
-                choose(page, QStringLiteral("AutoProc"));
-                enter(page, QStringLiteral("Spay"));
-                page.discount_tf->setText(QStringLiteral("15"));
-                page.itemReturnPressed();
-                choose(page, QStringLiteral("AutoProc"));
-                enter(page, QStringLiteral("Spay Package"));
-                page.itemReturnPressed();
-                t.press(page, page.process_pb);
-            }},
+         [](TestDispenseGolden& t, Dispense& page) {
+             page.setDiscount(QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("0"));
+             choose(page, QStringLiteral("AutoProc"));
+             enter(page, QStringLiteral("Spay"));
+             page.discount_tf->setText(QStringLiteral("15"));
+             page.itemReturnPressed();
+             choose(page, QStringLiteral("AutoProc"));
+             enter(page, QStringLiteral("Spay Package"));
+             page.itemReturnPressed();
+             t.press(page, page.process_pb);
+         }},
         // A return (with remarks asked for), then one stopped at the cash-sale question and
         // processed as a sale.
         {QStringLiteral("returns"),
-            [](TestDispenseGolden& t, Dispense& page) {
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G2"), QStringLiteral("2"));
-                t.texts << QStringLiteral("2");
-                dispense(page, QStringLiteral("Medication"), QStringLiteral("M1"), QStringLiteral("0.25"));
-                t.press(page, page.refund_pb);
-                utils->setDetails(-1, -1);
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("3"));
-                dispense(page, QStringLiteral("Medication"), QStringLiteral("M2"), QStringLiteral("0.125"));
-                t.answers << QStringLiteral("No");
-                t.press(page, page.refund_pb);
-                t.snapshot(page, QStringLiteral("after the cash-sale No"));
-                utils->setDetails(42, 420);
-                t.press(page, page.process_pb);
-            }},
+         [](TestDispenseGolden& t, Dispense& page) {
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G2"), QStringLiteral("2"));
+             t.texts << QStringLiteral("2");
+             dispense(page, QStringLiteral("Medication"), QStringLiteral("M1"), QStringLiteral("0.25"));
+             t.press(page, page.refund_pb);
+             utils->setDetails(-1, -1);
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("3"));
+             dispense(page, QStringLiteral("Medication"), QStringLiteral("M2"), QStringLiteral("0.125"));
+             t.answers << QStringLiteral("No");
+             t.press(page, page.refund_pb);
+             t.snapshot(page, QStringLiteral("after the cash-sale No"));
+             utils->setDetails(42, 420);
+             t.press(page, page.process_pb);
+         }},
         // A quote with a note, pulled a day later at the new price and processed.
         {QStringLiteral("quotes"),
-            [](TestDispenseGolden& t, Dispense& page) {
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G4"), QStringLiteral("2"));
-                dispense(page, QStringLiteral("Injection"), QStringLiteral("I1"), QStringLiteral("1"));
-                choose(page, QStringLiteral("Notes"));
-                page.editor->setPlainText(QStringLiteral("Valid for 30 days"));
-                page.addItem();
-                t.press(page, page.quote_pb);
-                const int quote = value(QStringLiteral("SELECT MAX(MyNumber) FROM Invoice")).toInt();
-                QVERIFY(run(QStringLiteral("UPDATE Goods SET Price=130 WHERE Code='G4'")));
-                Clock::set(QDateTime(QDate(2024, 6, 13), QTime(9, 0)));
-                page.pullQuote(quote);
-                t.press(page, page.process_pb);
-            }},
+         [](TestDispenseGolden& t, Dispense& page) {
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G4"), QStringLiteral("2"));
+             dispense(page, QStringLiteral("Injection"), QStringLiteral("I1"), QStringLiteral("1"));
+             choose(page, QStringLiteral("Notes"));
+             page.editor->setPlainText(QStringLiteral("Valid for 30 days"));
+             page.addItem();
+             t.press(page, page.quote_pb);
+             const int quote = value(QStringLiteral("SELECT MAX(MyNumber) FROM Invoice")).toInt();
+             QVERIFY(run(QStringLiteral("UPDATE Goods SET Price=130 WHERE Code='G4'")));
+             Clock::set(QDateTime(QDate(2024, 6, 13), QTime(9, 0)));
+             page.pullQuote(quote);
+             t.press(page, page.process_pb);
+         }},
         // Doses and fractions with up to three decimals.
         {QStringLiteral("three decimals"),
-            [](TestDispenseGolden& t, Dispense& page) {
-                QVERIFY(right(vet(), QStringLiteral("Schedule"), QStringLiteral("5")));
-                page.checkPermissions();
-                for (const char* q : {"0.125", "1.375", "0.005"})
-                    dispense(page, QStringLiteral("Medication"), QStringLiteral("M5"), QLatin1String(q));
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("2.5"));
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("0.333"));
-                t.press(page, page.save_pb);
-                t.press(page, page.process_pb);
-            }},
+         [](TestDispenseGolden& t, Dispense& page) {
+             QVERIFY(right(vet(), QStringLiteral("Schedule"), QStringLiteral("5")));
+             page.checkPermissions();
+             for (const char* q : {"0.125", "1.375", "0.005"})
+                 dispense(page, QStringLiteral("Medication"), QStringLiteral("M5"), QLatin1String(q));
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("2.5"));
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("0.333"));
+             t.press(page, page.save_pb);
+             t.press(page, page.process_pb);
+         }},
         // A line removed and left out, a run of notes removed into the editor and dropped, a line
         // removed, corrected and added again.
         {QStringLiteral("lines removed"),
-            [](TestDispenseGolden& t, Dispense& page) {
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("1"));
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("4"));
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G2"), QStringLiteral("1"));
-                choose(page, QStringLiteral("Notes"));
-                for (const char* note : {"Nervous dog", "Bites"}) {
-                    page.editor->setPlainText(QLatin1String(note));
-                    page.addItem();
-                }
-                dispense(page, QStringLiteral("Consult"), QStringLiteral("C1"), QStringLiteral("1"));
-                t.snapshot(page, QStringLiteral("all lines"));
-                page.list->setCurrentItem(page.list->topLevelItem(1));
-                page.removeItem(); // Cat Food into the editor line
-                page.clearAll(false);
-                page.list->setCurrentItem(page.list->topLevelItem(3));
-                page.removeItem(); // the notes into the editor
-                t.snapshot(page, QStringLiteral("notes removed"));
-                t.answers << QStringLiteral("&Yes");
-                page.clearAll(false);
-                page.list->setCurrentItem(page.list->topLevelItem(1));
-                page.removeItem(); // the collar, corrected to three
-                page.quantity_tf->setText(QStringLiteral("3"));
-                page.addItem();
-                t.press(page, page.process_pb);
-            }},
+         [](TestDispenseGolden& t, Dispense& page) {
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("1"));
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("4"));
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G2"), QStringLiteral("1"));
+             choose(page, QStringLiteral("Notes"));
+             for (const char* note : {"Nervous dog", "Bites"}) {
+                 page.editor->setPlainText(QLatin1String(note));
+                 page.addItem();
+             }
+             dispense(page, QStringLiteral("Consult"), QStringLiteral("C1"), QStringLiteral("1"));
+             t.snapshot(page, QStringLiteral("all lines"));
+             page.list->setCurrentItem(page.list->topLevelItem(1));
+             page.removeItem(); // Cat Food into the editor line
+             page.clearAll(false);
+             page.list->setCurrentItem(page.list->topLevelItem(3));
+             page.removeItem(); // the notes into the editor
+             t.snapshot(page, QStringLiteral("notes removed"));
+             t.answers << QStringLiteral("&Yes");
+             page.clearAll(false);
+             page.list->setCurrentItem(page.list->topLevelItem(1));
+             page.removeItem(); // the collar, corrected to three
+             page.quantity_tf->setText(QStringLiteral("3"));
+             page.addItem();
+             t.press(page, page.process_pb);
+         }},
         // Saved twice, then processed with a further line: one invoice.
         {QStringLiteral("added to pending"),
-            [](TestDispenseGolden& t, Dispense& page) {
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("1"));
-                dispense(page, QStringLiteral("Consult"), QStringLiteral("C1"), QStringLiteral("1"));
-                t.press(page, page.save_pb);
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("2"));
-                t.press(page, page.save_pb);
-                dispense(page, QStringLiteral("Injection"), QStringLiteral("I1"), QStringLiteral("1"));
-                t.press(page, page.process_pb);
-            }},
+         [](TestDispenseGolden& t, Dispense& page) {
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("1"));
+             dispense(page, QStringLiteral("Consult"), QStringLiteral("C1"), QStringLiteral("1"));
+             t.press(page, page.save_pb);
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("2"));
+             t.press(page, page.save_pb);
+             dispense(page, QStringLiteral("Injection"), QStringLiteral("I1"), QStringLiteral("1"));
+             t.press(page, page.process_pb);
+         }},
         // No client: a cash sale, its total cash-rounded to five cents.
         {QStringLiteral("cash sale"),
-            [](TestDispenseGolden& t, Dispense& page) {
-                settings->setValue(QStringLiteral("/Global/Rounding"), QStringLiteral("5"));
-                utils->setDetails(-1, -1);
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("1"));
-                dispense(page, QStringLiteral("Medication"), QStringLiteral("M2"), QStringLiteral("0.5"));
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("0.373"));
-                t.answers << QStringLiteral("Yes");
-                t.press(page, page.process_pb);
-            }},
+         [](TestDispenseGolden& t, Dispense& page) {
+             settings->setValue(QStringLiteral("/Global/Rounding"), QStringLiteral("5"));
+             utils->setDetails(-1, -1);
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("1"));
+             dispense(page, QStringLiteral("Medication"), QStringLiteral("M2"), QStringLiteral("0.5"));
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("0.373"));
+             t.answers << QStringLiteral("Yes");
+             t.press(page, page.process_pb);
+         }},
         // A saved invoice taken back by the administrator a day later, a line added, another
         // removed, and processed under its old number.
         {QStringLiteral("edited"),
-            [](TestDispenseGolden& t, Dispense& page) {
-                utils->login = QStringLiteral("admin");
-                page.checkPermissions();
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("2"));
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("1.25"));
-                choose(page, QStringLiteral("Notes"));
-                page.editor->setPlainText(QStringLiteral("Note"));
-                page.addItem();
-                t.press(page, page.save_pb);
-                Clock::set(QDateTime(QDate(2024, 6, 13), QTime(9, 0)));
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G2"), QStringLiteral("1"));
-                t.answers << QStringLiteral("&Yes");
-                page.editInvoice();
-                t.snapshot(page, QStringLiteral("after Edit"));
-                page.list->setCurrentItem(page.list->topLevelItem(0));
-                page.removeItem();
-                page.clearAll(false);
-                t.press(page, page.process_pb);
-            }},
+         [](TestDispenseGolden& t, Dispense& page) {
+             utils->login = QStringLiteral("admin");
+             page.checkPermissions();
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("2"));
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("1.25"));
+             choose(page, QStringLiteral("Notes"));
+             page.editor->setPlainText(QStringLiteral("Note"));
+             page.addItem();
+             t.press(page, page.save_pb);
+             Clock::set(QDateTime(QDate(2024, 6, 13), QTime(9, 0)));
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G2"), QStringLiteral("1"));
+             t.answers << QStringLiteral("&Yes");
+             page.editInvoice();
+             t.snapshot(page, QStringLiteral("after Edit"));
+             page.list->setCurrentItem(page.list->topLevelItem(0));
+             page.removeItem();
+             page.clearAll(false);
+             t.press(page, page.process_pb);
+         }},
         // A preview closed: the invoice stays pending; a later save and process complete it.
         {QStringLiteral("closed preview"),
-            [](TestDispenseGolden& t, Dispense& page) {
-                t.preview = 0;
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("1"));
-                t.press(page, page.process_pb);
-                t.preview = 1;
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("1"));
-                t.press(page, page.save_pb);
-                t.press(page, page.process_pb);
-            }},
+         [](TestDispenseGolden& t, Dispense& page) {
+             t.preview = 0;
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("1"));
+             t.press(page, page.process_pb);
+             t.preview = 1;
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("1"));
+             t.press(page, page.save_pb);
+             t.press(page, page.process_pb);
+         }},
         // Rx labels: the printed label's text joins the invoice as a remarks row.
         {QStringLiteral("rx labels"),
-            [](TestDispenseGolden& t, Dispense& page) {
-                settings->setValue(QStringLiteral("/Global/EnableLabelPrinting"), true);
-                QVERIFY(run(QStringLiteral("UPDATE Medication SET Remarks=''")));
-                dispense(page, QStringLiteral("Medication"), QStringLiteral("M1"), QStringLiteral("1"));
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("1"));
-                t.labelText = QStringLiteral("Give 1 tablet twice daily");
-                t.press(page, page.process_pb);
-            }},
+         [](TestDispenseGolden& t, Dispense& page) {
+             settings->setValue(QStringLiteral("/Global/EnableLabelPrinting"), true);
+             QVERIFY(run(QStringLiteral("UPDATE Medication SET Remarks=''")));
+             dispense(page, QStringLiteral("Medication"), QStringLiteral("M1"), QStringLiteral("1"));
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("1"));
+             t.labelText = QStringLiteral("Give 1 tablet twice daily");
+             t.press(page, page.process_pb);
+         }},
         // The decimal comma: typed quantities, amounts and a return made a sale again.
         {QStringLiteral("decimal comma"),
-            [](TestDispenseGolden& t, Dispense& page) {
-                utils->setLocale(QStringLiteral("de_DE"));
-                page.clearAll(true);
-                dispense(page, QStringLiteral("Medication"), QStringLiteral("M2"), QStringLiteral("0,5"));
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("BIG"), QStringLiteral("1"));
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("2,125"));
-                utils->setDetails(-1, -1);
-                t.answers << QStringLiteral("No");
-                t.press(page, page.refund_pb);
-                t.snapshot(page, QStringLiteral("after the cash-sale No"));
-                utils->setDetails(42, 420);
-                t.press(page, page.process_pb);
-            }},
+         [](TestDispenseGolden& t, Dispense& page) {
+             utils->setLocale(QStringLiteral("de_DE"));
+             page.clearAll(true);
+             dispense(page, QStringLiteral("Medication"), QStringLiteral("M2"), QStringLiteral("0,5"));
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("BIG"), QStringLiteral("1"));
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("2,125"));
+             utils->setDetails(-1, -1);
+             t.answers << QStringLiteral("No");
+             t.press(page, page.refund_pb);
+             t.snapshot(page, QStringLiteral("after the cash-sale No"));
+             utils->setDetails(42, 420);
+             t.press(page, page.process_pb);
+         }},
         // Plain remarks of an item, a typed remarks row and notes; remarks dropped by Cancel.
         {QStringLiteral("remarks and notes"),
-            [](TestDispenseGolden& t, Dispense& page) {
-                QVERIFY(run(QStringLiteral("UPDATE Goods SET Remarks='Keep dry' WHERE Code='G1'")));
-                dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("1"));
-                choose(page, QStringLiteral("Remarks"));
-                page.editor->setPlainText(QStringLiteral("Return in 7 days\nfor a check-up"));
-                page.addItem();
-                choose(page, QStringLiteral("Notes"));
-                page.editor->setPlainText(QStringLiteral("Owner's note: nervous"));
-                page.addItem();
-                t.texts << QVariant();
-                dispense(page, QStringLiteral("Medication"), QStringLiteral("M1"), QStringLiteral("1"));
-                t.press(page, page.save_pb);
-                t.press(page, page.process_pb);
-            }},
+         [](TestDispenseGolden& t, Dispense& page) {
+             QVERIFY(run(QStringLiteral("UPDATE Goods SET Remarks='Keep dry' WHERE Code='G1'")));
+             dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("1"));
+             choose(page, QStringLiteral("Remarks"));
+             page.editor->setPlainText(QStringLiteral("Return in 7 days\nfor a check-up"));
+             page.addItem();
+             choose(page, QStringLiteral("Notes"));
+             page.editor->setPlainText(QStringLiteral("Owner's note: nervous"));
+             page.addItem();
+             t.texts << QVariant();
+             dispense(page, QStringLiteral("Medication"), QStringLiteral("M1"), QStringLiteral("1"));
+             t.press(page, page.save_pb);
+             t.press(page, page.process_pb);
+         }},
     };
     return all;
 }
