@@ -107,6 +107,7 @@ class TestDispenseGolden : public QObject
     int labelAnswer = 1;
     QString captured; // list snapshots and documents, in the order they came
     int documents = 0;
+    QDomElement lastTail; // the tail of the last document shown
     QTemporaryDir out;
 
     void useSeam()
@@ -117,6 +118,7 @@ class TestDispenseGolden : public QObject
                     captured +=
                         QStringLiteral("-- document %1 (%2)\n").arg(++documents).arg(preview ? "processed" : "closed");
                     canonical(doc->documentRoot, 0, &captured);
+                    lastTail = doc->documentRoot.firstChildElement(QStringLiteral("tail")).cloneNode().toElement();
                     return preview;
                 }
                 if (auto* label = qobject_cast<Label*>(r.object)) {
@@ -376,7 +378,16 @@ const QMap<QString, TestDispenseGolden::Sequence>& TestDispenseGolden::sequences
              page.tax1_tb->click();
              page.addItem();
              dispense(page, QStringLiteral("Consult"), QStringLiteral("C1"), QStringLiteral("1"));
+             // The draft's total and the tax its lines hold are what the invoice states.
+             const InvoiceDraft& draft = page.invoiceDraft();
+             const QStringList figures{utils->numStr(draft.total(), 2),
+                                       utils->numStr(draft.includedTax(1, utils->getTax1()), 2),
+                                       utils->numStr(draft.includedTax(2, utils->getTax2()), 2)};
              t.press(page, page.process_pb);
+             QCOMPARE(QStringList({t.lastTail.attribute(QStringLiteral("total")),
+                                   t.lastTail.attribute(QStringLiteral("tax1total")),
+                                   t.lastTail.attribute(QStringLiteral("tax2total"))}),
+                      figures);
          }},
         // A procedure with a discount typed for it (every item takes it), then one without.
         {QStringLiteral("automatic procedures"),
