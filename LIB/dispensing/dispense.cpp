@@ -319,7 +319,7 @@ void Dispense::clearPage(bool all, bool pendingMark)
     item_combo->clear();
     itemCleanup(); // quantity "1", price and amount 0.00, code, stock, batch, expiry, taxes
     if (all) {
-        list->clear();
+        clearLines();
         setDiscount(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"));
         setBusy(false);
     }
@@ -342,7 +342,7 @@ void Dispense::clearPage(bool all, bool pendingMark)
 void Dispense::clearTheInvoice()
 {
     clearAll(true);
-    list->clear();
+    clearLines();
     utils->poleDisplay(QString(), QString());
     setTaxDefaults();
     UOM_label->clear();
@@ -350,7 +350,7 @@ void Dispense::clearTheInvoice()
 
 void Dispense::clearInvoice()
 {
-    if (list->topLevelItemCount() > 0) {
+    if (!draft.isEmpty()) {
         if (!confirmNoYes(tr("Clear Invoice"),
                 tr("<b>Are you sure you wish to clear the active invoice ?</b><p>All items "
                    "will be removed permanently.")))

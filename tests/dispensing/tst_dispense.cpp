@@ -693,13 +693,17 @@ private slots:
         page.list->clear();
         page.clearAll(true);
         dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("1"));
-        dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("4"));
+        choose(page, QStringLiteral("Goods"));
+        enter(page, QStringLiteral("G3"));
+        page.batchEdit->setText(QStringLiteral("B7"));
+        page.quantity_tf->setText(QStringLiteral("4"));
+        page.addItem();
         dispense(page, QStringLiteral("Goods"), QStringLiteral("G2"), QStringLiteral("1"));
         QCOMPARE(column(page, 2),
             QStringList({QStringLiteral("Dog Food 5kg"), QStringLiteral("Cat Food"), QStringLiteral("Dog Collar")}));
+        QCOMPARE(column(page, Dispense::BatchColumn), QStringList({QString(), QStringLiteral("B7"), QString()}));
         QVERIFY(run(QStringLiteral("UPDATE Goods SET Price=11.00 WHERE Code='G3'")));
         page.list->setCurrentItem(page.list->topLevelItem(1));
-        page.list->topLevelItem(1)->setText(Dispense::BatchColumn, QStringLiteral("B7"));
         page.removeItem();
         QCOMPARE(column(page, 2), QStringList({QStringLiteral("Dog Food 5kg"), QStringLiteral("Dog Collar")}));
         QCOMPARE(page.list->currentItem(), page.list->topLevelItem(0));
