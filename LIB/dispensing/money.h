@@ -23,8 +23,9 @@ class Money
 public:
     // A double cut towards zero after it is written with six decimals.
     static qint64 truncate6(double value);
-    // Whole cents: amount × 100 plus half a cent, cut towards zero. halfDown subtracts the half
-    // cent instead, which rounds negative amounts half away from zero (return mode).
+    // Whole cents, the nearest, a half cent up: amount × 100 plus half a cent, cut downwards.
+    // halfDown subtracts the half cent and cuts upwards instead, a half cent down, which rounds
+    // negative amounts half away from zero (return mode). Whole cents stay as they are.
     static qint64 cents(double amount, bool halfDown = false);
     // The amount rounded to cents as above, in currency units.
     static double roundCents(double amount, bool halfDown = false);
