@@ -404,5 +404,11 @@ QMap<QString, QString> LedgerDocs::documents(bool debtOnly)
         }
         docs.insert(QStringLiteral("stockmovements"), movements + failedText(&failures));
     }
+    // The price lists with the stock level of every item (the analysed form).
+    for (const QString& category : ReportBuilder::stockCategories()) {
+        bool ok = false;
+        const QString xml = utils->priceListDocument(category, -1, true, &ok);
+        docs.insert(QStringLiteral("pricelist_") + category, xml + (ok ? QString() : QStringLiteral("failed\n")));
+    }
     return docs;
 }

@@ -3,8 +3,9 @@
 // as text: the statements, journal and audit trails and account history of sample accounts,
 // every account's balance, the debtors age analysis, the month end's documents of two months,
 // the period performance, the daily cash-up's preview and the cash-up by date, the report
-// writer's debt, stock, sales, client and staff reports, the stock movements, levels and the
-// scheduled-drug register, the interest charges and the payment page's open rows.
+// writer's debt, stock, sales, client and staff reports, the stock movements, levels, the
+// analysed price lists and the scheduled-drug register, the interest charges and the payment
+// page's open rows.
 //
 // tst_ledgergolden compares them with the files in ledgergolden/ byte for byte on every engine;
 // tst_ledgerrules reads the same practice.
