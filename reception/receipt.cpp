@@ -19,6 +19,7 @@
 #include "daterange.h"
 #include "dbtransaction.h"
 #include "dialogseam.h"
+#include "ledgercode.h"
 #include "money.h"
 #include "moneyvalidator.h"
 #include "numberentry.h"
@@ -169,7 +170,7 @@ void Receipt::loadInvoices(int account)
         const QString& code = row.code;
         auto* item = new OvListItem(PayListView);
         // An interest row shows its code, never its own number.
-        item->setText(0, code == QLatin1String("IA") || number == 0 ? code : QString::number(number));
+        item->setText(0, LedgerCode::is(code, LedgerCode::Interest) || number == 0 ? code : QString::number(number));
         item->setText(1, money(row.amount));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setData(0, CodeRole, code);

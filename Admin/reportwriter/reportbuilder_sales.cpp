@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "daterange.h"
+#include "ledgerrules.h"
 #include "money.h"
 #include "reportxml.h"
 #include "stockxml.h"
@@ -115,14 +116,14 @@ bool ReportBuilder::productSales(ReportSheet& sheet, const QDate& start, const Q
                          "(SELECT InvoiceItem.PetNumber AS PetNumber,InvoiceItem.Category AS Category,"
                          "InvoiceItem.Description AS Description,SUM(InvoiceItem.Quantity) AS Quantity "
                          "FROM InvoiceItem JOIN Journal ON Journal.MyNumber=InvoiceItem.InvoiceNumber "
-                         "WHERE InvoiceItem.Category IN (%1) AND %2 "
-                         "AND (Journal.Description='I' OR Journal.Description='RF') "
+                         "WHERE InvoiceItem.Category IN (%1) AND %2 AND %3 "
                          "GROUP BY InvoiceItem.PetNumber,InvoiceItem.Category,InvoiceItem.Description) Sold "
                          "LEFT JOIN Patient ON Patient.PetNumber=Sold.PetNumber "
                          "LEFT JOIN Owner ON Owner.AccountNumber=Patient.AccountNumber "
                          "GROUP BY Sold.Description,Owner.AccountNumber,Owner.Surname,Owner.Initials,Owner.Title,Sold.Category "
                          "ORDER BY Sold.Description,Bought,Sold.Category,Owner.AccountNumber")
-              .arg(stock.join(QLatin1Char(',')), DateRange::condition(QStringLiteral("InvoiceItem.MyDate")));
+              .arg(stock.join(QLatin1Char(',')), DateRange::condition(QStringLiteral("InvoiceItem.MyDate")),
+                   LedgerRules::sale(QStringLiteral("Journal")));
     QSqlQuery query;
     if (!select(query, sql, DateRange::days(start, end).values()))
         return false;

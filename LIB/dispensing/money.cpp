@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "ledgerrules.h"
+
 qint64 Money::truncate6(double value)
 {
     // Written with six decimals (rounded there), then cut at the decimal point: "-0.400000"
@@ -101,14 +103,7 @@ namespace {
 // The rows a balance counts.
 QString balanceCondition(bool withInterest)
 {
-    // Codes are compared with != rather than LIKE: Description is CHAR(2), and PostgreSQL keeps
-    // the blank that pads "Q" to two characters when it matches a pattern.
-    QString sql;
-    if (!withInterest)
-        sql += QStringLiteral(" AND Description != 'IA'");
-    sql += QStringLiteral(" AND Description != 'Q' AND Description != 'VF' AND Description != 'VR'"
-                          " AND Description != 'VI'");
-    return sql;
+    return QStringLiteral(" AND ") + LedgerRules::countsInBalance(QString(), withInterest);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 // Money arithmetic of the suite: cents, tax, the amount without tax, cash rounding and the
-// account balance statement. Plain functions over doubles, without the database or widgets;
+// account balance statement (the ledger's codes and rules beside it: ledgercode.h,
+// ledgerrules.h). Plain functions over doubles, without the database or widgets;
 // the Utility object's money operations are thin wrappers over these.
 //
 // Amounts are doubles in currency units of which two decimals count. A double cannot hold most
@@ -48,8 +49,9 @@ public:
     // amount's sign. A whole total is left alone and gives 0; step 0 gives 0.
     static double cashRounding(double* amount, double step, bool returnMode);
 
-    // The balance statement of an account: one bound value, the account number. Quotes and
-    // voided rows never count; interest rows ("IA") only when withInterest is true.
+    // The balance statement of an account: one bound value, the account number. The rows are
+    // those that count in the balance (LedgerRules::countsInBalance): quotes and voided rows
+    // never count; interest rows ("IA") only when withInterest is true.
     static QString balanceStatement(bool withInterest);
     // The same balances of several accounts in one statement: as many bound values as accounts,
     // the account numbers; one row (AccountNumber, sum) per account that has a counted row.

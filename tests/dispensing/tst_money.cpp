@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "clientdocfixture.h"
+#include "ledgerrules.h"
 #include "money.h"
 
 class TestMoney : public QObject
@@ -153,12 +154,21 @@ private slots:
         const QString with = Money::balanceStatement(true);
         const QString without = Money::balanceStatement(false);
         QVERIFY(!with.contains(QLatin1String("'IA'")));
-        QVERIFY(without.contains(QLatin1String("Description != 'IA'")));
+        QVERIFY(without.contains(QLatin1String("'IA'")));
         QVERIFY(with.contains(QLatin1String("AccountNumber=?")));
-        for (const char* code : {"!= 'Q'", "!= 'VF'", "!= 'VR'", "!= 'VI'"}) {
+        QVERIFY(with.endsWith(QStringLiteral(" AND ") + LedgerRules::countsInBalance()));
+        QVERIFY(without.endsWith(QStringLiteral(" AND ") + LedgerRules::countsInBalance(QString(), false)));
+        for (const char* code : {"'Q'", "'VF'", "'VR'", "'VI'"}) {
             QVERIFY(with.contains(QLatin1String(code)));
             QVERIFY(without.contains(QLatin1String(code)));
         }
+        for (const char* code : {"Q", "VF", "VR", "VI", " VI"}) {
+            QVERIFY(!LedgerRules::inBalance(QString::fromLatin1(code)));
+            QVERIFY(!LedgerRules::inBalance(QString::fromLatin1(code), false));
+        }
+        for (const char* code : {"I", "R", "RF", "CR", "IA", "XX"})
+            QVERIFY(LedgerRules::inBalance(QString::fromLatin1(code)));
+        QVERIFY(!LedgerRules::inBalance(QStringLiteral("IA "), false));
     }
 
     // The Utility operations over the settings, the document mode and a real Journal.
