@@ -180,6 +180,17 @@ QString LedgerRules::receiptPosting(const QString& alias)
     return in({LedgerCode::Receipt, LedgerCode::VoidedReceipt}, alias);
 }
 
+QString LedgerRules::invoicePosting(const QString& alias)
+{
+    return in({LedgerCode::Invoice, LedgerCode::Quote, LedgerCode::Return, LedgerCode::VoidedInvoice, LedgerCode::VoidedReturn},
+              alias);
+}
+
+QString LedgerRules::known(const QString& alias)
+{
+    return in(LedgerCode::all(), alias);
+}
+
 QString LedgerRules::open(const QString& alias)
 {
     return charge(alias) + QStringLiteral(" AND ") + column(alias, "CrossRef") + QStringLiteral("=0");

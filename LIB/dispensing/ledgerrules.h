@@ -65,8 +65,12 @@ public:
     static QString sale(const QString& alias = QString());
     static bool isSale(const QString& storedCode);
     static QString charge(const QString& alias = QString());
-    // A receipt's posting, live or voided ("R", "VR").
+    // A receipt's posting, live or voided ("R", "VR"); the posting of an invoice, quote or
+    // return, live or voided ("I", "Q", "RF", "VI", "VF"): its number is an Invoice row's.
     static QString receiptPosting(const QString& alias = QString());
+    static QString invoicePosting(const QString& alias = QString());
+    // A row of a known code.
+    static QString known(const QString& alias = QString());
     static bool isCharge(const QString& storedCode);
     // A charge not paid yet; openInvoice: an invoice not paid yet (the account history's).
     static QString open(const QString& alias = QString());
