@@ -9,6 +9,7 @@
 #include <array>
 
 #include "accountsummary.h"
+#include "ledgerrules.h"
 #include "money.h"
 #include "reportreader.h"
 #include "reportxml.h"
@@ -55,7 +56,7 @@ const QStringList& MonthEndQueries::stockTables()
 
 QString MonthEndQueries::roving() const
 {
-    return m_selection.roving ? QString() : QStringLiteral(" AND Journal.Status<>'R'");
+    return m_selection.roving ? QString() : QStringLiteral(" AND ") + LedgerRules::notRoving(QStringLiteral("Journal"));
 }
 
 MonthEndSource::Outcome MonthEndQueries::dayRows(QList<DayRows>* rows)
@@ -87,11 +88,11 @@ MonthEndSource::Outcome MonthEndQueries::income(const QDate& first, const QDate&
 {
     *income = Income();
     const DateRange::Bounds period = DateRange::days(first, last);
-    const QString filter = leaveOutRoving ? QStringLiteral(" AND Journal.Status<>'R'") : QString();
+    const QString filter = leaveOutRoving ? QStringLiteral(" AND ") + LedgerRules::notRoving(QStringLiteral("Journal")) : QString();
+    const QString sale = LedgerRules::sale(QStringLiteral("Journal"));
     QSqlQuery q;
     if (m_run.select(q,
-                     QStringLiteral("SELECT SUM(Journal.Amount-Journal.Rounding), SUM(Journal.Rounding) FROM Journal "
-                                    "WHERE (Journal.Description='I' OR Journal.Description='RF')")
+                     QStringLiteral("SELECT SUM(Journal.Amount-Journal.Rounding), SUM(Journal.Rounding) FROM Journal WHERE ") + sale
                          + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
                      period.values())
         != ReportReader::Ok)
@@ -121,8 +122,7 @@ MonthEndSource::Outcome MonthEndQueries::income(const QDate& first, const QDate&
     values << period.values();
     if (m_run.select(q,
                      QStringLiteral("SELECT ") + sums.join(QStringLiteral(", "))
-                         + QStringLiteral(" FROM InvoiceItem, Journal WHERE InvoiceItem.InvoiceNumber=Journal.MyNumber"
-                                          " AND (Journal.Description='I' OR Journal.Description='RF')")
+                         + QStringLiteral(" FROM InvoiceItem, Journal WHERE InvoiceItem.InvoiceNumber=Journal.MyNumber AND ") + sale
                          + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
                      values)
         != ReportReader::Ok) {
@@ -174,7 +174,7 @@ MonthEndSource::Outcome MonthEndQueries::taxInvoices(QList<TaxInvoice>* invoices
     QHash<int, double> rounding;
     while (q.next()) {
         const QString code = ReportXml::codeValue(q.value(1));
-        if (code != QLatin1String("I") && code != QLatin1String("RF"))
+        if (!LedgerRules::isSale(code))
             continue;
         rounding[q.value(0).toInt()] += ReportXml::cents(q.value(2));
     }
@@ -210,8 +210,8 @@ MonthEndSource::Outcome MonthEndQueries::taxInvoices(QList<TaxInvoice>* invoices
 MonthEndSource::Outcome MonthEndQueries::receipts(Receipts* receipts)
 {
     *receipts = Receipts();
-    const QString join = QStringLiteral(" FROM Receipt, Journal WHERE Journal.MyNumber=Receipt.MyNumber AND Journal.Description='R'")
-        + roving() + QStringLiteral(" AND ");
+    const QString join = QStringLiteral(" FROM Receipt, Journal WHERE Journal.MyNumber=Receipt.MyNumber AND ")
+        + LedgerRules::is(LedgerCode::Receipt, QStringLiteral("Journal")) + roving() + QStringLiteral(" AND ");
     QSqlQuery q;
     if (m_run.select(q,
                      QStringLiteral("SELECT SUM(Receipt.CashAmount+Receipt.CardAmount+Receipt.ChequeAmount+Receipt.EFTAmount"
@@ -254,27 +254,29 @@ MonthEndSource::Outcome MonthEndQueries::summaryDebtors(QList<Debtor>* debtors)
         from << std::min(DateRange::text(m_selection.chosen.addMonths(-k)), month);
     const QString earliest = std::min(from.first(), month);
     const QString value = QStringLiteral("Journal.Amount-Journal.Rounding");
-    const QString notVoid = QStringLiteral("Journal.Description NOT IN ('Q','VF','VR','VI')");
+    const QString notVoid = LedgerRules::countsInBalance(QStringLiteral("Journal"));
+    const QString payment = LedgerRules::payment(QStringLiteral("Journal"));
+    const QString invoice = LedgerRules::is(LedgerCode::Invoice, QStringLiteral("Journal"));
     QString sql = QStringLiteral("SELECT Journal.AccountNumber,"
                                  "SUM(CASE WHEN %1 AND Journal.MyDate>=? THEN %2 ELSE 0 END),"
-                                 "SUM(CASE WHEN Journal.Description IN ('R','RF') AND Journal.MyDate>=? THEN %2 ELSE 0 END),"
-                                 "SUM(CASE WHEN Journal.Description='I' AND Journal.MyDate>=? THEN %2 ELSE 0 END)")
-                      .arg(notVoid, value);
+                                 "SUM(CASE WHEN %3 AND Journal.MyDate>=? THEN %2 ELSE 0 END),"
+                                 "SUM(CASE WHEN %4 AND Journal.MyDate>=? THEN %2 ELSE 0 END)")
+                      .arg(notVoid, value, payment, invoice);
     QVariantList values{month, month, month};
     for (const QString& day : from) {
-        sql += QStringLiteral(",SUM(CASE WHEN Journal.Description='I' AND Journal.MyDate>=? THEN %1 ELSE 0 END)").arg(value);
+        sql += QStringLiteral(",SUM(CASE WHEN %2 AND Journal.MyDate>=? THEN %1 ELSE 0 END)").arg(value, invoice);
         values << day;
     }
     sql += QStringLiteral(" FROM Journal WHERE Journal.MyDate>=? GROUP BY Journal.AccountNumber"
                           " UNION ALL SELECT Journal.AccountNumber,SUM(CASE WHEN %1 THEN %2 ELSE 0 END),"
-                          "SUM(CASE WHEN Journal.Description IN ('R','RF') THEN %2 ELSE 0 END),"
-                          "SUM(CASE WHEN Journal.Description='I' THEN %2 ELSE 0 END),"
-                          "SUM(CASE WHEN Journal.Description='I' THEN %2 ELSE 0 END),"
-                          "SUM(CASE WHEN Journal.Description='I' THEN %2 ELSE 0 END),"
-                          "SUM(CASE WHEN Journal.Description='I' THEN %2 ELSE 0 END),"
-                          "SUM(CASE WHEN Journal.Description='I' THEN %2 ELSE 0 END)"
+                          "SUM(CASE WHEN %3 THEN %2 ELSE 0 END),"
+                          "SUM(CASE WHEN %4 THEN %2 ELSE 0 END),"
+                          "SUM(CASE WHEN %4 THEN %2 ELSE 0 END),"
+                          "SUM(CASE WHEN %4 THEN %2 ELSE 0 END),"
+                          "SUM(CASE WHEN %4 THEN %2 ELSE 0 END),"
+                          "SUM(CASE WHEN %4 THEN %2 ELSE 0 END)"
                           " FROM Journal WHERE Journal.MyDate IS NULL GROUP BY Journal.AccountNumber")
-               .arg(notVoid, value);
+               .arg(notVoid, value, payment, invoice);
     values << earliest;
     QSqlQuery q;
     ReportReader::Read read = m_run.select(q, sql, values);
@@ -321,12 +323,14 @@ MonthEndSource::Outcome MonthEndQueries::debtors(QList<Debtor>* debtors)
     // read; a database without it (not yet upgraded) is summed whole.
     if (AccountSummary::kept())
         return summaryDebtors(debtors);
+    const QString invoice = LedgerRules::is(LedgerCode::Invoice, QStringLiteral("Journal"));
     QStringList before;
     QVariantList values;
     for (int k = 4; k >= 1; --k) {
-        before << QStringLiteral("SUM(CASE WHEN Journal.Description='I' AND Journal.MyDate<? "
+        before << QStringLiteral("SUM(CASE WHEN %2 AND Journal.MyDate<? "
                                  "THEN Journal.Amount-Journal.Rounding END) AS s%1")
-                      .arg(k);
+                      .arg(k)
+                      .arg(invoice);
         values << DateRange::text(m_selection.chosen.addMonths(-k));
     }
     values << m_month.from;
@@ -335,12 +339,13 @@ MonthEndSource::Outcome MonthEndQueries::debtors(QList<Debtor>* debtors)
         q,
         QStringLiteral("SELECT d.AccountNumber, d.bal, d.paid, d.inv, d.s4, d.s3, d.s2, d.s1 FROM "
                        "(SELECT Journal.AccountNumber AS AccountNumber, SUM(Journal.Amount-Journal.Rounding) AS bal, "
-                       "SUM(CASE WHEN Journal.Description='R' OR Journal.Description='RF' "
-                       "THEN Journal.Amount-Journal.Rounding END) AS paid, "
-                       "SUM(CASE WHEN Journal.Description='I' THEN Journal.Amount-Journal.Rounding END) AS inv, ")
+                       "SUM(CASE WHEN ")
+            + LedgerRules::payment(QStringLiteral("Journal"))
+            + QStringLiteral(" THEN Journal.Amount-Journal.Rounding END) AS paid, SUM(CASE WHEN ") + invoice
+            + QStringLiteral(" THEN Journal.Amount-Journal.Rounding END) AS inv, ")
             + before.join(QStringLiteral(", "))
-            + QStringLiteral(" FROM Journal WHERE Journal.Description<>'Q' AND Journal.Description<>'VF'"
-                             " AND Journal.Description<>'VR' AND Journal.Description<>'VI' AND Journal.MyDate<?"
+            + QStringLiteral(" FROM Journal WHERE ") + LedgerRules::countsInBalance(QStringLiteral("Journal"))
+            + QStringLiteral(" AND Journal.MyDate<?"
                              " GROUP BY Journal.AccountNumber) d, Owner WHERE d.AccountNumber=Owner.AccountNumber"
                              " ORDER BY d.AccountNumber"),
         values);
