@@ -132,9 +132,10 @@ bool ReportBuilder::expenditure(ReportSheet& sheet, const QDate& date, bool full
                                        .arg(amount, inPeriod)
                                  : QStringLiteral(",SUM(%1) AS Total").arg(amount);
     const QString sql = QStringLiteral("SELECT Owner.Surname,") + nameRest()
-        + QStringLiteral(",Owner.AccountNumber,Spent.Total%1 FROM Owner JOIN (SELECT Journal.AccountNumber AS AccountNumber%2 "
-                         "FROM Journal WHERE %3%4 GROUP BY Journal.AccountNumber) Spent ON Spent.AccountNumber=Owner.AccountNumber "
-                         "ORDER BY ROUND(Spent.Total,2) DESC,Owner.AccountNumber")
+        + QStringLiteral(
+              ",Owner.AccountNumber,Spent.Total%1 FROM Owner JOIN (SELECT Journal.AccountNumber AS AccountNumber%2 "
+              "FROM Journal WHERE %3%4 GROUP BY Journal.AccountNumber) Spent ON Spent.AccountNumber=Owner.AccountNumber "
+              "ORDER BY ROUND(Spent.Total,2) DESC,Owner.AccountNumber")
               .arg(full ? QStringLiteral(",Spent.MonthTotal,Spent.YearTotal") : QString(), figures, spent,
                    full ? QString() : QStringLiteral(" AND ") + inPeriod);
     QSqlQuery query;

@@ -187,12 +187,13 @@ bool ReportBuilder::ownerDebt(ReportSheet& sheet, const QDate& today)
 bool ReportBuilder::badDebtors(ReportSheet& sheet)
 {
     m_run.busy();
-    const QString sql = QStringLiteral("SELECT ")
-        + titleFirst(" ")
-        + QStringLiteral(",Owner.Surname,Owner.AccountNumber,Ledger.Balance,Owner.IDno,Owner.TelHome,Owner.TelWork,"
-                         "Owner.Cell,Owner.PhysAddr,Owner.PostalAddr,Owner.Notes FROM Owner JOIN "
-                         "(SELECT Journal.AccountNumber AS AccountNumber,SUM(Journal.Amount-Journal.Rounding) AS Balance "
-                         "FROM Journal WHERE ")
+    const QString sql =
+        QStringLiteral("SELECT ") + titleFirst(" ")
+        + QStringLiteral(
+            ",Owner.Surname,Owner.AccountNumber,Ledger.Balance,Owner.IDno,Owner.TelHome,Owner.TelWork,"
+            "Owner.Cell,Owner.PhysAddr,Owner.PostalAddr,Owner.Notes FROM Owner JOIN "
+            "(SELECT Journal.AccountNumber AS AccountNumber,SUM(Journal.Amount-Journal.Rounding) AS Balance "
+            "FROM Journal WHERE ")
         + LedgerRules::entry(QStringLiteral("Journal"))
         + QStringLiteral(" GROUP BY Journal.AccountNumber) Ledger ON Ledger.AccountNumber=Owner.AccountNumber "
                          "WHERE Owner.BadDebt='Y' AND Owner.AccountNumber>0 ORDER BY Owner.AccountNumber");

@@ -22,7 +22,8 @@ QString sales(const QString& categoryCondition, bool byCategory)
                           "GROUP BY InvoiceItem.Vet%4) Sales")
         .arg(byCategory ? QStringLiteral(",InvoiceItem.Category AS Category") : QString(), categoryCondition,
              DateRange::condition(QStringLiteral("InvoiceItem.MyDate")),
-             byCategory ? QStringLiteral(",InvoiceItem.Category") : QString(), LedgerRules::sale(QStringLiteral("Journal")));
+             byCategory ? QStringLiteral(",InvoiceItem.Category") : QString(),
+             LedgerRules::sale(QStringLiteral("Journal")));
 }
 
 // One row per initials: the sales carry only the initials of who made them, so two operators

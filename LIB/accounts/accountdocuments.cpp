@@ -86,14 +86,15 @@ QString debtorSumsStatement(const QString& driver)
                                             "WHEN %1 AND MyDate<? THEN 2 WHEN %1 AND MyDate<? THEN 1 "
                                             "ELSE 0 END")
                                  .arg(invoice);
-        return QStringLiteral("SELECT AccountNumber,SUM(Money),"
-                              "SUM(CASE WHEN %3 THEN Money ELSE 0 END),"
-                              "SUM(CASE WHEN %4 THEN Money ELSE 0 END),"
-                              "SUM(CASE WHEN Band>=4 THEN Money ELSE 0 END),SUM(CASE WHEN Band>=3 THEN Money ELSE 0 END),"
-                              "SUM(CASE WHEN Band>=2 THEN Money ELSE 0 END),SUM(CASE WHEN Band>=1 THEN Money ELSE 0 END) "
-                              "FROM (SELECT AccountNumber,Description,%1 AS Band,SUM(Amount-Rounding) AS Money FROM Journal "
-                              "WHERE %2 GROUP BY AccountNumber,Description,Band) Bands GROUP BY AccountNumber "
-                              "HAVING SUM(Money)>0.005")
+        return QStringLiteral(
+                   "SELECT AccountNumber,SUM(Money),"
+                   "SUM(CASE WHEN %3 THEN Money ELSE 0 END),"
+                   "SUM(CASE WHEN %4 THEN Money ELSE 0 END),"
+                   "SUM(CASE WHEN Band>=4 THEN Money ELSE 0 END),SUM(CASE WHEN Band>=3 THEN Money ELSE 0 END),"
+                   "SUM(CASE WHEN Band>=2 THEN Money ELSE 0 END),SUM(CASE WHEN Band>=1 THEN Money ELSE 0 END) "
+                   "FROM (SELECT AccountNumber,Description,%1 AS Band,SUM(Amount-Rounding) AS Money FROM Journal "
+                   "WHERE %2 GROUP BY AccountNumber,Description,Band) Bands GROUP BY AccountNumber "
+                   "HAVING SUM(Money)>0.005")
             .arg(band, notVoid, payment, invoice);
     }
     QString sql = QStringLiteral("SELECT AccountNumber,SUM(Amount-Rounding),"
@@ -286,10 +287,13 @@ QString AccountDocuments::journalTrail(const QString& head, int account, const S
         xml.item();
         xml.attr("date", XmlText::escapeText(date));
         // Interest rows are numbered apart from the documents; their number is not shown.
-        xml.attr("ref", LedgerCode::is(entry, LedgerCode::Interest) ? QStringLiteral("0") : QString::number(rows.value(1).toInt()));
-        xml.attr("description", XmlText::escapeText(LedgerCode::is(entry, LedgerCode::Invoice)   ? tr("Invoice")
-                                                    : LedgerCode::is(entry, LedgerCode::Receipt) ? tr("Receipt")
-                                                                                                 : entry));
+        xml.attr("ref",
+                 LedgerCode::is(entry, LedgerCode::Interest) ? QStringLiteral("0")
+                                                             : QString::number(rows.value(1).toInt()));
+        xml.attr("description",
+                 XmlText::escapeText(LedgerCode::is(entry, LedgerCode::Invoice)       ? tr("Invoice")
+                                         : LedgerCode::is(entry, LedgerCode::Receipt) ? tr("Receipt")
+                                                                                      : entry));
         const double money = Money::nearestCents(rows.value(3).toDouble() - rows.value(4).toDouble());
         xml.attr("amount", amount(style, money));
         xml.attr("crossref", crossRef > 0 ? QString::number(crossRef) : QString());

@@ -55,10 +55,12 @@ InterestRun::Result InterestRun::charge(int account, const QDate& today, double 
         return result;
 
     // The receipts, and the sales (invoices and returns) before each of the four month ends.
-    QString sql = QStringLiteral("SELECT SUM(CASE WHEN %1 THEN Amount-Rounding ELSE 0 END)").arg(LedgerRules::is(LedgerCode::Receipt));
+    QString sql = QStringLiteral("SELECT SUM(CASE WHEN %1 THEN Amount-Rounding ELSE 0 END)")
+                      .arg(LedgerRules::is(LedgerCode::Receipt));
     QVariantList values;
     for (int k = 4; k >= 1; --k) {
-        sql += QStringLiteral(",SUM(CASE WHEN %1 AND MyDate<? THEN Amount-Rounding ELSE 0 END)").arg(LedgerRules::sale());
+        sql +=
+            QStringLiteral(",SUM(CASE WHEN %1 AND MyDate<? THEN Amount-Rounding ELSE 0 END)").arg(LedgerRules::sale());
         values << day(AccountMath::lastDayOfMonth(AccountMath::monthsBack(result.monthEnd, k)));
     }
     sql += QStringLiteral(" FROM Journal WHERE AccountNumber=? AND ")
@@ -109,9 +111,10 @@ InterestRun::Result InterestRun::post(int account, const QDate& today, double ra
             return w.abort();
         bool ok = false, found = false;
         const QString interest = LedgerRules::is(LedgerCode::Interest);
-        const QVariant kept = w.value(QStringLiteral("SELECT MIN(MyNumber) FROM Journal WHERE AccountNumber=? AND MyDate=? AND ")
-                                          + interest + QStringLiteral(" AND MyNumber<0"),
-                                      {account, end}, &ok);
+        const QVariant kept =
+            w.value(QStringLiteral("SELECT MIN(MyNumber) FROM Journal WHERE AccountNumber=? AND MyDate=? AND ")
+                        + interest + QStringLiteral(" AND MyNumber<0"),
+                    {account, end}, &ok);
         if (!ok)
             return false;
         int number = kept.isNull() ? 0 : kept.toInt();
@@ -125,12 +128,15 @@ InterestRun::Result InterestRun::post(int account, const QDate& today, double ra
         }
         posted = number;
         return w.exec(QStringLiteral("DELETE FROM Interest WHERE AccountNumber=? AND MyDate=?"), {account, end})
-            && w.exec(QStringLiteral("INSERT INTO Interest (AccountNumber,MyDate,D30,D60,D90,D120) VALUES (?,?,?,?,?,?)"),
-                      {account, end, AccountMath::plain(due.i30), AccountMath::plain(due.i60), AccountMath::plain(due.i90),
-                       AccountMath::plain(due.i120)})
-            && w.exec(QStringLiteral("DELETE FROM Journal WHERE AccountNumber=? AND MyDate=? AND ") + interest, {account, end})
-            && w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Satellite,MyNumber,Status) "
-                                     "VALUES (?,%1,?,?,?,?,%2)")
+            && w.exec(QStringLiteral(
+                          "INSERT INTO Interest (AccountNumber,MyDate,D30,D60,D90,D120) VALUES (?,?,?,?,?,?)"),
+                      {account, end, AccountMath::plain(due.i30), AccountMath::plain(due.i60),
+                       AccountMath::plain(due.i90), AccountMath::plain(due.i120)})
+            && w.exec(QStringLiteral("DELETE FROM Journal WHERE AccountNumber=? AND MyDate=? AND ") + interest,
+                      {account, end})
+            && w.exec(QStringLiteral(
+                          "INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Satellite,MyNumber,Status) "
+                          "VALUES (?,%1,?,?,?,?,%2)")
                           .arg(LedgerRules::literal(LedgerCode::Interest), LedgerRules::literal(LedgerCode::Charged)),
                       {account, end, AccountMath::plain(due.total()), satelliteText, number});
     };

@@ -127,7 +127,8 @@ QString StatementRun::build()
                                  "SUM(CASE WHEN %1 AND MyDate<? THEN Amount-Rounding ELSE 0 END)")
                       .arg(LedgerRules::charge());
     for (int k = 4; k >= 1; --k) {
-        sql += QStringLiteral(",SUM(CASE WHEN %1 AND MyDate<? THEN Amount-Rounding ELSE 0 END)").arg(LedgerRules::charge());
+        sql += QStringLiteral(",SUM(CASE WHEN %1 AND MyDate<? THEN Amount-Rounding ELSE 0 END)")
+                   .arg(LedgerRules::charge());
         values << day(AccountMath::monthsBack(today, k));
     }
     sql += QStringLiteral(" FROM Journal WHERE AccountNumber=? AND ") + statementRows();
@@ -177,11 +178,12 @@ QString StatementRun::build()
     // invoice or return comes with its row.
     QSqlQuery rows;
     if (!exec(rows,
-              QStringLiteral("SELECT Journal.MyDate,Journal.Description,Journal.MyNumber,Journal.Amount-Journal.Rounding,"
-                             "Journal.Rounding,Patient.Name FROM Journal "
-                             "LEFT JOIN Invoice ON Invoice.MyNumber=Journal.MyNumber "
-                             "LEFT JOIN Patient ON Patient.PetNumber=Invoice.PetNumber "
-                             "WHERE Journal.AccountNumber=? AND Journal.MyDate>=? AND ")
+              QStringLiteral(
+                  "SELECT Journal.MyDate,Journal.Description,Journal.MyNumber,Journal.Amount-Journal.Rounding,"
+                  "Journal.Rounding,Patient.Name FROM Journal "
+                  "LEFT JOIN Invoice ON Invoice.MyNumber=Journal.MyNumber "
+                  "LEFT JOIN Patient ON Patient.PetNumber=Invoice.PetNumber "
+                  "WHERE Journal.AccountNumber=? AND Journal.MyDate>=? AND ")
                   + statementRows(QStringLiteral("Journal"))
                   + QStringLiteral(" ORDER BY Journal.MyDate,Journal.Description,Journal.MyNumber"),
               {account, day(start)})
@@ -230,7 +232,8 @@ QString StatementRun::build()
         if (!withDetail) {
             QSqlQuery document;
             if (!exec(document,
-                      QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE MyNumber=? AND ") + LedgerRules::sale(),
+                      QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE MyNumber=? AND ")
+                          + LedgerRules::sale(),
                       {line.number})
                 && m_host.stopped(document))
                 return QString();

@@ -16,9 +16,9 @@ AccountHistory::Placement AccountHistory::place(const QString& code)
         double sign;
     };
     static const Entry entries[] = {
-        {LedgerCode::Invoice, Invoices, 1},       {LedgerCode::VoidedInvoice, Invoices, 1},
-        {LedgerCode::Receipt, Receipts, -1},      {LedgerCode::VoidedReceipt, Receipts, -1},
-        {LedgerCode::Quote, Quotes, 1},           {LedgerCode::Return, Returns, 1},
+        {LedgerCode::Invoice, Invoices, 1},     {LedgerCode::VoidedInvoice, Invoices, 1},
+        {LedgerCode::Receipt, Receipts, -1},    {LedgerCode::VoidedReceipt, Receipts, -1},
+        {LedgerCode::Quote, Quotes, 1},         {LedgerCode::Return, Returns, 1},
         {LedgerCode::VoidedReturn, Returns, 1},
     };
     for (const Entry& e : entries) {
@@ -59,10 +59,10 @@ QString AccountHistory::statement(int account, Period period, const QDate& today
     *values << account;
     QString sql = QStringLiteral("SELECT MyNumber,MyDate,Amount,Description,CrossRef FROM Journal "
                                  "WHERE ")
-        + LedgerRules::notRoving() + QStringLiteral(" AND AccountNumber=?")
-        + periodCondition(period, today, values);
+        + LedgerRules::notRoving() + QStringLiteral(" AND AccountNumber=?") + periodCondition(period, today, values);
     // AND binds before OR: every open invoice of the account as well, whatever its date.
-    sql += QStringLiteral(" OR (AccountNumber=? AND ") + LedgerRules::openInvoice() + QStringLiteral(") ORDER BY MyDate");
+    sql +=
+        QStringLiteral(" OR (AccountNumber=? AND ") + LedgerRules::openInvoice() + QStringLiteral(") ORDER BY MyDate");
     *values << account;
     return sql;
 }

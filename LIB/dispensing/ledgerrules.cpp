@@ -182,7 +182,8 @@ QString LedgerRules::receiptPosting(const QString& alias)
 
 QString LedgerRules::invoicePosting(const QString& alias)
 {
-    return in({LedgerCode::Invoice, LedgerCode::Quote, LedgerCode::Return, LedgerCode::VoidedInvoice, LedgerCode::VoidedReturn},
+    return in({LedgerCode::Invoice, LedgerCode::Quote, LedgerCode::Return, LedgerCode::VoidedInvoice,
+               LedgerCode::VoidedReturn},
               alias);
 }
 
@@ -237,7 +238,8 @@ QString LedgerRules::notRoving(const QString& alias)
 
 QString LedgerRules::notCashedUp(const QString& alias)
 {
-    return status(alias) + QStringLiteral("<>") + literal(LedgerCode::CashedUp) + QStringLiteral(" AND ") + notKept(alias);
+    return status(alias) + QStringLiteral("<>") + literal(LedgerCode::CashedUp) + QStringLiteral(" AND ")
+        + notKept(alias);
 }
 
 QString LedgerRules::notKept(const QString& alias)
@@ -247,8 +249,8 @@ QString LedgerRules::notKept(const QString& alias)
 
 QString LedgerRules::markable(const QString& alias)
 {
-    return status(alias) + QStringLiteral("<>") + literal(LedgerCode::CashedUp) + QStringLiteral(" AND ") + notRoving(alias)
-        + QStringLiteral(" AND ") + notKept(alias);
+    return status(alias) + QStringLiteral("<>") + literal(LedgerCode::CashedUp) + QStringLiteral(" AND ")
+        + notRoving(alias) + QStringLiteral(" AND ") + notKept(alias);
 }
 
 bool LedgerRules::isMarkable(const QString& storedStatus)
@@ -276,17 +278,21 @@ QString LedgerRules::stockHeld(const QString& invoiceAlias)
 
 LedgerRules::StockLevel LedgerRules::stockLevel(bool byCode)
 {
-    const QString item = byCode ? QStringLiteral("InvoiceItem.Category=?") : QStringLiteral("InvoiceItem.Category=? AND InvoiceItem.Code=?");
-    const QString select = byCode ? QStringLiteral("SELECT InvoiceItem.Code,SUM(InvoiceItem.Quantity)") : QStringLiteral("SELECT SUM(InvoiceItem.Quantity)");
+    const QString item = byCode ? QStringLiteral("InvoiceItem.Category=?")
+                                : QStringLiteral("InvoiceItem.Category=? AND InvoiceItem.Code=?");
+    const QString select = byCode ? QStringLiteral("SELECT InvoiceItem.Code,SUM(InvoiceItem.Quantity)")
+                                  : QStringLiteral("SELECT SUM(InvoiceItem.Quantity)");
     const QString group = byCode ? QStringLiteral(" GROUP BY InvoiceItem.Code") : QString();
     StockLevel level;
-    level.received = byCode ? QStringLiteral("SELECT Code,SUM(Quantity) FROM StockTraceItem WHERE Category=? GROUP BY Code")
-                            : QStringLiteral("SELECT SUM(Quantity) FROM StockTraceItem WHERE Category=? AND Code=?");
+    level.received = byCode
+        ? QStringLiteral("SELECT Code,SUM(Quantity) FROM StockTraceItem WHERE Category=? GROUP BY Code")
+        : QStringLiteral("SELECT SUM(Quantity) FROM StockTraceItem WHERE Category=? AND Code=?");
     level.sold = select
         + QStringLiteral(" FROM InvoiceItem JOIN Invoice ON Invoice.MyNumber=InvoiceItem.InvoiceNumber "
                          "JOIN Journal ON Journal.MyNumber=Invoice.MyNumber WHERE ")
         + stockSold(QStringLiteral("Journal")) + QStringLiteral(" AND ") + item + group;
-    level.pending = select + QStringLiteral(" FROM InvoiceItem JOIN Invoice ON Invoice.MyNumber=InvoiceItem.InvoiceNumber WHERE ")
+    level.pending = select
+        + QStringLiteral(" FROM InvoiceItem JOIN Invoice ON Invoice.MyNumber=InvoiceItem.InvoiceNumber WHERE ")
         + stockHeld(QStringLiteral("Invoice")) + QStringLiteral(" AND ") + item + group;
     return level;
 }
@@ -296,5 +302,6 @@ QString LedgerRules::dispensed(const QString& line)
     return QStringLiteral("(EXISTS (SELECT 1 FROM Journal j WHERE j.MyNumber=%1.InvoiceNumber AND %2) "
                           "OR NOT EXISTS (SELECT 1 FROM Journal j WHERE j.MyNumber=%1.InvoiceNumber AND %3))")
         .arg(line, is(LedgerCode::Invoice, QStringLiteral("j")),
-             in({LedgerCode::Quote, LedgerCode::Return, LedgerCode::VoidedInvoice, LedgerCode::VoidedReturn}, QStringLiteral("j")));
+             in({LedgerCode::Quote, LedgerCode::Return, LedgerCode::VoidedInvoice, LedgerCode::VoidedReturn},
+                QStringLiteral("j")));
 }

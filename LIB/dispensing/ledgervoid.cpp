@@ -17,7 +17,7 @@ bool markVoid(DbWork& w, LedgerVoid::Kind kind, int number, bool* changed)
     const LedgerCode::Code live = LedgerVoid::live(kind);
     if (!w.exec(QStringLiteral("UPDATE Journal SET Description=%1 WHERE MyNumber=? AND %2")
                     .arg(LedgerRules::literal(LedgerCode::voided(live)), LedgerRules::is(live)),
-            {number}, &rows))
+                {number}, &rows))
         return false;
     *changed = rows > 0;
     return true;
@@ -26,7 +26,9 @@ bool markVoid(DbWork& w, LedgerVoid::Kind kind, int number, bool* changed)
 
 LedgerCode::Code LedgerVoid::live(Kind kind)
 {
-    return kind == InvoiceDocument ? LedgerCode::Invoice : kind == ReturnDocument ? LedgerCode::Return : LedgerCode::Receipt;
+    return kind == InvoiceDocument ? LedgerCode::Invoice
+        : kind == ReturnDocument   ? LedgerCode::Return
+                                   : LedgerCode::Receipt;
 }
 
 QString LedgerVoid::liveCode(Kind kind)
@@ -87,9 +89,10 @@ TxResult LedgerVoid::voidReceipt(int number)
     return Db::transact([&](DbWork& w) {
         // The receipt's ledger row, locked, names the account whose rows it paid.
         QSqlQuery row;
-        if (!w.exec(row, w.forUpdate(QStringLiteral("SELECT AccountNumber FROM Journal WHERE MyNumber=? AND ")
-                                         + LedgerRules::is(LedgerCode::Receipt)),
-                {number}))
+        if (!w.exec(row,
+                    w.forUpdate(QStringLiteral("SELECT AccountNumber FROM Journal WHERE MyNumber=? AND ")
+                                + LedgerRules::is(LedgerCode::Receipt)),
+                    {number}))
             return false;
         QList<int> accounts;
         while (row.next()) {
@@ -111,7 +114,7 @@ TxResult LedgerVoid::voidReceipt(int number)
         for (const int account : accounts) {
             if (!w.exec(QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE AccountNumber=? AND CrossRef=? AND ")
                             + LedgerRules::charge(),
-                    {account, number}))
+                        {account, number}))
                 return false;
         }
         return true;

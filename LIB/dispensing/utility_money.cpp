@@ -56,8 +56,8 @@ double Utility::getBalBF(int account, int invoice)
 {
     const double balance = getBalBF(account, true);
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Amount,Rounding FROM Journal WHERE AccountNumber=? AND ") + LedgerRules::is(LedgerCode::Invoice)
-                  + QStringLiteral(" AND MyNumber=?"));
+    query.prepare(QStringLiteral("SELECT Amount,Rounding FROM Journal WHERE AccountNumber=? AND ")
+                  + LedgerRules::is(LedgerCode::Invoice) + QStringLiteral(" AND MyNumber=?"));
     query.addBindValue(account);
     query.addBindValue(invoice);
     if (!query.exec()) {

@@ -75,7 +75,8 @@ bool InvoiceLines::ofPatientProcessed(QSqlQuery& query, int pet, Kind kind, bool
     return read(query,
                 QStringLiteral("SELECT %1 FROM InvoiceItem t WHERE %2 AND EXISTS (SELECT 1 FROM Journal j WHERE "
                                "j.MyNumber=t.InvoiceNumber AND %4) ORDER BY %3")
-                    .arg(QLatin1String(columns), patientCondition(kind), order, LedgerRules::is(LedgerCode::Invoice, QStringLiteral("j"))),
+                    .arg(QLatin1String(columns), patientCondition(kind), order,
+                         LedgerRules::is(LedgerCode::Invoice, QStringLiteral("j"))),
                 {pet}, lines);
 }
 

@@ -7,8 +7,8 @@
 // a failed statement is shown and gives 0 (a new receipt whose posting fails is removed again).
 // A document that could not be built is never handed to the engine and completes nothing. The
 // statements are ClientDocuments' (widget-free); this file writes the documents and shows them.
-#include "setting.h"
 #include "ledgercode.h"
+#include "setting.h"
 #include "utility.h"
 
 #include <QApplication>
@@ -440,7 +440,9 @@ int Utility::processInvoice(int number, bool review)
     // either commits before (the lines are no longer those shown: the document is built again
     // with them and shown instead) or waits and finds it completed (its lines go to a new
     // pending invoice). What is posted is always what a document showed.
-    const QString code = LedgerCode::text(documentMode == 1 ? LedgerCode::Quote : documentMode == 2 ? LedgerCode::Return : LedgerCode::Invoice);
+    const QString code = LedgerCode::text(documentMode == 1       ? LedgerCode::Quote
+                                              : documentMode == 2 ? LedgerCode::Return
+                                                                  : LedgerCode::Invoice);
     const ClientDocuments::Completion completion = ClientDocuments::complete(
         number, code, shown, dbSatellite, documentMode == 0, Clock::today(), [this](double* amount) { return getRounding(amount); });
     const bool open = completion.open;

@@ -116,7 +116,8 @@ ReceiptStore::Result ReceiptStore::store(const Request& r, QSqlDatabase db)
                 return false;
             bool posted = false;
             if (!taken) {
-                w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND ") + LedgerRules::receiptPosting(),
+                w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND ")
+                            + LedgerRules::receiptPosting(),
                         {r.heldNumber}, &ok, &posted);
                 if (!ok)
                     return false;
@@ -154,8 +155,9 @@ ReceiptStore::Result ReceiptStore::store(const Request& r, QSqlDatabase db)
         insert.finish();
 
         // The posting: the account's balance falls by what was paid.
-        if (!w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Satellite, MyNumber) "
-                                   "VALUES (?, %1, ?, ?, ?, ?)")
+        if (!w.exec(QStringLiteral(
+                        "INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Satellite, MyNumber) "
+                        "VALUES (?, %1, ?, ?, ?, ?)")
                         .arg(LedgerRules::literal(LedgerCode::Receipt)),
                     {r.account, r.today, Money::sqlAmount(Money::nearestCents(-paid)),
                      r.satellite ? QStringLiteral("Y") : QStringLiteral("N"), number}))
@@ -187,8 +189,10 @@ TxResult ReceiptStore::withdraw(int number, bool* kept, QSqlDatabase db)
         *kept = false;
         QSqlQuery row(w.database());
         row.setForwardOnly(true);
-        if (!w.exec(row, w.forUpdate(QStringLiteral("SELECT AccountNumber, Description, Status FROM Journal WHERE MyNumber=? AND ")
-                                     + LedgerRules::receiptPosting()),
+        if (!w.exec(row,
+                    w.forUpdate(
+                        QStringLiteral("SELECT AccountNumber, Description, Status FROM Journal WHERE MyNumber=? AND ")
+                        + LedgerRules::receiptPosting()),
                     {number}))
             return false;
         int account = -1;
@@ -197,7 +201,8 @@ TxResult ReceiptStore::withdraw(int number, bool* kept, QSqlDatabase db)
             account = row.value(0).toInt();
             // Voided, or read by a cash-up (held by a running one, "U", or taken into a finished
             // one, "P"): the receipt is part of the books now. A fresh posting has no status.
-            if (!LedgerCode::is(text(row.value(1)), LedgerCode::Receipt) || !LedgerCode::is(text(row.value(2)), LedgerCode::Open))
+            if (!LedgerCode::is(text(row.value(1)), LedgerCode::Receipt)
+                || !LedgerCode::is(text(row.value(2)), LedgerCode::Open))
                 standing = true;
         }
         row.finish();
@@ -211,7 +216,9 @@ TxResult ReceiptStore::withdraw(int number, bool* kept, QSqlDatabase db)
             if (!w.exec(QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE AccountNumber=? AND CrossRef=? AND ")
                             + LedgerRules::charge(),
                         {account, number})
-                || !w.exec(QStringLiteral("DELETE FROM Journal WHERE MyNumber=? AND ") + LedgerRules::is(LedgerCode::Receipt), {number}))
+                || !w.exec(QStringLiteral("DELETE FROM Journal WHERE MyNumber=? AND ")
+                               + LedgerRules::is(LedgerCode::Receipt),
+                           {number}))
                 return false;
         }
         return w.exec(QStringLiteral("DELETE FROM Receipt WHERE MyNumber=?"), {number});
@@ -243,8 +250,8 @@ TxResult ReceiptStore::post(int number, bool satellite, bool* found)
             return false;
         bool ok = false;
         bool posted = false;
-        w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND ") + LedgerRules::receiptPosting(), {number},
-                &ok, &posted);
+        w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND ") + LedgerRules::receiptPosting(),
+                {number}, &ok, &posted);
         if (!ok)
             return false;
         if (posted)
@@ -252,8 +259,9 @@ TxResult ReceiptStore::post(int number, bool satellite, bool* found)
         const QString day = date.typeId() == QMetaType::QDate || date.typeId() == QMetaType::QDateTime
             ? date.toDate().toString(QStringLiteral("yyyy-MM-dd"))
             : text(date).left(10);
-        return w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Satellite, MyNumber) "
-                                     "VALUES (?, %1, ?, ?, ?, ?)")
+        return w.exec(QStringLiteral(
+                          "INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Satellite, MyNumber) "
+                          "VALUES (?, %1, ?, ?, ?, ?)")
                           .arg(LedgerRules::literal(LedgerCode::Receipt)),
                       {account, day, Money::sqlAmount(Money::nearestCents(-paid)),
                        satellite ? QStringLiteral("Y") : QStringLiteral("N"), number});
@@ -264,8 +272,9 @@ bool ReceiptStore::openRows(int account, QList<OpenRow>* rows, StoreError* error
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT MyNumber, (Amount-Rounding), Description FROM Journal WHERE AccountNumber=? AND ")
-                  + LedgerRules::open());
+    query.prepare(
+        QStringLiteral("SELECT MyNumber, (Amount-Rounding), Description FROM Journal WHERE AccountNumber=? AND ")
+        + LedgerRules::open());
     query.addBindValue(account);
     if (!query.exec())
         return StoreError::of(query, error);

@@ -29,9 +29,9 @@ CashUpQueries::CashUpQueries(ReportReader& run, const Selection& selection)
 
 bool CashUpQueries::holdReceipts(DbWork& w, const QDate& day)
 {
-    return w.exec(QStringLiteral("UPDATE Journal SET Status=? WHERE ") + LedgerRules::is(LedgerCode::Receipt) + QStringLiteral(" AND ")
-                      + DateRange::condition(QStringLiteral("MyDate")) + QStringLiteral(" AND ") + LedgerRules::markable()
-                      + QStringLiteral(" AND Status<>?"),
+    return w.exec(QStringLiteral("UPDATE Journal SET Status=? WHERE ") + LedgerRules::is(LedgerCode::Receipt)
+                      + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("MyDate"))
+                      + QStringLiteral(" AND ") + LedgerRules::markable() + QStringLiteral(" AND Status<>?"),
                   QVariantList{heldStatus()} + DateRange::day(day).values() + QVariantList{heldStatus()});
 }
 
@@ -124,8 +124,8 @@ bool CashUpQueries::readDay()
         row.open = !daily || !LedgerRules::isCashedUpOrKept(status);
         // An open receipt that the run does not hold was posted after the hold: the next run's
         // (a roving clinic's row, "R", is never held and takes part as it is).
-        if (m_heldOnly && row.open && LedgerCode::is(row.code, LedgerCode::Receipt) && !LedgerCode::is(status, LedgerCode::Held)
-            && !LedgerCode::is(status, LedgerCode::Roving))
+        if (m_heldOnly && row.open && LedgerCode::is(row.code, LedgerCode::Receipt)
+            && !LedgerCode::is(status, LedgerCode::Held) && !LedgerCode::is(status, LedgerCode::Roving))
             continue;
         m_rows.append(row);
         if (row.open) {
@@ -274,8 +274,9 @@ bool CashUpQueries::receipts(QList<Receipt>* rows)
     rows->clear();
     if (!readDay())
         return false;
-    const QString where = documentRows(QStringLiteral(" AND ") + LedgerRules::is(LedgerCode::Receipt, QStringLiteral("Journal"))
-                                       + QStringLiteral(" AND Journal.Amount<>0"));
+    const QString where =
+        documentRows(QStringLiteral(" AND ") + LedgerRules::is(LedgerCode::Receipt, QStringLiteral("Journal"))
+                     + QStringLiteral(" AND Journal.Amount<>0"));
     QSqlQuery q;
     if (m_run.select(q,
                      QStringLiteral("SELECT Journal.AccountNumber, Journal.MyDate, Journal.Amount, Journal.MyNumber "
@@ -336,15 +337,16 @@ bool CashUpQueries::sales(const QString& category, QList<Sale>* rows)
     if (!saleCategories().contains(category))
         return true; // only the fixed tables are ever named in a statement
     QSqlQuery q;
-    const ReportReader::Read read = m_run.select(
-        q,
-        QStringLiteral("SELECT InvoiceItem.Description, SUM(InvoiceItem.Quantity), MAX(InvoiceItem.UnitOfMeasure), "
-                       "InvoiceItem.Code FROM InvoiceItem, Journal WHERE InvoiceItem.Category=? AND ")
-            + DateRange::condition(QStringLiteral("InvoiceItem.MyDate"))
-            + QStringLiteral(" AND Journal.MyNumber=InvoiceItem.InvoiceNumber") + invoiceOrReturn
-            + QStringLiteral(" GROUP BY InvoiceItem.Description, InvoiceItem.Code"
-                             " ORDER BY InvoiceItem.Description, InvoiceItem.Code"),
-        QVariantList() << category << values());
+    const ReportReader::Read read =
+        m_run.select(q,
+                     QStringLiteral(
+                         "SELECT InvoiceItem.Description, SUM(InvoiceItem.Quantity), MAX(InvoiceItem.UnitOfMeasure), "
+                         "InvoiceItem.Code FROM InvoiceItem, Journal WHERE InvoiceItem.Category=? AND ")
+                         + DateRange::condition(QStringLiteral("InvoiceItem.MyDate"))
+                         + QStringLiteral(" AND Journal.MyNumber=InvoiceItem.InvoiceNumber") + invoiceOrReturn
+                         + QStringLiteral(" GROUP BY InvoiceItem.Description, InvoiceItem.Code"
+                                          " ORDER BY InvoiceItem.Description, InvoiceItem.Code"),
+                     QVariantList() << category << values());
     if (read == ReportReader::Shown)
         return false;
     while (read == ReportReader::Ok && q.next()) {

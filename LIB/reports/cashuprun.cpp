@@ -139,9 +139,10 @@ bool CashUpRun::markRows(DbWork& w, const QDate& day, const QList<CashUpSource::
 {
     // The row's day and its open status are tested again: a row voided or marked by another
     // station's run meanwhile is left as it is.
-    const QString still =
-        QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("MyDate")) + QStringLiteral(" AND ") + LedgerRules::markable();
-    const QString marked = QStringLiteral("UPDATE Journal SET Status=%1 WHERE ").arg(LedgerRules::literal(LedgerCode::CashedUp));
+    const QString still = QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("MyDate"))
+        + QStringLiteral(" AND ") + LedgerRules::markable();
+    const QString marked =
+        QStringLiteral("UPDATE Journal SET Status=%1 WHERE ").arg(LedgerRules::literal(LedgerCode::CashedUp));
     const QVariantList bounds = DateRange::day(day).values();
     QMap<QString, QVariantList> numbers; // by code
     for (const CashUpSource::RowKey& row : rows) {

@@ -88,13 +88,15 @@ MonthEndSource::Outcome MonthEndQueries::income(const QDate& first, const QDate&
 {
     *income = Income();
     const DateRange::Bounds period = DateRange::days(first, last);
-    const QString filter = leaveOutRoving ? QStringLiteral(" AND ") + LedgerRules::notRoving(QStringLiteral("Journal")) : QString();
+    const QString filter =
+        leaveOutRoving ? QStringLiteral(" AND ") + LedgerRules::notRoving(QStringLiteral("Journal")) : QString();
     const QString sale = LedgerRules::sale(QStringLiteral("Journal"));
     QSqlQuery q;
-    if (m_run.select(q,
-                     QStringLiteral("SELECT SUM(Journal.Amount-Journal.Rounding), SUM(Journal.Rounding) FROM Journal WHERE ") + sale
-                         + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
-                     period.values())
+    if (m_run.select(
+            q,
+            QStringLiteral("SELECT SUM(Journal.Amount-Journal.Rounding), SUM(Journal.Rounding) FROM Journal WHERE ")
+                + sale + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
+            period.values())
         != ReportReader::Ok)
         return End; // whatever the report said
     while (q.next()) {
@@ -120,11 +122,12 @@ MonthEndSource::Outcome MonthEndQueries::income(const QDate& first, const QDate&
         values << word;
     }
     values << period.values();
-    if (m_run.select(q,
-                     QStringLiteral("SELECT ") + sums.join(QStringLiteral(", "))
-                         + QStringLiteral(" FROM InvoiceItem, Journal WHERE InvoiceItem.InvoiceNumber=Journal.MyNumber AND ") + sale
-                         + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
-                     values)
+    if (m_run.select(
+            q,
+            QStringLiteral("SELECT ") + sums.join(QStringLiteral(", "))
+                + QStringLiteral(" FROM InvoiceItem, Journal WHERE InvoiceItem.InvoiceNumber=Journal.MyNumber AND ")
+                + sale + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
+            values)
         != ReportReader::Ok) {
         m_run.busy(); // no category row; the document follows
         return Ok;
@@ -342,8 +345,7 @@ MonthEndSource::Outcome MonthEndQueries::debtors(QList<Debtor>* debtors)
                        "SUM(CASE WHEN ")
             + LedgerRules::payment(QStringLiteral("Journal"))
             + QStringLiteral(" THEN Journal.Amount-Journal.Rounding END) AS paid, SUM(CASE WHEN ") + invoice
-            + QStringLiteral(" THEN Journal.Amount-Journal.Rounding END) AS inv, ")
-            + before.join(QStringLiteral(", "))
+            + QStringLiteral(" THEN Journal.Amount-Journal.Rounding END) AS inv, ") + before.join(QStringLiteral(", "))
             + QStringLiteral(" FROM Journal WHERE ") + LedgerRules::countsInBalance(QStringLiteral("Journal"))
             + QStringLiteral(" AND Journal.MyDate<?"
                              " GROUP BY Journal.AccountNumber) d, Owner WHERE d.AccountNumber=Owner.AccountNumber"

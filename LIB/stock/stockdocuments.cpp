@@ -201,12 +201,14 @@ QString StockDocuments::drugReceived(const QString& drug, const QString& uom, co
     // whatever the case: the dispense page stores the names of its lines in capitals).
     auto dispensed = [&](const char* comparison, double* total) {
         QSqlQuery sum;
-        const bool ran = run(sum,
-                             QStringLiteral("SELECT SUM(InvoiceItem.Quantity) FROM InvoiceItem WHERE InvoiceItem.Category='Medication' "
-                                            "AND UPPER(InvoiceItem.Description)=UPPER(?) AND InvoiceItem.MyDate %1 ? AND ")
-                                     .arg(QLatin1String(comparison))
-                                 + LedgerRules::dispensed(QStringLiteral("InvoiceItem")),
-                             {drug, fromText});
+        const bool ran =
+            run(sum,
+                QStringLiteral(
+                    "SELECT SUM(InvoiceItem.Quantity) FROM InvoiceItem WHERE InvoiceItem.Category='Medication' "
+                    "AND UPPER(InvoiceItem.Description)=UPPER(?) AND InvoiceItem.MyDate %1 ? AND ")
+                        .arg(QLatin1String(comparison))
+                    + LedgerRules::dispensed(QStringLiteral("InvoiceItem")),
+                {drug, fromText});
         if (reported(ran, sum))
             return false;
         *total = ran && sum.next() ? sum.value(0).toDouble() : 0;
@@ -279,14 +281,16 @@ QString StockDocuments::drugDispensed(const QString& drug, const QString& uom, c
     QString xml = drugHeader(QStringLiteral("drugDis"), QStringLiteral("Mail"), supplier, drug, schedule, fromText);
 
     QSqlQuery lines;
-    const bool ran = run(lines,
-                         QStringLiteral("SELECT ii.MyDate, ii.InvoiceNumber, ii.PetNumber, ii.Quantity, ii.Vet, ii.Batch, ii.Expiry, "
-                                        "inv.AccountNumber, p.Name, p.Sex, p.Breed, p.Weight, p.Species "
-                                        "FROM InvoiceItem ii LEFT JOIN Invoice inv ON inv.MyNumber=ii.InvoiceNumber "
-                                        "LEFT JOIN Patient p ON p.PetNumber=ii.PetNumber "
-                                        "WHERE ii.Category='Medication' AND UPPER(ii.Description)=UPPER(?) AND ii.MyDate >= ? AND ")
-                             + LedgerRules::dispensed(QStringLiteral("ii")) + QStringLiteral(" ORDER BY ii.MyDate, ii.MyNumber"),
-                         {drug, fromText});
+    const bool ran =
+        run(lines,
+            QStringLiteral(
+                "SELECT ii.MyDate, ii.InvoiceNumber, ii.PetNumber, ii.Quantity, ii.Vet, ii.Batch, ii.Expiry, "
+                "inv.AccountNumber, p.Name, p.Sex, p.Breed, p.Weight, p.Species "
+                "FROM InvoiceItem ii LEFT JOIN Invoice inv ON inv.MyNumber=ii.InvoiceNumber "
+                "LEFT JOIN Patient p ON p.PetNumber=ii.PetNumber "
+                "WHERE ii.Category='Medication' AND UPPER(ii.Description)=UPPER(?) AND ii.MyDate >= ? AND ")
+                + LedgerRules::dispensed(QStringLiteral("ii")) + QStringLiteral(" ORDER BY ii.MyDate, ii.MyNumber"),
+            {drug, fromText});
     if (reported(ran, lines))
         return QString();
     double total = 0;
@@ -385,10 +389,11 @@ QString StockDocuments::itemTrace(const QString& code, const QString& category, 
         running += query.value(4).toDouble();
     }
 
-    ran = run(query, QStringLiteral("SELECT ii.MyDate, j.Description, ii.Quantity, ii.InvoiceNumber, ii.Vet "
-                                    "FROM InvoiceItem ii, Journal j "
-                                    "WHERE ii.Category=? AND ii.Code=? AND ii.InvoiceNumber=j.MyNumber AND ")
-                         + LedgerRules::stockSold(QStringLiteral("j")) + QStringLiteral(" ORDER BY ii.MyNumber"),
+    ran = run(query,
+              QStringLiteral("SELECT ii.MyDate, j.Description, ii.Quantity, ii.InvoiceNumber, ii.Vet "
+                             "FROM InvoiceItem ii, Journal j "
+                             "WHERE ii.Category=? AND ii.Code=? AND ii.InvoiceNumber=j.MyNumber AND ")
+                  + LedgerRules::stockSold(QStringLiteral("j")) + QStringLiteral(" ORDER BY ii.MyNumber"),
               {category, code});
     if (reported(ran, query))
         return QString();
@@ -400,10 +405,11 @@ QString StockDocuments::itemTrace(const QString& code, const QString& category, 
         running -= query.value(2).toDouble();
     }
 
-    ran = run(query, QStringLiteral("SELECT ii.MyDate, ii.Quantity, ii.InvoiceNumber, ii.Vet, inv.Status "
-                                    "FROM InvoiceItem ii, Invoice inv "
-                                    "WHERE ii.Category=? AND ii.Code=? AND ii.InvoiceNumber=inv.MyNumber AND ")
-                         + LedgerRules::stockHeld(QStringLiteral("inv")) + QStringLiteral(" ORDER BY ii.MyNumber"),
+    ran = run(query,
+              QStringLiteral("SELECT ii.MyDate, ii.Quantity, ii.InvoiceNumber, ii.Vet, inv.Status "
+                             "FROM InvoiceItem ii, Invoice inv "
+                             "WHERE ii.Category=? AND ii.Code=? AND ii.InvoiceNumber=inv.MyNumber AND ")
+                  + LedgerRules::stockHeld(QStringLiteral("inv")) + QStringLiteral(" ORDER BY ii.MyNumber"),
               {category, code});
     if (reported(ran, query))
         return QString();

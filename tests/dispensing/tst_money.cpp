@@ -115,8 +115,10 @@ private slots:
         QTest::newRow("4.015") << "5" << false << 4.015 << "4.02" << "0.02";
         QTest::newRow("return -1.005") << "0" << true << -1.005 << "-1.01" << "0.00";
         // A negative total in invoice mode keeps its cents (a credit invoice).
-        QTest::newRow("invoice -12.37") << "5" << false << -12.37 << "-12.37" << "-0.02";
-        QTest::newRow("invoice -12.37, step 0") << "0" << false << -12.37 << "-12.37" << "0.00";
+        QTest::newRow("invoice -12.37") << "5" << false << -12.37 << "-12.37"
+                                        << "-0.02";
+        QTest::newRow("invoice -12.37, step 0") << "0" << false << -12.37 << "-12.37"
+                                                << "0.00";
         // Totals on a step, whose cents a double holds as 434.99999...: no adjustment at all.
         QTest::newRow("4.35 on step 5") << "5" << false << 4.35 << "4.35" << "0.00";
         QTest::newRow("2.30 on step 10") << "10" << false << 2.30 << "2.30" << "0.00";

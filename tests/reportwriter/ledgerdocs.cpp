@@ -78,7 +78,8 @@ AccountDocuments::Style style()
 
 QString failedText(QStringList* failures)
 {
-    const QString text = failures->isEmpty() ? QString() : QStringLiteral("failed: ") + failures->join(QLatin1Char('\n'));
+    const QString text =
+        failures->isEmpty() ? QString() : QStringLiteral("failed: ") + failures->join(QLatin1Char('\n'));
     failures->clear();
     return text;
 }
@@ -90,7 +91,10 @@ QString sheetText(bool ran, const ReportSheet& sheet)
     QStringList head;
     for (int c = 0; c < ReportSheet::columnCount; ++c)
         if (sheet.column(c).set)
-            head << QStringLiteral("%1:%2:%3").arg(sheet.column(c).header).arg(sheet.column(c).width).arg(int(sheet.column(c).alignment));
+            head << QStringLiteral("%1:%2:%3")
+                        .arg(sheet.column(c).header)
+                        .arg(sheet.column(c).width)
+                        .arg(int(sheet.column(c).alignment));
     out << head.join(QStringLiteral(" | "));
     for (const ReportSheet::Row& row : sheet.rows())
         out << QStringLiteral("[%1] ").arg(row.state) + row.cells.join(QStringLiteral(" | "));
@@ -136,8 +140,8 @@ void debtDocuments(QMap<QString, QString>* docs)
         return true;
     };
     for (int filter = 0; filter <= 2; ++filter) {
-        const QString xml = AccountDocuments::debtors(QStringLiteral("<orlenda type=\"Debtors\"\n"), filter, LedgerDocs::today(),
-                                                      Db::currentDriver(), style(), failed);
+        const QString xml = AccountDocuments::debtors(QStringLiteral("<orlenda type=\"Debtors\"\n"), filter,
+                                                      LedgerDocs::today(), Db::currentDriver(), style(), failed);
         docs->insert(QStringLiteral("debtors_%1").arg(filter), xml + failedText(&failures));
     }
     // Month end of the last month (its debtors from the summary) and of the busiest month.
@@ -185,17 +189,22 @@ bool LedgerDocs::start(TestDb& db, QString* why)
     }
     // What the generator does not make: rows of a roving clinic, ledger rows without a date, an
     // the accounts flagged as bad debtors and those handed over.
-    if (!exec(QStringLiteral("UPDATE Journal SET Status='R' WHERE MyNumber IN (SELECT MyNumber FROM Invoice WHERE MyDate=%1 "
-                             "AND MOD(MyNumber,3)=0)")
+    if (!exec(QStringLiteral(
+                  "UPDATE Journal SET Status='R' WHERE MyNumber IN (SELECT MyNumber FROM Invoice WHERE MyDate=%1 "
+                  "AND MOD(MyNumber,3)=0)")
                   .arg(QStringLiteral("'2025-03-14'")),
               why)
         || !exec(QStringLiteral("UPDATE Journal SET Status='R' WHERE MyDate='2025-06-30' AND MOD(MyNumber,4)=1"), why)
-        || !exec(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,Amount,Rounding,MyNumber,Status,Satellite,CrossRef) "
-                                "VALUES (3,'I',12.34,0.04,900001,'','N',0)"),
-                 why)
-        || !exec(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,Amount,Rounding,MyNumber,Status,Satellite,CrossRef) "
-                                "VALUES (5,'R',-20.00,0,900002,'','N',0)"),
-                 why)
+        || !exec(
+            QStringLiteral(
+                "INSERT INTO Journal (AccountNumber,Description,Amount,Rounding,MyNumber,Status,Satellite,CrossRef) "
+                "VALUES (3,'I',12.34,0.04,900001,'','N',0)"),
+            why)
+        || !exec(
+            QStringLiteral(
+                "INSERT INTO Journal (AccountNumber,Description,Amount,Rounding,MyNumber,Status,Satellite,CrossRef) "
+                "VALUES (5,'R',-20.00,0,900002,'','N',0)"),
+            why)
         || !exec(QStringLiteral("UPDATE Owner SET BadDebt='Y' WHERE MOD(AccountNumber,7)=3"), why)
         || !exec(QStringLiteral("UPDATE Owner SET HandOver='Y' WHERE MOD(AccountNumber,5)=2"), why))
         return false;
@@ -313,13 +322,14 @@ QMap<QString, QString> LedgerDocs::documents(bool debtOnly)
                     run.busy();
                     CashUpRun::documents(run, source, selection, false);
                 }));
-    docs.insert(QStringLiteral("cashup_date"), handed([] {
-                    ReportRun run(utils);
-                    const CashUpSource::Selection selection{CashUpSource::Selection::ByDate, PracticeGen::busiestDay(), false};
-                    CashUpQueries source(run, selection);
-                    run.busy();
-                    CashUpRun::documents(run, source, selection, false);
-                }));
+    docs.insert(
+        QStringLiteral("cashup_date"), handed([] {
+            ReportRun run(utils);
+            const CashUpSource::Selection selection{CashUpSource::Selection::ByDate, PracticeGen::busiestDay(), false};
+            CashUpQueries source(run, selection);
+            run.busy();
+            CashUpRun::documents(run, source, selection, false);
+        }));
     docs.insert(QStringLiteral("performance"), handed([] {
                     ReportRun run(utils);
                     MonthEndQueries source(run, MonthEndSource::Selection{PracticeGen::busiestMonth(), true});
@@ -347,22 +357,30 @@ QMap<QString, QString> LedgerDocs::documents(bool debtOnly)
         for (const QString& code : codes) {
             bool ok = false;
             const double one = utils->getStockLevelFromTrace(code, category, &ok);
-            text += QStringLiteral("%1 %2 %3 %4\n").arg(code, QString::number(levels.value(code), 'f', 3), QString::number(one, 'f', 3)).arg(ok);
+            text += QStringLiteral("%1 %2 %3 %4\n")
+                        .arg(code, QString::number(levels.value(code), 'f', 3), QString::number(one, 'f', 3))
+                        .arg(ok);
         }
         docs.insert(QStringLiteral("stocklevel_") + category, text);
     }
     report(QStringLiteral("stockvalues"), [](ReportBuilder& b, ReportSheet& s) { return b.stockValues(s); });
     report(QStringLiteral("druglevels"), [](ReportBuilder& b, ReportSheet& s) { return b.drugs(s, 1); });
-    report(QStringLiteral("clientpurchases"), [&](ReportBuilder& b, ReportSheet& s) { return b.productSales(s, from, to); });
-    report(QStringLiteral("expenditure"), [&](ReportBuilder& b, ReportSheet& s) { return b.ownerExpenditure(s, from); });
-    report(QStringLiteral("fullexpenditure"), [&](ReportBuilder& b, ReportSheet& s) { return b.fullOwnerExpenditure(s, from); });
-    report(QStringLiteral("dailyactivity"), [&](ReportBuilder& b, ReportSheet& s) { return b.dailyActivity(s, from, to); });
+    report(QStringLiteral("clientpurchases"),
+           [&](ReportBuilder& b, ReportSheet& s) { return b.productSales(s, from, to); });
+    report(QStringLiteral("expenditure"),
+           [&](ReportBuilder& b, ReportSheet& s) { return b.ownerExpenditure(s, from); });
+    report(QStringLiteral("fullexpenditure"),
+           [&](ReportBuilder& b, ReportSheet& s) { return b.fullOwnerExpenditure(s, from); });
+    report(QStringLiteral("dailyactivity"),
+           [&](ReportBuilder& b, ReportSheet& s) { return b.dailyActivity(s, from, to); });
     report(QStringLiteral("pending"), [](ReportBuilder& b, ReportSheet& s) { return b.pendingInvoices(s); });
     report(QStringLiteral("commission"), [&](ReportBuilder& b, ReportSheet& s) { return b.commission(s, from, to); });
-    report(QStringLiteral("personnel"), [&](ReportBuilder& b, ReportSheet& s) { return b.personnelPerformance(s, from, to); });
+    report(QStringLiteral("personnel"),
+           [&](ReportBuilder& b, ReportSheet& s) { return b.personnelPerformance(s, from, to); });
     for (const QString& category : ReportBuilder::performanceCategories())
-        report(QStringLiteral("performance_") + category,
-               [category](ReportBuilder& b, ReportSheet& s) { return b.dispenseTotals(s, category, true, today(), false); });
+        report(QStringLiteral("performance_") + category, [category](ReportBuilder& b, ReportSheet& s) {
+            return b.dispenseTotals(s, category, true, today(), false);
+        });
 
     // The stock documents: the scheduled-drug register of every scheduled medicine, the
     // movements of a few items of each stock table.
@@ -399,7 +417,8 @@ QMap<QString, QString> LedgerDocs::documents(bool debtOnly)
             for (int i = 0; i < codes.size(); i += 7) {
                 bool ok = false;
                 movements += stock.itemTrace(codes.at(i), category, &ok);
-                movements += QStringLiteral("level %1\n").arg(QString::number(stock.level(codes.at(i), category, &ok), 'f', 3));
+                movements +=
+                    QStringLiteral("level %1\n").arg(QString::number(stock.level(codes.at(i), category, &ok), 'f', 3));
             }
         }
         docs.insert(QStringLiteral("stockmovements"), movements + failedText(&failures));

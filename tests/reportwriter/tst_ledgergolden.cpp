@@ -33,8 +33,8 @@ QStringList compare(const QMap<QString, QString>& docs, const QString& engine, c
         // The engine's own file where it orders rows of one date apart from the others.
         QFile file(QFile::exists(goldenPath(it.key(), engine)) ? goldenPath(it.key(), engine) : goldenPath(it.key()));
         const QByteArray bytes = it.value().toUtf8();
-        if (write && qgetenv("CLINOVA_WRITE_GOLDEN") == engine.toUtf8() && file.exists() && file.open(QIODevice::ReadOnly)
-            && file.readAll() != bytes) {
+        if (write && qgetenv("CLINOVA_WRITE_GOLDEN") == engine.toUtf8() && file.exists()
+            && file.open(QIODevice::ReadOnly) && file.readAll() != bytes) {
             file.close();
             file.setFileName(goldenPath(it.key(), engine));
             if (file.open(QIODevice::WriteOnly))

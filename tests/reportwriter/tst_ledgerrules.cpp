@@ -76,7 +76,8 @@ QList<int> owners(const QString& where = QString())
 {
     QList<int> list;
     QSqlQuery q;
-    q.exec(QStringLiteral("SELECT AccountNumber FROM Owner") + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)
+    q.exec(QStringLiteral("SELECT AccountNumber FROM Owner")
+           + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)
            + QStringLiteral(" ORDER BY AccountNumber"));
     while (q.next())
         list << q.value(0).toInt();
@@ -89,13 +90,14 @@ QHash<QString, double> levelsByRule(const QString& table)
 {
     QHash<QString, double> levels;
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT s.Code, COALESCE((SELECT SUM(t.Quantity) FROM StockTraceItem t WHERE t.Category=? "
-                             "AND t.Code=s.Code),0) - COALESCE((SELECT SUM(it.Quantity) FROM InvoiceItem it "
-                             "JOIN Invoice i ON i.MyNumber=it.InvoiceNumber JOIN Journal j ON j.MyNumber=i.MyNumber "
-                             "WHERE %2 AND it.Category=? AND it.Code=s.Code),0) - COALESCE((SELECT SUM(it.Quantity) "
-                             "FROM InvoiceItem it JOIN Invoice i ON i.MyNumber=it.InvoiceNumber WHERE %3 AND it.Category=? "
-                             "AND it.Code=s.Code),0) FROM %1 s")
-                  .arg(table, LedgerRules::stockSold(QStringLiteral("j")), LedgerRules::stockHeld(QStringLiteral("i"))));
+    q.prepare(
+        QStringLiteral("SELECT s.Code, COALESCE((SELECT SUM(t.Quantity) FROM StockTraceItem t WHERE t.Category=? "
+                       "AND t.Code=s.Code),0) - COALESCE((SELECT SUM(it.Quantity) FROM InvoiceItem it "
+                       "JOIN Invoice i ON i.MyNumber=it.InvoiceNumber JOIN Journal j ON j.MyNumber=i.MyNumber "
+                       "WHERE %2 AND it.Category=? AND it.Code=s.Code),0) - COALESCE((SELECT SUM(it.Quantity) "
+                       "FROM InvoiceItem it JOIN Invoice i ON i.MyNumber=it.InvoiceNumber WHERE %3 AND it.Category=? "
+                       "AND it.Code=s.Code),0) FROM %1 s")
+            .arg(table, LedgerRules::stockSold(QStringLiteral("j")), LedgerRules::stockHeld(QStringLiteral("i"))));
     q.addBindValue(table);
     q.addBindValue(table);
     q.addBindValue(table);
@@ -127,13 +129,16 @@ QStringList balances()
     Money::balances(accounts, false, &manyNoInterest);
     const auto same = [&differ](const QString& what, int account, double read, double rule) {
         if (cents(read) != cents(rule))
-            differ << QStringLiteral("%1 of %2: read %3, rules %4").arg(what).arg(account).arg(cents(read), cents(rule));
+            differ
+                << QStringLiteral("%1 of %2: read %3, rules %4").arg(what).arg(account).arg(cents(read), cents(rule));
     };
     for (int account : accounts) {
         same(QStringLiteral("getBalBF"), account, utils->getBalBF(account, true), balance.value(account));
-        same(QStringLiteral("getBalBF without interest"), account, utils->getBalBF(account, false), noInterest.value(account));
+        same(QStringLiteral("getBalBF without interest"), account, utils->getBalBF(account, false),
+             noInterest.value(account));
         same(QStringLiteral("balances"), account, many.value(account), balance.value(account));
-        same(QStringLiteral("balances without interest"), account, manyNoInterest.value(account), noInterest.value(account));
+        same(QStringLiteral("balances without interest"), account, manyNoInterest.value(account),
+             noInterest.value(account));
         QList<ReceiptStore::OpenRow> rows;
         ReceiptStore::openRows(account, &rows);
         double owed = 0;
@@ -147,7 +152,8 @@ QStringList balances()
         while (q.next()) {
             const int account = q.value(0).toInt();
             same(QStringLiteral("summary balance"), account, q.value(1).toDouble(), balance.value(account));
-            same(QStringLiteral("summary entries"), account, q.value(1).toDouble() + q.value(2).toDouble(), entries.value(account));
+            same(QStringLiteral("summary entries"), account, q.value(1).toDouble() + q.value(2).toDouble(),
+                 entries.value(account));
             same(QStringLiteral("summary paid"), account, q.value(3).toDouble(), paid.value(account));
             same(QStringLiteral("summary invoiced"), account, q.value(4).toDouble(), invoiced.value(account));
         }
@@ -167,13 +173,17 @@ QStringList debtors()
     static const QRegularExpression item(QStringLiteral("account=\"(\\d+)\".*?balance=\"([^\"]*)\""),
                                          QRegularExpression::DotMatchesEverythingOption);
     for (int filter = 0; filter <= 2; ++filter) {
-        const QString where = filter == 0 ? QStringLiteral("HandOver!='Y'") : filter == 1 ? QStringLiteral("HandOver='Y'") : QString();
+        const QString where = filter == 0 ? QStringLiteral("HandOver!='Y'")
+            : filter == 1                 ? QStringLiteral("HandOver='Y'")
+                                          : QString();
         QStringList expected, read;
         for (int account : owners(where))
             if (balance.value(account) > 0.005)
-                expected << QStringLiteral("%1 %2").arg(account).arg(cents(invoiced.value(account) + paid.value(account)));
-        const QString xml = AccountDocuments::debtors(QStringLiteral("<orlenda\n"), filter, LedgerDocs::today(), Db::currentDriver(),
-                                                      style, [](const QSqlQuery&) { return true; });
+                expected << QStringLiteral("%1 %2").arg(account).arg(
+                    cents(invoiced.value(account) + paid.value(account)));
+        const QString xml =
+            AccountDocuments::debtors(QStringLiteral("<orlenda\n"), filter, LedgerDocs::today(), Db::currentDriver(),
+                                      style, [](const QSqlQuery&) { return true; });
         auto it = item.globalMatch(xml);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
@@ -182,7 +192,9 @@ QStringList debtors()
         expected.sort();
         read.sort();
         if (read != expected || read.isEmpty())
-            differ << QStringLiteral("debtors %1: read %2, rules %3").arg(filter).arg(read.join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
+            differ << QStringLiteral("debtors %1: read %2, rules %3")
+                          .arg(filter)
+                          .arg(read.join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
     }
     return differ;
 }
@@ -209,7 +221,8 @@ QStringList debtReports()
     expected.sort();
     read.sort();
     if (read != expected || read.isEmpty())
-        differ << QStringLiteral("Client Debt/Credit: read %1, rules %2").arg(read.join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
+        differ << QStringLiteral("Client Debt/Credit: read %1, rules %2")
+                      .arg(read.join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
 
     QStringList flagged, listed;
     for (int account : owners(QStringLiteral("BadDebt='Y' AND AccountNumber>0")))
@@ -223,7 +236,8 @@ QStringList debtReports()
     flagged.sort();
     listed.sort();
     if (listed != flagged || listed.isEmpty())
-        differ << QStringLiteral("Bad Debtors: read %1, rules %2").arg(listed.join(QLatin1Char(',')), flagged.join(QLatin1Char(',')));
+        differ << QStringLiteral("Bad Debtors: read %1, rules %2")
+                      .arg(listed.join(QLatin1Char(',')), flagged.join(QLatin1Char(',')));
     return differ;
 }
 
@@ -244,8 +258,10 @@ QStringList monthEnd(const QDate& chosen)
     for (int account : owners()) {
         if (balance.value(account) <= 0)
             continue;
-        QString line = QStringLiteral("%1 %2 %3 %4").arg(account).arg(cents(balance.value(account)), cents(paid.value(account)),
-                                                             cents(invoiced.value(account)));
+        QString line =
+            QStringLiteral("%1 %2 %3 %4")
+                .arg(account)
+                .arg(cents(balance.value(account)), cents(paid.value(account)), cents(invoiced.value(account)));
         for (int k = 0; k < 4; ++k)
             line += QLatin1Char(' ') + cents(band[k].value(account));
         expected << line;
@@ -255,7 +271,8 @@ QStringList monthEnd(const QDate& chosen)
     QList<MonthEndSource::Debtor> debtors;
     queries.debtors(&debtors);
     for (const MonthEndSource::Debtor& d : debtors) {
-        QString line = QStringLiteral("%1 %2 %3 %4").arg(d.account).arg(cents(d.balance), cents(d.payments), cents(d.invoices));
+        QString line =
+            QStringLiteral("%1 %2 %3 %4").arg(d.account).arg(cents(d.balance), cents(d.payments), cents(d.invoices));
         for (int k = 0; k < 4; ++k)
             line += QLatin1Char(' ') + cents(d.before[k]);
         read << line;
@@ -269,14 +286,15 @@ QStringList monthEnd(const QDate& chosen)
     // The month's sales outside the roving clinics.
     const QDate first(chosen.year(), chosen.month(), 1);
     double sales = 0;
-    for (double v : byRule(LedgerRules::sale() + QStringLiteral(" AND ") + LedgerRules::notRoving() + QStringLiteral(" AND ")
-                               + DateRange::condition(QStringLiteral("MyDate")),
+    for (double v : byRule(LedgerRules::sale() + QStringLiteral(" AND ") + LedgerRules::notRoving()
+                               + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("MyDate")),
                            DateRange::days(first, first.addMonths(1).addDays(-1)).values()))
         sales += v;
     MonthEndSource::Income income;
     queries.income(first, first.addMonths(1).addDays(-1), true, &income);
     if (cents(income.total) != cents(sales))
-        differ << QStringLiteral("month end income %1: read %2, rules %3").arg(chosen.toString(Qt::ISODate), cents(income.total), cents(sales));
+        differ << QStringLiteral("month end income %1: read %2, rules %3")
+                      .arg(chosen.toString(Qt::ISODate), cents(income.total), cents(sales));
     differ << reader.failures;
     return differ;
 }
@@ -297,8 +315,8 @@ QStringList stockLevels()
             const double one = utils->getStockLevelFromTrace(it.key(), table, &ok);
             StockAudit::Figures figures;
             StockAudit::trace(it.key(), table, &figures, &failed);
-            const QStringList read{level(one), level(report.value(it.key())), level(audit.value(StockAudit::levelKey(it.key()))),
-                                   level(figures.onHand())};
+            const QStringList read{level(one), level(report.value(it.key())),
+                                   level(audit.value(StockAudit::levelKey(it.key()))), level(figures.onHand())};
             for (const QString& r : read)
                 if (r != level(it.value()))
                     differ << QStringLiteral("stock of %1 %2: read %3, rules %4")
@@ -326,7 +344,8 @@ private slots:
         QVERIFY2(LedgerDocs::start(db, &why), qPrintable(why));
         QVERIFY(AccountSummary::kept());
         for (int pass = 0; pass < 2; ++pass) {
-            const QString name = pass == 0 ? QStringLiteral("with the summary: ") : QStringLiteral("without the summary: ");
+            const QString name =
+                pass == 0 ? QStringLiteral("with the summary: ") : QStringLiteral("without the summary: ");
             QStringList differ;
             differ << balances() << debtors() << debtReports() << monthEnd(PracticeGen::busiestMonth().addDays(13))
                    << monthEnd(LedgerDocs::today()) << monthEnd(QDate(2025, 5, 31));

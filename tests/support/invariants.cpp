@@ -28,10 +28,11 @@ QList<Check> checks()
     const QString sum = QLatin1String(paid);
     QList<Check> list;
     list << Check{QStringLiteral("invoice total"),
-                  QStringLiteral("SELECT j.MyNumber, j.Description, j.Amount, s.Total FROM Journal j "
-                                 "LEFT JOIN (SELECT InvoiceNumber, SUM(Price) AS Total FROM InvoiceItem GROUP BY InvoiceNumber) s "
-                                 "ON s.InvoiceNumber = j.MyNumber "
-                                 "WHERE %1 AND ABS(j.Amount - COALESCE(s.Total, 0)) > 0.005")
+                  QStringLiteral(
+                      "SELECT j.MyNumber, j.Description, j.Amount, s.Total FROM Journal j "
+                      "LEFT JOIN (SELECT InvoiceNumber, SUM(Price) AS Total FROM InvoiceItem GROUP BY InvoiceNumber) s "
+                      "ON s.InvoiceNumber = j.MyNumber "
+                      "WHERE %1 AND ABS(j.Amount - COALESCE(s.Total, 0)) > 0.005")
                       .arg(LedgerRules::invoicePosting(j))};
     list << Check{QStringLiteral("invoice ledger rows"),
                   QStringLiteral("SELECT i.MyNumber, i.Status, COUNT(j.MyNumber) AS Posted FROM Invoice i "
@@ -40,11 +41,13 @@ QList<Check> checks()
                                  "HAVING (COALESCE(i.Status, '') = 'C' AND COUNT(j.MyNumber) <> 1) "
                                  "OR (COALESCE(i.Status, '') <> 'C' AND COUNT(j.MyNumber) <> 0)")
                       .arg(LedgerRules::invoicePosting(j))};
-    list << Check{QStringLiteral("invoice row without its invoice"),
-                  QStringLiteral("SELECT j.MyNumber, j.Description, j.AccountNumber, i.AccountNumber AS InvoiceAccount FROM Journal j "
-                                 "LEFT JOIN Invoice i ON i.MyNumber = j.MyNumber "
-                                 "WHERE %1 AND (i.MyNumber IS NULL OR i.AccountNumber <> j.AccountNumber)")
-                      .arg(LedgerRules::invoicePosting(j))};
+    list << Check{
+        QStringLiteral("invoice row without its invoice"),
+        QStringLiteral(
+            "SELECT j.MyNumber, j.Description, j.AccountNumber, i.AccountNumber AS InvoiceAccount FROM Journal j "
+            "LEFT JOIN Invoice i ON i.MyNumber = j.MyNumber "
+            "WHERE %1 AND (i.MyNumber IS NULL OR i.AccountNumber <> j.AccountNumber)")
+            .arg(LedgerRules::invoicePosting(j))};
     list << Check{QStringLiteral("receipt ledger rows"),
                   QStringLiteral("SELECT r.MyNumber, COUNT(j.MyNumber) AS Posted FROM Receipt r "
                                  "LEFT JOIN Journal j ON j.MyNumber = r.MyNumber AND %1 "
@@ -64,7 +67,8 @@ QList<Check> checks()
                                  ") parts GROUP BY AccountNumber, MyDate HAVING ABS(SUM(Part)) > 0.025")
                       .arg(LedgerRules::is(LedgerCode::Interest))};
     list << Check{QStringLiteral("unknown ledger code"),
-                  QStringLiteral("SELECT AccountNumber, Description, MyNumber FROM Journal WHERE NOT (%1)").arg(LedgerRules::known())};
+                  QStringLiteral("SELECT AccountNumber, Description, MyNumber FROM Journal WHERE NOT (%1)")
+                      .arg(LedgerRules::known())};
     list << Check{QStringLiteral("link"),
                   QStringLiteral("SELECT j.AccountNumber, j.MyNumber, j.Description, j.CrossRef FROM Journal j "
                                  "LEFT JOIN Journal r ON r.MyNumber = j.CrossRef AND %1 "
@@ -81,32 +85,36 @@ QList<Check> checks()
     // One pass over the parts of every account (the ledger less its documents), so that no
     // engine joins two derived tables row by row.
     list << Check{QStringLiteral("account balance"),
-                  QStringLiteral("SELECT AccountNumber, SUM(Part) AS LedgerLessDocuments FROM ("
-                                 "SELECT AccountNumber, SUM(Amount-Rounding) AS Part FROM Journal "
-                                 "WHERE %2 GROUP BY AccountNumber "
-                                 "UNION ALL SELECT i.AccountNumber, -SUM(it.Price) FROM Invoice i "
-                                 "JOIN Journal j ON j.MyNumber = i.MyNumber AND %3 "
-                                 "JOIN InvoiceItem it ON it.InvoiceNumber = i.MyNumber GROUP BY i.AccountNumber "
-                                 "UNION ALL SELECT i.AccountNumber, SUM(j.Rounding) FROM Invoice i "
-                                 "JOIN Journal j ON j.MyNumber = i.MyNumber AND %3 GROUP BY i.AccountNumber "
-                                 "UNION ALL SELECT AccountNumber, -SUM(D30+D60+D90+D120) FROM Interest GROUP BY AccountNumber "
-                                 "UNION ALL SELECT r.AccountNumber, SUM(%1) FROM Receipt r "
-                                 "JOIN Journal j ON j.MyNumber = r.MyNumber AND %4 GROUP BY r.AccountNumber"
-                                 ") parts GROUP BY AccountNumber HAVING ABS(SUM(Part)) > 0.01")
-                      .arg(sum, LedgerRules::countsInBalance(), LedgerRules::sale(j), LedgerRules::is(LedgerCode::Receipt, j))};
+                  QStringLiteral(
+                      "SELECT AccountNumber, SUM(Part) AS LedgerLessDocuments FROM ("
+                      "SELECT AccountNumber, SUM(Amount-Rounding) AS Part FROM Journal "
+                      "WHERE %2 GROUP BY AccountNumber "
+                      "UNION ALL SELECT i.AccountNumber, -SUM(it.Price) FROM Invoice i "
+                      "JOIN Journal j ON j.MyNumber = i.MyNumber AND %3 "
+                      "JOIN InvoiceItem it ON it.InvoiceNumber = i.MyNumber GROUP BY i.AccountNumber "
+                      "UNION ALL SELECT i.AccountNumber, SUM(j.Rounding) FROM Invoice i "
+                      "JOIN Journal j ON j.MyNumber = i.MyNumber AND %3 GROUP BY i.AccountNumber "
+                      "UNION ALL SELECT AccountNumber, -SUM(D30+D60+D90+D120) FROM Interest GROUP BY AccountNumber "
+                      "UNION ALL SELECT r.AccountNumber, SUM(%1) FROM Receipt r "
+                      "JOIN Journal j ON j.MyNumber = r.MyNumber AND %4 GROUP BY r.AccountNumber"
+                      ") parts GROUP BY AccountNumber HAVING ABS(SUM(Part)) > 0.01")
+                      .arg(sum, LedgerRules::countsInBalance(), LedgerRules::sale(j),
+                           LedgerRules::is(LedgerCode::Receipt, j))};
     // The ledger's summary (AccountSummary, kept by the ledger's triggers) against the ledger:
     // each account's balance, voided amounts and count of rows.
-    list << Check{QStringLiteral("account summary"),
-                  QStringLiteral("SELECT AccountNumber, SUM(B) AS BalanceLessSummary, SUM(V) AS VoidedLessSummary, "
-                                 "SUM(P) AS PaidLessSummary, SUM(I) AS InvoicedLessSummary, SUM(E) AS EntriesLessSummary FROM ("
-                                 "SELECT AccountNumber, SUM(%1) AS B, SUM(%2) AS V, SUM(%3) AS P, SUM(%4) AS I, "
-                                 "COUNT(*) AS E FROM Journal WHERE %5 GROUP BY AccountNumber "
-                                 "UNION ALL SELECT AccountNumber, -Balance, -Voided, -Paid, -Invoiced, -Entries FROM AccountSummary"
-                                 ") parts GROUP BY AccountNumber "
-                                 "HAVING ABS(SUM(B)) > 0.001 OR ABS(SUM(V)) > 0.001 OR ABS(SUM(P)) > 0.001 "
-                                 "OR ABS(SUM(I)) > 0.001 OR SUM(E) <> 0")
-                      .arg(LedgerRules::balancePart(), LedgerRules::voidedPart(), LedgerRules::paidPart(),
-                           LedgerRules::invoicedPart(), LedgerRules::summed())};
+    list << Check{
+        QStringLiteral("account summary"),
+        QStringLiteral(
+            "SELECT AccountNumber, SUM(B) AS BalanceLessSummary, SUM(V) AS VoidedLessSummary, "
+            "SUM(P) AS PaidLessSummary, SUM(I) AS InvoicedLessSummary, SUM(E) AS EntriesLessSummary FROM ("
+            "SELECT AccountNumber, SUM(%1) AS B, SUM(%2) AS V, SUM(%3) AS P, SUM(%4) AS I, "
+            "COUNT(*) AS E FROM Journal WHERE %5 GROUP BY AccountNumber "
+            "UNION ALL SELECT AccountNumber, -Balance, -Voided, -Paid, -Invoiced, -Entries FROM AccountSummary"
+            ") parts GROUP BY AccountNumber "
+            "HAVING ABS(SUM(B)) > 0.001 OR ABS(SUM(V)) > 0.001 OR ABS(SUM(P)) > 0.001 "
+            "OR ABS(SUM(I)) > 0.001 OR SUM(E) <> 0")
+            .arg(LedgerRules::balancePart(), LedgerRules::voidedPart(), LedgerRules::paidPart(),
+                 LedgerRules::invoicedPart(), LedgerRules::summed())};
     list << Check{QStringLiteral("line without its invoice"),
                   QStringLiteral("SELECT it.MyNumber, it.InvoiceNumber FROM InvoiceItem it "
                                  "LEFT JOIN Invoice i ON i.MyNumber = it.InvoiceNumber WHERE i.MyNumber IS NULL")};
@@ -115,38 +123,42 @@ QList<Check> checks()
                                  "LEFT JOIN StockTrace t ON t.MyNumber = ti.TraceNumber WHERE t.MyNumber IS NULL")};
     for (const char* table : stockTables) {
         const QString t = QLatin1String(table);
-        list << Check{QStringLiteral("stock of %1").arg(t),
-                      QStringLiteral("SELECT s.Code, s.Quantity, COALESCE(r.Received, 0) AS Received, COALESCE(o.Sold, 0) AS Sold, "
-                                     "COALESCE(p.Pending, 0) AS Pending FROM %1 s "
-                                     "LEFT JOIN (SELECT Code, SUM(Quantity) AS Received FROM StockTraceItem WHERE Category = '%1' "
-                                     "GROUP BY Code) r ON r.Code = s.Code "
-                                     "LEFT JOIN (SELECT it.Code, SUM(it.Quantity) AS Sold FROM InvoiceItem it "
-                                     "JOIN Journal j ON j.MyNumber = it.InvoiceNumber AND %2 "
-                                     "WHERE it.Category = '%1' GROUP BY it.Code) o ON o.Code = s.Code "
-                                     "LEFT JOIN (SELECT it.Code, SUM(it.Quantity) AS Pending FROM InvoiceItem it "
-                                     "JOIN Invoice i ON i.MyNumber = it.InvoiceNumber AND %3 "
-                                     "WHERE it.Category = '%1' GROUP BY it.Code) p ON p.Code = s.Code "
-                                     "WHERE s.Active = 'Y' AND ABS(COALESCE(s.Quantity, 0) - (COALESCE(r.Received, 0) "
-                                     "- COALESCE(o.Sold, 0) - COALESCE(p.Pending, 0))) > 0.005")
-                          .arg(t, LedgerRules::stockSold(j), LedgerRules::stockHeld(QStringLiteral("i")))};
+        list << Check{
+            QStringLiteral("stock of %1").arg(t),
+            QStringLiteral(
+                "SELECT s.Code, s.Quantity, COALESCE(r.Received, 0) AS Received, COALESCE(o.Sold, 0) AS Sold, "
+                "COALESCE(p.Pending, 0) AS Pending FROM %1 s "
+                "LEFT JOIN (SELECT Code, SUM(Quantity) AS Received FROM StockTraceItem WHERE Category = '%1' "
+                "GROUP BY Code) r ON r.Code = s.Code "
+                "LEFT JOIN (SELECT it.Code, SUM(it.Quantity) AS Sold FROM InvoiceItem it "
+                "JOIN Journal j ON j.MyNumber = it.InvoiceNumber AND %2 "
+                "WHERE it.Category = '%1' GROUP BY it.Code) o ON o.Code = s.Code "
+                "LEFT JOIN (SELECT it.Code, SUM(it.Quantity) AS Pending FROM InvoiceItem it "
+                "JOIN Invoice i ON i.MyNumber = it.InvoiceNumber AND %3 "
+                "WHERE it.Category = '%1' GROUP BY it.Code) p ON p.Code = s.Code "
+                "WHERE s.Active = 'Y' AND ABS(COALESCE(s.Quantity, 0) - (COALESCE(r.Received, 0) "
+                "- COALESCE(o.Sold, 0) - COALESCE(p.Pending, 0))) > 0.005")
+                .arg(t, LedgerRules::stockSold(j), LedgerRules::stockHeld(QStringLiteral("i")))};
     }
     // The scheduled-drug register (Utility::drugTraceAudit) of each active scheduled medicine:
     // received with its schedule, less the invoice lines it counts (by the medicine's name; the
     // dispense page stores names in capitals), must be the stock once returns are put back.
-    list << Check{QStringLiteral("scheduled-drug register"),
-                  QStringLiteral("SELECT m.Code, m.Description, m.Schedule, m.Quantity, COALESCE(r.Received, 0) AS Received, "
-                                 "COALESCE(d.Dispensed, 0) AS Dispensed, COALESCE(b.Returned, 0) AS Returned FROM Medication m "
-                                 "LEFT JOIN (SELECT Description, Schedule, SUM(Quantity) AS Received FROM StockTraceItem "
-                                 "WHERE Category = 'Medication' GROUP BY Description, Schedule) r "
-                                 "ON r.Description = m.Description AND r.Schedule = m.Schedule "
-                                 "LEFT JOIN (SELECT UPPER(it.Description) AS Name, SUM(it.Quantity) AS Dispensed FROM InvoiceItem it "
-                                 "WHERE it.Category = 'Medication' AND %1 GROUP BY UPPER(it.Description)) d ON d.Name = UPPER(m.Description) "
-                                 "LEFT JOIN (SELECT UPPER(it.Description) AS Name, SUM(it.Quantity) AS Returned FROM InvoiceItem it "
-                                 "JOIN Journal j ON j.MyNumber = it.InvoiceNumber AND %2 "
-                                 "WHERE it.Category = 'Medication' GROUP BY UPPER(it.Description)) b ON b.Name = UPPER(m.Description) "
-                                 "WHERE m.Active = 'Y' AND COALESCE(m.Schedule, 0) > 0 AND ABS(COALESCE(m.Quantity, 0) - (COALESCE(r.Received, 0) "
-                                 "- COALESCE(d.Dispensed, 0) - COALESCE(b.Returned, 0))) > 0.005")
-                      .arg(LedgerRules::dispensed(QStringLiteral("it")), LedgerRules::is(LedgerCode::Return, j))};
+    list << Check{
+        QStringLiteral("scheduled-drug register"),
+        QStringLiteral(
+            "SELECT m.Code, m.Description, m.Schedule, m.Quantity, COALESCE(r.Received, 0) AS Received, "
+            "COALESCE(d.Dispensed, 0) AS Dispensed, COALESCE(b.Returned, 0) AS Returned FROM Medication m "
+            "LEFT JOIN (SELECT Description, Schedule, SUM(Quantity) AS Received FROM StockTraceItem "
+            "WHERE Category = 'Medication' GROUP BY Description, Schedule) r "
+            "ON r.Description = m.Description AND r.Schedule = m.Schedule "
+            "LEFT JOIN (SELECT UPPER(it.Description) AS Name, SUM(it.Quantity) AS Dispensed FROM InvoiceItem it "
+            "WHERE it.Category = 'Medication' AND %1 GROUP BY UPPER(it.Description)) d ON d.Name = UPPER(m.Description) "
+            "LEFT JOIN (SELECT UPPER(it.Description) AS Name, SUM(it.Quantity) AS Returned FROM InvoiceItem it "
+            "JOIN Journal j ON j.MyNumber = it.InvoiceNumber AND %2 "
+            "WHERE it.Category = 'Medication' GROUP BY UPPER(it.Description)) b ON b.Name = UPPER(m.Description) "
+            "WHERE m.Active = 'Y' AND COALESCE(m.Schedule, 0) > 0 AND ABS(COALESCE(m.Quantity, 0) - (COALESCE(r.Received, 0) "
+            "- COALESCE(d.Dispensed, 0) - COALESCE(b.Returned, 0))) > 0.005")
+            .arg(LedgerRules::dispensed(QStringLiteral("it")), LedgerRules::is(LedgerCode::Return, j))};
     // Rows that name a document or a client: the dispensing labels of an invoice, the interest
     // of an account, a patient of a client.
     list << Check{QStringLiteral("label without its invoice"),
@@ -297,7 +309,8 @@ QStringList Invariants::cashUpMarks(const QMap<QString, QString>& before, const 
         const QString number = QString::number(q.value(0).toLongLong());
         const QString code = q.value(1).toString().trimmed();
         const QString key = number + QLatin1Char(' ') + code;
-        if (!LedgerCode::is(q.value(4).toString(), LedgerCode::CashedUp) || LedgerCode::is(before.value(key), LedgerCode::CashedUp))
+        if (!LedgerCode::is(q.value(4).toString(), LedgerCode::CashedUp)
+            || LedgerCode::is(before.value(key), LedgerCode::CashedUp))
             continue; // not marked by this run
         const QString account = QString::number(q.value(2).toLongLong());
         const bool amount = qRound64(q.value(3).toDouble() * 100) != 0;
@@ -306,7 +319,8 @@ QStringList Invariants::cashUpMarks(const QMap<QString, QString>& before, const 
             missing = QStringLiteral("its account in cashup1");
         else if (amount && LedgerRules::isSale(code) && !invoices.contains(number))
             missing = QStringLiteral("its number in cashup2");
-        else if (amount && LedgerCode::is(code, LedgerCode::Receipt) && !q.value(5).isNull() && !receipts.contains(number))
+        else if (amount && LedgerCode::is(code, LedgerCode::Receipt) && !q.value(5).isNull()
+                 && !receipts.contains(number))
             missing = QStringLiteral("its number in cashup3 or cashup4");
         if (!missing.isEmpty())
             violations << QStringLiteral("cash-up marks: row %1 of account %2 was marked without %3").arg(key, account, missing);
