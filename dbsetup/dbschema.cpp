@@ -1,4 +1,5 @@
 #include "dbschema.h"
+#include "demopractice.h"
 #include "quantitycolumns.h"
 #include "ledgersummary.h"
 
@@ -319,6 +320,19 @@ bool DbSchema::build(QSqlDatabase& db, const QString& settingsDriver, const Buil
             build.onFailure(e, QStringLiteral("COMMIT"));
         return false;
     }
+    // The demonstration's stock comes in through its opening stock receipts, stored as a
+    // clinic's are (each in a transaction of its own, so after the rows are committed).
+    if ((build.parts & DemoRows) && allOk) {
+        QSqlError e;
+        QString statement;
+        if (!DemoPractice::receiveStock(db, &e, &statement)) {
+            if (error)
+                *error = e.text() + QLatin1Char('\n') + statement;
+            if (goOn)
+                build.onFailure(e, statement);
+            return false;
+        }
+    }
     if (build.onProgress)
         build.onProgress(total, total);
     return allOk;
@@ -463,6 +477,31 @@ QList<DbSchema::UpgradeStep> DbSchema::upgradeSteps()
                          [](QSqlDatabase& db, Dialect dialect, QStringList* done, QString* error) {
                              return LedgerSummary::upgrade(db, dialect, dialect != MySql, done, error);
                          }};
+    // The holder of each queue entry (Holder: the station that claimed it, so that only that
+    // station releases it): an older database gets the column, empty, in the five queue tables.
+    steps << UpgradeStep{
+        QStringLiteral("queue holders"), [](QSqlDatabase& db, Dialect dialect, QStringList* done, QString* error) {
+            const QStringList tables = db.tables(QSql::Tables);
+            for (const QString& table : SchemaTables::queueTables()) {
+                if (!hasTable(tables, table)) {
+                    *error = QStringLiteral("The table %1 is missing.").arg(table);
+                    return false;
+                }
+                // PostgreSQL keeps the unquoted names in lower case.
+                const QSqlRecord columns = db.record(dialect == Postgres ? table.toLower() : table);
+                if (columns.isEmpty()) {
+                    *error = QStringLiteral("The columns of %1 could not be read.").arg(table);
+                    return false;
+                }
+                if (columns.indexOf(QStringLiteral("Holder")) >= 0) // the lookup ignores case
+                    continue;
+                const QString add = QStringLiteral("ALTER TABLE %1 ADD Holder VARCHAR(64) NOT NULL DEFAULT ''").arg(table);
+                if (!run(db, plain(add), error))
+                    return false;
+                *done << QStringLiteral("Added the column Holder to %1").arg(table);
+            }
+            return true;
+        }};
     // Later steps go here, in the order they came.
     return steps;
 }

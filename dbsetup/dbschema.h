@@ -94,7 +94,8 @@ enum Part {
     Tables = 0x1,      // the dialect's script (PostgreSQL: its sequences and three indexes too)
     Indexes = 0x2,     // the secondary indexes of schemaindexes.cpp
     InitialRows = 0x4, // the cash client 1, its patient 1, the administrator, the practice details
-    DemoRows = 0x8,    // a few demonstration clients, patients and items (after the initial rows)
+    DemoRows = 0x8,    // a few demonstration clients, patients and items (after the initial rows),
+                       // their stock stored by the opening stock receipts after the commit
 };
 struct Build {
     int parts = Tables | Indexes | InitialRows;

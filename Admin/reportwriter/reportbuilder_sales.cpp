@@ -6,15 +6,15 @@
 
 #include "daterange.h"
 #include "ledgerrules.h"
-#include "money.h"
 #include "reportxml.h"
 #include "stockxml.h"
 #include "utility.h"
 
 namespace {
-qint64 toCents(double value)
+// A figure in thousandths: quantities keep their third decimal, counts are whole.
+qint64 toThousandths(double value)
 {
-    return qRound64(Money::nearestCents(value) * 100.0);
+    return qRound64(value * 1000.0);
 }
 } // namespace
 
@@ -71,7 +71,7 @@ bool ReportBuilder::dispenseTotals(ReportSheet& sheet, const QString& category, 
                     QVariantList{category} + period.values()))
             return false;
         while (query.next())
-            byCode[Utility::storedText(query.value(0))] += toCents(query.value(1).toDouble());
+            byCode[Utility::storedText(query.value(0))] += toThousandths(query.value(1).toDouble());
         figures << byCode;
     }
 
@@ -94,7 +94,7 @@ bool ReportBuilder::dispenseTotals(ReportSheet& sheet, const QString& category, 
         sheet.addRow();
         sheet.setCell(0, items.at(n).description);
         for (int i = 0; i < 6; ++i)
-            sheet.setCell(1 + i, StockXml::fixed(double(six[i]) / 100.0));
+            sheet.setCell(1 + i, StockXml::quantity(double(six[i]) / 1000.0));
     }
     m_run.idle();
     return true;
@@ -143,7 +143,7 @@ bool ReportBuilder::productSales(ReportSheet& sheet, const QDate& start, const Q
         sheet.setCell(1, Utility::storedText(query.value(2)));
         sheet.setCell(2, ReportXml::codeValue(query.value(3)));
         sheet.setCell(3, Utility::storedText(query.value(4)));
-        sheet.setCell(4, StockXml::decimalText(query.value(5)));
+        sheet.setCell(4, StockXml::quantityText(query.value(5)));
     }
     m_run.idle();
     return true;

@@ -133,7 +133,8 @@ bool ReportBuilder::drugs(ReportSheet& sheet, int minimumSchedule)
         sheet.addRow();
         for (int i = 0; i < 4; ++i)
             sheet.setCell(i, Utility::storedText(query.value(i)));
-        sheet.setCell(4, ReportXml::money(query.value(4).toDouble()));
+        // The quantity as stored: three decimals where it has a third (299.875 ml, not 299.88).
+        sheet.setCell(4, QuantityText::shown(query.value(4).toDouble()));
     }
     m_run.idle();
     return true;

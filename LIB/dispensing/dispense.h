@@ -155,8 +155,9 @@ private:
     // A question with "&No" (the default and Escape) and "&Yes"; true for "&Yes".
     bool confirmNoYes(const QString& caption, const QString& text);
     // The price-list row of an item (itemColumns()) into the editor line: price, code,
-    // remarks, units, tax boxes, stock level; the level shows for stock categories unless the
-    // re-order level is -1 (or, with needsTarget, the order-up-to quantity is 0).
+    // remarks, units, tax boxes, stock level and schedule label (shown for a medication only);
+    // the level shows for stock categories unless the re-order level is -1 (or, with
+    // needsTarget, the order-up-to quantity is 0).
     static QString itemColumns();
     void loadItem(const QSqlQuery& row, bool needsTarget);
     void setTaxDefaults();

@@ -18,15 +18,8 @@
 #include "ovedit.h"
 #include "pricecategory.h"
 #include "pricelookup.h"
+#include "quantitytext.h"
 #include "utility.h"
-
-namespace {
-// A stock level in the shortest form with at most six significant digits (12.50 shows 12.5).
-QString shortNumber(double value)
-{
-    return utils->locale.toString(value, 'g', 6);
-}
-} // namespace
 
 namespace {
 // The columns of itemColumns(), in order.
@@ -64,7 +57,13 @@ void Dispense::loadItem(const QSqlQuery& q, bool needsTarget)
     tax1_tb->setChecked(Utility::storedText(q.value(ItemTax1)).trimmed() == QLatin1String("Y"));
     tax2_tb->setChecked(Utility::storedText(q.value(ItemTax2)).trimmed() == QLatin1String("Y"));
     const double quantity = q.value(ItemQuantity).toDouble();
-    stockLevelLabel->setText(shortNumber(quantity));
+    // The level as stored, in its shortest form (12.50 shows 12.5, 299.875 keeps its third decimal).
+    stockLevelLabel->setText(QuantityText::shortest(quantity));
+    // The schedule of the item now on screen, however it was found (typed code or name, or the
+    // drop-down list): a medication shows "S" and its schedule, other categories no label.
+    sched_label->setVisible(currentWord() == QLatin1String("Medication"));
+    const QVariant schedule = q.value(ItemSchedule);
+    sched_label->setText(QStringLiteral("S") + (schedule.isNull() ? QString() : QString::number(schedule.toInt())));
     if (!entryIsStock())
         return;
     const double reOrder = q.value(ItemReOrder).toDouble();
@@ -254,8 +253,6 @@ void Dispense::itemSelected(const QString& text)
     if (!q.next())
         return;
     loadItem(q, false);
-    sched_label->setText(
-        QStringLiteral("S") + (q.value(ItemSchedule).isNull() ? QString() : QString::number(q.value(ItemSchedule).toInt())));
     if (entryIsStock()) {
         QSettings* s = Utility::store();
         if (s && s->value(QStringLiteral("/Global/AutoBatch"), false).toBool()) {
@@ -295,6 +292,8 @@ void Dispense::itemCleanup()
     setTaxDefaults();
     refreshDiscount();
     UOM_label->clear();
+    // No item on screen, so no schedule: the label never keeps the previous item's.
+    sched_label->clear();
     validated = false;
 }
 

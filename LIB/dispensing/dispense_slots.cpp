@@ -19,6 +19,7 @@
 
 #include "clock.h"
 #include "dialogseam.h"
+#include "documentflow.h"
 #include "ovedit.h"
 #include "ovlistitem.h"
 #include "pricecategory.h"
@@ -191,7 +192,10 @@ bool Dispense::storeInvoice(bool stock, bool saveOnly)
     if (stock && Setting::flag(QStringLiteral("/Global/EnableLabelPrinting"), false))
         printLabels(lines, stored.number);
 
-    const bool done = saveOnly || utils->processInvoice(stored.number, false) != 0;
+    // The document in the mode this store was made for (set by its slot).
+    const bool done = saveOnly
+        || DocumentFlow(utils).invoice(stored.number, false, utils->documentMode).outcome
+            == DocumentFlow::Outcome::Printed;
     if (!done && quote) {
         closeQuote(stored.number, stored.usedEdited);
         return false;
@@ -229,8 +233,9 @@ void Dispense::printLabels(const QList<DispenseStore::Line>& lines, int number)
             continue;
         if (!PriceLookup::printsLabel(line.code.trimmed()))
             continue;
-        utils->printLabel(line.description, QDate::fromString(line.date, QStringLiteral("yyyy-MM-dd")), number, false);
-        const QString text = utils->getLastLabel();
+        const QString text =
+            DocumentFlow(utils).rxLabel(line.description, QDate::fromString(line.date, QStringLiteral("yyyy-MM-dd")),
+                                        number);
         if (!text.isEmpty())
             added << storeLine(addTextRow(QStringLiteral("Remarks"), text));
     }

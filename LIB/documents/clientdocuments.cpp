@@ -210,11 +210,13 @@ bool ClientDocuments::labelClient(QSqlQuery& query, int account)
     return query.exec();
 }
 
-bool ClientDocuments::recordLabel(QSqlQuery& query, const QDate& date, const QString& text, int invoice)
+TxResult ClientDocuments::recordLabel(const QDate& date, const QString& text, int invoice)
 {
-    query.prepare(QStringLiteral("INSERT INTO Labels (MyDate, Description, InvoiceNumber) VALUES (?, ?, ?)"));
-    query.addBindValue(date.toString(QStringLiteral("yyyy-MM-dd")));
-    query.addBindValue(text);
-    query.addBindValue(invoice);
-    return query.exec();
+    return Db::transact([&](DbWork& w) {
+        // The invoice, its account and patient held: a label never names an invoice that another
+        // station purged meanwhile.
+        return AccountGuard::holdStoredInvoice(w, invoice)
+            && w.exec(QStringLiteral("INSERT INTO Labels (MyDate, Description, InvoiceNumber) VALUES (?, ?, ?)"),
+                      {date.toString(QStringLiteral("yyyy-MM-dd")), text, invoice});
+    });
 }

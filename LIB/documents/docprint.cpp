@@ -224,6 +224,9 @@ void DocPrint::parseXml(QString& xml, bool customForm)
         comboBox1->setCurrentIndex(0);
         updatePrinters();
     }
+    // Each document has the preview's own caption: the address of a client mailed before
+    // (shown while that mail went out) never stands over another client's document.
+    setWindowTitle(DocPrintGui::tr("Preview"));
 
     QString text = xml;
     static const QRegularExpression bareAmpersand(QStringLiteral("&(?!\\b(amp|lt|gt)\\b;)"));

@@ -316,7 +316,14 @@ bool Bench::Cache::open(TestDb::Dialect dialect, const QString& connectionName, 
     }
     QElapsedTimer timer;
     timer.start();
-    const bool written = m_generator.write(QSqlDatabase::database(connectionName), target.driver, why, progress);
+    bool written = m_generator.write(QSqlDatabase::database(connectionName), target.driver, why, progress);
+    if (written) {
+        QElapsedTimer settled;
+        settled.start();
+        written = PracticeGen::Generator::settle(QSqlDatabase::database(connectionName), target.driver, why);
+        if (written && progress && dialect == TestDb::PostgreSQL)
+            progress(QStringLiteral("vacuumed and analyzed in %1 s").arg(settled.elapsed() / 1000.0, 0, 'f', 1));
+    }
     closeConnection(connectionName);
     if (!written || !publish(dialect, target.database, where, why)) {
         if (dialect == TestDb::SQLite)

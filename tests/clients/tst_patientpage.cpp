@@ -135,7 +135,6 @@ private slots:
         QCOMPARE(messages().first().caption, QStringLiteral("New Patient"));
         QCOMPARE(messages().first().text, QStringLiteral("Confirm that you wish to add a new pet called Bella"));
         QCOMPARE(changed.size(), 1);
-        QVERIFY(page.petno_lab->text().isEmpty()); // the page shows no new number
 
         QSqlQuery q;
         QVERIFY(q.exec(QStringLiteral("SELECT PetNumber, Name, IDno, Breed, Species, Sex, Colour, BirthDay, Danger, Status, "
@@ -143,6 +142,7 @@ private slots:
                            .arg(account)));
         QVERIFY(q.next());
         const int newPet = q.value(0).toInt();
+        QCOMPARE(page.petno_lab->text().toInt(), newPet); // the page shows the stored patient, F6 Update changes it
         QCOMPARE(text(q.value(2)), QStringLiteral("985112000123456"));
         QCOMPARE(text(q.value(3)), QStringLiteral("Labrador"));
         QCOMPARE(text(q.value(4)), QStringLiteral("Canine"));

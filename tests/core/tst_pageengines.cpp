@@ -128,11 +128,13 @@ void TestPageEngines::imageReads()
 {
     START();
     // A patient X-ray, a client picture, a picture of another client, a row of an unknown kind.
+    QVERIFY(run(QStringLiteral("INSERT INTO Owner (AccountNumber,Surname,Initials,Title,PhysAddr,PostalAddr,Email,IDno,"
+                               "TelHome,TelWork,Cell,Notes) VALUES (30,'WBARF','K','Ms','','','','','','','','')")));
     qint64 xray = 0, client = 0, other = 0;
     ImageRecords::NewPicture picture;
     picture.kind = QLatin1Char('X');
     picture.pet = 21;
-    picture.account = 0;
+    picture.account = 20; // the page's client; a patient's picture stores none
     picture.date = QStringLiteral("2024-05-06");
     picture.remarks = QStringLiteral("left\\nfore");
     picture.thumbnail = "thumb";

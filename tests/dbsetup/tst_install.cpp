@@ -28,6 +28,9 @@
 #include "installeddb.h"
 #include "invariants.h"
 #include "ledgersummary.h"
+#include "queuekind.h"
+#include "queuestore.h"
+#include "schematables.h"
 #include "settingsfile.h"
 
 namespace {
@@ -324,6 +327,8 @@ private slots:
     void restoreSumsTheLedgerOnce();
     void upgradeWithoutTheTriggerRight();
     void upgradeAfterAStoppedRun();
+    void upgradeAddsTheQueueHolders_data() { upgradeAddsTheOperatorTags_data(); }
+    void upgradeAddsTheQueueHolders();
 };
 
 namespace {
@@ -658,8 +663,8 @@ void TestInstall::commandLine()
         // Every index of the schema: the install makes them, not only the tests.
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix_%'")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 32);
-        QCOMPARE(schemaIndexCount(db, QStringLiteral("QSQLITE")), 32);
+        QCOMPARE(q.value(0).toInt(), 34);
+        QCOMPARE(schemaIndexCount(db, QStringLiteral("QSQLITE")), 34);
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Owner")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 4); // Cash and three demonstration clients
@@ -945,7 +950,7 @@ void TestInstall::failuresCounted()
     // and so do account 1 and pet 1 (the initial rows carry their numbers); the administrator,
     // whose id is new, and the practice details land. Each failure is reported and counted.
     const int indexes = int(DbSchema::indexes(DbSchema::Sqlite).size());
-    QCOMPARE(indexes, 32);
+    QCOMPARE(indexes, 34);
     QCOMPARE(installer.failures(), 38 + 5 + indexes + 2);
     QCOMPARE(DialogSeam::history().size(), 38 + 5 + indexes + 2);
     QVERIFY(DialogSeam::history().first().text.contains(QStringLiteral("CREATE TABLE Attachments")));
@@ -1494,6 +1499,11 @@ void TestInstall::upgradeAddsWhatIsMissing_data()
                                               << QStringList{"ix_journal_date", "ix_owner_telhome"};
     QTest::newRow("MariaDB, two indexes lost") << int(TestDb::MySQL)
                                                << QStringList{"ix_journal_date", "ix_owner_telhome"};
+    // A database of the version before the month end read its periods by date alone.
+    for (int d : {int(TestDb::SQLite), int(TestDb::MySQL), int(TestDb::PostgreSQL)})
+        QTest::newRow(
+            qPrintable(TestDb::dialectName(TestDb::Dialect(d)) + QStringLiteral(", without the period indexes")))
+            << d << QStringList{"ix_interest_date", "ix_journal_period"};
 }
 
 void TestInstall::upgradeAddsWhatIsMissing()
@@ -1609,6 +1619,58 @@ void TestInstall::upgradeAddsTheOperatorTags()
     QCOMPARE(r.done, QStringList());
 }
 
+// A database made before the queue entries had holders: the stations claim and release its
+// entries by their status alone, as before; the upgrade step "queue holders" adds the column,
+// empty, to the five queue tables, every entry kept, and a second upgrade adds nothing.
+void TestInstall::upgradeAddsTheQueueHolders()
+{
+    QFETCH(int, dialect);
+    TestDb tdb;
+    TESTDB_OPEN(tdb, TestDb::Dialect(dialect));
+    QSqlDatabase db = tdb.database();
+    DbSchema::Build build;
+    build.parts = DbSchema::Tables | DbSchema::Indexes | DbSchema::InitialRows;
+    QString err;
+    QVERIFY2(DbSchema::build(db, tdb.driver(), build, &err), qPrintable(err));
+    const QStringList queues = SchemaTables::queueTables();
+    QStringList expected;
+    for (const QString& table : queues) {
+        QVERIFY(run(db, QStringLiteral("ALTER TABLE %1 DROP COLUMN Holder").arg(table)));
+        expected << QStringLiteral("Added the column Holder to %1").arg(table);
+    }
+    QVERIFY(run(db,
+                QStringLiteral(
+                    "INSERT INTO ConsultQ (QNumber,Vet,Surname,AccountNumber,PetName,PetNumber,Complaint,Status) "
+                    "VALUES (7,'AB','Smith',1,'Rex',1,'Limping','O')")));
+    auto status = [&] {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SELECT Status FROM ConsultQ WHERE QNumber=7")) && q.next()
+            ? q.value(0).toString().trimmed()
+            : QString();
+    };
+    QCOMPARE(QueueStore::claim(QueueKind::Consult, 7, db).rows, 1);
+    QCOMPARE(status(), QStringLiteral("B"));
+    QCOMPARE(QueueStore::release(QueueKind::Consult, 7, false, db).rows, 1);
+    QCOMPARE(status(), QStringLiteral("O"));
+    QCOMPARE(QueueStore::claim(QueueKind::Consult, 7, db).rows, 1);
+
+    DbSchema::UpgradeResult r = DbSchema::upgrade(db, tdb.driver());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.done, expected);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT Status, Holder FROM ConsultQ WHERE QNumber=7")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString().trimmed(), QStringLiteral("B"));
+    QCOMPARE(q.value(1).toString(), QString());
+    q.finish();
+    // Held before the upgrade, by nobody the column names: its station still lets it go.
+    QCOMPARE(QueueStore::release(QueueKind::Consult, 7, true, db).rows, 1);
+    QCOMPARE(status(), QStringLiteral("P"));
+    r = DbSchema::upgrade(db, tdb.driver());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.done, QStringList());
+}
+
 void TestInstall::upgradeFromTheWizard()
 {
     TestDb tdb;
@@ -1637,7 +1699,7 @@ void TestInstall::upgradeFromTheWizard()
     DialogSeam::Record shown = DialogSeam::last();
     QCOMPARE(shown.caption, QStringLiteral("Upgrade Database"));
     QCOMPARE(shown.icon, QMessageBox::Information);
-    QCOMPARE(shown.text.count(QStringLiteral("Added the index ")), 32);
+    QCOMPARE(shown.text.count(QStringLiteral("Added the index ")), 34);
     QVERIFY(shown.text.contains(QStringLiteral("Added the index ix_journal_account on Journal")));
     QCOMPARE(DbSchema::missingIndexes(db, tdb.driver(), &err), QStringList());
     DialogSeam::clearHistory();

@@ -283,6 +283,11 @@ private slots:
         }
         // Picking an address of the list (here the document's own) remembers nothing.
         QCOMPARE(storedAddresses(), QStringList());
+        // The next document, another client's, has the preview's own caption: the address of
+        // the client mailed before is not shown over it.
+        QString next = DocFixture::statement(QString(), QStringLiteral("Piet Botha"));
+        doc.parseXml(next, false);
+        QCOMPARE(doc.windowTitle(), QStringLiteral("Preview"));
     }
 
     // A server that accepts the connection and never answers: the wait ends with the time

@@ -158,6 +158,7 @@ private slots:
     void heldByARunningCashUp();
     void paymentAfterAMergeElsewhere_data() { addDialectRows(); }
     void paymentAfterAMergeElsewhere();
+    void amountsFromTheRowsRead();
     void noClient();
     void poleAndDrawerOnSerialLines();
     void fastCashFromShippedNotes_data();
@@ -627,6 +628,35 @@ void TestReceipt::paymentAfterAMergeElsewhere()
     QCOMPARE(page.CashAmountEdit->text(), QStringLiteral("100.00"));
 }
 
+// The list shows the open rows; the amounts due and linked are those of the rows the page read,
+// whatever the list's texts say (they are for the eye: a column may show a currency sign).
+void TestReceipt::amountsFromTheRowsRead()
+{
+    TestDb db;
+    RECEPTION_START(db, TestDb::SQLite);
+    QVERIFY(client(20, QStringLiteral("Smith")));
+    QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("100.00"), QDate(2024, 5, 1), 3));
+    QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("80.00"), QDate(2024, 5, 2), 4));
+    Desk desk(20);
+    Receipt& page = *desk.page;
+    QCOMPARE(column(page.PayListView, 1), (QStringList{QStringLiteral("100.00"), QStringLiteral("80.00")}));
+    QTreeWidgetItem* eighty = page.PayListView->topLevelItem(1);
+    for (int i = 0; i < page.PayListView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = page.PayListView->topLevelItem(i);
+        item->setText(1, QStringLiteral("R ") + item->text(1));
+    }
+    eighty->setSelected(false);
+    QCOMPARE(page.CurBalEdit->text(), QStringLiteral("100.00"));
+    eighty->setSelected(true);
+    QCOMPARE(page.CurBalEdit->text(), QStringLiteral("180.00"));
+    page.CashAmountEdit->setText(QStringLiteral("180.00"));
+    page.ProcessButton->click();
+    const int receipt = value(QStringLiteral("SELECT MAX(MyNumber) FROM Receipt")).toInt();
+    QVERIFY(receipt > 0);
+    QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("Description='I' AND CrossRef=?"), {receipt}), 2);
+    QCOMPARE(money(utils->getBalBF(20, true)), QStringLiteral("0.00"));
+}
+
 void TestReceipt::noClient()
 {
     TestDb db;
@@ -719,7 +749,7 @@ void TestReceipt::fastCashFromShippedNotes()
     for (int n = 0; n < 5; ++n) {
         if (notes[n]->isHidden())
             continue;
-        QCOMPARE(notes[n]->size(), QSize(176, 96));
+        QCOMPARE(notes[n]->size(), QSize(128, 70));
         QVERIFY(!notes[n]->icon().isNull());
     }
     page.CashAmountEdit->clear();
