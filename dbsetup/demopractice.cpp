@@ -8,6 +8,7 @@
 
 #include "clock.h"
 #include "codehash.h"
+#include "ledgerrules.h"
 #include "permissionvocabulary.h"
 
 namespace {
@@ -160,10 +161,13 @@ QList<Statement> DemoPractice::rows()
     // Each client's opening row ("CR"), as the client page writes it, dated the day of the install:
     // the clients are active, so the stations find them with "Ignore Aged" on.
     for (const QString& surname : surnames)
-        rows << Statement{QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,MyNumber,Status) "
-                                         "SELECT Owner.AccountNumber,'CR',?,Patient.PetNumber,'P' FROM Owner,Patient "
-                                         "WHERE Patient.AccountNumber=Owner.AccountNumber AND Patient.Name='Merchandise' "
-                                         "AND Owner.Surname=?"),
+        rows << Statement{QStringLiteral(
+                              "INSERT INTO Journal (AccountNumber,Description,MyDate,MyNumber,Status) "
+                              "SELECT Owner.AccountNumber,%1,?,Patient.PetNumber,%2 FROM Owner,Patient "
+                              "WHERE Patient.AccountNumber=Owner.AccountNumber AND Patient.Name='Merchandise' "
+                              "AND Owner.Surname=?")
+                              .arg(LedgerRules::literal(LedgerCode::AccountCreated),
+                                   LedgerRules::literal(LedgerCode::CashedUp)),
                           {day(today), surname}};
 
     // The breeds the patient page offers (a breed typed there is looked up in this list).

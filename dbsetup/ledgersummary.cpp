@@ -6,35 +6,33 @@
 #include "accountsummary.h"
 #include "database.h"
 #include "dbtransaction.h"
+#include "ledgerrules.h"
 
 namespace {
 
 using DbSchema::Dialect;
 
-// A row counts in the summary unless it is a quote or a voided receipt (or has no account).
+// The ledger's rules (LedgerRules) over the row of a trigger ("NEW", "OLD") or of a statement:
+// which rows the summary sums, and what each adds to its figures.
 QString counts(const char* row)
 {
-    return QStringLiteral("%1.AccountNumber IS NOT NULL AND %1.Description NOT IN ('Q','VR')").arg(QLatin1String(row));
+    return LedgerRules::summed(QLatin1String(row));
 }
 QString balance(const char* row)
 {
-    return QStringLiteral("(CASE WHEN %1.Description IN ('VF','VI') THEN 0 ELSE COALESCE(%1.Amount-%1.Rounding,0) END)")
-        .arg(QLatin1String(row));
+    return LedgerRules::balancePart(QLatin1String(row));
 }
 QString voided(const char* row)
 {
-    return QStringLiteral("(CASE WHEN %1.Description IN ('VF','VI') THEN COALESCE(%1.Amount-%1.Rounding,0) ELSE 0 END)")
-        .arg(QLatin1String(row));
+    return LedgerRules::voidedPart(QLatin1String(row));
 }
 QString paid(const char* row)
 {
-    return QStringLiteral("(CASE WHEN %1.Description IN ('R','RF') THEN COALESCE(%1.Amount-%1.Rounding,0) ELSE 0 END)")
-        .arg(QLatin1String(row));
+    return LedgerRules::paidPart(QLatin1String(row));
 }
 QString invoiced(const char* row)
 {
-    return QStringLiteral("(CASE WHEN %1.Description='I' THEN COALESCE(%1.Amount-%1.Rounding,0) ELSE 0 END)")
-        .arg(QLatin1String(row));
+    return LedgerRules::invoicedPart(QLatin1String(row));
 }
 // The summary row of the row's account moved by the row, with sign "+" or "-".
 QString moveBy(const char* row, const char* sign)
@@ -301,14 +299,10 @@ QStringList LedgerSummary::dropTriggerStatements(Dialect dialect)
 QStringList LedgerSummary::fillStatements(const QString& into)
 {
     return {QStringLiteral("INSERT INTO %1 (AccountNumber,Balance,Voided,Paid,Invoiced,Entries) "
-                           "SELECT AccountNumber,"
-                           "COALESCE(SUM(CASE WHEN Description IN ('VF','VI') THEN 0 ELSE Amount-Rounding END),0),"
-                           "COALESCE(SUM(CASE WHEN Description IN ('VF','VI') THEN Amount-Rounding ELSE 0 END),0),"
-                           "COALESCE(SUM(CASE WHEN Description IN ('R','RF') THEN Amount-Rounding ELSE 0 END),0),"
-                           "COALESCE(SUM(CASE WHEN Description='I' THEN Amount-Rounding ELSE 0 END),0),"
-                           "COUNT(*) FROM Journal WHERE AccountNumber IS NOT NULL AND Description NOT IN ('Q','VR') "
-                           "GROUP BY AccountNumber")
-                .arg(into),
+                           "SELECT AccountNumber,COALESCE(SUM(%2),0),COALESCE(SUM(%3),0),COALESCE(SUM(%4),0),"
+                           "COALESCE(SUM(%5),0),COUNT(*) FROM Journal WHERE %6 GROUP BY AccountNumber")
+                .arg(into, LedgerRules::balancePart(), LedgerRules::voidedPart(), LedgerRules::paidPart(),
+                     LedgerRules::invoicedPart(), LedgerRules::summed()),
             QStringLiteral(
                 "INSERT INTO %1 (AccountNumber,Balance,Voided,Paid,Invoiced,Entries) "
                 "SELECT Owner.AccountNumber,0,0,0,0,0 FROM Owner WHERE Owner.AccountNumber IS NOT NULL AND NOT EXISTS "

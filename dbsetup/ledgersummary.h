@@ -1,6 +1,8 @@
 // The per-account summary of the ledger: AccountSummary holds, for every account, what the
 // debt reports need to find the accounts that owe or are in credit without reading the whole
-// ledger (the debtors age analysis, month end's debtors, "Client Debt/Credit"):
+// ledger (the debtors age analysis, month end's debtors, "Client Debt/Credit"). The rows it
+// sums and what each adds are the ledger's rules (LedgerRules: summed, balancePart, voidedPart,
+// paidPart, invoicedPart), the same the triggers, the fill and the comparison use:
 //
 //   Balance  Amount-Rounding over the rows other than "Q", "VF", "VR" and "VI" (the balance
 //            the debtors and month end list);

@@ -21,6 +21,7 @@
 #include "dbtransaction.h"
 #include "dialogseam.h"
 #include "documentflow.h"
+#include "ledgercode.h"
 #include "money.h"
 #include "moneyvalidator.h"
 #include "numberentry.h"
@@ -177,7 +178,7 @@ int Receipt::invoiceNumber(const QTreeWidgetItem* item) const
 {
     // An interest row (and a row without a number) is asked about as invoice 0.
     const ReceiptStore::OpenRow& row = rowOf(item);
-    return row.code == QLatin1String("IA") || row.number == 0 ? 0 : row.number;
+    return LedgerCode::is(row.code, LedgerCode::Interest) || row.number == 0 ? 0 : row.number;
 }
 
 void Receipt::loadInvoices(int account)
@@ -205,7 +206,9 @@ void Receipt::loadInvoices(int account)
         const ReceiptStore::OpenRow& row = rowsRead.at(i);
         auto* item = new OvListItem(PayListView);
         // An interest row shows its code, never its own number.
-        item->setText(0, row.code == QLatin1String("IA") || row.number == 0 ? row.code : QString::number(row.number));
+        item->setText(0,
+                      LedgerCode::is(row.code, LedgerCode::Interest) || row.number == 0 ? row.code
+                                                                                        : QString::number(row.number));
         item->setText(1, money(row.amount));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setData(0, RowRole, i);

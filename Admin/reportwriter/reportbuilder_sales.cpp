@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "daterange.h"
+#include "ledgerrules.h"
 #include "reportxml.h"
 #include "stockxml.h"
 #include "utility.h"
@@ -111,18 +112,19 @@ bool ReportBuilder::productSales(ReportSheet& sheet, const QDate& start, const Q
     // come first (MariaDB would otherwise work them out again for each of the clients in
     // turn); a line without a patient or a client is then left out here, as an inner join did.
     const QString sql = QStringLiteral("SELECT Owner.Surname,") + nameRest()
-        + QStringLiteral(",Owner.AccountNumber,Sold.Category,Sold.Description,SUM(Sold.Quantity) AS Bought FROM "
-                         "(SELECT InvoiceItem.PetNumber AS PetNumber,InvoiceItem.Category AS Category,"
-                         "InvoiceItem.Description AS Description,SUM(InvoiceItem.Quantity) AS Quantity "
-                         "FROM InvoiceItem JOIN Journal ON Journal.MyNumber=InvoiceItem.InvoiceNumber "
-                         "WHERE InvoiceItem.Category IN (%1) AND %2 "
-                         "AND (Journal.Description='I' OR Journal.Description='RF') "
-                         "GROUP BY InvoiceItem.PetNumber,InvoiceItem.Category,InvoiceItem.Description) Sold "
-                         "LEFT JOIN Patient ON Patient.PetNumber=Sold.PetNumber "
-                         "LEFT JOIN Owner ON Owner.AccountNumber=Patient.AccountNumber "
-                         "GROUP BY Sold.Description,Owner.AccountNumber,Owner.Surname,Owner.Initials,Owner.Title,Sold.Category "
-                         "ORDER BY Sold.Description,Bought,Sold.Category,Owner.AccountNumber")
-              .arg(stock.join(QLatin1Char(',')), DateRange::condition(QStringLiteral("InvoiceItem.MyDate")));
+        + QStringLiteral(
+              ",Owner.AccountNumber,Sold.Category,Sold.Description,SUM(Sold.Quantity) AS Bought FROM "
+              "(SELECT InvoiceItem.PetNumber AS PetNumber,InvoiceItem.Category AS Category,"
+              "InvoiceItem.Description AS Description,SUM(InvoiceItem.Quantity) AS Quantity "
+              "FROM InvoiceItem JOIN Journal ON Journal.MyNumber=InvoiceItem.InvoiceNumber "
+              "WHERE InvoiceItem.Category IN (%1) AND %2 AND %3 "
+              "GROUP BY InvoiceItem.PetNumber,InvoiceItem.Category,InvoiceItem.Description) Sold "
+              "LEFT JOIN Patient ON Patient.PetNumber=Sold.PetNumber "
+              "LEFT JOIN Owner ON Owner.AccountNumber=Patient.AccountNumber "
+              "GROUP BY Sold.Description,Owner.AccountNumber,Owner.Surname,Owner.Initials,Owner.Title,Sold.Category "
+              "ORDER BY Sold.Description,Bought,Sold.Category,Owner.AccountNumber")
+              .arg(stock.join(QLatin1Char(',')), DateRange::condition(QStringLiteral("InvoiceItem.MyDate")),
+                   LedgerRules::sale(QStringLiteral("Journal")));
     QSqlQuery query;
     if (!select(query, sql, DateRange::days(start, end).values()))
         return false;

@@ -3,6 +3,7 @@
 
 #include <QSqlQuery>
 
+#include "ledgerrules.h"
 #include "quantitytext.h"
 #include "reportxml.h"
 #include "stockxml.h"
@@ -24,15 +25,8 @@ bool ReportBuilder::stockLevelsFromTrace(const QString& category, QHash<QString,
 {
     // The three sums of Utility::getStockLevelFromTrace, grouped by code: received, invoiced
     // and returned, pending. The level is worked out in the same order as there.
-    const QString sums[3] = {
-        QStringLiteral("SELECT Code,SUM(Quantity) FROM StockTraceItem WHERE Category=? GROUP BY Code"),
-        QStringLiteral("SELECT InvoiceItem.Code,SUM(InvoiceItem.Quantity) FROM InvoiceItem "
-                       "JOIN Invoice ON Invoice.MyNumber = InvoiceItem.InvoiceNumber "
-                       "JOIN Journal ON Journal.MyNumber = Invoice.MyNumber "
-                       "WHERE Journal.Description IN ('I', 'RF') AND InvoiceItem.Category = ? GROUP BY InvoiceItem.Code"),
-        QStringLiteral("SELECT InvoiceItem.Code,SUM(InvoiceItem.Quantity) FROM InvoiceItem,Invoice WHERE InvoiceItem.Category=? "
-                       "AND Invoice.MyNumber=InvoiceItem.InvoiceNumber AND Invoice.Status='P' GROUP BY InvoiceItem.Code"),
-    };
+    const LedgerRules::StockLevel level = LedgerRules::stockLevel(true);
+    const QString sums[3] = {level.received, level.sold, level.pending};
     QHash<QString, double> part[3];
     QSqlQuery query;
     for (int i = 0; i < 3; ++i) {

@@ -17,12 +17,14 @@
 #define LEDGERVOID_H
 
 #include "dbtransaction.h"
+#include "ledgercode.h"
 
 class LedgerVoid {
 public:
     enum Kind { InvoiceDocument, ReturnDocument, ReceiptDocument };
 
     // The Journal code of a live document of the kind, and its void code.
+    static LedgerCode::Code live(Kind kind);
     static QString liveCode(Kind kind);
     static QString voidCode(Kind kind);
 

@@ -2,6 +2,7 @@
 
 #include "accountguard.h"
 #include "dbreconnect.h"
+#include "ledgerrules.h"
 #include "money.h"
 #include "storedtext.h"
 
@@ -174,7 +175,8 @@ bool ClientDocuments::receiptRow(QSqlQuery& query, int number, bool* found)
 bool ClientDocuments::ownPosting(int number, int account, double* amount)
 {
     QSqlQuery own;
-    own.prepare(QStringLiteral("SELECT Amount-Rounding FROM Journal WHERE MyNumber=? AND Description='R' AND AccountNumber=?"));
+    own.prepare(QStringLiteral("SELECT Amount-Rounding FROM Journal WHERE MyNumber=? AND ")
+                + LedgerRules::is(LedgerCode::Receipt) + QStringLiteral(" AND AccountNumber=?"));
     own.addBindValue(number);
     own.addBindValue(account);
     if (!own.exec() || !own.next())

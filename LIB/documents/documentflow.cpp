@@ -10,6 +10,7 @@
 #include "dialogseam.h"
 #include "docprint.h"
 #include "label.h"
+#include "ledgercode.h"
 #include "receiptstore.h"
 #include "utility.h"
 
@@ -70,9 +71,9 @@ private:
 
 QString ledgerCode(int mode)
 {
-    return mode == ClientDocuments::QuoteMode ? QStringLiteral("Q")
-        : mode == ClientDocuments::ReturnMode ? QStringLiteral("RF")
-                                              : QStringLiteral("I");
+    return LedgerCode::text(mode == ClientDocuments::QuoteMode        ? LedgerCode::Quote
+                                : mode == ClientDocuments::ReturnMode ? LedgerCode::Return
+                                                                      : LedgerCode::Invoice);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "accountguard.h"
+#include "ledgerrules.h"
 #include "money.h"
 #include "numbertext.h"
 #include "storedtext.h"
@@ -115,7 +116,8 @@ ReceiptStore::Result ReceiptStore::store(const Request& r, QSqlDatabase db)
                 return false;
             bool posted = false;
             if (!taken) {
-                w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND (Description='R' OR Description='VR')"),
+                w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND ")
+                            + LedgerRules::receiptPosting(),
                         {r.heldNumber}, &ok, &posted);
                 if (!ok)
                     return false;
@@ -153,8 +155,10 @@ ReceiptStore::Result ReceiptStore::store(const Request& r, QSqlDatabase db)
         insert.finish();
 
         // The posting: the account's balance falls by what was paid.
-        if (!w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Satellite, MyNumber) "
-                                   "VALUES (?, 'R', ?, ?, ?, ?)"),
+        if (!w.exec(QStringLiteral(
+                        "INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Satellite, MyNumber) "
+                        "VALUES (?, %1, ?, ?, ?, ?)")
+                        .arg(LedgerRules::literal(LedgerCode::Receipt)),
                     {r.account, r.today, Money::sqlAmount(Money::nearestCents(-paid)),
                      r.satellite ? QStringLiteral("Y") : QStringLiteral("N"), number}))
             return false;
@@ -185,8 +189,10 @@ TxResult ReceiptStore::withdraw(int number, bool* kept, QSqlDatabase db)
         *kept = false;
         QSqlQuery row(w.database());
         row.setForwardOnly(true);
-        if (!w.exec(row, w.forUpdate(QStringLiteral("SELECT AccountNumber, Description, Status FROM Journal WHERE MyNumber=? "
-                                                    "AND (Description='R' OR Description='VR')")),
+        if (!w.exec(row,
+                    w.forUpdate(
+                        QStringLiteral("SELECT AccountNumber, Description, Status FROM Journal WHERE MyNumber=? AND ")
+                        + LedgerRules::receiptPosting()),
                     {number}))
             return false;
         int account = -1;
@@ -195,7 +201,8 @@ TxResult ReceiptStore::withdraw(int number, bool* kept, QSqlDatabase db)
             account = row.value(0).toInt();
             // Voided, or read by a cash-up (held by a running one, "U", or taken into a finished
             // one, "P"): the receipt is part of the books now. A fresh posting has no status.
-            if (text(row.value(1)) != QLatin1String("R") || !text(row.value(2)).isEmpty())
+            if (!LedgerCode::is(text(row.value(1)), LedgerCode::Receipt)
+                || !LedgerCode::is(text(row.value(2)), LedgerCode::Open))
                 standing = true;
         }
         row.finish();
@@ -206,10 +213,12 @@ TxResult ReceiptStore::withdraw(int number, bool* kept, QSqlDatabase db)
         if (account != -1) {
             if (AccountGuard::lock(w, account) == AccountGuard::Error)
                 return false;
-            if (!w.exec(QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE AccountNumber=? AND CrossRef=? "
-                                       "AND (Description='I' OR Description='IA')"),
+            if (!w.exec(QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE AccountNumber=? AND CrossRef=? AND ")
+                            + LedgerRules::charge(),
                         {account, number})
-                || !w.exec(QStringLiteral("DELETE FROM Journal WHERE MyNumber=? AND Description='R'"), {number}))
+                || !w.exec(QStringLiteral("DELETE FROM Journal WHERE MyNumber=? AND ")
+                               + LedgerRules::is(LedgerCode::Receipt),
+                           {number}))
                 return false;
         }
         return w.exec(QStringLiteral("DELETE FROM Receipt WHERE MyNumber=?"), {number});
@@ -241,7 +250,7 @@ TxResult ReceiptStore::post(int number, bool satellite, bool* found)
             return false;
         bool ok = false;
         bool posted = false;
-        w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND (Description='R' OR Description='VR')"),
+        w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND ") + LedgerRules::receiptPosting(),
                 {number}, &ok, &posted);
         if (!ok)
             return false;
@@ -250,8 +259,10 @@ TxResult ReceiptStore::post(int number, bool satellite, bool* found)
         const QString day = date.typeId() == QMetaType::QDate || date.typeId() == QMetaType::QDateTime
             ? date.toDate().toString(QStringLiteral("yyyy-MM-dd"))
             : text(date).left(10);
-        return w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Satellite, MyNumber) "
-                                     "VALUES (?, 'R', ?, ?, ?, ?)"),
+        return w.exec(QStringLiteral(
+                          "INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Satellite, MyNumber) "
+                          "VALUES (?, %1, ?, ?, ?, ?)")
+                          .arg(LedgerRules::literal(LedgerCode::Receipt)),
                       {account, day, Money::sqlAmount(Money::nearestCents(-paid)),
                        satellite ? QStringLiteral("Y") : QStringLiteral("N"), number});
     });
@@ -261,8 +272,9 @@ bool ReceiptStore::openRows(int account, QList<OpenRow>* rows, StoreError* error
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT MyNumber, (Amount-Rounding), Description FROM Journal WHERE AccountNumber=? "
-                                 "AND (Description='I' OR Description='IA') AND CrossRef=0"));
+    query.prepare(
+        QStringLiteral("SELECT MyNumber, (Amount-Rounding), Description FROM Journal WHERE AccountNumber=? AND ")
+        + LedgerRules::open());
     query.addBindValue(account);
     if (!query.exec())
         return StoreError::of(query, error);
@@ -284,8 +296,9 @@ bool ReceiptStore::referenceTaken(const QString& payRef, bool* ok, StoreError* e
     // Only a receipt with its live posting "R" counts: a voided one does not, nor a row that a
     // crash left without its posting.
     query.prepare(QStringLiteral("SELECT Receipt.MyNumber FROM Receipt WHERE Receipt.PayRef=? AND EXISTS (SELECT 1 "
-                                 "FROM Journal WHERE Journal.MyNumber=Receipt.MyNumber AND Journal.Description='R' "
-                                 "AND Journal.AccountNumber=Receipt.AccountNumber)"));
+                                 "FROM Journal WHERE Journal.MyNumber=Receipt.MyNumber AND ")
+                  + LedgerRules::is(LedgerCode::Receipt, QStringLiteral("Journal"))
+                  + QStringLiteral(" AND Journal.AccountNumber=Receipt.AccountNumber)"));
     query.addBindValue(payRef);
     const bool ran = query.exec();
     if (ok)
@@ -299,7 +312,7 @@ bool ReceiptStore::isPosted(int number, bool* ok)
 {
     QSqlQuery q;
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND (Description='R' OR Description='VR')"));
+    q.prepare(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND ") + LedgerRules::receiptPosting());
     q.addBindValue(number);
     const bool ran = q.exec();
     if (ok)
@@ -321,7 +334,6 @@ int ReceiptStore::clearUnposted()
 QString ReceiptStore::postedCondition(const QString& alias)
 {
     return QStringLiteral("EXISTS (SELECT 1 FROM Journal WHERE Journal.MyNumber=%1.MyNumber AND "
-                          "Journal.AccountNumber=%1.AccountNumber AND (Journal.Description='R' OR "
-                          "Journal.Description='VR'))")
-        .arg(alias);
+                          "Journal.AccountNumber=%1.AccountNumber AND %2)")
+        .arg(alias, LedgerRules::receiptPosting(QStringLiteral("Journal")));
 }

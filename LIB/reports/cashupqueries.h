@@ -16,6 +16,7 @@
 
 #include "cashupsource.h"
 #include "daterange.h"
+#include "ledgercode.h"
 
 class DbWork;
 class ReportReader;
@@ -34,7 +35,7 @@ public:
 
     // Journal's Status of a receipt that a running cash-up holds: read by the run, marked "P" by
     // its ledger update. Every reader takes it for an open row (neither "P", "R" nor "Y").
-    static QString heldStatus() { return QStringLiteral("U"); }
+    static QString heldStatus() { return LedgerCode::text(LedgerCode::Held); }
     // The hold of a processing run, before its first read: the day's open receipts ("R" rows
     // whose Status is neither "P", "R" nor "Y") get heldStatus(). A station that would withdraw
     // one (a receipt whose document is closed unprinted) finds it held and keeps the payment,

@@ -11,6 +11,7 @@
 #include "dbtransaction.h"
 #include "dialogseam.h"
 #include "hmrcfile.h"
+#include "ledgerrules.h"
 #include "reportrun.h"
 #include "schematables.h"
 #include "utility.h"
@@ -139,7 +140,9 @@ bool CashUpRun::markRows(DbWork& w, const QDate& day, const QList<CashUpSource::
     // The row's day and its open status are tested again: a row voided or marked by another
     // station's run meanwhile is left as it is.
     const QString still = QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("MyDate"))
-        + QStringLiteral(" AND Status<>'P' AND Status<>'R' AND Status<>'Y'");
+        + QStringLiteral(" AND ") + LedgerRules::markable();
+    const QString marked =
+        QStringLiteral("UPDATE Journal SET Status=%1 WHERE ").arg(LedgerRules::literal(LedgerCode::CashedUp));
     const QVariantList bounds = DateRange::day(day).values();
     QMap<QString, QVariantList> numbers; // by code
     for (const CashUpSource::RowKey& row : rows) {
@@ -147,8 +150,7 @@ bool CashUpRun::markRows(DbWork& w, const QDate& day, const QList<CashUpSource::
             numbers[row.code] << row.number;
             continue;
         }
-        if (!w.exec(QStringLiteral("UPDATE Journal SET Status='P' WHERE Description=? AND MyNumber IS NULL AND AccountNumber=?")
-                        + still,
+        if (!w.exec(marked + QStringLiteral("Description=? AND MyNumber IS NULL AND AccountNumber=?") + still,
                     QVariantList{row.code, row.account} + bounds))
             return false;
     }
@@ -161,7 +163,7 @@ bool CashUpRun::markRows(DbWork& w, const QDate& day, const QList<CashUpSource::
             for (int i = 0; i < count; ++i)
                 marks << QStringLiteral("?");
             const QString in = marks.join(QLatin1Char(','));
-            if (!w.exec(QStringLiteral("UPDATE Journal SET Status='P' WHERE Description=? AND MyNumber IN (%1)").arg(in) + still,
+            if (!w.exec(marked + QStringLiteral("Description=? AND MyNumber IN (%1)").arg(in) + still,
                         QVariantList{it.key()} + list.mid(first, count) + bounds))
                 return false;
         }

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "accountsummary.h"
+#include "ledgerrules.h"
 #include "money.h"
 #include "reportreader.h"
 #include "reportxml.h"
@@ -56,7 +57,7 @@ const QStringList& MonthEndQueries::stockTables()
 
 QString MonthEndQueries::roving() const
 {
-    return m_selection.roving ? QString() : QStringLiteral(" AND Journal.Status<>'R'");
+    return m_selection.roving ? QString() : QStringLiteral(" AND ") + LedgerRules::notRoving(QStringLiteral("Journal"));
 }
 
 MonthEndSource::Outcome MonthEndQueries::dayRows(QList<DayRows>* rows)
@@ -88,13 +89,15 @@ MonthEndSource::Outcome MonthEndQueries::income(const QDate& first, const QDate&
 {
     *income = Income();
     const DateRange::Bounds period = DateRange::days(first, last);
-    const QString filter = leaveOutRoving ? QStringLiteral(" AND Journal.Status<>'R'") : QString();
+    const QString filter =
+        leaveOutRoving ? QStringLiteral(" AND ") + LedgerRules::notRoving(QStringLiteral("Journal")) : QString();
+    const QString sale = LedgerRules::sale(QStringLiteral("Journal"));
     QSqlQuery q;
-    if (m_run.select(q,
-                     QStringLiteral("SELECT SUM(Journal.Amount-Journal.Rounding), SUM(Journal.Rounding) FROM Journal "
-                                    "WHERE (Journal.Description='I' OR Journal.Description='RF')")
-                         + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
-                     period.values())
+    if (m_run.select(
+            q,
+            QStringLiteral("SELECT SUM(Journal.Amount-Journal.Rounding), SUM(Journal.Rounding) FROM Journal WHERE ")
+                + sale + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
+            period.values())
         != ReportReader::Ok)
         return End; // whatever the report said
     while (q.next()) {
@@ -120,12 +123,12 @@ MonthEndSource::Outcome MonthEndQueries::income(const QDate& first, const QDate&
         values << word;
     }
     values << period.values();
-    if (m_run.select(q,
-                     QStringLiteral("SELECT ") + sums.join(QStringLiteral(", "))
-                         + QStringLiteral(" FROM InvoiceItem, Journal WHERE InvoiceItem.InvoiceNumber=Journal.MyNumber"
-                                          " AND (Journal.Description='I' OR Journal.Description='RF')")
-                         + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
-                     values)
+    if (m_run.select(
+            q,
+            QStringLiteral("SELECT ") + sums.join(QStringLiteral(", "))
+                + QStringLiteral(" FROM InvoiceItem, Journal WHERE InvoiceItem.InvoiceNumber=Journal.MyNumber AND ")
+                + sale + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
+            values)
         != ReportReader::Ok) {
         m_run.busy(); // no category row; the document follows
         return Ok;
@@ -175,7 +178,7 @@ MonthEndSource::Outcome MonthEndQueries::taxInvoices(QList<TaxInvoice>* invoices
     QHash<int, double> rounding;
     while (q.next()) {
         const QString code = ReportXml::codeValue(q.value(1));
-        if (code != QLatin1String("I") && code != QLatin1String("RF"))
+        if (!LedgerRules::isSale(code))
             continue;
         rounding[q.value(0).toInt()] += ReportXml::cents(q.value(2));
     }
@@ -211,8 +214,8 @@ MonthEndSource::Outcome MonthEndQueries::taxInvoices(QList<TaxInvoice>* invoices
 MonthEndSource::Outcome MonthEndQueries::receipts(Receipts* receipts)
 {
     *receipts = Receipts();
-    const QString join = QStringLiteral(" FROM Receipt, Journal WHERE Journal.MyNumber=Receipt.MyNumber AND Journal.Description='R'")
-        + roving() + QStringLiteral(" AND ");
+    const QString join = QStringLiteral(" FROM Receipt, Journal WHERE Journal.MyNumber=Receipt.MyNumber AND ")
+        + LedgerRules::is(LedgerCode::Receipt, QStringLiteral("Journal")) + roving() + QStringLiteral(" AND ");
     QSqlQuery q;
     if (m_run.select(q,
                      QStringLiteral("SELECT SUM(Receipt.CashAmount+Receipt.CardAmount+Receipt.ChequeAmount+Receipt.EFTAmount"
@@ -257,12 +260,13 @@ MonthEndSource::Outcome MonthEndQueries::summaryDebtors(QList<Debtor>* debtors)
     for (int k = 4; k >= 1; --k)
         from << std::min(DateRange::text(m_selection.chosen.addMonths(-k)), month);
     const QString value = QStringLiteral("Journal.Amount-Journal.Rounding");
-    const QString since =
-        QStringLiteral("SELECT Journal.AccountNumber,"
-                       "SUM(CASE WHEN Journal.Description NOT IN ('Q','VF','VR','VI') THEN %1 ELSE 0 END),"
-                       "SUM(CASE WHEN Journal.Description IN ('R','RF') THEN %1 ELSE 0 END),"
-                       "SUM(CASE WHEN Journal.Description='I' THEN %1 ELSE 0 END) FROM Journal WHERE ")
-            .arg(value);
+    const QString invoice = LedgerRules::is(LedgerCode::Invoice, QStringLiteral("Journal"));
+    const QString since = QStringLiteral("SELECT Journal.AccountNumber,"
+                                         "SUM(CASE WHEN %2 THEN %1 ELSE 0 END),"
+                                         "SUM(CASE WHEN %3 THEN %1 ELSE 0 END),"
+                                         "SUM(CASE WHEN %4 THEN %1 ELSE 0 END) FROM Journal WHERE ")
+                              .arg(value, LedgerRules::countsInBalance(QStringLiteral("Journal")),
+                                   LedgerRules::payment(QStringLiteral("Journal")), invoice);
     QSqlQuery q;
     ReportReader::Read read =
         m_run.select(q,
@@ -288,9 +292,9 @@ MonthEndSource::Outcome MonthEndQueries::summaryDebtors(QList<Debtor>* debtors)
                      QStringLiteral("SELECT Journal.AccountNumber,SUM(CASE WHEN Journal.MyDate>=? THEN %1 ELSE 0 END),"
                                     "SUM(CASE WHEN Journal.MyDate>=? THEN %1 ELSE 0 END),"
                                     "SUM(CASE WHEN Journal.MyDate>=? THEN %1 ELSE 0 END),SUM(%1) FROM Journal "
-                                    "WHERE Journal.Description='I' AND Journal.MyDate>=? AND Journal.MyDate<? "
+                                    "WHERE %2 AND Journal.MyDate>=? AND Journal.MyDate<? "
                                     "GROUP BY Journal.AccountNumber")
-                         .arg(value),
+                         .arg(value, invoice),
                      {from.at(3), from.at(2), from.at(1), from.at(0), month});
     if (read == ReportReader::Shown)
         return End;
@@ -371,12 +375,14 @@ MonthEndSource::Outcome MonthEndQueries::debtors(QList<Debtor>* debtors)
     // read; a database without it (not yet upgraded) is summed whole.
     if (AccountSummary::kept())
         return summaryDebtors(debtors);
+    const QString invoice = LedgerRules::is(LedgerCode::Invoice, QStringLiteral("Journal"));
     QStringList before;
     QVariantList values;
     for (int k = 4; k >= 1; --k) {
-        before << QStringLiteral("SUM(CASE WHEN Journal.Description='I' AND Journal.MyDate<? "
+        before << QStringLiteral("SUM(CASE WHEN %2 AND Journal.MyDate<? "
                                  "THEN Journal.Amount-Journal.Rounding END) AS s%1")
-                      .arg(k);
+                      .arg(k)
+                      .arg(invoice);
         values << DateRange::text(m_selection.chosen.addMonths(-k));
     }
     values << m_month.from;
@@ -385,12 +391,12 @@ MonthEndSource::Outcome MonthEndQueries::debtors(QList<Debtor>* debtors)
         q,
         QStringLiteral("SELECT d.AccountNumber, d.bal, d.paid, d.inv, d.s4, d.s3, d.s2, d.s1 FROM "
                        "(SELECT Journal.AccountNumber AS AccountNumber, SUM(Journal.Amount-Journal.Rounding) AS bal, "
-                       "SUM(CASE WHEN Journal.Description='R' OR Journal.Description='RF' "
-                       "THEN Journal.Amount-Journal.Rounding END) AS paid, "
-                       "SUM(CASE WHEN Journal.Description='I' THEN Journal.Amount-Journal.Rounding END) AS inv, ")
-            + before.join(QStringLiteral(", "))
-            + QStringLiteral(" FROM Journal WHERE Journal.Description<>'Q' AND Journal.Description<>'VF'"
-                             " AND Journal.Description<>'VR' AND Journal.Description<>'VI' AND Journal.MyDate<?"
+                       "SUM(CASE WHEN ")
+            + LedgerRules::payment(QStringLiteral("Journal"))
+            + QStringLiteral(" THEN Journal.Amount-Journal.Rounding END) AS paid, SUM(CASE WHEN ") + invoice
+            + QStringLiteral(" THEN Journal.Amount-Journal.Rounding END) AS inv, ") + before.join(QStringLiteral(", "))
+            + QStringLiteral(" FROM Journal WHERE ") + LedgerRules::countsInBalance(QStringLiteral("Journal"))
+            + QStringLiteral(" AND Journal.MyDate<?"
                              " GROUP BY Journal.AccountNumber) d, Owner WHERE d.AccountNumber=Owner.AccountNumber"
                              " ORDER BY d.AccountNumber"),
         values);
