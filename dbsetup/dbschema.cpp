@@ -89,8 +89,10 @@ QStringList DbSchema::stationGrants(Dialect dialect, const QString& database, co
             pattern += c;
         }
         out << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1.* TO %2").arg(name(pattern), account);
+        // The daily cash-up sets an emptied queue's counter back to 1 with ALTER TABLE, which
+        // MariaDB runs only with ALTER, CREATE and INSERT on that table.
         for (const QString& queue : SchemaTables::queueTables())
-            out << QStringLiteral("GRANT ALTER ON %1.%2 TO %3").arg(name(database), name(queue), account);
+            out << QStringLiteral("GRANT CREATE, ALTER ON %1.%2 TO %3").arg(name(database), name(queue), account);
     } else if (dialect == Postgres) {
         auto name = [](QString n) { return QLatin1Char('"') + n.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); };
         const QString role = name(account);
