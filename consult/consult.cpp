@@ -142,6 +142,7 @@ Consult::Consult(QWidget* parent, const char* name, Qt::WindowFlags f)
                                           "transfered to the theatre queue when\nprocessed."));
 
     frame.readGeometry();
+    frame.fitFirstShow(stack, queue_list, splitter1);
 
     // A key that a page shares with a tab caption or a box of the queue area ("&colour" and
     // "&Client", "F3 &Type" and "Move to &Theatre") belongs to the page while it is shown.

@@ -569,11 +569,16 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
     m_tables = m_db.tables(QSql::Tables);
     const RestoreCache cache(m_db, m_driver);
 
-    // The ledger's summary is rebuilt once the rows are in, not kept row by row.
-    LedgerSummary::suspend(m_db, m_driver);
+    // The ledger's summary is rebuilt once the rows are in, within the restore's transaction,
+    // not kept row by row: stopped anywhere, the restore leaves it as it was.
+    const DbSchema::Dialect dialect = DbSchema::dialectOf(m_driver);
+    LedgerSummary::Load summary(m_db, dialect);
+    summary.prepare();
     Db::statementHook(QStringLiteral("BEGIN"));
     const bool transaction = m_db.driver()->hasFeature(QSqlDriver::Transactions) && m_db.transaction();
-    QString failure;
+    QString failure, summaryError;
+    if (transaction && !summary.begin(&summaryError))
+        failure = QStringLiteral("The account summary could not be set aside for the restore: %1").arg(summaryError);
     const auto stopText = [this](int line) {
         m_lines = line + 1; // the lines after it were not taken
         return QStringLiteral("The restore stopped at line %1: %2 lines were refused (the first %3 were "
@@ -585,7 +590,7 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
     // One buffer for every line: a line is read into it and copied out at its own length (a
     // buffer of the longest line allocated and freed for each line cost a sixth of the run).
     QByteArray buffer(longestLine + 4, Qt::Uninitialized); // at most longestLine + 3 bytes and the NUL
-    for (;;) {
+    for (; failure.isEmpty();) {
         const qint64 got = file.readLine(buffer.data(), buffer.size());
         if (got <= 0)
             break; // the end, or a read error (below)
@@ -629,6 +634,8 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
     for (QSqlQuery& kept : m_prepared)
         kept.finish();
     m_prepared.clear();
+    if (failure.isEmpty() && transaction && !summary.finish(&summaryError))
+        failure = QStringLiteral("The account summary could not be rebuilt: %1").arg(summaryError);
     if (failure.isEmpty() && transaction)
         Db::statementHook(QStringLiteral("COMMIT"));
     if (failure.isEmpty() && transaction && !m_db.commit()) {
@@ -639,12 +646,20 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
         if (transaction)
             m_db.rollback();
         m_rows = 0;
-        LedgerSummary::install(m_db, m_driver);
+        summary.end(false, nullptr, nullptr);
         DialogSeam::critical(parent, QStringLiteral("Create Database"),
                              QStringLiteral("The backup %1 was not restored.\n%2\nNothing was restored.")
                                  .arg(fileName, failure));
         return Failed;
     }
+    // A summary that was not whole before the restore: made whole now where the engine could
+    // not do it in the transaction (MariaDB), or left for the upgrade when that failed.
+    QStringList made;
+    if (!summary.warning().isEmpty())
+        report(QStringLiteral("The account summary was not rebuilt"), summary.warning(), QString());
+    if (!transaction ? !LedgerSummary::upgrade(m_db, dialect, false, &made, &summaryError)
+                     : !summary.end(true, &made, &summaryError))
+        report(QStringLiteral("The account summary was not rebuilt"), summaryError, QString());
     afterRestore();
     if (!m_endSeen) {
         DialogSeam::warning(parent, QStringLiteral("Create Database"),
@@ -690,8 +705,4 @@ void BackupRestore::afterRestore()
     // PostgreSQL's sequences go on after the restored keys.
     for (const DbSchema::Statement& statement : DbSchema::sequenceStatements(DbSchema::dialectOf(m_driver)))
         DbSchema::run(m_db, statement);
-    // The ledger's summary from the restored ledger, and its triggers back.
-    QString summaryError;
-    if (!LedgerSummary::install(m_db, m_driver, &summaryError))
-        report(QStringLiteral("The account summary was not rebuilt"), summaryError, QString());
 }

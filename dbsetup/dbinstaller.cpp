@@ -129,17 +129,44 @@ QString DbInstaller::grantPattern(const QString& database)
     return out;
 }
 
-bool DbInstaller::accountIsNew(QSqlDatabase& db, const Options& o)
+bool DbInstaller::passwordAccepted(const Options& o)
 {
+    const QString name = QStringLiteral("dbsetup_account");
+    Db::ConnectionSettings account;
+    account.driver = o.driver;
+    account.host = o.server;
+    account.port = o.port;
+    account.user = o.user;
+    account.password = o.password;
+    // MySQL logs on without a database; PostgreSQL needs one every account may open.
+    const QStringList databases = Db::isMySql(o.driver) ? QStringList{QString()}
+                                                        : QStringList{QStringLiteral("template1"), QStringLiteral("postgres")};
+    bool accepted = false;
+    for (const QString& database : databases) {
+        account.database = database;
+        QString err;
+        accepted = Db::open(account, &err, name);
+        closeConnection(name);
+        if (accepted)
+            break;
+    }
+    return accepted;
+}
+
+bool DbInstaller::accountIsNew(QSqlDatabase& db, const Options& o, bool* existing, QStringList* hosts)
+{
+    *existing = false;
+    hosts->clear();
     QSqlQuery q(db);
     const bool mysql = Db::isMySql(o.driver);
-    bool found = o.user == o.adminName;
+    const bool administrator = o.user == o.adminName;
+    bool found = administrator;
     if (!found) {
-        const bool ok = q.prepare(mysql ? QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ?")
-                                        : QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"));
+        const bool ok = q.prepare(mysql ? QStringLiteral("SELECT Host FROM mysql.user WHERE User = ?")
+                                        : QStringLiteral("SELECT rolname FROM pg_roles WHERE rolname = ?"));
         if (ok)
             q.bindValue(0, o.user);
-        if (!ok || !q.exec() || !q.next()) {
+        if (!ok || !q.exec()) {
             reportFailure(q.lastError(), QString());
             DialogSeam::critical(parent, caption(),
                                  QStringLiteral("The Clinova database could not be created\nas the server's accounts "
@@ -147,7 +174,25 @@ bool DbInstaller::accountIsNew(QSqlDatabase& db, const Options& o)
                                      + QLatin1String(terminate));
             return false;
         }
-        found = q.value(0).toLongLong() > 0;
+        while (q.next()) {
+            found = true;
+            if (mysql)
+                *hosts << q.value(0).toString();
+        }
+    }
+    if (found && o.restore && !administrator) {
+        // A restore for the stations that already use this account: it keeps its password and
+        // everything else, and only gets the rights on the new database.
+        if (!passwordAccepted(o)) {
+            DialogSeam::critical(parent, caption(),
+                                 QStringLiteral("The Clinova database could not be created\nas the database user %1 "
+                                                "exists on the server, but does not log on\nwith the password given.\n")
+                                         .arg(o.user)
+                                     + QLatin1String(terminate));
+            return false;
+        }
+        *existing = true;
+        return true;
     }
     if (found) {
         DialogSeam::critical(parent, caption(),
@@ -204,8 +249,11 @@ bool DbInstaller::createStep(const Options& o)
         }
         QSqlDatabase db = QSqlDatabase::database(name);
         // The installer makes its own account and never changes one that exists (root's
-        // password included): an existing name is refused before anything is created.
-        if (!accountIsNew(db, o)) {
+        // password included): an existing name is refused before anything is created, unless
+        // a restore names it with its password.
+        bool existing = false;
+        QStringList hosts;
+        if (!accountIsNew(db, o, &existing, &hosts)) {
             db = QSqlDatabase();
             closeConnection(name);
             return false;
@@ -237,23 +285,28 @@ bool DbInstaller::createStep(const Options& o)
         }
         db = QSqlDatabase::database(name);
         buildStructure(db, o.driver);
-        // The application's account gets every right on the suite's database, nothing more (no
-        // GRANT OPTION). The account is made with its password by a statement of its own, since
-        // current servers no longer take IDENTIFIED BY in a GRANT; the statement holds the
-        // password, so its report leaves it out. In the grant's database name "_" and "%" are
-        // wildcards: escaped, the grant names this database alone.
+        // The application's account gets the stations' rights on the suite's database and
+        // nothing more (DbSchema::stationGrants). A new account is made with its password by a statement
+        // of its own, since current servers no longer take IDENTIFIED BY in a GRANT; the
+        // statement holds the password, so its report leaves it out. An existing account named
+        // by a restore gets the rights for each of its hosts, and nothing else of it changes.
         const QString password = quoteLiteral(o.driver, o.password);
-        const QString grantDatabase = quoteIdentifier(o.driver, grantPattern(o.database));
-        for (const char* host : {"%", "localhost"}) {
-            const QString account = quoteLiteral(o.driver, o.user) + QLatin1Char('@')
-                + quoteLiteral(o.driver, QLatin1String(host));
-            if (!exec(db, QStringLiteral("CREATE USER %1 IDENTIFIED BY %2").arg(account, password), false)) {
-                db = QSqlDatabase();
-                closeConnection(name);
-                return false;
+        if (!existing)
+            hosts = QStringList{QStringLiteral("%"), QStringLiteral("localhost")};
+        for (const QString& host : std::as_const(hosts)) {
+            const QString account = quoteLiteral(o.driver, o.user) + QLatin1Char('@') + quoteLiteral(o.driver, host);
+            if (existing) {
+                m_made.granted << account;
+            } else {
+                if (!exec(db, QStringLiteral("CREATE USER %1 IDENTIFIED BY %2").arg(account, password), false)) {
+                    db = QSqlDatabase();
+                    closeConnection(name);
+                    return false;
+                }
+                m_made.accounts << account;
             }
-            m_made.accounts << account;
-            exec(db, QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2").arg(grantDatabase, account));
+            for (const QString& grant : DbSchema::stationGrants(DbSchema::dialectOf(o.driver), o.database, account))
+                exec(db, grant);
         }
         QSqlQuery q(db);
         q.exec(QStringLiteral("flush tables"));
@@ -274,7 +327,9 @@ bool DbInstaller::createStep(const Options& o)
             return false;
         }
         QSqlDatabase db = QSqlDatabase::database(name);
-        if (!accountIsNew(db, o)) {
+        bool existing = false;
+        QStringList hosts;
+        if (!accountIsNew(db, o, &existing, &hosts)) {
             db = QSqlDatabase();
             closeConnection(name);
             return false;
@@ -284,21 +339,24 @@ bool DbInstaller::createStep(const Options& o)
         // The statement carries the password, so its report shows the database's text alone
         // (with any quote of the statement removed).
         // NOCREATEUSER is refused by current servers; NOSUPERUSER and NOCREATEROLE say the same.
-        if (!exec(db,
-                  QStringLiteral("CREATE USER %1 WITH LOGIN PASSWORD %2 NOSUPERUSER NOCREATEDB NOCREATEROLE")
-                      .arg(user, quoteLiteral(o.driver, o.password)),
-                  false)) {
-            db = QSqlDatabase();
-            closeConnection(name);
-            return false;
+        // An existing role named by a restore is left as it is.
+        if (!existing) {
+            if (!exec(db,
+                      QStringLiteral("CREATE USER %1 WITH LOGIN PASSWORD %2 NOSUPERUSER NOCREATEDB NOCREATEROLE")
+                          .arg(user, quoteLiteral(o.driver, o.password)),
+                      false)) {
+                db = QSqlDatabase();
+                closeConnection(name);
+                return false;
+            }
+            m_made.role = true;
         }
-        m_made.role = true;
         // UTF8 from template0, so that the text is stored as UTF-8 whatever the cluster's default.
         // A database of that name that is there already makes the statement fail: it is never
-        // taken for one of this run.
-        if (exec(db, QStringLiteral("CREATE DATABASE %1 OWNER %2 ENCODING 'UTF8' TEMPLATE template0").arg(database, user)))
+        // taken for one of this run. The administrator owns it (and the tables made in it): the
+        // owner could drop it, and the stations' account owns nothing.
+        if (exec(db, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(database)))
             m_made.database = true;
-        exec(db, QStringLiteral("GRANT ALL PRIVILEGES ON DATABASE %1 TO %2").arg(database, user));
         db = QSqlDatabase();
         closeConnection(name);
         admin.database = o.database;
@@ -312,11 +370,15 @@ bool DbInstaller::createStep(const Options& o)
         }
         db = QSqlDatabase::database(name);
         buildStructure(db, o.driver);
-        // The administrator made the tables; the application's account works on them.
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("GRANT ALL PRIVILEGES ON ALL TABLES IN SCHEMA public TO %1").arg(user));
-        q.exec(QStringLiteral("GRANT ALL PRIVILEGES ON ALL SEQUENCES IN SCHEMA public TO %1").arg(user));
-        q = QSqlQuery();
+        // The administrator made the tables; the application's account reads and writes their
+        // rows. On servers before PostgreSQL 15 every role may make tables in the schema
+        // "public": not here (a server that will not take it away leaves it, unreported).
+        {
+            QSqlQuery revoke(db);
+            revoke.exec(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"));
+        }
+        for (const QString& grant : DbSchema::stationGrants(DbSchema::Postgres, o.database, o.user))
+            exec(db, grant);
         db = QSqlDatabase();
         closeConnection(name);
         return true;
@@ -433,15 +495,41 @@ DbInstaller::Outcome DbInstaller::installSteps(const Options& o)
     }
     QSqlDatabase db = QSqlDatabase::database();
     if (o.restore) {
-        BackupRestore restore(db, o.driver);
-        restore.onStatus = onStatus;
-        restore.onProgress = onProgress;
-        restore.parent = parent;
+        // On a server the administrator, who made the tables, loads the rows: the stations'
+        // account may only read and write rows, and the restore also sets the ledger summary's
+        // triggers aside and makes them again.
+        QSqlDatabase target = db;
+        if (!Db::isSqlite(o.driver)) {
+            Db::ConnectionSettings admin = adminSettings(o);
+            admin.database = o.database;
+            if (!Db::open(admin, &err, adminConnection())) {
+                closeConnection(adminConnection());
+                DialogSeam::critical(parent, caption(),
+                                     QStringLiteral("The Clinova database could not be accessed\non the server using the "
+                                                    "administrator's details provided\n")
+                                         + QLatin1String(terminate));
+                return Terminated;
+            }
+            target = QSqlDatabase::database(adminConnection());
+        }
+        BackupRestore::Result restored = BackupRestore::Failed;
+        int refused = 0;
+        {
+            BackupRestore restore(target, o.driver);
+            restore.onStatus = onStatus;
+            restore.onProgress = onProgress;
+            restore.parent = parent;
+            restored = restore.run(o.backupFile);
+            refused = restore.failures();
+        }
+        target = QSqlDatabase();
+        if (!Db::isSqlite(o.driver))
+            closeConnection(adminConnection());
         // A restore that restored nothing leaves a database nobody can log on to: the install
         // failed (the box has been shown).
-        if (restore.run(o.backupFile) != BackupRestore::Restored)
+        if (restored != BackupRestore::Restored)
             return Terminated;
-        m_failures += restore.failures();
+        m_failures += refused;
     } else if (o.create) {
         // The numbered initial rows (and the demonstration rows), each failure reported.
         DbSchema::Build rows;
@@ -469,7 +557,8 @@ DbInstaller::Outcome DbInstaller::installSteps(const Options& o)
 
 void DbInstaller::removeMade(const Options& o)
 {
-    const bool anything = !m_made.sqliteFile.isEmpty() || m_made.database || !m_made.accounts.isEmpty() || m_made.role;
+    const bool anything = !m_made.sqliteFile.isEmpty() || m_made.database || !m_made.accounts.isEmpty() || m_made.role
+        || !m_made.granted.isEmpty();
     if (!anything)
         return;
     // The application's connection of this run lets go of the database first, and goes: used
@@ -499,7 +588,7 @@ void DbInstaller::removeMade(const Options& o)
         } else if (QFileInfo::exists(m_made.sqliteFile)) {
             left << m_made.sqliteFile;
         }
-    } else if (m_made.database || !m_made.accounts.isEmpty() || m_made.role) {
+    } else if (m_made.database || !m_made.accounts.isEmpty() || m_made.role || !m_made.granted.isEmpty()) {
         const QString name = adminConnection();
         Db::ConnectionSettings admin = adminSettings(o);
         QString err;
@@ -521,6 +610,20 @@ void DbInstaller::removeMade(const Options& o)
             QSqlDatabase db = QSqlDatabase::database(name);
             const QString database = quoteIdentifier(o.driver, o.database);
             QSqlQuery q(db);
+            // An existing account that was given rights on the database loses them again (MySQL
+            // keeps grants on a database that is dropped).
+            for (const QString& account : std::as_const(m_made.granted)) {
+                bool revoked = true;
+                for (QString grant : DbSchema::stationGrants(DbSchema::dialectOf(o.driver), o.database, account)) {
+                    grant.replace(0, 5, QStringLiteral("REVOKE"));
+                    grant.replace(QStringLiteral(" TO ") + account, QStringLiteral(" FROM ") + account);
+                    revoked = q.exec(grant) && revoked;
+                }
+                if (revoked)
+                    removed << QStringLiteral("took the rights on %1 from %2 again").arg(o.database, account);
+                else
+                    left << QStringLiteral("the rights of %1 on %2").arg(account, o.database);
+            }
             if (m_made.database) {
                 if (q.exec(QStringLiteral("DROP DATABASE %1").arg(database)))
                     removed << QStringLiteral("removed the database %1").arg(o.database);

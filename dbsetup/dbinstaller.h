@@ -88,6 +88,7 @@ private:
         QStringList sqliteJournals; // "-wal", "-shm", "-journal" files that were not there before
         bool database = false;   // the server database
         QStringList accounts;    // MySQL accounts ('user'@'host') made by the run
+        QStringList granted;     // MySQL accounts that were there and got rights on the database
         bool role = false;       // the PostgreSQL role
     };
     Outcome installSteps(const Options& o);
@@ -97,9 +98,14 @@ private:
     bool exec(QSqlDatabase& db, const QString& sql, bool reportStatement = true);
     void reportFailure(const QSqlError& error, const QString& statement);
     bool writeSettings(const Options& o);
-    // False (after a critical box) when the application's account already exists, is the
-    // administrator, or the server's accounts cannot be read.
-    bool accountIsNew(QSqlDatabase& db, const Options& o);
+    // False (after a critical box) when the application's account is the administrator, the
+    // server's accounts cannot be read, or the account exists already: a restore may name an
+    // existing account together with its own password (checked here by logging on with it),
+    // which then gets the rights on the new database and nothing else of it changes
+    // (*existing is set; MySQL: its hosts in *hosts).
+    bool accountIsNew(QSqlDatabase& db, const Options& o, bool* existing, QStringList* hosts);
+    // True when the account of the options logs on to the server with its password.
+    static bool passwordAccepted(const Options& o);
 
     QSettings* m_store;
     int m_failures = 0;

@@ -1,4 +1,5 @@
 #include "dbschema.h"
+#include "demopractice.h"
 #include "quantitycolumns.h"
 #include "ledgersummary.h"
 
@@ -10,6 +11,7 @@
 #include <QSet>
 
 #include "committoken.h"
+#include "dbtransaction.h"
 #include "schematables.h"
 
 namespace {
@@ -72,6 +74,39 @@ DbSchema::Dialect DbSchema::dialectOf(const QString& settingsDriver)
     if (d == QLatin1String("QSQLITE") || d == QLatin1String("QSQLITE3"))
         return Sqlite;
     return Postgres;
+}
+
+QStringList DbSchema::stationGrants(Dialect dialect, const QString& database, const QString& account)
+{
+    QStringList out;
+    if (dialect == MySql) {
+        auto name = [](QString n) { return QLatin1Char('`') + n.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`'); };
+        // In the database-wide grant "_", "%" and a backslash are wildcards: escaped, it names this
+        // database alone. A table's grant names its database plainly.
+        QString pattern;
+        for (const QChar c : database) {
+            if (c == QLatin1Char('_') || c == QLatin1Char('%') || c == QLatin1Char('\\'))
+                pattern += QLatin1Char('\\');
+            pattern += c;
+        }
+        out << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1.* TO %2").arg(name(pattern), account);
+        // The daily cash-up sets an emptied queue's counter back to 1 with ALTER TABLE, which
+        // MariaDB runs only with ALTER, CREATE and INSERT on that table.
+        for (const QString& queue : SchemaTables::queueTables())
+            out << QStringLiteral("GRANT CREATE, ALTER ON %1.%2 TO %3").arg(name(database), name(queue), account);
+    } else if (dialect == Postgres) {
+        auto name = [](QString n) { return QLatin1Char('"') + n.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); };
+        const QString role = name(account);
+        out << QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(name(database), role)
+            << QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role)
+            << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role)
+            << QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1").arg(role)
+            << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO %1")
+                   .arg(role)
+            << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO %1")
+                   .arg(role);
+    }
+    return out;
 }
 
 QStringList DbSchema::tableNames()
@@ -151,6 +186,7 @@ namespace {
 
 bool exec(QSqlDatabase& db, const DbSchema::Statement& statement, QSqlError* error)
 {
+    Db::statementHook(statement.sql);
     QSqlQuery query(db);
     bool ok;
     if (statement.values.isEmpty()) {
@@ -289,6 +325,19 @@ bool DbSchema::build(QSqlDatabase& db, const QString& settingsDriver, const Buil
             build.onFailure(e, QStringLiteral("COMMIT"));
         return false;
     }
+    // The demonstration's stock comes in through its opening stock receipts, stored as a
+    // clinic's are (each in a transaction of its own, so after the rows are committed).
+    if ((build.parts & DemoRows) && allOk) {
+        QSqlError e;
+        QString statement;
+        if (!DemoPractice::receiveStock(db, &e, &statement)) {
+            if (error)
+                *error = e.text() + QLatin1Char('\n') + statement;
+            if (goOn)
+                build.onFailure(e, statement);
+            return false;
+        }
+    }
     if (build.onProgress)
         build.onProgress(total, total);
     CommitToken::forgetAll(); // the stations' connections ask again whether the table is there
@@ -371,8 +420,15 @@ QList<DbSchema::UpgradeStep> DbSchema::upgradeSteps()
                                  .arg(index.table, index.name);
                     return false;
                 }
-                if (!run(db, plain(indexStatement(index)), error))
+                if (!run(db, plain(indexStatement(index)), error)) {
+                    // MariaDB: a run stopped during its CREATE INDEX leaves the statement running
+                    // on the server; this one waited for it and found the name taken. An index
+                    // that is there now is there.
+                    QString again;
+                    if (!missingIndexesOf(db, dialect, &again).contains(index.name) && again.isEmpty())
+                        continue;
                     return false;
+                }
                 *done << QStringLiteral("Added the index %1 on %2 (%3)").arg(index.name, index.table, index.columns);
             }
             return true;
@@ -397,27 +453,60 @@ QList<DbSchema::UpgradeStep> DbSchema::upgradeSteps()
                 return false;
             }
             // PostgreSQL keeps the unquoted names in lower case.
-            const QSqlRecord columns = db.record(dialect == Postgres ? QStringLiteral("operators") : QStringLiteral("Operators"));
-            for (int i = 0; i < columns.count(); ++i)
-                if (columns.fieldName(i).compare(QLatin1String("CodeTag"), Qt::CaseInsensitive) == 0)
-                    return true;
-            if (columns.isEmpty()) {
+            const auto tagged = [&db, dialect]() {
+                const QSqlRecord columns =
+                    db.record(dialect == Postgres ? QStringLiteral("operators") : QStringLiteral("Operators"));
+                for (int i = 0; i < columns.count(); ++i)
+                    if (columns.fieldName(i).compare(QLatin1String("CodeTag"), Qt::CaseInsensitive) == 0)
+                        return 1;
+                return columns.isEmpty() ? -1 : 0;
+            };
+            const int found = tagged();
+            if (found > 0)
+                return true;
+            if (found < 0) {
                 *error = QStringLiteral("The columns of Operators could not be read.");
                 return false;
             }
+            // MariaDB: the ALTER of a run stopped during it may still run on the server; a column
+            // that is there once this one could run is there.
             if (!run(db, plain(QStringLiteral("ALTER TABLE Operators ADD CodeTag VARCHAR(128) NOT NULL DEFAULT ''")), error))
-                return false;
+                return dialect == MySql && tagged() > 0;
             *done << QStringLiteral("Added the column CodeTag to Operators");
             return true;
         }};
-    // The ledger's per-account summary (AccountSummary) and its triggers: a database without
-    // them gets the table and the triggers, and the summary is built from the ledger (it holds
-    // nothing else). One that has them is left as it is.
+    // The ledger's per-account summary (AccountSummary) and its triggers: a database without a
+    // whole one (the table and every trigger) gets it made anew from the ledger (it holds nothing
+    // else); a whole one gets this version's triggers and is compared with the ledger, and
+    // rebuilt when they differ. Nothing half made stays when the step fails (ledgersummary.h).
+    steps << UpgradeStep{QStringLiteral("ledger summary"),
+                         [](QSqlDatabase& db, Dialect dialect, QStringList* done, QString* error) {
+                             return LedgerSummary::upgrade(db, dialect, dialect != MySql, done, error);
+                         }};
+    // The holder of each queue entry (Holder: the station that claimed it, so that only that
+    // station releases it): an older database gets the column, empty, in the five queue tables.
     steps << UpgradeStep{
-        QStringLiteral("ledger summary"), [](QSqlDatabase& db, Dialect dialect, QStringList* done, QString* error) {
-            if (LedgerSummary::isInstalled(db, dialect))
-                return true;
-            return LedgerSummary::install(db, dialect, error, dialect == MySql, done);
+        QStringLiteral("queue holders"), [](QSqlDatabase& db, Dialect dialect, QStringList* done, QString* error) {
+            const QStringList tables = db.tables(QSql::Tables);
+            for (const QString& table : SchemaTables::queueTables()) {
+                if (!hasTable(tables, table)) {
+                    *error = QStringLiteral("The table %1 is missing.").arg(table);
+                    return false;
+                }
+                // PostgreSQL keeps the unquoted names in lower case.
+                const QSqlRecord columns = db.record(dialect == Postgres ? table.toLower() : table);
+                if (columns.isEmpty()) {
+                    *error = QStringLiteral("The columns of %1 could not be read.").arg(table);
+                    return false;
+                }
+                if (columns.indexOf(QStringLiteral("Holder")) >= 0) // the lookup ignores case
+                    continue;
+                const QString add = QStringLiteral("ALTER TABLE %1 ADD Holder VARCHAR(64) NOT NULL DEFAULT ''").arg(table);
+                if (!run(db, plain(add), error))
+                    return false;
+                *done << QStringLiteral("Added the column Holder to %1").arg(table);
+            }
+            return true;
         }};
     // The commit tokens (CommitToken, see LIB/db/committoken.h): a database without the table
     // gets it, empty. Until then its stations write no tokens, and a COMMIT whose answer was
@@ -450,6 +539,8 @@ DbSchema::UpgradeResult DbSchema::upgrade(QSqlDatabase& db, const QString& setti
         return result;
     }
     const bool transaction = takesDdlInTransaction(db, dialect);
+    if (transaction)
+        Db::statementHook(QStringLiteral("BEGIN"));
     if (transaction && !db.transaction()) {
         result.error = db.lastError().text();
         return result;
@@ -465,6 +556,8 @@ DbSchema::UpgradeResult DbSchema::upgrade(QSqlDatabase& db, const QString& setti
             return result;
         }
     }
+    if (transaction)
+        Db::statementHook(QStringLiteral("COMMIT"));
     if (transaction && !db.commit()) {
         result.error = db.lastError().text();
         db.rollback();

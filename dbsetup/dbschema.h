@@ -69,6 +69,20 @@ QList<Statement> initialRows(const QString& codeHash);
 // The demonstration practice (after the initial rows; demopractice.h).
 QList<Statement> demoRows();
 
+// The rights of the stations' database account (the application's account of the installer)
+// on a server database, as the administrator grants them: reading and writing the rows of every
+// table (the grant names no table, so a table a later version adds gets them too), and on MySQL
+// the right to set back the counters of the patient queues (SchemaTables::queueTables(), the
+// daily cash-up's ALTER TABLE ... AUTO_INCREMENT); no right to make, change or drop a table, a
+// trigger or the database, and no GRANT OPTION. The ledger summary's triggers run with their
+// maker's rights (MySQL) or write AccountSummary, a table like the others (PostgreSQL).
+// MySQL: `account` is the quoted 'user'@'host', the statements run on any connection of the
+// administrator. PostgreSQL: `account` is the role's name, the statements run on a connection
+// of the administrator to the database itself (the administrator owns the database, its tables
+// and sequences; tables and sequences the administrator makes there later get the same rights).
+// Empty for SQLite, which has no accounts.
+QStringList stationGrants(Dialect dialect, const QString& database, const QString& account);
+
 // Runs one statement. On failure returns false and sets *error (never carries bound values).
 bool run(QSqlDatabase& db, const Statement& statement, QString* error = nullptr);
 
@@ -85,7 +99,8 @@ enum Part {
                        // ledger's summary and the commit tokens' table
     Indexes = 0x2,     // the secondary indexes of schemaindexes.cpp
     InitialRows = 0x4, // the cash client 1, its patient 1, the administrator, the practice details
-    DemoRows = 0x8,    // a few demonstration clients, patients and items (after the initial rows)
+    DemoRows = 0x8,    // a few demonstration clients, patients and items (after the initial rows),
+                       // their stock stored by the opening stock receipts after the commit
 };
 struct Build {
     int parts = Tables | Indexes | InitialRows;
@@ -124,8 +139,11 @@ QStringList missingIndexes(QSqlDatabase& db, const QString& settingsDriver, QStr
 
 // Upgrading an existing database to the schema of this version: an ordered list of steps, each
 // idempotent (it looks at what the database has and adds only what is missing, never touching
-// a row), so an upgrade may run any number of times. A later change of the schema adds its step
-// at the end of upgradeSteps() (dbschema.cpp).
+// a stored row; the derived ledger summary is rebuilt when it differs from the ledger), so an
+// upgrade may run any number of times, also right after a run that was stopped (MariaDB may
+// still be running that run's last statement: what it added is taken as there). Every statement
+// passes Db::statementHook. A later change of the schema adds its step at the end of
+// upgradeSteps() (dbschema.cpp).
 struct UpgradeStep {
     QString name; // what the step brings, for reports ("indexes")
     // Brings the database up to the step: one line per change made into *done; false with

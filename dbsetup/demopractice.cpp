@@ -4,9 +4,11 @@
 #include <QDate>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QSqlError>
 
 #include "clock.h"
 #include "codehash.h"
+#include "ledgerrules.h"
 #include "permissionvocabulary.h"
 
 namespace {
@@ -159,10 +161,13 @@ QList<Statement> DemoPractice::rows()
     // Each client's opening row ("CR"), as the client page writes it, dated the day of the install:
     // the clients are active, so the stations find them with "Ignore Aged" on.
     for (const QString& surname : surnames)
-        rows << Statement{QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,MyNumber,Status) "
-                                         "SELECT Owner.AccountNumber,'CR',?,Patient.PetNumber,'P' FROM Owner,Patient "
-                                         "WHERE Patient.AccountNumber=Owner.AccountNumber AND Patient.Name='Merchandise' "
-                                         "AND Owner.Surname=?"),
+        rows << Statement{QStringLiteral(
+                              "INSERT INTO Journal (AccountNumber,Description,MyDate,MyNumber,Status) "
+                              "SELECT Owner.AccountNumber,%1,?,Patient.PetNumber,%2 FROM Owner,Patient "
+                              "WHERE Patient.AccountNumber=Owner.AccountNumber AND Patient.Name='Merchandise' "
+                              "AND Owner.Surname=?")
+                              .arg(LedgerRules::literal(LedgerCode::AccountCreated),
+                                   LedgerRules::literal(LedgerCode::CashedUp)),
                           {day(today), surname}};
 
     // The breeds the patient page offers (a breed typed there is looked up in this list).
@@ -197,9 +202,11 @@ QList<Statement> DemoPractice::rows()
             "VALUES (?,'Y',?,?,?,?,?,?,?,?,?,?,'0',?,'Y','N',?,''%3)")
                                 .arg(QLatin1String(item.table), vaccine ? QStringLiteral(",DaysToReminder") : QString(),
                                      vaccine ? QStringLiteral(",?") : QString());
+        // No stock yet: it comes in through the opening stock receipts (stockReceipts()).
         QVariantList values{text(item.code), text(item.description), text(item.descriptionAlt), item.schedule,
                             text(item.unit), text(item.unitAlt), text(item.price), text(item.markUp), text(item.cost),
-                            text(item.quantity), text(item.reOrder), text(item.toQuantity), supplierName(item.supplier)};
+                            QStringLiteral("0"), text(item.reOrder), text(item.toQuantity),
+                            supplierName(item.supplier)};
         if (vaccine)
             values << item.daysToReminder;
         rows << Statement{sql, values};
@@ -237,6 +244,58 @@ QList<Statement> DemoPractice::rows()
                       {day(today.addDays(-358)), day(today.addDays(7)), day(today.addDays(-358)), text("Müller"),
                        text("Bella")}};
     return rows;
+}
+
+QList<StockReceipt> DemoPractice::stockReceipts()
+{
+    QList<StockReceipt> receipts;
+    for (int supplier : {1, 2}) {
+        StockReceipt receipt;
+        receipt.notes = QStringLiteral("Opening stock");
+        receipt.supplier = supplierName(supplier);
+        receipt.invoiceNumber = supplier == 1 ? QStringLiteral("VW-0001") : QStringLiteral("ZVL-0001");
+        receipt.login = QStringLiteral("admin");
+        receipt.date = Clock::today();
+        qint64 cents = 0;
+        for (const Item& item : items) {
+            const double quantity = QString::fromLatin1(item.quantity).toDouble();
+            if (item.supplier != supplier || quantity <= 0)
+                continue;
+            StockReceiptLine line;
+            line.category = QLatin1String(item.table);
+            line.code = text(item.code);
+            line.description = text(item.description);
+            line.uom = text(item.unit);
+            line.quantity = quantity;
+            line.cost = QString::fromLatin1(item.cost).toDouble();
+            line.price = QString::fromLatin1(item.price).toDouble();
+            line.markup = QString::fromLatin1(item.markUp).toDouble();
+            line.schedule = item.schedule;
+            receipt.lines << line;
+            cents += qRound64(line.cost * quantity * 100);
+        }
+        receipt.invoiceTotal = cents / 100.0;
+        if (!receipt.lines.isEmpty())
+            receipts << receipt;
+    }
+    return receipts;
+}
+
+bool DemoPractice::receiveStock(QSqlDatabase& db, QSqlError* error, QString* statement)
+{
+    for (const StockReceipt& receipt : stockReceipts()) {
+        const TxResult stored = receipt.store(nullptr, db);
+        if (stored.committed())
+            continue;
+        if (error)
+            *error = stored.error.type() != QSqlError::NoError
+                ? stored.error
+                : QSqlError(stored.caption, stored.message, QSqlError::UnknownError);
+        if (statement)
+            *statement = stored.statement;
+        return false;
+    }
+    return true;
 }
 
 QList<QPair<QString, QVariant>> DemoPractice::settings()

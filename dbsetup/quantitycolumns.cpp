@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "dbtransaction.h"
+
 namespace {
 
 const char* const priceLists[] = {"Consult", "Diagnosis", "Goods", "Hospital", "Injection", "Lab", "Medication", "Proc",
@@ -73,6 +75,7 @@ bool widenServer(QSqlDatabase& db, DbSchema::Dialect dialect, QStringList* chang
     QStringList done;
     for (int i = 0; i < statements.size(); ++i) {
         QSqlQuery q(db);
+        Db::statementHook(statements.at(i));
         if (!q.exec(statements.at(i))) {
             fail(q, statements.at(i), error);
             if (transaction)
@@ -145,6 +148,7 @@ bool widenSqlite(QSqlDatabase& db, QStringList* changed, QString* error, bool ow
         return true;
 
     auto exec = [&](const QString& sql, const QVariantList& values = {}) {
+        Db::statementHook(sql);
         QSqlQuery s(db);
         bool ok = s.prepare(sql);
         for (int i = 0; ok && i < values.size(); ++i)

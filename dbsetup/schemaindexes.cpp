@@ -25,6 +25,18 @@ const IndexRow indexRows[] = {
      "AccountNumber,MyDate,Description,Amount,Rounding,Status", "AccountNumber,MyDate,Description,Amount,Rounding,Status"},
     {"ix_journal_number", "Journal", "", "MyNumber,Description", "MyNumber,Description"},
     {"ix_journal_date", "Journal", "MyDate", "MyDate", "MyDate"},
+    // The ledger by date with what the period reads sum (code, account, amount, rounding,
+    // status): the month end's debtors read the rows since the month, its daily totals the
+    // month's rows, each from the index alone and only over its range of dates.
+    {"ix_journal_period", "Journal", "MyDate,Description,AccountNumber,Amount,Rounding,Status",
+     "MyDate,Description,AccountNumber,Amount,Rounding,Status",
+     "MyDate,Description,AccountNumber,Amount,Rounding,Status"},
+    // The same by code first: a period's rows of one code (the month's invoices and receipts,
+    // the invoices of the months before it) without the other codes' rows of those days. Not on
+    // SQLite, whose planner, without statistics, took it for statements that name a code and
+    // have a better index.
+    {"ix_journal_code", "Journal", "Description,MyDate,AccountNumber,Amount,Rounding,Status", "",
+     "Description,MyDate,AccountNumber,Amount,Rounding,Status"},
     {"ix_journal_status", "Journal", "Status", "Status", "Status"},
     // An account's open invoices, which its history lists whatever the period.
     {"ix_journal_open", "Journal", "AccountNumber,Description,CrossRef", "AccountNumber,Description,CrossRef",
@@ -75,6 +87,8 @@ const IndexRow indexRows[] = {
     {"ix_images_pet", "Images", "PetNumber,AccountNumber", "PetNumber,AccountNumber", "PetNumber,AccountNumber"},
     {"ix_imageblobs_id", "ImageBlobs", "id", "id", "id"},
     {"ix_interest_account", "Interest", "AccountNumber", "AccountNumber", "AccountNumber"},
+    // A month's interest on arrears (the month end's income), from the index alone.
+    {"ix_interest_date", "Interest", "MyDate,D30,D60,D90,D120", "MyDate,D30,D60,D90,D120", "MyDate,D30,D60,D90,D120"},
 };
 
 } // namespace

@@ -51,6 +51,7 @@ const char* const mysqlScript[] = {
         "Complaint TEXT NOT NULL DEFAULT '', "
         "Status CHAR(1), "
         "MyDate DATE, "
+        "Holder VARCHAR(64) NOT NULL DEFAULT '', "
         "PRIMARY KEY (QNumber))",
     "CREATE TABLE Diagnosis ("
         "Code VARCHAR(13) NOT NULL DEFAULT '0', "
@@ -126,6 +127,7 @@ const char* const mysqlScript[] = {
         "Complaint TEXT NOT NULL DEFAULT '', "
         "Status CHAR(1), "
         "MyDate DATE, "
+        "Holder VARCHAR(64) NOT NULL DEFAULT '', "
         "PRIMARY KEY (QNumber))",
     "CREATE TABLE Injection ("
         "Code VARCHAR(13) NOT NULL DEFAULT '0', "
@@ -245,6 +247,7 @@ const char* const mysqlScript[] = {
         "Complaint TEXT NOT NULL DEFAULT '', "
         "Status CHAR(1), "
         "MyDate DATE, "
+        "Holder VARCHAR(64) NOT NULL DEFAULT '', "
         "PRIMARY KEY (QNumber))",
     "CREATE TABLE RxQ ("
         "Vet TEXT NOT NULL DEFAULT '', "
@@ -257,6 +260,7 @@ const char* const mysqlScript[] = {
         "Complaint TEXT NOT NULL DEFAULT '', "
         "Status CHAR(1), "
         "MyDate DATE, "
+        "Holder VARCHAR(64) NOT NULL DEFAULT '', "
         "PRIMARY KEY (QNumber))",
     "CREATE TABLE MiscQ ("
         "Vet TEXT NOT NULL DEFAULT '', "
@@ -269,6 +273,7 @@ const char* const mysqlScript[] = {
         "Complaint TEXT NOT NULL DEFAULT '', "
         "Status CHAR(1), "
         "MyDate DATE, "
+        "Holder VARCHAR(64) NOT NULL DEFAULT '', "
         "PRIMARY KEY (QNumber))",
     "CREATE TABLE Owner ("
         "Surname VARCHAR(128) NOT NULL DEFAULT '', "
@@ -580,7 +585,8 @@ const char* const sqliteScript[] = {
         "Danger CHAR(1), "
         "Complaint TEXT NOT NULL DEFAULT '', "
         "Status CHAR(1), "
-        "MyDate DATE)",
+        "MyDate DATE, "
+        "Holder VARCHAR(64) NOT NULL DEFAULT '')",
     "CREATE TABLE Diagnosis ("
         "Code VARCHAR(13) NOT NULL DEFAULT '0', "
         "Active CHAR(1) NOT NULL DEFAULT 'Y', "
@@ -651,7 +657,8 @@ const char* const sqliteScript[] = {
         "Danger CHAR(1), "
         "Complaint TEXT NOT NULL DEFAULT '', "
         "Status CHAR(1), "
-        "MyDate DATE)",
+        "MyDate DATE, "
+        "Holder VARCHAR(64) NOT NULL DEFAULT '')",
     "CREATE TABLE Injection ("
         "Code VARCHAR(13) NOT NULL DEFAULT '0', "
         "Active CHAR(1) NOT NULL DEFAULT 'Y', "
@@ -761,7 +768,8 @@ const char* const sqliteScript[] = {
         "Danger CHAR(1), "
         "Complaint TEXT NOT NULL DEFAULT '', "
         "Status CHAR(1), "
-        "MyDate DATE)",
+        "MyDate DATE, "
+        "Holder VARCHAR(64) NOT NULL DEFAULT '')",
     "CREATE TABLE RxQ ("
         "Vet TEXT NOT NULL, "
         "QNumber INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -772,7 +780,8 @@ const char* const sqliteScript[] = {
         "Danger CHAR(1), "
         "Complaint TEXT NOT NULL DEFAULT '', "
         "Status CHAR(1), "
-        "MyDate DATE)",
+        "MyDate DATE, "
+        "Holder VARCHAR(64) NOT NULL DEFAULT '')",
     "CREATE TABLE MiscQ ("
         "Vet TEXT NOT NULL, "
         "QNumber INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -783,7 +792,8 @@ const char* const sqliteScript[] = {
         "Danger CHAR(1), "
         "Complaint TEXT NOT NULL DEFAULT '', "
         "Status CHAR(1), "
-        "MyDate DATE)",
+        "MyDate DATE, "
+        "Holder VARCHAR(64) NOT NULL DEFAULT '')",
     "CREATE TABLE Owner ("
         "Surname VARCHAR(128) NOT NULL DEFAULT '', "
         "Initials TEXT NOT NULL DEFAULT '', "
@@ -1084,6 +1094,7 @@ const char* const postgresScript[] = {
         "Complaint TEXT NOT NULL, "
         "Status CHAR(1), "
         "MyDate DATE, "
+        "Holder VARCHAR(64) NOT NULL DEFAULT '', "
         "PRIMARY KEY (QNumber))",
     "CREATE TABLE Diagnosis ("
         "Code VARCHAR(13) NOT NULL DEFAULT '0', "
@@ -1160,6 +1171,7 @@ const char* const postgresScript[] = {
         "Complaint TEXT NOT NULL, "
         "Status CHAR(1), "
         "MyDate DATE, "
+        "Holder VARCHAR(64) NOT NULL DEFAULT '', "
         "PRIMARY KEY (QNumber))",
     "CREATE TABLE Injection ("
         "Code VARCHAR(13) NOT NULL DEFAULT '0', "
@@ -1279,6 +1291,7 @@ const char* const postgresScript[] = {
         "Complaint TEXT NOT NULL, "
         "Status CHAR(1), "
         "MyDate DATE, "
+        "Holder VARCHAR(64) NOT NULL DEFAULT '', "
         "PRIMARY KEY (QNumber))",
     "CREATE SEQUENCE rxq_qnumber_seq",
     "CREATE TABLE RxQ ("
@@ -1292,6 +1305,7 @@ const char* const postgresScript[] = {
         "Complaint TEXT NOT NULL, "
         "Status CHAR(1), "
         "MyDate DATE, "
+        "Holder VARCHAR(64) NOT NULL DEFAULT '', "
         "PRIMARY KEY (QNumber))",
     "CREATE SEQUENCE miscq_qnumber_seq",
     "CREATE TABLE MiscQ ("
@@ -1305,6 +1319,7 @@ const char* const postgresScript[] = {
         "Complaint TEXT NOT NULL, "
         "Status CHAR(1), "
         "MyDate DATE, "
+        "Holder VARCHAR(64) NOT NULL DEFAULT '', "
         "PRIMARY KEY (QNumber))",
     "CREATE SEQUENCE owner_accountnumber_seq",
     "CREATE TABLE Owner ("

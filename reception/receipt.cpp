@@ -5,12 +5,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStatusBar>
-#include <QMainWindow>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "banknotes.h"
@@ -19,13 +20,15 @@
 #include "daterange.h"
 #include "dbtransaction.h"
 #include "dialogseam.h"
+#include "documentflow.h"
+#include "ledgercode.h"
 #include "money.h"
 #include "moneyvalidator.h"
 #include "numberentry.h"
 #include "ovlistitem.h"
 #include "paths.h"
-#include "reception.h"
 #include "receiptstore.h"
+#include "reception.h"
 #include "setting.h"
 #include "snapscanservice.h"
 #include "utility.h"
@@ -58,6 +61,24 @@ Receipt::Receipt(QWidget* parent, const char* name)
                              BadDebtAmountEdit})
         field->setValidator(new MoneyValidator(this, 2, nullptr));
     PayListView->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    // Both columns whole: "Inv#" as wide as an invoice number, "Amount" the rest, and the list
+    // as wide as an amount of six figures needs (with room for the scroll bar).
+    {
+        const QFontMetrics metrics(PayListView->font());
+        const int margin =
+            2 * (PayListView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, PayListView) + 1) + 2;
+        const int number = qMax(metrics.horizontalAdvance(QStringLiteral("0000000")) + margin,
+                                PayListView->header()->sectionSizeHint(0));
+        const int amount =
+            qMax(metrics.horizontalAdvance(utils ? money(-999999.99) : QStringLiteral("-999,999.99")) + margin,
+                 PayListView->header()->sectionSizeHint(1));
+        PayListView->header()->setStretchLastSection(true);
+        PayListView->setColumnWidth(0, number);
+        PayListView->setColumnWidth(1, amount);
+        PayListView->setMinimumWidth(
+            number + amount + 2 * PayListView->frameWidth()
+            + PayListView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, PayListView));
+    }
     PayListView->setRootIsDecorated(false);
     PayListView->setSortingEnabled(true);
     PayListView->sortByColumn(0, Qt::AscendingOrder);
@@ -85,9 +106,11 @@ Receipt::Receipt(QWidget* parent, const char* name)
             notes[n]->hide();
             continue;
         }
+        // A wide picture is drawn 128 by 70 pixels, so that the notes in their row beside the
+        // amounts fit the station's window on its screen (at 176 by 96 the row alone took 880).
         QPixmap picture(logo);
-        if (picture.width() > 176)
-            picture = picture.scaled(176, 96, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (picture.width() > 128)
+            picture = picture.scaled(128, 70, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         notes[n]->setIcon(QIcon(picture));
         notes[n]->setIconSize(picture.size());
         notes[n]->setFixedSize(picture.size());
@@ -126,7 +149,7 @@ void Receipt::showStatus(const QString& text)
 void Receipt::clearAll()
 {
     checkBox1->setChecked(false);
-    PayListView->clear();
+    clearRows();
     ChangeDueLabel->show();
     ChangeEdit->show();
     CurBalEdit->setText(money(0));
@@ -140,9 +163,22 @@ void Receipt::clearAll()
     setPalettes(OutBalEdit, false);
 }
 
-int Receipt::invoiceNumber(const QTreeWidgetItem* item)
+void Receipt::clearRows()
 {
-    return item->text(0).toInt(); // "IA" reads as 0
+    PayListView->clear();
+    rowsRead.clear();
+}
+
+const ReceiptStore::OpenRow& Receipt::rowOf(const QTreeWidgetItem* item) const
+{
+    return rowsRead.at(item->data(0, RowRole).toInt());
+}
+
+int Receipt::invoiceNumber(const QTreeWidgetItem* item) const
+{
+    // An interest row (and a row without a number) is asked about as invoice 0.
+    const ReceiptStore::OpenRow& row = rowOf(item);
+    return LedgerCode::is(row.code, LedgerCode::Interest) || row.number == 0 ? 0 : row.number;
 }
 
 void Receipt::loadInvoices(int account)
@@ -162,18 +198,20 @@ void Receipt::loadInvoices(int account)
     if (!ReceiptStore::openRows(account, &open, &error) && utils->showDBError(error.error, error.statement))
         return;
     const bool blocked = PayListView->blockSignals(true); // one recomputation at the end
-    // The list sorts by its first column: once, when every row is in, not at every row.
+    // The rows as read are the page's amounts; the list shows them. The list sorts by its first
+    // column: once, when every row is in, not at every row.
+    rowsRead = open;
     PayListView->setSortingEnabled(false);
-    for (const ReceiptStore::OpenRow& row : open) {
-        const int number = row.number;
-        const QString& code = row.code;
+    for (int i = 0; i < rowsRead.size(); ++i) {
+        const ReceiptStore::OpenRow& row = rowsRead.at(i);
         auto* item = new OvListItem(PayListView);
         // An interest row shows its code, never its own number.
-        item->setText(0, code == QLatin1String("IA") || number == 0 ? code : QString::number(number));
+        item->setText(0,
+                      LedgerCode::is(row.code, LedgerCode::Interest) || row.number == 0 ? row.code
+                                                                                        : QString::number(row.number));
         item->setText(1, money(row.amount));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        item->setData(0, CodeRole, code);
-        item->setData(0, NumberRole, number);
+        item->setData(0, RowRole, i);
     }
     PayListView->setSortingEnabled(true);
     PayListView->selectAll(); // every open item starts selected
@@ -198,7 +236,7 @@ void Receipt::showDue(double balance)
     for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = PayListView->topLevelItem(i);
         if (item->isSelected())
-            sum += Money::cents(utils->strNum(item->text(1)));
+            sum += Money::cents(rowOf(item).amount);
     }
     const double due = sum > Money::cents(balance) || (sum == 0 && empty) ? balance : sum / 100.0;
     CurBalEdit->setText(money(due));
@@ -317,10 +355,7 @@ QList<ReceiptStore::OpenRow> Receipt::openRows() const
     QList<ReceiptStore::OpenRow> rows;
     for (int i = 0; i < PayListView->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = PayListView->topLevelItem(i);
-        ReceiptStore::OpenRow row;
-        row.code = item->data(0, CodeRole).toString();
-        row.number = item->data(0, NumberRole).toInt();
-        row.amount = utils->strNum(item->text(1));
+        ReceiptStore::OpenRow row = rowOf(item);
         row.selected = item->isSelected();
         rows << row;
     }
@@ -397,22 +432,30 @@ void Receipt::printReceipt()
     request.balance = amount(OutBalEdit);
     request.heldNumber = pendingReceiptNumber;
     request.satellite = utils->dbSatellite;
-    request.links = ReceiptStore::covered(rows, selected - amount(OutBalEdit));
+    // The part of this payment that reaches the selected rows; never more than the payment
+    // itself (a credit already on the account settles no invoice here).
+    request.links = ReceiptStore::covered(rows, qMin(selected - amount(OutBalEdit), net));
     const ReceiptStore::Result stored = ReceiptStore::store(request);
     if (!stored.committed()) {
         utils->showTxError(stored.tx);
+        if (stored.linksChanged)
+            refresh(); // paid at another station: the account as it stands now
         return;
     }
     const int number = stored.number;
     pendingReceiptNumber = -1;
-    if (!utils->processReceipt(number, true, total, change)) {
-        // Not printed: the payment was taken back; the next payment takes its number.
+    if (!DocumentFlow(utils).receipt(number, true, total, change).kept) {
+        // Closed before it was printed: the payment was taken back, and the receptionist is told
+        // so; the next payment takes its number.
         pendingReceiptNumber = number;
+        DialogSeam::information(this, tr("Clinova - Receipt"),
+                                tr("The receipt was closed without printing, so the payment was not taken: nothing was "
+                                   "stored.\nProcess the payment again to take it."));
     } else {
         if (everySelected) {
             clearAll();
         } else {
-            PayListView->clear();
+            clearRows();
             for (QLineEdit* field : {CashAmountEdit, CardAmountEdit, ChequeAmountEdit, DiscountAmountEdit, EFTAmountEdit,
                                      BadDebtAmountEdit})
                 field->clear();

@@ -9,12 +9,16 @@
 //     stays with the practice (a card overpaid by 20.00 with 20.00 given back in cash records
 //     cash -20.00) and the ledger row "R" credits exactly that;
 //   - the row, its posting "R" and the links of the invoices it covers are one transaction of
-//     ReceiptStore before the preview (each link only while the row is still open, CrossRef 0,
-//     and only by its own code "I" or "IA" and number); a preview closed without printing takes
-//     the payment back as a whole; a number held from it is used again unless another receipt
-//     took it meanwhile.
-// An interest row shows "IA" in the "Inv#" column; its own (negative) number is kept in the
-// item's data for the link.
+//     ReceiptStore before the preview (each link only by its own code "I" or "IA" and number,
+//     and never more than the payment); when a row to link was paid at another station since
+//     the page read it, nothing is stored and the page shows the account anew;
+//   - a preview closed before any attempt to print takes the payment back as a whole, and the
+//     page says that the payment was not taken; a number held from it is used again unless
+//     another receipt took it meanwhile. After an attempt to print (one that failed included)
+//     the payment stays, and DocumentFlow says how to print the receipt again.
+// The amounts, codes and numbers of the open rows are those the page read (rowsRead, filled from
+// ReceiptStore::openRows): each list item names its row, and the list's texts are only shown.
+// An interest row shows "IA" in the "Inv#" column; its own (negative) number is the row's.
 //
 // The QR-code payments of the selected invoices are verified with the payment service
 // (snapScanPayment(), SnapScanService).
@@ -40,12 +44,10 @@ public:
     void activate(bool copyBalance);
     void loadInvoices(int account);
 
-    // An open ledger row of the list: its code ("I" or "IA") and its own number.
-    static constexpr int CodeRole = Qt::UserRole + 1;
-    static constexpr int NumberRole = Qt::UserRole + 2;
-    // The invoice number the payment service is asked about for an item (column 0 as a whole
-    // number: 0 for "IA").
-    static int invoiceNumber(const QTreeWidgetItem* item);
+    // The index in rowsRead of the row a list item shows.
+    static constexpr int RowRole = Qt::UserRole + 1;
+    // The invoice number the payment service is asked about for an item (0 for "IA").
+    int invoiceNumber(const QTreeWidgetItem* item) const;
     // True when a receipt that is not voided holds the reference (a payment already taken).
     static bool referenceTaken(const QString& payRef, bool* ok);
 
@@ -75,6 +77,9 @@ public slots:
 
 private:
     bool checkingService = false; // a payment-service check is waiting for its reply
+    QList<ReceiptStore::OpenRow> rowsRead; // the open rows as read, in the order read
+    void clearRows();                      // the list and its rows emptied
+    const ReceiptStore::OpenRow& rowOf(const QTreeWidgetItem* item) const;
     double amount(const QLineEdit* field) const;
     QString money(double value) const;
     void setPalettes(QLineEdit* field, bool owed);

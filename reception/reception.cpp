@@ -134,7 +134,15 @@ Reception::Reception(QWidget* parent, const char* name, Qt::WindowFlags fl)
     connect(toolsPage, &Tools::doInvSearch, this, &Reception::searchForInvoice);
     connect(clientPage, &Client::updateDB, this, &Reception::reloadAll);
     connect(clientPage, &Client::newUpdateDB, this, &Reception::loadNewClient);
-    connect(patientPage, &Patient::updateDB, this, &Reception::reloadAll);
+    // After "F7 New" the new patient is the one selected and shown, after "F6 Update" the one
+    // changed: the page names it, so an update never lands on the row selected before.
+    connect(patientPage, &Patient::updateDB, this, [this] {
+        const int pet = patientPage->shownPet();
+        if (pet > 0)
+            reloadSelecting(pet);
+        else
+            reloadAll();
+    });
     connect(vaccinationPage, &Vaccination::updateDB, this, &Reception::reloadAll);
     connect(toolsPage, &Tools::updateDB, this, &Reception::reloadAll);
     connect(toolsPage, &Tools::logOff, this, &Reception::logOff);
@@ -186,6 +194,7 @@ Reception::Reception(QWidget* parent, const char* name, Qt::WindowFlags fl)
     owe_lab->setPixmap(ReceptionPictures::blank());
 
     frame.readGeometry();
+    frame.fitFirstShow(stack, patient_list, splitter1);
 
     // A key that a page shares with a tab caption or the client frame ("&colour" and "&Client")
     // belongs to the page while it is shown.

@@ -159,6 +159,8 @@ private:
     // The payment, patient, vaccination, client and documents pages emptied.
     void clearPages();
     void selectPet(int pet);
+    // reloadAll, then the given pet selected (0: none) instead of the row selected before.
+    void reloadSelecting(int pet);
     // Runs a patient-attribute search's first statement and lists its clients.
     void listPatientClients(const ClientSearch::Statement& first, const QString& title, bool writeNames);
 };

@@ -378,11 +378,14 @@ void Reception::searchFromDiary(int account, int pet, QString vet)
 
 void Reception::reloadAll()
 {
+    const QTreeWidgetItem* current = patient_list->currentItem();
+    reloadSelecting(current ? current->text(0).toInt() : 0);
+}
+
+void Reception::reloadSelecting(int pet)
+{
     // The account field is searched directly, so there is no waiting for the window to become
     // the active one (it may never be while another program or a box has the focus).
-    const QTreeWidgetItem* current = patient_list->currentItem();
-    const int pet = current ? current->text(0).toInt() : 0;
-
     icon_pb->setIcon(QIcon(ReceptionPictures::window()));
     bad_lab->setPixmap(ReceptionPictures::blank());
     owe_lab->setPixmap(ReceptionPictures::blank());

@@ -16,6 +16,8 @@
 # 127.0.0.1 with a round-robin proxy before it (scripts/galera.sh), stopped on every way out.
 # CLINOVA_GALERA=0 skips them.
 #
+# CLINOVA_JOBS sets the build jobs and the tests run at once (default: the machine's cores). Each
+# phase prints its time: build, sanitizer build, tests, Galera tests, sanitizer tests.
 # The soak (label soak, tests/reliability/tst_soak.cpp: eight busy stations in rounds, a station
 # killed in every round, merges, cash-ups and month ends) runs for CLINOVA_SOAK_SECONDS (default
 # 150) per engine: SQLite, MariaDB and PostgreSQL one after the other in the normal run, started
@@ -27,6 +29,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${CLINOVA_BUILD_DIR:-$here/build}
 asan_build=${CLINOVA_ASAN_BUILD_DIR:-$here/build-asan}
 asan=${CLINOVA_ASAN:-1}
+jobs=${CLINOVA_JOBS:-$(nproc)}
 [ "${CLINOVA_BENCH:-}" = 1 ] && asan=0
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 # GCC's maybe-uninitialized analysis gives false reports on sanitized code (QFETCH values).
@@ -36,14 +39,14 @@ bash "$here/scripts/install-deps.sh"
 
 start=$(date +%s)
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"$jobs"
 built=$(date +%s)
 echo "build: $((built - start)) s"
 if [ "$asan" = 1 ]; then
   cmake -S "$here" -B "$asan_build" -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS="$sanitize $sanitize_warnings -O1 -g" \
     -DCMAKE_C_FLAGS="$sanitize -O1 -g" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
     -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" >/dev/null
-  cmake --build "$asan_build" -j"$(nproc)"
+  cmake --build "$asan_build" -j"$jobs"
   echo "sanitizer build: $(( $(date +%s) - built )) s"
 fi
 
@@ -66,7 +69,7 @@ set +e
 if [ "${CLINOVA_BENCH:-}" = 1 ]; then
   selection=(-L bench --verbose -j1) # one at a time, so the figures are not disturbed
 else
-  selection=(-LE 'bench|galera' -j"$(nproc)")
+  selection=(-LE 'bench|galera' -j"$jobs")
 fi
 tested=$(date +%s)
 (cd "$build" && ctest --output-on-failure "${selection[@]}" "$@")
@@ -91,7 +94,7 @@ if [ "$asan" = 1 ]; then
   (cd "$asan_build" &&
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 CLINOVA_CRASH_TRIALS=5 \
-      ctest --output-on-failure -LE 'bench|slow|galera' -j"$(nproc)" "$@")
+      ctest --output-on-failure -LE 'bench|slow|galera' -j"$jobs" "$@")
   asan_rc=$?
   echo "sanitizer tests: $(( $(date +%s) - tested )) s"
   [ $rc -eq 0 ] && rc=$asan_rc

@@ -47,7 +47,7 @@ bool ReportBuilder::dailyActivity(ReportSheet& sheet, const QDate& start, const 
         linesOf[lines.value(0).toInt()] << QStringList{ReportXml::dateValue(lines.value(1)),
                                                        Utility::storedText(lines.value(2)),
                                                        ReportXml::codeValue(lines.value(3)),
-                                                       StockXml::decimalText(lines.value(4)),
+                                                       StockXml::quantityText(lines.value(4)),
                                                        Utility::storedText(lines.value(5)),
                                                        Utility::storedText(lines.value(6))};
     }

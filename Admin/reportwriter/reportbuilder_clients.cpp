@@ -5,12 +5,14 @@
 #include <QSqlQuery>
 
 #include "daterange.h"
+#include "ledgerrules.h"
 #include "reportxml.h"
 #include "utility.h"
 
 namespace {
 // The invoices and returns of the ledger.
-const char* const spent = "(Journal.Description='I' OR Journal.Description='RF')";
+// What a client spent: the sales (invoices and returns).
+const QString spent = LedgerRules::sale(QStringLiteral("Journal"));
 
 DateRange::Bounds yearOf(const QDate& date)
 {
@@ -130,10 +132,11 @@ bool ReportBuilder::expenditure(ReportSheet& sheet, const QDate& date, bool full
                                        .arg(amount, inPeriod)
                                  : QStringLiteral(",SUM(%1) AS Total").arg(amount);
     const QString sql = QStringLiteral("SELECT Owner.Surname,") + nameRest()
-        + QStringLiteral(",Owner.AccountNumber,Spent.Total%1 FROM Owner JOIN (SELECT Journal.AccountNumber AS AccountNumber%2 "
-                         "FROM Journal WHERE %3%4 GROUP BY Journal.AccountNumber) Spent ON Spent.AccountNumber=Owner.AccountNumber "
-                         "ORDER BY ROUND(Spent.Total,2) DESC,Owner.AccountNumber")
-              .arg(full ? QStringLiteral(",Spent.MonthTotal,Spent.YearTotal") : QString(), figures, QLatin1String(spent),
+        + QStringLiteral(
+              ",Owner.AccountNumber,Spent.Total%1 FROM Owner JOIN (SELECT Journal.AccountNumber AS AccountNumber%2 "
+              "FROM Journal WHERE %3%4 GROUP BY Journal.AccountNumber) Spent ON Spent.AccountNumber=Owner.AccountNumber "
+              "ORDER BY ROUND(Spent.Total,2) DESC,Owner.AccountNumber")
+              .arg(full ? QStringLiteral(",Spent.MonthTotal,Spent.YearTotal") : QString(), figures, spent,
                    full ? QString() : QStringLiteral(" AND ") + inPeriod);
     QSqlQuery query;
     if (!select(query, sql, full ? DateRange::month(date).values() + yearOf(date).values() : DateRange::month(date).values()))

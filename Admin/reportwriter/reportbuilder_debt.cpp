@@ -10,6 +10,7 @@
 #include <array>
 
 #include "accountsummary.h"
+#include "ledgerrules.h"
 #include "reportxml.h"
 #include "stockxml.h"
 #include "utility.h"
@@ -58,13 +59,16 @@ bool ReportBuilder::ownerDebt(ReportSheet& sheet, const QDate& today)
     // One grouped pass over the ledger gives each account's balance, payments, invoices and the
     // invoices before the four cut-offs (in place of seven statements per account).
     const QString value = QStringLiteral("Journal.Amount-Journal.Rounding");
-    const QString notQuote = QStringLiteral("Journal.Description!='Q' AND Journal.Description!='VR'");
+    // The account's entries (every row but quotes and voided receipts) are its balance here.
+    const QString notQuote = LedgerRules::entry(QStringLiteral("Journal"));
+    const QString invoice = LedgerRules::is(LedgerCode::Invoice, QStringLiteral("Journal"));
     QString before;
     QVariantList cutOffs;
     for (int k = 4; k >= 1; --k) {
-        before += QStringLiteral(",SUM(CASE WHEN Journal.Description='I' AND Journal.MyDate<? THEN %1 END) AS Before%2")
+        before += QStringLiteral(",SUM(CASE WHEN %3 AND Journal.MyDate<? THEN %1 END) AS Before%2")
                       .arg(value)
-                      .arg(k);
+                      .arg(k)
+                      .arg(invoice);
         cutOffs << today.addMonths(-k).toString(QStringLiteral("yyyy-MM-dd"));
     }
     const QString sql =
@@ -75,12 +79,12 @@ bool ReportBuilder::ownerDebt(ReportSheet& sheet, const QDate& today)
                          "(SELECT Journal.AccountNumber AS AccountNumber,"
                          "COUNT(CASE WHEN %1 THEN 1 END) AS Entries,"
                          "SUM(CASE WHEN %1 THEN %2 END) AS Balance,"
-                         "SUM(CASE WHEN Journal.Description='R' OR Journal.Description='RF' THEN %2 END) AS Paid,"
-                         "SUM(CASE WHEN Journal.Description='I' THEN %2 END) AS Invoiced%3 "
+                         "SUM(CASE WHEN %4 THEN %2 END) AS Paid,"
+                         "SUM(CASE WHEN %5 THEN %2 END) AS Invoiced%3 "
                          "FROM Journal GROUP BY Journal.AccountNumber) Ledger "
                          "JOIN Owner ON Owner.AccountNumber=Ledger.AccountNumber "
                          "ORDER BY Ledger.AccountNumber")
-              .arg(notQuote, value, before);
+              .arg(notQuote, value, before, LedgerRules::payment(QStringLiteral("Journal")), invoice);
     // With the ledger's summary (AccountSummary), only the accounts it shows with a balance are
     // read, their figures from it: Balance+Voided is the balance above, Entries its count of
     // rows, and the invoices before a cut-off are the invoices less those since it, which a pass
@@ -94,10 +98,10 @@ bool ReportBuilder::ownerDebt(ReportSheet& sheet, const QDate& today)
         QString recent = QStringLiteral("SELECT Journal.AccountNumber");
         for (int k = 4; k >= 1; --k)
             recent += QStringLiteral(",SUM(CASE WHEN Journal.MyDate>=? THEN %1 ELSE 0 END)").arg(value);
-        recent += QStringLiteral(" FROM Journal WHERE Journal.Description='I' AND Journal.MyDate>=? GROUP BY Journal.AccountNumber "
+        recent += QStringLiteral(" FROM Journal WHERE %2 AND Journal.MyDate>=? GROUP BY Journal.AccountNumber "
                                  "UNION ALL SELECT Journal.AccountNumber,SUM(%1),SUM(%1),SUM(%1),SUM(%1) FROM Journal "
-                                 "WHERE Journal.Description='I' AND Journal.MyDate IS NULL GROUP BY Journal.AccountNumber")
-                      .arg(value);
+                                 "WHERE %2 AND Journal.MyDate IS NULL GROUP BY Journal.AccountNumber")
+                      .arg(value, invoice);
         if (!select(query, recent, QVariantList(cutOffs) << cutOffs.first()))
             return false;
         while (query.next()) {
@@ -183,13 +187,15 @@ bool ReportBuilder::ownerDebt(ReportSheet& sheet, const QDate& today)
 bool ReportBuilder::badDebtors(ReportSheet& sheet)
 {
     m_run.busy();
-    const QString sql = QStringLiteral("SELECT ")
-        + titleFirst(" ")
-        + QStringLiteral(",Owner.Surname,Owner.AccountNumber,Ledger.Balance,Owner.IDno,Owner.TelHome,Owner.TelWork,"
-                         "Owner.Cell,Owner.PhysAddr,Owner.PostalAddr,Owner.Notes FROM Owner JOIN "
-                         "(SELECT Journal.AccountNumber AS AccountNumber,SUM(Journal.Amount-Journal.Rounding) AS Balance "
-                         "FROM Journal WHERE Journal.Description!='Q' AND Journal.Description!='VR' "
-                         "GROUP BY Journal.AccountNumber) Ledger ON Ledger.AccountNumber=Owner.AccountNumber "
+    const QString sql =
+        QStringLiteral("SELECT ") + titleFirst(" ")
+        + QStringLiteral(
+            ",Owner.Surname,Owner.AccountNumber,Ledger.Balance,Owner.IDno,Owner.TelHome,Owner.TelWork,"
+            "Owner.Cell,Owner.PhysAddr,Owner.PostalAddr,Owner.Notes FROM Owner JOIN "
+            "(SELECT Journal.AccountNumber AS AccountNumber,SUM(Journal.Amount-Journal.Rounding) AS Balance "
+            "FROM Journal WHERE ")
+        + LedgerRules::entry(QStringLiteral("Journal"))
+        + QStringLiteral(" GROUP BY Journal.AccountNumber) Ledger ON Ledger.AccountNumber=Owner.AccountNumber "
                          "WHERE Owner.BadDebt='Y' AND Owner.AccountNumber>0 ORDER BY Owner.AccountNumber");
     QSqlQuery query;
     if (!select(query, sql))

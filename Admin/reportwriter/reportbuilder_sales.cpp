@@ -5,15 +5,16 @@
 #include <QSqlQuery>
 
 #include "daterange.h"
-#include "money.h"
+#include "ledgerrules.h"
 #include "reportxml.h"
 #include "stockxml.h"
 #include "utility.h"
 
 namespace {
-qint64 toCents(double value)
+// A figure in thousandths: quantities keep their third decimal, counts are whole.
+qint64 toThousandths(double value)
 {
-    return qRound64(Money::nearestCents(value) * 100.0);
+    return qRound64(value * 1000.0);
 }
 } // namespace
 
@@ -70,7 +71,7 @@ bool ReportBuilder::dispenseTotals(ReportSheet& sheet, const QString& category, 
                     QVariantList{category} + period.values()))
             return false;
         while (query.next())
-            byCode[Utility::storedText(query.value(0))] += toCents(query.value(1).toDouble());
+            byCode[Utility::storedText(query.value(0))] += toThousandths(query.value(1).toDouble());
         figures << byCode;
     }
 
@@ -93,7 +94,7 @@ bool ReportBuilder::dispenseTotals(ReportSheet& sheet, const QString& category, 
         sheet.addRow();
         sheet.setCell(0, items.at(n).description);
         for (int i = 0; i < 6; ++i)
-            sheet.setCell(1 + i, StockXml::fixed(double(six[i]) / 100.0));
+            sheet.setCell(1 + i, StockXml::quantity(double(six[i]) / 1000.0));
     }
     m_run.idle();
     return true;
@@ -111,18 +112,19 @@ bool ReportBuilder::productSales(ReportSheet& sheet, const QDate& start, const Q
     // come first (MariaDB would otherwise work them out again for each of the clients in
     // turn); a line without a patient or a client is then left out here, as an inner join did.
     const QString sql = QStringLiteral("SELECT Owner.Surname,") + nameRest()
-        + QStringLiteral(",Owner.AccountNumber,Sold.Category,Sold.Description,SUM(Sold.Quantity) AS Bought FROM "
-                         "(SELECT InvoiceItem.PetNumber AS PetNumber,InvoiceItem.Category AS Category,"
-                         "InvoiceItem.Description AS Description,SUM(InvoiceItem.Quantity) AS Quantity "
-                         "FROM InvoiceItem JOIN Journal ON Journal.MyNumber=InvoiceItem.InvoiceNumber "
-                         "WHERE InvoiceItem.Category IN (%1) AND %2 "
-                         "AND (Journal.Description='I' OR Journal.Description='RF') "
-                         "GROUP BY InvoiceItem.PetNumber,InvoiceItem.Category,InvoiceItem.Description) Sold "
-                         "LEFT JOIN Patient ON Patient.PetNumber=Sold.PetNumber "
-                         "LEFT JOIN Owner ON Owner.AccountNumber=Patient.AccountNumber "
-                         "GROUP BY Sold.Description,Owner.AccountNumber,Owner.Surname,Owner.Initials,Owner.Title,Sold.Category "
-                         "ORDER BY Sold.Description,Bought,Sold.Category,Owner.AccountNumber")
-              .arg(stock.join(QLatin1Char(',')), DateRange::condition(QStringLiteral("InvoiceItem.MyDate")));
+        + QStringLiteral(
+              ",Owner.AccountNumber,Sold.Category,Sold.Description,SUM(Sold.Quantity) AS Bought FROM "
+              "(SELECT InvoiceItem.PetNumber AS PetNumber,InvoiceItem.Category AS Category,"
+              "InvoiceItem.Description AS Description,SUM(InvoiceItem.Quantity) AS Quantity "
+              "FROM InvoiceItem JOIN Journal ON Journal.MyNumber=InvoiceItem.InvoiceNumber "
+              "WHERE InvoiceItem.Category IN (%1) AND %2 AND %3 "
+              "GROUP BY InvoiceItem.PetNumber,InvoiceItem.Category,InvoiceItem.Description) Sold "
+              "LEFT JOIN Patient ON Patient.PetNumber=Sold.PetNumber "
+              "LEFT JOIN Owner ON Owner.AccountNumber=Patient.AccountNumber "
+              "GROUP BY Sold.Description,Owner.AccountNumber,Owner.Surname,Owner.Initials,Owner.Title,Sold.Category "
+              "ORDER BY Sold.Description,Bought,Sold.Category,Owner.AccountNumber")
+              .arg(stock.join(QLatin1Char(',')), DateRange::condition(QStringLiteral("InvoiceItem.MyDate")),
+                   LedgerRules::sale(QStringLiteral("Journal")));
     QSqlQuery query;
     if (!select(query, sql, DateRange::days(start, end).values()))
         return false;
@@ -141,7 +143,7 @@ bool ReportBuilder::productSales(ReportSheet& sheet, const QDate& start, const Q
         sheet.setCell(1, Utility::storedText(query.value(2)));
         sheet.setCell(2, ReportXml::codeValue(query.value(3)));
         sheet.setCell(3, Utility::storedText(query.value(4)));
-        sheet.setCell(4, StockXml::decimalText(query.value(5)));
+        sheet.setCell(4, StockXml::quantityText(query.value(5)));
     }
     m_run.idle();
     return true;

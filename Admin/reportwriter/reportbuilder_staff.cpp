@@ -7,6 +7,7 @@
 #include <array>
 
 #include "daterange.h"
+#include "ledgerrules.h"
 #include "reportxml.h"
 #include "utility.h"
 
@@ -17,11 +18,12 @@ QString sales(const QString& categoryCondition, bool byCategory)
 {
     return QStringLiteral("(SELECT InvoiceItem.Vet AS Vet%1,SUM(InvoiceItem.Price) AS Amount FROM InvoiceItem "
                           "JOIN Journal ON Journal.MyNumber=InvoiceItem.InvoiceNumber "
-                          "WHERE InvoiceItem.Category%2 AND %3 AND (Journal.Description='I' OR Journal.Description='RF') "
+                          "WHERE InvoiceItem.Category%2 AND %3 AND %5 "
                           "GROUP BY InvoiceItem.Vet%4) Sales")
         .arg(byCategory ? QStringLiteral(",InvoiceItem.Category AS Category") : QString(), categoryCondition,
              DateRange::condition(QStringLiteral("InvoiceItem.MyDate")),
-             byCategory ? QStringLiteral(",InvoiceItem.Category") : QString());
+             byCategory ? QStringLiteral(",InvoiceItem.Category") : QString(),
+             LedgerRules::sale(QStringLiteral("Journal")));
 }
 
 // One row per initials: the sales carry only the initials of who made them, so two operators

@@ -3,6 +3,7 @@
 
 #include <QSqlQuery>
 
+#include "ledgerrules.h"
 #include "quantitytext.h"
 #include "reportxml.h"
 #include "stockxml.h"
@@ -24,15 +25,8 @@ bool ReportBuilder::stockLevelsFromTrace(const QString& category, QHash<QString,
 {
     // The three sums of Utility::getStockLevelFromTrace, grouped by code: received, invoiced
     // and returned, pending. The level is worked out in the same order as there.
-    const QString sums[3] = {
-        QStringLiteral("SELECT Code,SUM(Quantity) FROM StockTraceItem WHERE Category=? GROUP BY Code"),
-        QStringLiteral("SELECT InvoiceItem.Code,SUM(InvoiceItem.Quantity) FROM InvoiceItem "
-                       "JOIN Invoice ON Invoice.MyNumber = InvoiceItem.InvoiceNumber "
-                       "JOIN Journal ON Journal.MyNumber = Invoice.MyNumber "
-                       "WHERE Journal.Description IN ('I', 'RF') AND InvoiceItem.Category = ? GROUP BY InvoiceItem.Code"),
-        QStringLiteral("SELECT InvoiceItem.Code,SUM(InvoiceItem.Quantity) FROM InvoiceItem,Invoice WHERE InvoiceItem.Category=? "
-                       "AND Invoice.MyNumber=InvoiceItem.InvoiceNumber AND Invoice.Status='P' GROUP BY InvoiceItem.Code"),
-    };
+    const LedgerRules::StockLevel level = LedgerRules::stockLevel(true);
+    const QString sums[3] = {level.received, level.sold, level.pending};
     QHash<QString, double> part[3];
     QSqlQuery query;
     for (int i = 0; i < 3; ++i) {
@@ -139,7 +133,8 @@ bool ReportBuilder::drugs(ReportSheet& sheet, int minimumSchedule)
         sheet.addRow();
         for (int i = 0; i < 4; ++i)
             sheet.setCell(i, Utility::storedText(query.value(i)));
-        sheet.setCell(4, ReportXml::money(query.value(4).toDouble()));
+        // The quantity as stored: three decimals where it has a third (299.875 ml, not 299.88).
+        sheet.setCell(4, QuantityText::shown(query.value(4).toDouble()));
     }
     m_run.idle();
     return true;

@@ -74,7 +74,8 @@ QString ReportHtml::page(const QTreeWidget* list, const QString& heading, int pa
     html += QStringLiteral("<tr>");
     for (int i = 0; i < columns.size(); ++i) {
         html += QStringLiteral("<th align=") + align.at(i) + QStringLiteral(" width=") + QString::number(percent.at(i))
-            + QStringLiteral("%><b>") + escaped(ReportSheet::header(list, columns.at(i))) + QStringLiteral("</b></th>");
+            + QStringLiteral("% style=\"white-space:nowrap\"><b>") + escaped(ReportSheet::header(list, columns.at(i)))
+            + QStringLiteral("</b></th>");
     }
     html += QStringLiteral("</tr>");
     const int first = page * linesPerPage;

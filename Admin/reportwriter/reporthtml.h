@@ -2,7 +2,8 @@
 //
 // A page: the heading ("Clinova", the practice's first address line, the report's name with
 // its title extension, " - " and the start date), then a table of the named columns (a column
-// with an empty header is left out even when its cells hold text), its header row, and the
+// with an empty header is left out even when its cells hold text), its header row (each header
+// on one line, never broken inside a date), and the
 // page's rows in list order; a row in colour state 2 is printed on "#FFCCCC". Every text from
 // the list or the window is HTML-escaped first and only then are its line breaks made "<br>",
 // so a client "<b>Smith & Co" prints as typed.

@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 #include <QLocale>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTreeWidget>
 
 #include "ovlistitem.h"
@@ -9,6 +11,23 @@
 namespace {
 // The header item's record of a column's alignment as the builder set it (absent: automatic).
 constexpr int alignmentRole = Qt::UserRole + 0x0E00;
+
+// The width a section needs to show its header text whole, with the sort arrow when the list is
+// sorted by it (as the style sizes a header section).
+int headerTextWidth(const QTreeWidget* list, int column)
+{
+    const QHeaderView* head = list->header();
+    QStyleOptionHeader option;
+    option.initFrom(head);
+    option.orientation = Qt::Horizontal;
+    option.section = column;
+    option.text = list->headerItem()->text(column);
+    option.fontMetrics = QFontMetrics(head->font());
+    option.sortIndicator = head->isSortIndicatorShown() && head->sortIndicatorSection() == column
+        ? QStyleOptionHeader::SortDown
+        : QStyleOptionHeader::None;
+    return head->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), head).width();
+}
 
 void setColumnLook(QTreeWidget* list, int column, const QString& header, int width, Qt::Alignment alignment)
 {
@@ -117,6 +136,19 @@ void ReportSheet::fill(QTreeWidget* list) const
         applySorting(list, m_sorting);
         break;
     }
+    // Every header shows whole: a column narrower than its header (a daily column headed
+    // "2026-12-22") is widened to it.
+    for (int i = 0; i < columnCount; ++i)
+        fitHeader(list, i);
+}
+
+void ReportSheet::fitHeader(QTreeWidget* list, int column)
+{
+    if (column < 0 || column >= list->columnCount() || list->isColumnHidden(column) || header(list, column).isEmpty())
+        return;
+    const int needed = headerTextWidth(list, column);
+    if (list->header()->sectionSize(column) < needed)
+        list->header()->resizeSection(column, needed);
 }
 
 void ReportSheet::prepareList(QTreeWidget* list)
@@ -136,6 +168,9 @@ void ReportSheet::prepareList(QTreeWidget* list)
     list->setPalette(grey);
     OvListItem::prepareView(list);
     resetList(list);
+    // The arrow of a column the user sorts by takes room of its own: the header stays whole.
+    QObject::connect(head, &QHeaderView::sortIndicatorChanged, list,
+                     [list](int section, Qt::SortOrder) { fitHeader(list, section); });
 }
 
 void ReportSheet::resetList(QTreeWidget* list)

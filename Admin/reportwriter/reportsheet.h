@@ -8,7 +8,8 @@
 //     it was;
 //   - otherwise the rows are removed, the columns reset (all eleven: width 0, no header,
 //     automatic alignment; only the sheet's own columns when resetColumns is false), the
-//     sheet's columns and rows put in, and the sorting set as the builder asked.
+//     sheet's columns and rows put in, and the sorting set as the builder asked; a column
+//     narrower than its header is widened so that the header shows whole.
 //
 // Sorting of the list: processQuery sorts by column 1 ascending (numbers by value and before
 // texts, OvListItem); a builder may turn sorting off (rows in query order, header clicks do
@@ -83,6 +84,9 @@ public:
     // Removes every row and resets the eleven columns (header empty, width 0, automatic
     // alignment).
     static void resetList(QTreeWidget* list);
+    // Widens a named column whose header text (and sort arrow, when the list is sorted by it)
+    // would not show whole; fill() and a change of the sort column call it.
+    static void fitHeader(QTreeWidget* list, int column);
     // Sorting by column 1 ascending (Admin::processQuery).
     static void sortByFirstFigure(QTreeWidget* list);
     static void applySorting(QTreeWidget* list, Sorting sorting);

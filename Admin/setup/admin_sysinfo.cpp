@@ -1,5 +1,7 @@
 // The "&SysInfo" page: the practice details of the one SysInfo row, in the main or the second
-// language ("Alt Lang"); the two tax rates are shared by both.
+// language ("Alt Lang"); the two tax rates are shared by both. The middle column of footers has
+// twice the share of the page's width of the others (the form's column stretch), so that a
+// footer of a line shows whole.
 #include "admin.h"
 
 #include <QSqlQuery>
@@ -69,8 +71,13 @@ void Admin::alt_lang_tb_clicked()
     }
     if (!found)
         return;
-    for (const SysInfoField& f : fields)
-        (this->*(f.field))->setText(texts.value(QLatin1String(f.column)));
+    // Each text from its start: a footer longer than its field shows its first words (a line
+    // edit set to a text scrolls to its end).
+    for (const SysInfoField& f : fields) {
+        QLineEdit* field = this->*(f.field);
+        field->setText(texts.value(QLatin1String(f.column)));
+        field->setCursorPosition(0);
+    }
 }
 
 void Admin::PushButton4_clicked()

@@ -11,11 +11,12 @@
 
 namespace {
 // Every operator's hash and tag (no tags on a database not yet upgraded: *tags false).
-bool readOperators(QList<CodeHash::Operator>* operators, bool* tags, QSqlQuery* failed)
+bool readOperators(QList<CodeHash::Operator>* operators, bool* tags, QSqlQuery* failed,
+                   const QSqlDatabase& db = QSqlDatabase::database())
 {
-    QSqlQuery query;
-    *tags = Db::select(query, QStringLiteral("SELECT id, CodeTag FROM Operators"));
-    if (!*tags && !Db::select(query, QStringLiteral("SELECT id FROM Operators"))) {
+    QSqlQuery query(db);
+    *tags = Db::select(query, QStringLiteral("SELECT id, CodeTag FROM Operators"), {}, db);
+    if (!*tags && !Db::select(query, QStringLiteral("SELECT id FROM Operators"), {}, db)) {
         if (failed)
             *failed = std::move(query);
         return false;
@@ -31,12 +32,12 @@ struct NewCode {
     QString tag; // empty when the database has no tags
     bool tags = false;
 };
-NewCode newCode(const QString& code)
+NewCode newCode(const QString& code, const QSqlDatabase& db)
 {
     NewCode made;
     made.hash = CodeHash::hash(code);
     QList<CodeHash::Operator> operators;
-    if (readOperators(&operators, &made.tags, nullptr) && made.tags)
+    if (readOperators(&operators, &made.tags, nullptr, db) && made.tags)
         made.tag = CodeHash::tag(code, made.hash, CodeHash::databaseTagSalt(operators));
     return made;
 }
@@ -68,12 +69,20 @@ QString shownName(const QString& name)
     return name.isEmpty() ? QStringLiteral("\"\"") : name;
 }
 
-// The holder of the initials, read in the write transaction (so two stations adding an
-// operator at once see each other's row on SQLite, whose write lock is taken at the start).
+// The holder of the initials, read in the write transaction after every Operators row is
+// locked: two stations adding or changing an operator at once pass here one after the other
+// (SQLite's write lock is taken at the start; on MariaDB and PostgreSQL the second waits for
+// the first's row locks). The second then reads in a statement of its own, begun after the
+// wait, and as a locking read (MariaDB's plain reads keep the transaction's first snapshot), so
+// it sees the initials the first stored.
 bool holderIn(DbWork& w, const QString& initials, const QString& except, QString* holder)
 {
-    QSqlQuery q;
-    if (!w.exec(q, QStringLiteral("SELECT id, Initials, Operator FROM Operators")))
+    QSqlQuery lock(w.database());
+    if (!w.exec(lock, w.forUpdate(QStringLiteral("SELECT id FROM Operators"))))
+        return false;
+    lock.finish();
+    QSqlQuery q(w.database());
+    if (!w.exec(q, w.forUpdate(QStringLiteral("SELECT id, Initials, Operator FROM Operators"))))
         return false;
     while (q.next()) {
         if (!except.isEmpty() && Db::storedText(q.value(0)) == except)
@@ -112,9 +121,9 @@ QString OperatorStore::initialsInUseText(const QString& initials, const QString&
         .arg(initials.trimmed(), holder);
 }
 
-TxResult OperatorStore::create(const Operator& op, const QList<QPair<QString, QString>>& grant)
+TxResult OperatorStore::create(const Operator& op, const QList<QPair<QString, QString>>& grant, QSqlDatabase db)
 {
-    const NewCode code = newCode(op.code);
+    const NewCode code = newCode(op.code, db);
     return Db::transact([&](DbWork& w) {
         QString holder;
         if (!holderIn(w, op.initials, QString(), &holder))
@@ -127,19 +136,19 @@ TxResult OperatorStore::create(const Operator& op, const QList<QPair<QString, QS
                                 values + QVariantList{code.tag})
                       : !w.exec(QStringLiteral("INSERT INTO Operators (Operator, id,Initials,Diary,Commission) VALUES (?,?,?,?,?)"), values))
             return false;
-        QSqlQuery insert;
+        QSqlQuery insert(w.database());
         if (!w.prepare(insert, QStringLiteral("INSERT INTO Permissions (Operator, Class, Description) VALUES (?,?,?)")))
             return false;
         for (const auto& right : grant)
             if (!w.run(insert, {op.name, right.first, right.second}))
                 return false;
         return true;
-    });
+    }, db);
 }
 
-TxResult OperatorStore::update(const QString& storedCode, const Operator& op)
+TxResult OperatorStore::update(const QString& storedCode, const Operator& op, QSqlDatabase db)
 {
-    const NewCode code = op.code.isEmpty() ? NewCode() : newCode(op.code);
+    const NewCode code = op.code.isEmpty() ? NewCode() : newCode(op.code, db);
     const QString hash = code.hash;
     return Db::transact([&](DbWork& w) {
         QString holder;
@@ -161,7 +170,7 @@ TxResult OperatorStore::update(const QString& storedCode, const Operator& op)
         values << op.initials << (op.diary ? QStringLiteral("Y") : QStringLiteral("N")) << DispenseStore::sqlNumber(op.commission)
                << storedCode << op.name;
         return w.exec(sql, values);
-    });
+    }, db);
 }
 
 TxResult OperatorStore::remove(const QString& name, const QString& storedCode)

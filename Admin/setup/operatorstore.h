@@ -39,10 +39,12 @@ public:
     };
     // The operator with its full grant ((class, description) pairs in order), in one transaction.
     // create and update refuse (DbWork::fail, caption "New User" / "Update User") initials
-    // that another operator has.
-    static TxResult create(const Operator& op, const QList<QPair<QString, QString>>& grant);
+    // that another operator has; they lock every Operators row before they look, so two
+    // operator writes at once pass the check one after the other and the second is refused.
+    static TxResult create(const Operator& op, const QList<QPair<QString, QString>>& grant,
+                           QSqlDatabase db = QSqlDatabase::database());
     // Rewrites the operator's row found by its stored code; an empty op.code keeps the code.
-    static TxResult update(const QString& storedCode, const Operator& op);
+    static TxResult update(const QString& storedCode, const Operator& op, QSqlDatabase db = QSqlDatabase::database());
     // Deletes the rights of that name and the row of that stored code, in one transaction.
     static TxResult remove(const QString& name, const QString& storedCode);
 

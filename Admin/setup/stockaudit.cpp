@@ -4,34 +4,27 @@
 
 #include "database.h"
 #include "dispensestore.h"
+#include "ledgerrules.h"
 #include "pricecategory.h"
 #include "storedtext.h"
 
 bool StockAudit::trace(const QString& code, const QString& category, Figures* figures, QSqlQuery* failed)
 {
     *figures = Figures();
-    const QVariantList item{Db::notNull(code), Db::notNull(category)};
-    QSqlQuery query;
-    if (!DispenseStore::select(query, QStringLiteral("SELECT SUM(Quantity) FROM StockTraceItem WHERE Code=? AND Category=?"), item)) {
-        *failed = std::move(query);
-        return false;
+    // The three sums of the level (LedgerRules::stockLevel): received, and what went out (the
+    // lines of the sales and of the pending invoices).
+    const QVariantList item{Db::notNull(category), Db::notNull(code)};
+    const LedgerRules::StockLevel statements = LedgerRules::stockLevel(false);
+    const QString* sums[] = {&statements.received, &statements.sold, &statements.pending};
+    for (const QString* sql : sums) {
+        QSqlQuery query;
+        if (!DispenseStore::select(query, *sql, item)) {
+            *failed = std::move(query);
+            return false;
+        }
+        if (query.next())
+            (sql == sums[0] ? figures->received : figures->dispensed) += query.value(0).toDouble();
     }
-    if (query.next())
-        figures->received = query.value(0).toDouble();
-    // Each line counts once for every journal row of its invoice that is an invoice or a return
-    // (none for a voided one), and once when its invoice is still pending.
-    if (!DispenseStore::select(query,
-            QStringLiteral("SELECT SUM(CASE WHEN Invoice.Status='P' THEN InvoiceItem.Quantity ELSE InvoiceItem.Quantity * "
-                           "(SELECT COUNT(*) FROM Journal WHERE Journal.MyNumber=InvoiceItem.InvoiceNumber "
-                           "AND Journal.Description IN ('I','RF')) END) "
-                           "FROM InvoiceItem JOIN Invoice ON Invoice.MyNumber=InvoiceItem.InvoiceNumber "
-                           "WHERE InvoiceItem.Category=? AND InvoiceItem.Code=?"),
-            {item.at(1), item.at(0)})) {
-        *failed = std::move(query);
-        return false;
-    }
-    if (query.next())
-        figures->dispensed = query.value(0).toDouble();
     return true;
 }
 
@@ -49,15 +42,8 @@ bool StockAudit::levels(const QString& category, QHash<QString, double>* levels,
 {
     levels->clear();
     // The three sums of the single-item level, grouped by code.
-    const QString statements[] = {
-        QStringLiteral("SELECT Code, SUM(Quantity) FROM StockTraceItem WHERE Category=? GROUP BY Code"),
-        QStringLiteral("SELECT InvoiceItem.Code, SUM(InvoiceItem.Quantity) FROM InvoiceItem "
-                       "JOIN Invoice ON Invoice.MyNumber = InvoiceItem.InvoiceNumber "
-                       "JOIN Journal ON Journal.MyNumber = Invoice.MyNumber "
-                       "WHERE Journal.Description IN ('I', 'RF') AND InvoiceItem.Category = ? GROUP BY InvoiceItem.Code"),
-        QStringLiteral("SELECT InvoiceItem.Code, SUM(InvoiceItem.Quantity) FROM InvoiceItem,Invoice WHERE InvoiceItem.Category=? "
-                       "AND Invoice.MyNumber=InvoiceItem.InvoiceNumber AND Invoice.Status='P' GROUP BY InvoiceItem.Code"),
-    };
+    const LedgerRules::StockLevel level = LedgerRules::stockLevel(true);
+    const QString statements[] = {level.received, level.sold, level.pending};
     double sign = 1;
     for (const QString& sql : statements) {
         QSqlQuery query;

@@ -1,7 +1,7 @@
 // The detailed stock trace of one price-list item, without widgets: what its records say was
 // received (StockTraceItem) and dispensed (its invoice lines: a pending invoice's lines once,
-// the others' once for every journal row "I" or "RF" of their invoice), and the adjustment that
-// sets the stored level to what is on hand.
+// the others' once for every journal row "I" or "RF" of their invoice: the stock level of
+// LedgerRules::stockLevel), and the adjustment that sets the stored level to what is on hand.
 #ifndef STOCKAUDIT_H
 #define STOCKAUDIT_H
 

@@ -14,6 +14,7 @@
 #include "database.h"
 #include "dbreconnect.h"
 #include "dbtransaction.h"
+#include "ledgerrules.h"
 #include "ledgervalues.h"
 #include "money.h"
 #include "storedtext.h"
@@ -78,26 +79,31 @@ struct DebtorSums {
 // SQLite and PostgreSQL sum each figure with its own filter in the one grouping by account.
 QString debtorSumsStatement(const QString& driver)
 {
-    const QString notVoid = QStringLiteral("Description NOT IN ('Q','VF','VR','VI')");
+    const QString notVoid = LedgerRules::countsInBalance();
+    const QString invoice = LedgerRules::is(LedgerCode::Invoice);
+    const QString payment = LedgerRules::payment();
     if (Db::isMySql(driver)) {
-        const QString band = QStringLiteral("CASE WHEN Description='I' AND MyDate<? THEN 4 WHEN Description='I' AND MyDate<? THEN 3 "
-                                            "WHEN Description='I' AND MyDate<? THEN 2 WHEN Description='I' AND MyDate<? THEN 1 "
-                                            "ELSE 0 END");
-        return QStringLiteral("SELECT AccountNumber,SUM(Money),"
-                              "SUM(CASE WHEN Description IN ('R','RF') THEN Money ELSE 0 END),"
-                              "SUM(CASE WHEN Description='I' THEN Money ELSE 0 END),"
-                              "SUM(CASE WHEN Band>=4 THEN Money ELSE 0 END),SUM(CASE WHEN Band>=3 THEN Money ELSE 0 END),"
-                              "SUM(CASE WHEN Band>=2 THEN Money ELSE 0 END),SUM(CASE WHEN Band>=1 THEN Money ELSE 0 END) "
-                              "FROM (SELECT AccountNumber,Description,%1 AS Band,SUM(Amount-Rounding) AS Money FROM Journal "
-                              "WHERE %2 GROUP BY AccountNumber,Description,Band) Bands GROUP BY AccountNumber "
-                              "HAVING SUM(Money)>0.005")
-            .arg(band, notVoid);
+        const QString band = QStringLiteral("CASE WHEN %1 AND MyDate<? THEN 4 WHEN %1 AND MyDate<? THEN 3 "
+                                            "WHEN %1 AND MyDate<? THEN 2 WHEN %1 AND MyDate<? THEN 1 "
+                                            "ELSE 0 END")
+                                 .arg(invoice);
+        return QStringLiteral(
+                   "SELECT AccountNumber,SUM(Money),"
+                   "SUM(CASE WHEN %3 THEN Money ELSE 0 END),"
+                   "SUM(CASE WHEN %4 THEN Money ELSE 0 END),"
+                   "SUM(CASE WHEN Band>=4 THEN Money ELSE 0 END),SUM(CASE WHEN Band>=3 THEN Money ELSE 0 END),"
+                   "SUM(CASE WHEN Band>=2 THEN Money ELSE 0 END),SUM(CASE WHEN Band>=1 THEN Money ELSE 0 END) "
+                   "FROM (SELECT AccountNumber,Description,%1 AS Band,SUM(Amount-Rounding) AS Money FROM Journal "
+                   "WHERE %2 GROUP BY AccountNumber,Description,Band) Bands GROUP BY AccountNumber "
+                   "HAVING SUM(Money)>0.005")
+            .arg(band, notVoid, payment, invoice);
     }
     QString sql = QStringLiteral("SELECT AccountNumber,SUM(Amount-Rounding),"
-                                 "SUM(Amount-Rounding) FILTER (WHERE Description IN ('R','RF')),"
-                                 "SUM(Amount-Rounding) FILTER (WHERE Description='I')");
+                                 "SUM(Amount-Rounding) FILTER (WHERE %1),"
+                                 "SUM(Amount-Rounding) FILTER (WHERE %2)")
+                      .arg(payment, invoice);
     for (int k = 4; k >= 1; --k)
-        sql += QStringLiteral(",SUM(Amount-Rounding) FILTER (WHERE Description='I' AND MyDate<?)");
+        sql += QStringLiteral(",SUM(Amount-Rounding) FILTER (WHERE %1 AND MyDate<?)").arg(invoice);
     return sql + QStringLiteral(" FROM Journal WHERE %1 GROUP BY AccountNumber HAVING SUM(Amount-Rounding)>0.005").arg(notVoid);
 }
 // The owing accounts' figures from the ledger's summary (AccountSummary): balance, payments and
@@ -107,13 +113,15 @@ QString debtorSumsStatement(const QString& driver)
 // cent. False when a read failed (shown).
 bool summaryDebtors(const QVariantList& cutOffs, QHash<int, DebtorSums>* owing, const AccountDocuments::Failed& failed)
 {
-    const QString sinceSql = QStringLiteral(
-        "SELECT AccountNumber,SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END),"
-        "SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END),SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END),"
-        "SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END) FROM Journal WHERE Description='I' AND MyDate>=? "
-        "GROUP BY AccountNumber "
-        "UNION ALL SELECT AccountNumber,SUM(Amount-Rounding),SUM(Amount-Rounding),SUM(Amount-Rounding),SUM(Amount-Rounding) "
-        "FROM Journal WHERE Description='I' AND MyDate IS NULL GROUP BY AccountNumber");
+    const QString sinceSql =
+        QStringLiteral(
+            "SELECT AccountNumber,SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END),"
+            "SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END),SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END),"
+            "SUM(CASE WHEN MyDate>=? THEN Amount-Rounding ELSE 0 END) FROM Journal WHERE %1 AND MyDate>=? "
+            "GROUP BY AccountNumber "
+            "UNION ALL SELECT AccountNumber,SUM(Amount-Rounding),SUM(Amount-Rounding),SUM(Amount-Rounding),SUM(Amount-Rounding) "
+            "FROM Journal WHERE %1 AND MyDate IS NULL GROUP BY AccountNumber")
+            .arg(LedgerRules::is(LedgerCode::Invoice));
     QSqlQuery since;
     since.setForwardOnly(true);
     Db::statementHook(sinceSql);
@@ -268,12 +276,11 @@ QString AccountDocuments::journalTrail(const QString& head, int account, const S
               {account})
         && failed(rows))
         return QString();
-    static const QStringList skipped{QStringLiteral("VR"), QStringLiteral("VF"), QStringLiteral("VI"), QStringLiteral("CR"),
-                                     QStringLiteral("Q")};
     DateColours colours(style);
     while (rows.isActive() && rows.next()) {
         const QString entry = code(rows.value(2));
-        if (skipped.contains(entry))
+        // The rows that count in the balance, the new account's row aside.
+        if (!LedgerRules::inBalance(entry) || LedgerCode::is(entry, LedgerCode::AccountCreated))
             continue;
         const QString date = dateText(rows.value(0));
         const QString bgcolor = colours.colour(date);
@@ -281,10 +288,13 @@ QString AccountDocuments::journalTrail(const QString& head, int account, const S
         xml.item();
         xml.attr("date", XmlText::escapeText(date));
         // Interest rows are numbered apart from the documents; their number is not shown.
-        xml.attr("ref", entry == QLatin1String("IA") ? QStringLiteral("0") : QString::number(rows.value(1).toInt()));
-        xml.attr("description", XmlText::escapeText(entry == QLatin1String("I")   ? tr("Invoice")
-                                                    : entry == QLatin1String("R") ? tr("Receipt")
-                                                                                  : entry));
+        xml.attr("ref",
+                 LedgerCode::is(entry, LedgerCode::Interest) ? QStringLiteral("0")
+                                                             : QString::number(rows.value(1).toInt()));
+        xml.attr("description",
+                 XmlText::escapeText(LedgerCode::is(entry, LedgerCode::Invoice)       ? tr("Invoice")
+                                         : LedgerCode::is(entry, LedgerCode::Receipt) ? tr("Receipt")
+                                                                                      : entry));
         const double money = Money::nearestCents(rows.value(3).toDouble() - rows.value(4).toDouble());
         xml.attr("amount", amount(style, money));
         xml.attr("crossref", crossRef > 0 ? QString::number(crossRef) : QString());
@@ -300,8 +310,8 @@ QString AccountDocuments::auditTrail(const QString& head, int account, const Sty
     QSqlQuery rows;
     if (!exec(rows,
               QStringLiteral("SELECT DATE(MyDate),Vet,PetNumber,Description,Quantity,Price,Category FROM InvoiceItem "
-                             "WHERE InvoiceNumber IN (SELECT MyNumber FROM Journal WHERE AccountNumber=? AND Description='I') "
-                             "ORDER BY MyDate"),
+                             "WHERE InvoiceNumber IN (SELECT MyNumber FROM Journal WHERE AccountNumber=? AND ")
+                  + LedgerRules::is(LedgerCode::Invoice) + QStringLiteral(") ORDER BY MyDate"),
               {account})
         && failed(rows))
         return QString();

@@ -4,6 +4,7 @@
 
 #include "accountguard.h"
 #include "dbreconnect.h"
+#include "ledgerrules.h"
 #include "money.h"
 #include "storedtext.h"
 
@@ -51,13 +52,17 @@ InterestRun::Result InterestRun::charge(int account, const QDate& today, double 
     if (!bears)
         return result;
 
-    QString sql = QStringLiteral("SELECT SUM(CASE WHEN Description='R' THEN Amount-Rounding ELSE 0 END)");
+    // The receipts, and the sales (invoices and returns) before each of the four month ends.
+    QString sql = QStringLiteral("SELECT SUM(CASE WHEN %1 THEN Amount-Rounding ELSE 0 END)")
+                      .arg(LedgerRules::is(LedgerCode::Receipt));
     QVariantList values;
     for (int k = 4; k >= 1; --k) {
-        sql += QStringLiteral(",SUM(CASE WHEN Description IN ('I','RF') AND MyDate<? THEN Amount-Rounding ELSE 0 END)");
+        sql +=
+            QStringLiteral(",SUM(CASE WHEN %1 AND MyDate<? THEN Amount-Rounding ELSE 0 END)").arg(LedgerRules::sale());
         values << day(AccountMath::lastDayOfMonth(AccountMath::monthsBack(result.monthEnd, k)));
     }
-    sql += QStringLiteral(" FROM Journal WHERE AccountNumber=? AND Description IN ('I','RF','R')");
+    sql += QStringLiteral(" FROM Journal WHERE AccountNumber=? AND ")
+        + LedgerRules::in({LedgerCode::Invoice, LedgerCode::Return, LedgerCode::Receipt});
     values << account;
     QSqlQuery sums(db);
     if (!exec(sums, db, sql, values)) {
@@ -103,15 +108,17 @@ InterestRun::Result InterestRun::post(int account, const QDate& today, double ra
         if (present == AccountGuard::Gone)
             return w.abort();
         bool ok = false, found = false;
-        const QVariant kept = w.value(QStringLiteral("SELECT MIN(MyNumber) FROM Journal WHERE AccountNumber=? AND MyDate=? "
-                                                     "AND Description='IA' AND MyNumber<0"),
-                                      {account, end}, &ok);
+        const QString interest = LedgerRules::is(LedgerCode::Interest);
+        const QVariant kept =
+            w.value(QStringLiteral("SELECT MIN(MyNumber) FROM Journal WHERE AccountNumber=? AND MyDate=? AND ")
+                        + interest + QStringLiteral(" AND MyNumber<0"),
+                    {account, end}, &ok);
         if (!ok)
             return false;
         int number = kept.isNull() ? 0 : kept.toInt();
         if (number == 0) {
-            const QVariant lowest = w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE Description='IA' AND MyNumber<0 "
-                                                           "ORDER BY MyNumber LIMIT 1"),
+            const QVariant lowest = w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE ") + interest
+                                                + QStringLiteral(" AND MyNumber<0 ORDER BY MyNumber LIMIT 1"),
                                             {}, &ok, &found);
             if (!ok)
                 return false;
@@ -119,13 +126,16 @@ InterestRun::Result InterestRun::post(int account, const QDate& today, double ra
         }
         posted = number;
         return w.exec(QStringLiteral("DELETE FROM Interest WHERE AccountNumber=? AND MyDate=?"), {account, end})
-            && w.exec(QStringLiteral("INSERT INTO Interest (AccountNumber,MyDate,D30,D60,D90,D120) VALUES (?,?,?,?,?,?)"),
-                      {account, end, AccountMath::plain(due.i30), AccountMath::plain(due.i60), AccountMath::plain(due.i90),
-                       AccountMath::plain(due.i120)})
-            && w.exec(QStringLiteral("DELETE FROM Journal WHERE AccountNumber=? AND MyDate=? AND Description='IA'"),
+            && w.exec(QStringLiteral(
+                          "INSERT INTO Interest (AccountNumber,MyDate,D30,D60,D90,D120) VALUES (?,?,?,?,?,?)"),
+                      {account, end, AccountMath::plain(due.i30), AccountMath::plain(due.i60),
+                       AccountMath::plain(due.i90), AccountMath::plain(due.i120)})
+            && w.exec(QStringLiteral("DELETE FROM Journal WHERE AccountNumber=? AND MyDate=? AND ") + interest,
                       {account, end})
-            && w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Satellite,MyNumber,Status) "
-                                     "VALUES (?,'IA',?,?,?,?,'C')"),
+            && w.exec(QStringLiteral(
+                          "INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Satellite,MyNumber,Status) "
+                          "VALUES (?,%1,?,?,?,?,%2)")
+                          .arg(LedgerRules::literal(LedgerCode::Interest), LedgerRules::literal(LedgerCode::Charged)),
                       {account, end, AccountMath::plain(due.total()), satelliteText, number});
     };
     for (int attempt = 0; attempt < 8; ++attempt) {

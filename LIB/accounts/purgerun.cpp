@@ -104,10 +104,26 @@ TxResult PurgeRun::purge(int account, QSqlDatabase db)
                 return false;
             if (Money::nearestCents(owing.toDouble()) != 0)
                 return w.fail(caption(), owingText());
+            // The account's own invoices and their lines, whatever patient they name: a patient
+            // moved to this client keeps its invoices of the former client (that client's
+            // ledger names them), and one moved away leaves its invoices here.
+            if (!w.exec(QStringLiteral("DELETE FROM InvoiceItem WHERE InvoiceNumber IN "
+                                       "(SELECT MyNumber FROM Invoice WHERE AccountNumber=?)"),
+                        {account})
+                || !w.exec(QStringLiteral("DELETE FROM Invoice WHERE AccountNumber=?"), {account}))
+                return false;
             for (int pet : numbers)
-                for (const QString& table : byPet)
+                for (const QString& table : byPet) {
+                    if (table == QLatin1String("Invoice") || table == QLatin1String("InvoiceItem"))
+                        continue; // by the account, above
                     if (!w.exec(QStringLiteral("DELETE FROM %1 WHERE PetNumber=?").arg(table), {pet}))
                         return false;
+                }
+            // The client's queue entries of a patient moved away since it was queued.
+            for (const char* queue : {"ConsultQ", "HospitalQ", "MiscQ", "TheatreQ", "RxQ"})
+                if (!w.exec(QStringLiteral("DELETE FROM %1 WHERE AccountNumber=?").arg(QLatin1String(queue)),
+                            {account}))
+                    return false;
             for (const QString& table : byAccount)
                 if (!w.exec(QStringLiteral("DELETE FROM %1 WHERE AccountNumber=?").arg(table), {account}))
                     return false;

@@ -1,7 +1,10 @@
 // The purge of a client, without widgets: the checks that allow it (every patient purged, a
 // balance of 0.00 to the cent) and the deletion of everything of the client in one
-// transaction: the rows of its patients in the ten patient tables, then its receipts, ledger
-// rows and Owner row. Weights, documents and interest rows stay.
+// transaction: the account's invoices with their lines, the rows of its patients in the queue,
+// vaccination, image and patient tables, the account's queue entries, then its receipts, ledger
+// rows and Owner row. Weights, documents and interest rows stay. Only what belongs to the
+// account goes: a patient moved here from another client keeps that client's invoices (its
+// ledger names them), and the invoices of a patient moved away go with this account.
 //
 // Lock order (accountguard.h): the Owner row first, then the client's Patient rows ascending,
 // each with FOR UPDATE; only then are the checks made again and the rows deleted. The Owner row
@@ -37,7 +40,8 @@ public:
     // nothing is deleted then.
     static TxResult purge(int account, QSqlDatabase db = QSqlDatabase::database());
 
-    // The tables cleared: by the patients' PetNumber, then by the AccountNumber.
+    // The tables cleared: by the patients' PetNumber (Invoice and InvoiceItem by the account's
+    // invoices instead), then by the AccountNumber.
     static QStringList patientTables();
     static QStringList accountTables();
 

@@ -8,6 +8,7 @@
 #include "accountxml.h"
 #include "clock.h"
 #include "invoicelines.h"
+#include "ledgerrules.h"
 #include "ledgervalues.h"
 #include "money.h"
 #include "storedtext.h"
@@ -25,6 +26,12 @@ using LedgerValues::exec;
 QString tr(const char* text)
 {
     return QCoreApplication::translate("Utility", text);
+}
+
+// The rows a statement shows: the charges (invoices, interest), the receipts and the returns.
+QString statementRows(const QString& alias = QString())
+{
+    return LedgerRules::in({LedgerCode::Invoice, LedgerCode::Interest, LedgerCode::Return, LedgerCode::Receipt}, alias);
 }
 
 struct DetailLine {
@@ -83,9 +90,10 @@ QString StatementRun::build()
     const QDate today = Clock::today();
     QSqlQuery totals;
     if (!exec(totals,
-              QStringLiteral("SELECT SUM(CASE WHEN Description IN ('R','RF') THEN Amount-Rounding ELSE 0 END),"
-                             "SUM(CASE WHEN Description IN ('I','IA') THEN Amount-Rounding ELSE 0 END) "
-                             "FROM Journal WHERE AccountNumber=? AND Description IN ('I','IA','R','RF')"),
+              QStringLiteral("SELECT SUM(CASE WHEN %1 THEN Amount-Rounding ELSE 0 END),"
+                             "SUM(CASE WHEN %2 THEN Amount-Rounding ELSE 0 END) "
+                             "FROM Journal WHERE AccountNumber=? AND %3")
+                  .arg(LedgerRules::payment(), LedgerRules::charge(), statementRows()),
               {account})
         && m_host.stopped(totals))
         return QString();
@@ -116,12 +124,14 @@ QString StatementRun::build()
     QSqlQuery aged;
     QVariantList values{day(start), day(limit)};
     QString sql = QStringLiteral("SELECT SUM(CASE WHEN MyDate<? THEN Amount-Rounding ELSE 0 END),"
-                                 "SUM(CASE WHEN Description IN ('I','IA') AND MyDate<? THEN Amount-Rounding ELSE 0 END)");
+                                 "SUM(CASE WHEN %1 AND MyDate<? THEN Amount-Rounding ELSE 0 END)")
+                      .arg(LedgerRules::charge());
     for (int k = 4; k >= 1; --k) {
-        sql += QStringLiteral(",SUM(CASE WHEN Description IN ('I','IA') AND MyDate<? THEN Amount-Rounding ELSE 0 END)");
+        sql += QStringLiteral(",SUM(CASE WHEN %1 AND MyDate<? THEN Amount-Rounding ELSE 0 END)")
+                   .arg(LedgerRules::charge());
         values << day(AccountMath::monthsBack(today, k));
     }
-    sql += QStringLiteral(" FROM Journal WHERE AccountNumber=? AND Description IN ('I','IA','R','RF')");
+    sql += QStringLiteral(" FROM Journal WHERE AccountNumber=? AND ") + statementRows();
     values << account;
     if (!exec(aged, sql, values) && m_host.stopped(aged))
         return QString();
@@ -168,13 +178,14 @@ QString StatementRun::build()
     // invoice or return comes with its row.
     QSqlQuery rows;
     if (!exec(rows,
-              QStringLiteral("SELECT Journal.MyDate,Journal.Description,Journal.MyNumber,Journal.Amount-Journal.Rounding,"
-                             "Journal.Rounding,Patient.Name FROM Journal "
-                             "LEFT JOIN Invoice ON Invoice.MyNumber=Journal.MyNumber "
-                             "LEFT JOIN Patient ON Patient.PetNumber=Invoice.PetNumber "
-                             "WHERE Journal.AccountNumber=? AND Journal.MyDate>=? "
-                             "AND Journal.Description IN ('I','IA','RF','R') "
-                             "ORDER BY Journal.MyDate,Journal.Description,Journal.MyNumber"),
+              QStringLiteral(
+                  "SELECT Journal.MyDate,Journal.Description,Journal.MyNumber,Journal.Amount-Journal.Rounding,"
+                  "Journal.Rounding,Patient.Name FROM Journal "
+                  "LEFT JOIN Invoice ON Invoice.MyNumber=Journal.MyNumber "
+                  "LEFT JOIN Patient ON Patient.PetNumber=Invoice.PetNumber "
+                  "WHERE Journal.AccountNumber=? AND Journal.MyDate>=? AND ")
+                  + statementRows(QStringLiteral("Journal"))
+                  + QStringLiteral(" ORDER BY Journal.MyDate,Journal.Description,Journal.MyNumber"),
               {account, day(start)})
         && m_host.stopped(rows))
         return QString();
@@ -192,7 +203,7 @@ QString StatementRun::build()
     rows.finish();
 
     for (const Line& line : lines) {
-        if (line.code == QLatin1String("IA")) {
+        if (LedgerCode::is(line.code, LedgerCode::Interest)) {
             balance = Money::nearestCents(balance + line.money);
             xml.item();
             xml.attr("bgcolor", m_options.redBg);
@@ -203,7 +214,7 @@ QString StatementRun::build()
             xml.close();
             continue;
         }
-        if (line.code == QLatin1String("R")) {
+        if (LedgerCode::is(line.code, LedgerCode::Receipt)) {
             balance = Money::nearestCents(balance + line.money);
             xml.item();
             xml.attr("bgcolor", m_options.darkBlueBg);
@@ -215,13 +226,14 @@ QString StatementRun::build()
             xml.close();
             continue;
         }
-        const QString description = (line.code == QLatin1String("I") ? tr("Invoice") : tr("Return"))
+        const QString description = (LedgerCode::is(line.code, LedgerCode::Invoice) ? tr("Invoice") : tr("Return"))
             + QStringLiteral("  #") + QString::number(line.number) + QStringLiteral("  ") + tr("Patient: ")
             + line.patient;
         if (!withDetail) {
             QSqlQuery document;
             if (!exec(document,
-                      QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE MyNumber=? AND Description IN ('I','RF')"),
+                      QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE MyNumber=? AND ")
+                          + LedgerRules::sale(),
                       {line.number})
                 && m_host.stopped(document))
                 return QString();

@@ -5,6 +5,7 @@
 #include "accountguard.h"
 #include "clock.h"
 #include "dbreconnect.h"
+#include "ledgerrules.h"
 #include "numbertext.h"
 #include "storedtext.h"
 #include "storedvalues.h"
@@ -166,8 +167,9 @@ TxResult ClientStore::insert(const Record& record, bool satellite, int* account)
         // The account's opening row, dated by the database's own date (no time of day).
         const QString dbToday = w.isPostgres() ? QStringLiteral("CURRENT_DATE") : QStringLiteral("CURDATE()");
         if (!w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, MyNumber, Status) "
-                                   "VALUES (?, 'CR', %1, ?, 'P')")
-                        .arg(dbToday),
+                                   "VALUES (?, %1, %2, ?, %3)")
+                        .arg(LedgerRules::literal(LedgerCode::AccountCreated), dbToday,
+                             LedgerRules::literal(LedgerCode::CashedUp)),
                     {int(newAccount), int(pet)}))
             return false;
         number = int(newAccount);

@@ -241,6 +241,13 @@ void Patient::showName(const QString& name)
     name_tf->setText(name);
 }
 
+int Patient::shownPet() const
+{
+    bool numbered = false;
+    const int pet = petno_lab->text().trimmed().toInt(&numbered);
+    return numbered ? pet : -1;
+}
+
 void Patient::showFailure(const TxResult& result, const QString& caption)
 {
     if (PatientStore::isRefusal(result))
@@ -285,8 +292,12 @@ void Patient::newPatient()
         DialogSeam::information(this, QStringLiteral("New Patient"), QStringLiteral("Operation cancelled"));
         return;
     }
-    if (storeNewPatient(account) > 0)
-        emit updateDB();
+    const int pet = storeNewPatient(account);
+    if (pet <= 0)
+        return;
+    // The page now shows the stored patient: what the fields hold is its row.
+    petno_lab->setText(QString::number(pet));
+    emit updateDB();
 }
 
 int Patient::storeNewPatient(int account)

@@ -1,7 +1,8 @@
 // The patient page: one animal (a row of Patient) shown, added ("F7 New") or changed
 // ("F6 Update"), with its weight of the day in WeightHistory and its name and danger flag in
 // its queue entries; the breed look-up and the identity-chip reader. The host hears of every
-// write through updateDB().
+// write through updateDB(). A new patient, once stored, is the one the page shows, so that a
+// following "F6 Update" changes it and no other row.
 #ifndef PATIENT_H
 #define PATIENT_H
 
@@ -37,6 +38,9 @@ public:
     bool hasSearchFocus(SearchField field) const;
     // The name field set from outside (a search by name shows the name it found).
     void showName(const QString& name);
+    // The number of the patient the page shows (the one "F6 Update" writes), -1 for none. After
+    // "F7 New" it is the new patient: the host reloads and selects that one.
+    int shownPet() const;
 
     // The stores behind "F7 New" and "F6 Update", after the checks and questions: the weight
     // rule (a refused weight is shown and nothing is written), then one transaction each (the

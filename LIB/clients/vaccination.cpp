@@ -212,7 +212,7 @@ void Vaccination::insertEntry()
     VaccinationStore::Entry e;
     if (!readEntry(&e))
         return;
-    written(VaccinationStore::insert(utils->getPatientNumber(), e));
+    written(VaccinationStore::insert(utils->getAccountNumber(), utils->getPatientNumber(), e));
 }
 
 void Vaccination::changeEntry()

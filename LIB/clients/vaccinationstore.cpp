@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "dbreconnect.h"
+#include "accountguard.h"
 #include "storedtext.h"
 #include "storedvalues.h"
 
@@ -138,13 +139,17 @@ bool VaccinationStore::check(const Entry& entry, QString* message)
     return makeValues(entry, &values, message);
 }
 
-TxResult VaccinationStore::insert(int pet, const Entry& entry)
+TxResult VaccinationStore::insert(int account, int pet, const Entry& entry)
 {
     Values v;
     QString message;
     if (!makeValues(entry, &v, &message))
         return TxResult::refused(message);
     return Db::transact([&](DbWork& w) {
+        // The page's client and patient, held against a merge or purge at another station (an
+        // entry made while no client is selected names nobody).
+        if (account != -1 && !AccountGuard::hold(w, account, pet))
+            return false;
         QString code;
         if (!codeOf(w, entry.vaccine, &code))
             return false;

@@ -51,8 +51,10 @@ public:
 
     // A new entry of the pet (Info left unset), the entry `id` rewritten (Info "O": reminded
     // again), the entry `id` deleted. A refused entry comes back as a failed result with that
-    // message and tries 0, without a transaction.
-    static TxResult insert(int pet, const Entry& entry);
+    // message and tries 0, without a transaction. A new entry holds the client `account` (-1:
+    // none selected) and the pet (AccountGuard) and is refused with its message when another
+    // station merged or purged them meanwhile.
+    static TxResult insert(int account, int pet, const Entry& entry);
     static TxResult update(int id, int pet, const Entry& entry);
     static TxResult remove(int id, int pet);
 

@@ -2,7 +2,9 @@
 
 #include <QVariant>
 
+#include "accountguard.h"
 #include "dbreconnect.h"
+#include "dbtransaction.h"
 
 namespace {
 // One statement with one bound value, through the layer (a read again after a lost connection).
@@ -32,9 +34,12 @@ bool historyLabels(QSqlQuery& query, int pet, InvoiceLines::Kind kind)
                       {pet});
 }
 
-bool markPurged(QSqlQuery& query, int pet)
+TxResult markPurged(int account, int pet)
 {
-    return run(query, QStringLiteral("UPDATE Patient SET Status='X' WHERE PetNumber=?"), pet);
+    return Db::transact([&](DbWork& w) {
+        return AccountGuard::hold(w, account, pet)
+            && w.exec(QStringLiteral("UPDATE Patient SET Status='X' WHERE PetNumber=?"), {pet});
+    });
 }
 
 bool specimenLaboratory(QSqlQuery& query, const QString& company)

@@ -1,10 +1,15 @@
 #include "queuestore.h"
 
+#include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
+#include <QSysInfo>
 
 #include "dbreconnect.h"
+#include "accountguard.h"
 #include "queuekind.h"
 
 namespace {
@@ -57,7 +62,32 @@ QueueStore::Outcome write(const QString& sql, const QVariantList& values, QSqlDa
 
 const QString columns = QStringLiteral("UPPER(Vet),QNumber,Surname,PetName,Complaint,AccountNumber,PetNumber,MyDate,Danger,"
                                        "Status");
+
+// Whether the queue's table has the Holder column (a database not yet upgraded has none: its
+// entries are claimed and released as before, by status alone).
+bool keepsHolders(const QSqlDatabase& db, int kind)
+{
+    const QString table = QueueKind::table(kind);
+    QSqlRecord columns = db.record(table);
+    if (columns.isEmpty())
+        columns = db.record(table.toLower()); // PostgreSQL keeps unquoted names in lower case
+    return columns.indexOf(QStringLiteral("Holder")) >= 0;
+}
 } // namespace
+
+QString QueueStore::holder(const QSqlDatabase& db)
+{
+    // The program's own mark: its computer, its process and a random part (a process started
+    // again under the same number is another station).
+    static const QString station = QStringLiteral("%1:%2:%3")
+                                       .arg(QSysInfo::machineHostName().left(24))
+                                       .arg(QCoreApplication::applicationPid())
+                                       .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    const QString name = db.connectionName();
+    const QString mark
+        = name == QLatin1String(QSqlDatabase::defaultConnection) ? station : station + QLatin1Char('/') + name;
+    return mark.left(64);
+}
 
 QString QueueStore::storedText(const QVariant& value)
 {
@@ -158,24 +188,39 @@ QueueStore::Outcome QueueStore::claim(int kind, int number, QSqlDatabase db)
 {
     if (!QueueKind::isValid(kind))
         return noQueue(kind);
-    return write(
-        QStringLiteral("UPDATE %1 SET Status='B' WHERE QNumber=? AND (Status='O' OR Status='P')").arg(QueueKind::table(kind)),
-        {number}, db);
+    const QString table = QueueKind::table(kind);
+    const QString open = QStringLiteral(" WHERE QNumber=? AND (Status='O' OR Status='P')");
+    if (!keepsHolders(db, kind))
+        return write(QStringLiteral("UPDATE %1 SET Status='B'").arg(table) + open, {number}, db);
+    return write(QStringLiteral("UPDATE %1 SET Status='B', Holder=?").arg(table) + open, {holder(db), number}, db);
 }
 
 QueueStore::Outcome QueueStore::take(int kind, int number, QSqlDatabase db)
 {
     if (!QueueKind::isValid(kind))
         return noQueue(kind);
-    return write(QStringLiteral("UPDATE %1 SET Status='B' WHERE QNumber=?").arg(QueueKind::table(kind)), {number}, db);
+    const QString table = QueueKind::table(kind);
+    if (!keepsHolders(db, kind))
+        return write(QStringLiteral("UPDATE %1 SET Status='B' WHERE QNumber=?").arg(table), {number}, db);
+    return write(QStringLiteral("UPDATE %1 SET Status='B', Holder=? WHERE QNumber=?").arg(table), {holder(db), number},
+                 db);
 }
 
 QueueStore::Outcome QueueStore::release(int kind, int number, bool pending, QSqlDatabase db)
 {
     if (!QueueKind::isValid(kind))
         return noQueue(kind);
-    return write(QStringLiteral("UPDATE %1 SET Status=? WHERE QNumber=? AND Status!='C'").arg(QueueKind::table(kind)),
-                 {pending ? QStringLiteral("P") : QStringLiteral("O"), number}, db);
+    const QString table = QueueKind::table(kind);
+    const QString letter = pending ? QStringLiteral("P") : QStringLiteral("O");
+    if (!keepsHolders(db, kind))
+        return write(QStringLiteral("UPDATE %1 SET Status=? WHERE QNumber=? AND Status!='C'").arg(table),
+                     {letter, number}, db);
+    // Only the station that holds the entry lets it go (one that another station took over with
+    // "process anyway" stays with that station); an entry that nobody holds is released as before.
+    return write(QStringLiteral("UPDATE %1 SET Status=?, Holder='' WHERE QNumber=? AND Status!='C' "
+                                "AND (Holder=? OR Holder='' OR Holder IS NULL)")
+                     .arg(table),
+                 {letter, number, holder(db)}, db);
 }
 
 QueueStore::Outcome QueueStore::close(int kind, int number, bool pending, QSqlDatabase db)
@@ -203,12 +248,33 @@ TxResult QueueStore::move(int kind, int number, int target, bool pending, QSqlDa
         "SELECT UPPER(Vet),Surname,AccountNumber,PetName,PetNumber,Danger,Complaint,'%3',MyDate FROM %2 WHERE QNumber=?")
         .arg(QueueKind::table(target), table, pending ? QStringLiteral("P") : QStringLiteral("O"));
     return Db::transact([&](DbWork& w) {
+        // The entry first, locked: a second station moving it at the same moment waits here and
+        // then finds it gone, so one copy is made.
+        QSqlQuery entry(w.database());
+        entry.setForwardOnly(true);
+        const QString read = QStringLiteral("SELECT AccountNumber, PetNumber FROM %1 WHERE QNumber=?").arg(table);
+        if (!w.exec(entry, w.forUpdate(read), {number}))
+            return false;
+        if (!entry.next())
+            return w.abort(); // the entry is gone: nothing to move
+        const int account = entry.value(0).toInt();
+        const int pet = entry.value(1).toInt();
+        const bool named = !entry.value(0).isNull();
+        entry.finish();
+        // Then its client and patient, held against a merge or purge at another station (a merge
+        // that moved the entry meanwhile has given it its new client). The patient may belong
+        // to another client by now (moved after it was queued).
+        if (named && !AccountGuard::hold(w, account, pet, false))
+            return false;
         int inserted = 0;
         if (!w.exec(insert, {number}, &inserted))
             return false;
         if (inserted == 0)
-            return w.abort(); // the entry is gone: nothing to move
-        return w.exec(QStringLiteral("DELETE FROM %1 WHERE QNumber=?").arg(table), {number});
+            return w.abort();
+        int removed = 0;
+        if (!w.exec(QStringLiteral("DELETE FROM %1 WHERE QNumber=?").arg(table), {number}, &removed))
+            return false;
+        return removed == 1 || w.abort(); // never a copy without the entry gone
     }, db);
 }
 
@@ -216,6 +282,9 @@ TxResult QueueStore::add(const NewEntry& e)
 {
     const int kind = QueueKind::isValid(e.kind) ? e.kind : 0;
     return Db::transact([&](DbWork& w) {
+        // The client and the patient queued, held against a merge or purge at another station.
+        if (!AccountGuard::hold(w, e.account, e.pet))
+            return false;
         if (!w.exec(QStringLiteral("INSERT INTO %1 (Vet, Surname, AccountNumber, PetName, PetNumber, Danger, Complaint, "
                                    "Status, MyDate) VALUES (?, ?, ?, ?, ?, ?, ?, 'O', ?)")
                         .arg(QueueKind::table(kind)),

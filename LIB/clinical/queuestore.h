@@ -12,16 +12,21 @@
 //
 // The protocol between stations: a station holds at most one entry. It claims an entry with one
 // conditional update to "B" from "O" or "P" (claim(); no row changed: another station holds it,
-// and take() sets "B" whatever the status when the vet takes it anyway). It releases the entry to
-// "P" when its pet has a pending invoice, else "O"; an entry closed meanwhile stays "C"
-// (release()). It closes the entry in place to "P" or "C" (close()), or moves it to the hospital
-// or theatre queue in one transaction (move()).
+// and take() sets "B" whatever the status when the vet takes it anyway). Both write the station's
+// mark into the entry's Holder (holder()): the last station to claim or take it holds it. It
+// releases the entry to "P" when its pet has a pending invoice, else "O", only while it holds it
+// (or nobody does): an entry another station took over stays with that station, and one closed
+// meanwhile stays "C" (release()). It closes the entry in place to "P" or "C" (close()), or moves
+// it to the hospital or theatre queue in one transaction (move()). A database not yet upgraded
+// has no Holder column: there the status alone decides, as before.
 //
 // Single statements run on their own (each is atomic); the writes of several statements run in
 // one transaction of the transaction layer (Db::transact: all or nothing, retried on deadlock or
-// busy). No write here locks a client's rows: the queue tables come before Owner and Patient in
-// no lock chain of the suite (see accountguard.h), and the weights written with a queue entry
-// touch the Patient row last.
+// busy). The writes that store a row naming a client or patient hold them through AccountGuard
+// (accountguard.h): a new entry (with its weight) holds the Owner and Patient rows before its
+// rows; a move locks the entry first (it is the document it works on, FOR UPDATE), then its
+// client and patient, then copies and removes it, so two stations moving one entry make one
+// copy and a merge or purge at another station either moves the copy too or refuses the move.
 #ifndef QUEUESTORE_H
 #define QUEUESTORE_H
 
@@ -71,18 +76,21 @@ public:
     static Outcome claim(int kind, int number, QSqlDatabase db = QSqlDatabase::database());
     // Takes the entry whatever its status ("process anyway").
     static Outcome take(int kind, int number, QSqlDatabase db = QSqlDatabase::database());
-    // Back to "P" (pending) or "O"; an entry closed meanwhile stays closed.
+    // Back to "P" (pending) or "O", only while this station holds it (or nobody does); an entry
+    // closed meanwhile stays closed, and one that another station took over stays with it.
     static Outcome release(int kind, int number, bool pending, QSqlDatabase db = QSqlDatabase::database());
     // Closes the entry in place: "P" while its pet has a pending invoice, else "C".
     static Outcome close(int kind, int number, bool pending, QSqlDatabase db = QSqlDatabase::database());
     // Moves the entry to the target queue (its vet in capitals, status "P" or "O"), both
-    // statements or neither. Aborted when the entry is gone: nothing to move.
+    // statements or neither. Aborted when the entry is gone: nothing to move. Failed with
+    // AccountGuard's message when its client or patient was merged or purged away.
     static TxResult move(int kind, int number, int target, bool pending,
                          QSqlDatabase db = QSqlDatabase::database());
 
     // The complaint page: a new entry of the current patient, waiting ("O"), dated today; with
     // a weight (stored text, empty for none) also the day's WeightHistory row and the Patient's
-    // weight, in one transaction.
+    // weight, in one transaction. The client and patient are held first (AccountGuard): one
+    // that another station merged or purged meanwhile is refused with the guard's message.
     struct NewEntry {
         int kind = 0;
         QString vet;
@@ -116,6 +124,11 @@ public:
 
     // A column value as text: a stored UTF-8 byte value decoded, a null value empty.
     static QString storedText(const QVariant& value);
+
+    // The mark a station writes into the entries it holds: this program's own (its computer,
+    // process and a random part), followed by the connection's name for a connection other than
+    // the default one (a second station in the tests). At most 64 characters.
+    static QString holder(const QSqlDatabase& db = QSqlDatabase::database());
 };
 
 #endif

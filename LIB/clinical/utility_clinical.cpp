@@ -298,7 +298,5 @@ void Utility::purgePatient()
             mainWidget(), caption, tr("Do you wish to print a history first ?"), yesNo, 1, 1, QMessageBox::Information)
         == 0)
         processFullHistory();
-    QSqlQuery update;
-    if (!ClinicalRecords::markPurged(update, pet))
-        showDBError(update);
+    showTxError(ClinicalRecords::markPurged(getAccountNumber(), pet));
 }

@@ -20,6 +20,17 @@ QString QuantityText::shown(double value)
     return QString::number(value, 'f', places);
 }
 
+QString QuantityText::shortest(double value)
+{
+    const qint64 thousandths = qRound64(value * 1000.0);
+    const int places = thousandths % 10 != 0 ? 3 : thousandths % 100 != 0 ? 2 : thousandths % 1000 != 0 ? 1 : 0;
+    if (thousandths == 0)
+        value = 0.0; // never "-0"
+    if (const QLocale* locale = NumberText::stationLocale())
+        return locale->toString(value, 'f', places);
+    return QString::number(value, 'f', places);
+}
+
 QString QuantityText::plain(double value)
 {
     return fixed(value, decimals(value));

@@ -15,6 +15,9 @@ public:
     static int decimals(double value);
     // In the number locale (Utility::numStr), for the screens; plain as fixed() without a station.
     static QString shown(double value);
+    // In the number locale in its shortest form, every stored decimal kept (12.50 shows as
+    // 12.5, 100 as 100, 299.875 as 299.875): the stock level beside an item.
+    static QString shortest(double value);
     // In fixed notation with a point ("0.125", "9.00"), never "-0.00", for documents and SQL.
     static QString plain(double value);
     // The same with a given number of decimals.

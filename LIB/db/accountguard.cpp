@@ -69,6 +69,21 @@ bool AccountGuard::holdInvoice(DbWork& w, int number)
     return hold(w, account, pet, false);
 }
 
+bool AccountGuard::holdStoredInvoice(DbWork& w, int number, int pet)
+{
+    QSqlQuery q(w.database());
+    q.setForwardOnly(true);
+    if (!w.exec(q, w.forUpdate(QStringLiteral("SELECT AccountNumber,PetNumber FROM Invoice WHERE MyNumber=?")),
+                {number}))
+        return false;
+    if (!q.next())
+        return w.fail(goneCaption(), goneText());
+    const int account = q.value(0).toInt();
+    const int named = pet == -1 ? q.value(1).toInt() : pet;
+    q.finish();
+    return hold(w, account, named, false);
+}
+
 bool AccountGuard::lockForChange(DbWork& w, QList<int> accounts, QList<int> pets, QList<int>* missing)
 {
     if (missing)

@@ -23,7 +23,10 @@
 // with the ledger row, so always after that account's Owner row (2); a change of status or link
 // alone writes none.
 // A write that posts to an account (invoice store and completion, return, receipt, void,
-// interest) holds 2 and 3 through AccountGuard and refuses when they are gone; a merge, a
+// interest), and every write that stores a row naming a client or a patient (a diary booking, a
+// queue entry with its weight, a vaccination, a picture, an invoice's labels and remarks lines,
+// the patient purge's mark, a queue entry moved to another queue), holds 2 and 3 through
+// AccountGuard and refuses when they are gone; a merge, a
 // transfer or a purge takes 2 and 3 before it moves or deletes anything, so either the write
 // commits first (and the merge moves what it wrote) or the merge commits first (and the write is
 // refused). A merge moves the documents of the account after its Owner rows; a write that holds
@@ -56,6 +59,12 @@ public:
     // invoice's account any more (a patient moved to another client keeps its invoices' account).
     // An invoice that does not exist passes: the caller tells the user about it.
     static bool holdInvoice(DbWork& w, int number);
+
+    // A write that adds rows to a stored invoice (its dispensing labels, the remarks lines of
+    // its labels): the Invoice row first (FOR UPDATE), then its account and the patient the
+    // write names (`pet` above 0; -1: the invoice's own patient). Unlike holdInvoice, an invoice
+    // that is gone (purged with its client) refuses with goneText(): nothing may name it.
+    static bool holdStoredInvoice(DbWork& w, int number, int pet = -1);
 
     // Merges and purges: the Owner rows in ascending account order, then the Patient rows in
     // ascending pet order, each with FOR UPDATE. *missing gets the numbers not found (accounts

@@ -13,6 +13,12 @@ const QStringList& SchemaTables::names()
     return tables;
 }
 
+const QStringList& SchemaTables::queueTables()
+{
+    static const QStringList tables{"TheatreQ", "MiscQ", "HospitalQ", "ConsultQ", "RxQ"};
+    return tables;
+}
+
 QString SchemaTables::schemaName(const QString& anyCase)
 {
     for (const QString& name : names())

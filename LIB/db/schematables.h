@@ -12,6 +12,10 @@ namespace SchemaTables {
 const QStringList& names();
 // The listed spelling of a table name given in any case; empty when it is not listed.
 QString schemaName(const QString& anyCase);
+// The five patient queues, whose counters the daily cash-up sets back to 1 when a queue is
+// empty (on MySQL by ALTER TABLE: the stations' database account holds that right on these
+// tables alone).
+const QStringList& queueTables();
 }
 
 #endif

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "accountguard.h"
 #include "utility.h"
 
 namespace {
@@ -79,6 +80,9 @@ TxResult DiaryBook::book(const QDate& day, const QList<QTime>& times, int accoun
                          const QString& complaint)
 {
     return utils->transact([&](DbWork& w) {
+        // The client and patient booked, held against a merge or purge at another station.
+        if (!AccountGuard::hold(w, account, patient))
+            return false;
         for (const QTime& time : times) {
             if (!w.exec(QStringLiteral("INSERT INTO Diary (Entry, AccountNumber, PetNumber, Vet, Complaint) VALUES (?, ?, ?, ?, ?)"),
                         {entryText(day, time), account, patient, vet, complaint.trimmed()}))

@@ -33,7 +33,9 @@ public:
     static bool readDay(const QString& vet, const QDate& day, QList<DiaryBooking>* bookings,
                         QSqlError* error = nullptr);
     // Books the slots in one transaction: all of them or, when one fails (another station took
-    // it a moment before), none. The error is shown.
+    // it a moment before), none. The client and patient are held first (AccountGuard): a client
+    // or patient that another station merged or purged meanwhile books nothing. The error is
+    // shown.
     static TxResult book(const QDate& day, const QList<QTime>& times, int account, int patient,
                          const QString& vet, const QString& complaint);
     // Frees the slots in one transaction; the error is shown.

@@ -5,28 +5,25 @@
 #include "clientfields.h"
 #include "daterange.h"
 #include "dispensestore.h"
+#include "ledgerrules.h"
 #include "storedtext.h"
 
 AccountHistory::Placement AccountHistory::place(const QString& code)
 {
     struct Entry {
-        const char* code;
+        LedgerCode::Code code;
         List list;
-        bool voided;
         double sign;
     };
     static const Entry entries[] = {
-        {"I", Invoices, false, 1},
-        {"VI", Invoices, true, 1},
-        {"R", Receipts, false, -1},
-        {"VR", Receipts, true, -1},
-        {"Q", Quotes, false, 1},
-        {"RF", Returns, false, 1},
-        {"VF", Returns, true, 1},
+        {LedgerCode::Invoice, Invoices, 1},     {LedgerCode::VoidedInvoice, Invoices, 1},
+        {LedgerCode::Receipt, Receipts, -1},    {LedgerCode::VoidedReceipt, Receipts, -1},
+        {LedgerCode::Quote, Quotes, 1},         {LedgerCode::Return, Returns, 1},
+        {LedgerCode::VoidedReturn, Returns, 1},
     };
     for (const Entry& e : entries) {
-        if (code == QLatin1String(e.code))
-            return Placement{e.list, e.voided, e.sign};
+        if (code == LedgerCode::text(e.code))
+            return Placement{e.list, LedgerRules::isVoided(code), e.sign};
     }
     return Placement();
 }
@@ -61,10 +58,11 @@ QString AccountHistory::statement(int account, Period period, const QDate& today
     values->clear();
     *values << account;
     QString sql = QStringLiteral("SELECT MyNumber,MyDate,Amount,Description,CrossRef FROM Journal "
-                                 "WHERE Status<>'R' AND AccountNumber=?")
-        + periodCondition(period, today, values);
+                                 "WHERE ")
+        + LedgerRules::notRoving() + QStringLiteral(" AND AccountNumber=?") + periodCondition(period, today, values);
     // AND binds before OR: every open invoice of the account as well, whatever its date.
-    sql += QStringLiteral(" OR (AccountNumber=? AND Description='I' AND CrossRef=0) ORDER BY MyDate");
+    sql +=
+        QStringLiteral(" OR (AccountNumber=? AND ") + LedgerRules::openInvoice() + QStringLiteral(") ORDER BY MyDate");
     *values << account;
     return sql;
 }

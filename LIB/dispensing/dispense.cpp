@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "decimalvalidator.h"
@@ -31,6 +32,29 @@ struct WidthSetting {
 };
 const WidthSetting widthSettings[]
     = {{"DispenseVetWidth", 30}, {"DispenseQtyWidth", 35}, {"DispenseDescriptionWidth", 180}, {"DispenseAmountWidth", 70}};
+
+// The width a column of the list needs to show the text whole in the list's font (the item
+// view's text margins on both sides) and its own header.
+int fittingWidth(const QTreeWidget* list, int column, const QString& text)
+{
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    return qMax(list->fontMetrics().horizontalAdvance(text) + 2 * margin + 2, list->header()->sectionSizeHint(column));
+}
+
+// A column's width when none was saved: at least the width the column needs for its longest
+// value, so that the dispenser's initials (three letters) and a quantity with three decimals
+// (up to 1000) show whole on any font.
+int defaultWidth(const QTreeWidget* list, int column)
+{
+    const int fallback = widthSettings[column].fallback;
+    if (column == Dispense::VetColumn)
+        return qMax(fallback, fittingWidth(list, column, QStringLiteral("WWW")));
+    if (column == Dispense::QtyColumn) {
+        const QString point = utils ? utils->locale.decimalPoint() : QStringLiteral(".");
+        return qMax(fallback, fittingWidth(list, column, QStringLiteral("0000") + point + QStringLiteral("000")));
+    }
+    return fallback;
+}
 
 // The invoice list's rows, with an item margin of 2 pixels above and below.
 class MarginDelegate : public OvListDelegate {
@@ -80,7 +104,7 @@ Dispense::Dispense(QWidget* parent, const char* name)
     header->setStretchLastSection(false);
     for (int i = 0; i < 4; ++i)
         header->resizeSection(
-            i, Setting::value(utils->appGroup + QLatin1String(widthSettings[i].key), widthSettings[i].fallback).toInt());
+            i, Setting::value(utils->appGroup + QLatin1String(widthSettings[i].key), defaultWidth(list, i)).toInt());
     list->headerItem()->setTextAlignment(AmountColumn, Qt::AlignRight | Qt::AlignVCenter);
     for (int i = 4; i < ColumnCount; ++i)
         header->resizeSection(i, 0);
@@ -295,7 +319,7 @@ void Dispense::clearPage(bool all, bool pendingMark)
     item_combo->clear();
     itemCleanup(); // quantity "1", price and amount 0.00, code, stock, batch, expiry, taxes
     if (all) {
-        list->clear();
+        clearLines();
         setDiscount(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"));
         setBusy(false);
     }
@@ -318,7 +342,7 @@ void Dispense::clearPage(bool all, bool pendingMark)
 void Dispense::clearTheInvoice()
 {
     clearAll(true);
-    list->clear();
+    clearLines();
     utils->poleDisplay(QString(), QString());
     setTaxDefaults();
     UOM_label->clear();
@@ -326,7 +350,7 @@ void Dispense::clearTheInvoice()
 
 void Dispense::clearInvoice()
 {
-    if (list->topLevelItemCount() > 0) {
+    if (!draft.isEmpty()) {
         if (!confirmNoYes(tr("Clear Invoice"),
                 tr("<b>Are you sure you wish to clear the active invoice ?</b><p>All items "
                    "will be removed permanently.")))

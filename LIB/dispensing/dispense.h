@@ -14,15 +14,17 @@
 // checkPending() when a patient is selected and pullQuote(n) when the account history page asks
 // for quote n.
 //
-// The list's fifteen columns: 0 Vet, 1 Qty (as typed), 2 Description, 3 Amount (after discount,
-// two decimals), then hidden: 4 category word, 5 code, 6 unit, 7 date ("yyyy-MM-dd"),
-// 8 second-language description, 9 second-language unit, 10 discount, 11 and 12 the tax flags
-// ("Y"/"N"), 13 batch, 14 expiry.
+// The invoice is an InvoiceDraft (lines, total, sign rule): every edit goes to the draft first,
+// and the list shows it, one row per line in the draft's order, in fifteen columns: 0 Vet, 1 Qty
+// (as typed), 2 Description, 3 Amount (after discount, two decimals), then hidden: 4 category
+// word, 5 code, 6 unit, 7 date ("yyyy-MM-dd"), 8 second-language description, 9 second-language
+// unit, 10 discount, 11 and 12 the tax flags ("Y"/"N"), 13 batch, 14 expiry. The stores take the
+// draft's lines; nothing is read back from the list's text.
 //
 // Definitions: dispense.cpp (construction, clearing, permissions, discounts),
-// dispense_lookup.cpp (item lookup and the editor line), dispense_lines.cpp (adding and
-// removing lines, automatic procedures, remarks), dispense_slots.cpp (storing, pending
-// invoices, editing and pulling).
+// dispense_lookup.cpp (item lookup and the editor line), dispense_lines.cpp (the draft's lines
+// in the list, adding and removing lines, automatic procedures, remarks), dispense_slots.cpp
+// (the sign rule, storing, pending invoices, editing and pulling).
 #ifndef DISPENSE_H
 #define DISPENSE_H
 
@@ -30,11 +32,14 @@
 #include <QStringList>
 
 #include "dispensegui.h"
-#include "dispensestore.h"
+#include "invoicedraft.h"
 
 class QLineEdit;
-class QSqlQuery;
 class QTreeWidgetItem;
+struct StoreError;
+namespace PriceLookup {
+struct Item;
+}
 
 class Dispense : public DispenseGui {
     Q_OBJECT
@@ -84,8 +89,11 @@ public:
     void addEditorContents();
     void removeIntoEditor();
 
-    // A line of the list as InvoiceItem stores it (numbers read in the Utility locale).
-    static DispenseStore::Line storeLine(const QTreeWidgetItem* row);
+    // The invoice being built, line by line as the list shows it.
+    const InvoiceDraft& invoiceDraft() const { return draft; }
+    // Puts the line into the invoice at the index (0 ... the number of lines) and shows it as the
+    // list's row there; the row.
+    QTreeWidgetItem* insertLine(int index, const InvoiceDraft::Line& line);
 
 public slots:
     void itemCleanup();
@@ -154,31 +162,42 @@ private:
     void setBusy(bool on);
     // A question with "&No" (the default and Escape) and "&Yes"; true for "&Yes".
     bool confirmNoYes(const QString& caption, const QString& text);
-    // The price-list row of an item (itemColumns()) into the editor line: price, code,
-    // remarks, units, tax boxes, stock level; the level shows for stock categories unless the
-    // re-order level is -1 (or, with needsTarget, the order-up-to quantity is 0).
-    static QString itemColumns();
-    void loadItem(const QSqlQuery& row, bool needsTarget);
+    // The price-list row of an item into the editor line: price, code, remarks, units, tax
+    // boxes, stock level and schedule label (shown for a medication only); the level shows for
+    // stock categories unless the re-order level is -1 (or, with needsTarget, the order-up-to
+    // quantity is 0).
+    void loadItem(const PriceLookup::Item& item, bool needsTarget);
+    // A failed price-list read shown (Utility::showDBError); true when it was reported.
+    bool showReadError(const StoreError& error);
     void setTaxDefaults();
     void resetEditorLine();
     void showStock(double quantity, double reOrder, bool show);
     void recomputeTotal();
     void enableStoreButtons();
-    // The sign rule of the store buttons: negates the lines whose quantity is above zero
-    // (returns) or below zero (the others).
-    void negate(bool positive);
+    // The sign rule of the store buttons (InvoiceDraft::applySignRule), the changed rows shown
+    // again; the total label stays as it was.
+    void applySignRule(InvoiceDraft::Store store);
     // Save and Process: positive quantities, invoice mode, Quote and Return off.
     void prepareSale();
     // The store of doInvoice; true when the document was printed (or the lines saved).
     bool storeInvoice(bool stock, bool saveOnly);
-    // A notes or remarks row with this word and text after the current row.
-    QTreeWidgetItem* addTextRow(const QString& word, const QString& text);
-    QTreeWidgetItem* newRowAfterCurrent();
+    // A notes or remarks line with this word and text after the current row, made the current
+    // row; its index.
+    int addTextRow(const QString& word, const QString& text);
+    // The index of the current row (-1 for none): the index of its line in the draft.
+    int currentLine() const;
+    // The row of a line shows the line's fifteen texts.
+    void showLine(int index);
+    // Takes the line out of the invoice and its row out of the list.
+    void removeLine(int index);
+    void clearLines();
     // Prints the Rx labels of the stored lines; their texts join invoice `number`.
     void printLabels(const QList<DispenseStore::Line>& lines, int number);
     bool lineAllowed(DbWork& work, const QString& category, const QString& code) const;
     // A quote whose preview was closed: its stored rows go, its lines stay.
     void closeQuote(int number, bool usedEdited);
+
+    InvoiceDraft draft;
 };
 
 #endif

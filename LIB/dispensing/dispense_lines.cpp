@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QTextCursor>
 #include <QTreeWidget>
 
@@ -22,18 +21,6 @@
 #include "utility.h"
 
 namespace {
-QTreeWidgetItem* rowAbove(QTreeWidget* list, QTreeWidgetItem* row)
-{
-    const int i = list->indexOfTopLevelItem(row);
-    return i > 0 ? list->topLevelItem(i - 1) : nullptr;
-}
-
-QTreeWidgetItem* rowBelow(QTreeWidget* list, QTreeWidgetItem* row)
-{
-    const int i = list->indexOfTopLevelItem(row);
-    return i >= 0 ? list->topLevelItem(i + 1) : nullptr;
-}
-
 // Adds the text as a new paragraph at the end of the editor (always plain text).
 void appendParagraph(QTextEdit* editor, const QString& text)
 {
@@ -43,37 +30,79 @@ void appendParagraph(QTextEdit* editor, const QString& text)
         cursor.insertBlock();
     cursor.insertText(text);
 }
+
+QString today()
+{
+    return Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+}
 } // namespace
 
-QTreeWidgetItem* Dispense::newRowAfterCurrent()
+int Dispense::currentLine() const
 {
-    // After the current row; without one, before the rows the list holds.
-    auto* row = new OvListItem(list, list->currentItem());
+    return list->indexOfTopLevelItem(list->currentItem());
+}
+
+QTreeWidgetItem* Dispense::insertLine(int index, const InvoiceDraft::Line& line)
+{
+    index = qBound(0, index, draft.count());
+    draft.insert(index, line);
+    // After the row above; at the top, before the rows the list holds.
+    auto* row = new OvListItem(list, index > 0 ? list->topLevelItem(index - 1) : nullptr);
     row->setMultiLinesEnabled(true);
+    if (!line.lookedUp)
+        row->setAltVisual(2);
+    row->setTextAlignment(AmountColumn, Qt::AlignRight | Qt::AlignVCenter);
+    showLine(index);
     return row;
+}
+
+void Dispense::showLine(int index)
+{
+    QTreeWidgetItem* row = list->topLevelItem(index);
+    const InvoiceDraft::Line& line = draft.line(index);
+    const QString texts[ColumnCount] = {line.vet,
+                                        line.quantityText,
+                                        line.description,
+                                        utils->numStr(line.price, 2),
+                                        line.category,
+                                        line.code,
+                                        line.unit,
+                                        line.date,
+                                        line.descriptionAlt,
+                                        line.unitAlt,
+                                        line.discountText,
+                                        line.tax1,
+                                        line.tax2,
+                                        line.batch,
+                                        line.expiry};
+    for (int c = 0; c < ColumnCount; ++c)
+        row->setText(c, texts[c]);
+}
+
+void Dispense::removeLine(int index)
+{
+    draft.remove(index);
+    delete list->topLevelItem(index);
+}
+
+void Dispense::clearLines()
+{
+    draft.clear();
+    list->clear();
 }
 
 void Dispense::recomputeTotal()
 {
-    double total = 0;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        total += utils->strNum(list->topLevelItem(i)->text(AmountColumn));
-    total_lab->setText(utils->numStr(total, 2));
+    total_lab->setText(utils->numStr(draft.total(), 2));
 }
 
-QTreeWidgetItem* Dispense::addTextRow(const QString& word, const QString& text)
+int Dispense::addTextRow(const QString& word, const QString& text)
 {
-    QTreeWidgetItem* row = newRowAfterCurrent();
-    row->setText(VetColumn, vet_tf->text());
-    row->setText(QtyColumn, QString());
-    row->setText(DescriptionColumn, text);
-    row->setText(AmountColumn, utils->numStr(0, 2));
-    row->setTextAlignment(AmountColumn, Qt::AlignRight | Qt::AlignVCenter);
-    row->setText(CategoryColumn, word);
-    row->setText(DateColumn, Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
+    const int index = currentLine() + 1;
+    QTreeWidgetItem* row = insertLine(index, InvoiceDraft::textLine(vet_tf->text(), word, text, today()));
     list->scrollToItem(row);
     list->setCurrentItem(row);
-    return row;
+    return index;
 }
 
 bool Dispense::readTypedField(QLineEdit* field, const QString& what, int maxDecimals, double* value)
@@ -150,27 +179,28 @@ void Dispense::addItem()
     double discount = 0;
     if (!readTypedField(price_tf, tr("unit price"), 2, &price) || !readTypedField(discount_tf, tr("discount"), 2, &discount))
         return;
-    auto* row = static_cast<OvListItem*>(newRowAfterCurrent());
-    if (!validated)
-        row->setAltVisual(2);
-    row->setText(VetColumn, vet_tf->text());
-    row->setText(QtyColumn, quantity_tf->text());
-    row->setText(DescriptionColumn, item_combo->currentText());
-    row->setText(AmountColumn, utils->numStr((price - price * discount / 100) * quantity, 2));
-    row->setTextAlignment(AmountColumn, Qt::AlignRight | Qt::AlignVCenter);
-    row->setText(CategoryColumn, currentWord());
-    row->setText(CodeColumn, itemCode);
-    row->setText(UnitColumn, itemUnit);
-    row->setText(DateColumn, Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
-    row->setText(DescriptionAltColumn, itemDescriptionAlt);
-    row->setText(UnitAltColumn, itemUnitAlt);
-    row->setText(DiscountColumn, discount_tf->text());
-    row->setText(Tax1Column, tax1_tb->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-    row->setText(Tax2Column, tax2_tb->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-    row->setText(BatchColumn, batchEdit->text());
-    row->setText(ExpiryColumn, expiryEdit->text());
+    InvoiceDraft::Line line;
+    line.vet = vet_tf->text();
+    line.quantity = quantity;
+    line.quantityText = quantity_tf->text();
+    line.description = item_combo->currentText();
+    line.price = InvoiceDraft::lineAmount(price, discount, quantity);
+    line.category = currentWord();
+    line.code = itemCode;
+    line.unit = itemUnit;
+    line.date = today();
+    line.descriptionAlt = itemDescriptionAlt;
+    line.unitAlt = itemUnitAlt;
+    line.discount = discount;
+    line.discountText = discount_tf->text();
+    line.tax1 = tax1_tb->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    line.tax2 = tax2_tb->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    line.batch = batchEdit->text();
+    line.expiry = expiryEdit->text();
+    line.lookedUp = validated;
+    QTreeWidgetItem* row = insertLine(currentLine() + 1, line);
 
-    utils->poleDisplay(row->text(QtyColumn) + QLatin1Char(' ') + row->text(DescriptionColumn), row->text(AmountColumn));
+    utils->poleDisplay(line.quantityText + QLatin1Char(' ') + line.description, utils->numStr(line.price, 2));
     list->setCurrentItem(row);
     list->scrollToItem(row);
 
@@ -213,46 +243,47 @@ void Dispense::addEditorContents()
 void Dispense::removeItem()
 {
     setBusy(true);
-    QTreeWidgetItem* removed = list->currentItem();
-    if (!removed) {
+    const int index = currentLine();
+    if (index < 0) {
         DialogSeam::warning(this, tr("Dispense"), tr("The invoice is empty"));
         return;
     }
-    const QString word = removed->text(CategoryColumn);
-    if (PriceCategory::isText(word)) {
+    const InvoiceDraft::Line removed = draft.line(index);
+    if (removed.isText()) {
         removeIntoEditor();
         return;
     }
-    selectEntryText(tr(word.toUtf8().constData()));
+    selectEntryText(tr(removed.category.toUtf8().constData()));
     categorySelected(category_combo->currentIndex());
 
     item_combo->clear();
     itemCodes.clear();
-    vet_tf->setText(removed->text(VetColumn));
-    itemEdit->setText(removed->text(DescriptionColumn));
-    itemCodes << removed->text(CodeColumn);
-    codeLabel->setText(removed->text(CodeColumn));
+    vet_tf->setText(removed.vet);
+    itemEdit->setText(removed.description);
+    itemCodes << removed.code;
+    codeLabel->setText(removed.code);
     itemReturnPressed();
 
-    quantity_tf->setText(removed->text(QtyColumn));
-    itemCode = removed->text(CodeColumn);
-    itemUnit = removed->text(UnitColumn);
-    itemDescriptionAlt = removed->text(DescriptionAltColumn);
-    itemUnitAlt = removed->text(UnitAltColumn);
-    discount_tf->setText(removed->text(DiscountColumn));
-    tax1_tb->setChecked(removed->text(Tax1Column) == QLatin1String("Y"));
-    tax2_tb->setChecked(removed->text(Tax2Column) == QLatin1String("Y"));
-    batchEdit->setText(removed->text(BatchColumn));
-    expiryEdit->setText(removed->text(ExpiryColumn));
+    quantity_tf->setText(removed.quantityText);
+    itemCode = removed.code;
+    itemUnit = removed.unit;
+    itemDescriptionAlt = removed.descriptionAlt;
+    itemUnitAlt = removed.unitAlt;
+    discount_tf->setText(removed.discountText);
+    tax1_tb->setChecked(removed.tax1 == QLatin1String("Y"));
+    tax2_tb->setChecked(removed.tax2 == QLatin1String("Y"));
+    batchEdit->setText(removed.batch);
+    expiryEdit->setText(removed.expiry);
 
-    QTreeWidgetItem* above = rowAbove(list, removed);
-    delete removed;
-    QTreeWidgetItem* shown = above ? above : list->topLevelItem(0);
-    if (shown) {
+    removeLine(index);
+    // The row that was above; for the first row, the new first row.
+    const int shownIndex = index > 0 ? index - 1 : 0;
+    if (shownIndex < draft.count()) {
+        QTreeWidgetItem* shown = list->topLevelItem(shownIndex);
         list->setCurrentItem(shown);
         list->scrollToItem(shown);
-        utils->poleDisplay(
-            shown->text(QtyColumn) + QStringLiteral(" x ") + shown->text(DescriptionColumn), shown->text(AmountColumn));
+        const InvoiceDraft::Line& line = draft.line(shownIndex);
+        utils->poleDisplay(line.quantityText + QStringLiteral(" x ") + line.description, utils->numStr(line.price, 2));
     } else {
         utils->poleDisplay(QString(), QString());
     }
@@ -268,33 +299,28 @@ void Dispense::removeIntoEditor()
             return;
     }
     setBusy(true);
-    QTreeWidgetItem* current = list->currentItem();
-    if (!current) {
+    const int index = currentLine();
+    if (index < 0) {
         DialogSeam::warning(this, tr("Dispense"), tr("The invoice is empty"));
         return;
     }
-    const QString word = current->text(CategoryColumn);
+    const QString word = draft.line(index).category;
     selectEntryText(tr(word.toUtf8().constData()));
     categorySelected(category_combo->currentIndex());
     editor->clear();
 
-    QTreeWidgetItem* first = current;
-    while (QTreeWidgetItem* above = rowAbove(list, first)) {
-        if (above->text(CategoryColumn) != word)
-            break;
-        first = above;
-        list->scrollToItem(first);
-    }
-    QTreeWidgetItem* row = first;
-    while (row && row->text(CategoryColumn) == word) {
-        appendParagraph(editor, row->text(DescriptionColumn));
-        QTreeWidgetItem* next = rowBelow(list, row);
-        delete row;
-        row = next;
-        if (row)
-            list->scrollToItem(row);
-    }
-    QTreeWidgetItem* select = row ? row : list->topLevelItem(0);
+    // The run of lines of the same word around the current one goes into the editor, in order.
+    const int first = draft.runStart(index);
+    const int last = draft.runEnd(index);
+    for (int i = index - 1; i >= first; --i)
+        list->scrollToItem(list->topLevelItem(i));
+    for (int i = first; i <= last; ++i)
+        appendParagraph(editor, draft.line(i).description);
+    for (int i = last; i >= first; --i)
+        removeLine(i);
+    if (first < draft.count())
+        list->scrollToItem(list->topLevelItem(first));
+    QTreeWidgetItem* select = list->topLevelItem(first < draft.count() ? first : 0);
     if (select) {
         list->setCurrentItem(select);
         list->scrollToItem(select);
@@ -306,31 +332,16 @@ void Dispense::removeIntoEditor()
 void Dispense::addAutoProcItems()
 {
     setBusy(true);
-    QSqlQuery q;
+    StoreError error;
     int procedure = 0;
-    if (!PriceLookup::procedureCode(q, item_combo->currentText().trimmed())) {
-        if (utils->showDBError(q))
-            return;
-    } else if (q.next()) {
-        procedure = q.value(0).toInt();
-    }
-
-    struct Content {
-        QString quantity, category, code, charge;
-    };
-    QList<Content> contents;
-    if (!PriceLookup::procedureContents(q, procedure)) {
-        if (utils->showDBError(q))
-            return;
-    } else {
-        while (q.next())
-            contents << Content{QuantityText::shown(q.value(0).toDouble()), Utility::storedText(q.value(1)).trimmed(),
-                Utility::storedText(q.value(2)).trimmed(), Utility::storedText(q.value(3)).trimmed()};
-    }
-    q.finish();
+    if (!PriceLookup::procedureCode(item_combo->currentText().trimmed(), &procedure, &error) && showReadError(error))
+        return;
+    QList<PriceLookup::Content> contents;
+    if (!PriceLookup::procedureContents(procedure, &contents, &error) && showReadError(error))
+        return;
 
     const double discount = utils->strNum(discount_tf->text());
-    for (const Content& item : contents) {
+    for (const PriceLookup::Content& item : contents) {
         if (!selectWord(item.category)) {
             // The operator may not dispense this category: its item is left out, and said so.
             DialogSeam::warning(this, tr("Dispense"),
@@ -341,15 +352,9 @@ void Dispense::addAutoProcItems()
         categorySelected(category_combo->currentIndex());
 
         QString description;
-        if (PriceCategory::isTable(item.category)) {
-            QSqlQuery d;
-            if (!PriceLookup::description(d, item.category, item.code)) {
-                if (utils->showDBError(d))
-                    break;
-            } else if (d.next()) {
-                description = Utility::storedText(d.value(0));
-            }
-        }
+        if (PriceCategory::isTable(item.category)
+            && !PriceLookup::description(item.category, item.code, &description, &error) && showReadError(error))
+            break;
         item_combo->clear();
         itemCodes.clear();
         itemCodes << item.code;
@@ -358,7 +363,7 @@ void Dispense::addAutoProcItems()
         // after the item field, whose change restores the client's rate.
         if (discount != 0)
             discount_tf->setText(utils->locale.toString(discount, 'g', 6));
-        quantity_tf->setText(item.quantity);
+        quantity_tf->setText(QuantityText::shown(item.quantity));
         itemSelected(description);
         if (item.charge == QLatin1String("N"))
             price_tf->setText(QStringLiteral("0"));

@@ -12,68 +12,44 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
-#include <QSqlQuery>
 
 #include "database.h"
 #include "ovedit.h"
 #include "pricecategory.h"
 #include "pricelookup.h"
+#include "quantitytext.h"
 #include "utility.h"
 
-namespace {
-// A stock level in the shortest form with at most six significant digits (12.50 shows 12.5).
-QString shortNumber(double value)
+bool Dispense::showReadError(const StoreError& error)
 {
-    return utils->locale.toString(value, 'g', 6);
-}
-} // namespace
-
-namespace {
-// The columns of itemColumns(), in order.
-enum ItemColumn {
-    ItemPrice,
-    ItemCode,
-    ItemUnit,
-    ItemDescriptionAlt,
-    ItemUnitAlt,
-    ItemTax1,
-    ItemTax2,
-    ItemQuantity,
-    ItemToQuantity,
-    ItemReOrder,
-    ItemRemarks,
-    ItemSchedule,
-    ItemDescription
-};
-} // namespace
-
-QString Dispense::itemColumns()
-{
-    return PriceLookup::itemColumns();
+    return utils->showDBError(error.error, error.statement);
 }
 
-void Dispense::loadItem(const QSqlQuery& q, bool needsTarget)
+void Dispense::loadItem(const PriceLookup::Item& item, bool needsTarget)
 {
-    price_tf->setText(utils->numStr(q.value(ItemPrice).toDouble(), 2));
-    remarks = Utility::storedText(q.value(ItemRemarks));
-    itemCode = Utility::storedText(q.value(ItemCode));
+    price_tf->setText(utils->numStr(item.price, 2));
+    remarks = item.remarks;
+    itemCode = item.code;
     codeLabel->setText(itemCode);
-    itemUnit = Utility::storedText(q.value(ItemUnit));
-    itemDescriptionAlt = Utility::storedText(q.value(ItemDescriptionAlt));
-    itemUnitAlt = Utility::storedText(q.value(ItemUnitAlt));
-    tax1_tb->setChecked(Utility::storedText(q.value(ItemTax1)).trimmed() == QLatin1String("Y"));
-    tax2_tb->setChecked(Utility::storedText(q.value(ItemTax2)).trimmed() == QLatin1String("Y"));
-    const double quantity = q.value(ItemQuantity).toDouble();
-    stockLevelLabel->setText(shortNumber(quantity));
+    itemUnit = item.unit;
+    itemDescriptionAlt = item.descriptionAlt;
+    itemUnitAlt = item.unitAlt;
+    tax1_tb->setChecked(item.tax1 == QLatin1String("Y"));
+    tax2_tb->setChecked(item.tax2 == QLatin1String("Y"));
+    // The level as stored, in its shortest form (12.50 shows 12.5, 299.875 keeps its third decimal).
+    stockLevelLabel->setText(QuantityText::shortest(item.quantity));
+    // The schedule of the item now on screen, however it was found (typed code or name, or the
+    // drop-down list): a medication shows "S" and its schedule, other categories no label.
+    sched_label->setVisible(currentWord() == QLatin1String("Medication"));
+    sched_label->setText(QStringLiteral("S") + (item.scheduled ? QString::number(item.schedule) : QString()));
     if (!entryIsStock())
         return;
-    const double reOrder = q.value(ItemReOrder).toDouble();
-    const bool show = reOrder != -1 && (!needsTarget || q.value(ItemToQuantity).toDouble() != 0);
+    const bool show = item.reOrder != -1 && (!needsTarget || item.toQuantity != 0);
     stockLevelLabel->setVisible(show);
     textLabel1->setVisible(show);
     if (show) {
         QPalette palette = stockLevelLabel->palette();
-        palette.setColor(QPalette::Window, quantity > reOrder ? QColor(0, 0, 255) : QColor(255, 0, 0));
+        palette.setColor(QPalette::Window, item.quantity > item.reOrder ? QColor(0, 0, 255) : QColor(255, 0, 0));
         stockLevelLabel->setAutoFillBackground(true);
         stockLevelLabel->setPalette(palette);
     }
@@ -154,29 +130,25 @@ void Dispense::itemReturnPressed()
         const QString table = PriceCategory::lookupTable(word);
         const QString text = typed.trimmed();
         const QString filter = scheduleFilter(word);
-        QStringList descriptions, codes;
+        QList<PriceLookup::Match> matches;
         if (!table.isEmpty()) {
-            QSqlQuery q;
             const QString driver = Db::currentDriver(Utility::store());
-            for (int i = 0; i < PriceLookup::searchSteps && descriptions.isEmpty(); ++i) {
-                if (!PriceLookup::search(q, i, table, text, filter, driver)) {
-                    if (utils->showDBError(q))
+            for (int i = 0; i < PriceLookup::searchSteps && matches.isEmpty(); ++i) {
+                StoreError error;
+                if (!PriceLookup::search(i, table, text, filter, driver, &matches, &error)) {
+                    if (showReadError(error))
                         return;
                     continue;
                 }
-                while (q.next()) {
-                    descriptions << Utility::storedText(q.value(0));
-                    codes << Utility::storedText(q.value(1));
-                }
-                if (i == 0 && !codes.isEmpty() && codes.first() == typed)
+                if (i == 0 && !matches.isEmpty() && matches.first().code == typed)
                     exactCode = true;
             }
         }
         item_combo->clear();
         itemCodes.clear();
-        for (int i = 0; i < descriptions.size(); ++i) {
-            itemCodes << codes.at(i);
-            item_combo->addItem(descriptions.at(i));
+        for (const PriceLookup::Match& match : matches) {
+            itemCodes << match.code;
+            item_combo->addItem(match.description);
         }
         index = item_combo->currentIndex();
     }
@@ -197,16 +169,13 @@ void Dispense::itemReturnPressed()
 
     // Load on Enter: the current entry, within the operator's schedules, active and priced.
     const QString code = itemCodes.value(index);
-    QSqlQuery q;
-    bool found = false;
+    PriceLookup::Item item;
     if (PriceCategory::isTable(word)) {
-        if (!PriceLookup::item(q, word, code, scheduleFilter(word))) {
-            if (utils->showDBError(q))
-                return;
-        } else {
-            found = q.next() && !q.value(ItemPrice).isNull();
-        }
+        StoreError error;
+        if (!PriceLookup::item(word, code, scheduleFilter(word), &item, &error) && showReadError(error))
+            return;
     }
+    const bool found = item.found && item.priced;
     if (!found) {
         itemDescription.clear();
         validated = false;
@@ -216,9 +185,9 @@ void Dispense::itemReturnPressed()
         item_combo->setFocus();
         return;
     }
-    loadItem(q, true);
+    loadItem(item, true);
     itemChanged(QStringLiteral("0"));
-    itemDescription = Utility::storedText(q.value(ItemDescription));
+    itemDescription = item.description;
     validated = true;
     UOM_label->setText(itemUnit);
     if (exactCode) {
@@ -246,32 +215,30 @@ void Dispense::itemSelected(const QString& text)
     if (!PriceCategory::isTable(word))
         return;
 
-    QSqlQuery q;
-    if (!PriceLookup::item(q, word, code.trimmed())) {
-        utils->showDBError(q);
+    PriceLookup::Item item;
+    StoreError error;
+    if (!PriceLookup::item(word, code.trimmed(), QString(), &item, &error)) {
+        showReadError(error);
         return;
     }
-    if (!q.next())
+    if (!item.found)
         return;
-    loadItem(q, false);
-    sched_label->setText(
-        QStringLiteral("S") + (q.value(ItemSchedule).isNull() ? QString() : QString::number(q.value(ItemSchedule).toInt())));
+    loadItem(item, false);
     if (entryIsStock()) {
         QSettings* s = Utility::store();
         if (s && s->value(QStringLiteral("/Global/AutoBatch"), false).toBool()) {
             // The stock level counted off the item's receipts, newest first.
-            QSqlQuery receipts;
-            if (!PriceLookup::receipts(receipts, code.trimmed(), word)) {
-                if (utils->showDBError(receipts))
+            QList<PriceLookup::Receipt> receipts;
+            if (!PriceLookup::receipts(code.trimmed(), word, &receipts, &error)) {
+                if (showReadError(error))
                     return;
             } else {
-                double remaining = q.value(ItemQuantity).toDouble();
-                while (receipts.next()) {
-                    batchEdit->setText(Utility::storedText(receipts.value(0)));
-                    expiryEdit->setText(Utility::storedText(receipts.value(1)));
-                    const double received = receipts.value(2).toDouble();
-                    if (received < remaining)
-                        remaining -= received;
+                double remaining = item.quantity;
+                for (const PriceLookup::Receipt& receipt : receipts) {
+                    batchEdit->setText(receipt.batch);
+                    expiryEdit->setText(receipt.expiry);
+                    if (receipt.quantity < remaining)
+                        remaining -= receipt.quantity;
                     else
                         break;
                 }
@@ -295,6 +262,8 @@ void Dispense::itemCleanup()
     setTaxDefaults();
     refreshDiscount();
     UOM_label->clear();
+    // No item on screen, so no schedule: the label never keeps the previous item's.
+    sched_label->clear();
     validated = false;
 }
 
@@ -306,7 +275,7 @@ void Dispense::itemChanged(const QString& text)
     const double price = utils->strNum(price_tf->text());
     const double discount = utils->strNum(discount_tf->text());
     const double quantity = utils->strNum(quantity_tf->text());
-    itemTotal_lab->setText(utils->numStr((price - price * discount / 100) * quantity, 2));
+    itemTotal_lab->setText(utils->numStr(InvoiceDraft::lineAmount(price, discount, quantity), 2));
 }
 
 void Dispense::taxChanged()

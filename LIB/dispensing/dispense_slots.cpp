@@ -14,13 +14,12 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
-#include <QSqlQuery>
 #include <QTreeWidget>
 
 #include "clock.h"
 #include "dialogseam.h"
+#include "documentflow.h"
 #include "ovedit.h"
-#include "ovlistitem.h"
 #include "pricecategory.h"
 #include "pricelookup.h"
 #include "quantitytext.h"
@@ -32,55 +31,12 @@ bool upperCaseItems()
 {
     return Setting::text(QStringLiteral("/Global/UCaseItems"), QStringLiteral("Yes")) == QLatin1String("Yes");
 }
-
-// A quantity written back into the list: plain, in the locale, keeping its digits.
-QString plainNumber(double value)
-{
-    QLocale locale = utils->locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    QString text = locale.toString(value, 'f', 6);
-    const QString point = locale.decimalPoint();
-    if (text.contains(point)) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(point))
-            text.chop(point.size());
-    }
-    return text;
-}
 } // namespace
 
-DispenseStore::Line Dispense::storeLine(const QTreeWidgetItem* row)
+void Dispense::applySignRule(InvoiceDraft::Store store)
 {
-    DispenseStore::Line line;
-    line.vet = row->text(VetColumn);
-    line.quantity = utils->strNum(row->text(QtyColumn));
-    line.description = row->text(DescriptionColumn);
-    line.price = utils->strNum(row->text(AmountColumn));
-    line.category = row->text(CategoryColumn);
-    line.code = row->text(CodeColumn);
-    line.unit = row->text(UnitColumn);
-    line.date = row->text(DateColumn);
-    line.descriptionAlt = row->text(DescriptionAltColumn);
-    line.unitAlt = row->text(UnitAltColumn);
-    line.discount = utils->strNum(row->text(DiscountColumn));
-    line.tax1 = row->text(Tax1Column);
-    line.tax2 = row->text(Tax2Column);
-    line.batch = row->text(BatchColumn);
-    line.expiry = row->text(ExpiryColumn);
-    return line;
-}
-
-void Dispense::negate(bool positive)
-{
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = list->topLevelItem(i);
-        const double quantity = utils->strNum(row->text(QtyColumn));
-        if (positive ? quantity > 0 : quantity < 0) {
-            row->setText(QtyColumn, plainNumber(-quantity));
-            row->setText(AmountColumn, utils->numStr(-utils->strNum(row->text(AmountColumn)), 2));
-        }
-    }
+    for (int index : draft.applySignRule(store))
+        showLine(index);
 }
 
 void Dispense::saveInvoice()
@@ -97,7 +53,7 @@ void Dispense::processInvoice()
 
 void Dispense::prepareSale()
 {
-    negate(false);
+    applySignRule(InvoiceDraft::Sale);
     utils->setQuoteMode(false);
     quote_pb->setEnabled(false);
     refund_pb->setEnabled(false);
@@ -105,7 +61,7 @@ void Dispense::prepareSale()
 
 void Dispense::refundInvoice()
 {
-    negate(true);
+    applySignRule(InvoiceDraft::Return);
     utils->setReturnMode(true);
     quote_pb->setEnabled(false);
     process_pb->setEnabled(false);
@@ -115,7 +71,7 @@ void Dispense::refundInvoice()
 
 void Dispense::quoteInvoice()
 {
-    negate(false);
+    applySignRule(InvoiceDraft::Quote);
     utils->setQuoteMode(true);
     refund_pb->setEnabled(false);
     process_pb->setEnabled(false);
@@ -157,9 +113,7 @@ bool Dispense::storeInvoice(bool stock, bool saveOnly)
     }
 
     const bool quote = utils->documentMode == 1;
-    QList<DispenseStore::Line> lines;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        lines << storeLine(list->topLevelItem(i));
+    const QList<DispenseStore::Line> lines = draft.storeLines();
 
     DispenseStore::Request request;
     request.account = utils->getAccountNumber();
@@ -191,7 +145,10 @@ bool Dispense::storeInvoice(bool stock, bool saveOnly)
     if (stock && Setting::flag(QStringLiteral("/Global/EnableLabelPrinting"), false))
         printLabels(lines, stored.number);
 
-    const bool done = saveOnly || utils->processInvoice(stored.number, false) != 0;
+    // The document in the mode this store was made for (set by its slot).
+    const bool done = saveOnly
+        || DocumentFlow(utils).invoice(stored.number, false, utils->documentMode).outcome
+            == DocumentFlow::Outcome::Printed;
     if (!done && quote) {
         closeQuote(stored.number, stored.usedEdited);
         return false;
@@ -203,7 +160,7 @@ bool Dispense::storeInvoice(bool stock, bool saveOnly)
     clearPage(false, !pending);
     if (pending)
         setPending(true);
-    list->clear();
+    clearLines();
     recomputeTotal(); // the stored lines are gone from the page: 0.00
     setBusy(false);
     if (done) {
@@ -229,10 +186,11 @@ void Dispense::printLabels(const QList<DispenseStore::Line>& lines, int number)
             continue;
         if (!PriceLookup::printsLabel(line.code.trimmed()))
             continue;
-        utils->printLabel(line.description, QDate::fromString(line.date, QStringLiteral("yyyy-MM-dd")), number, false);
-        const QString text = utils->getLastLabel();
+        const QString text =
+            DocumentFlow(utils).rxLabel(line.description, QDate::fromString(line.date, QStringLiteral("yyyy-MM-dd")),
+                                        number);
         if (!text.isEmpty())
-            added << storeLine(addTextRow(QStringLiteral("Remarks"), text));
+            added << draft.line(addTextRow(QStringLiteral("Remarks"), text));
     }
     if (added.isEmpty())
         return;
@@ -322,26 +280,15 @@ void Dispense::editInvoice()
     editedNumber = number;
 
     // The lines in the order they were stored, above the lines the list holds.
-    QTreeWidgetItem* after = nullptr;
-    for (const DispenseStore::Line& line : stored) {
-        auto* row = new OvListItem(list, after);
-        row->setMultiLinesEnabled(true);
-        const QString columns[ColumnCount] = {line.vet,
-            PriceCategory::isText(line.category) ? QString() : QuantityText::shown(qAbs(line.quantity)), line.description,
-            utils->numStr(qAbs(line.price), 2), line.category, line.code, line.unit, line.date, line.descriptionAlt, line.unitAlt,
-            PriceCategory::isText(line.category) ? QString() : utils->numStr(line.discount, 2), line.tax1, line.tax2, line.batch,
-            line.expiry};
-        for (int c = 0; c < ColumnCount; ++c)
-            row->setText(c, columns[c]);
-        row->setTextAlignment(AmountColumn, Qt::AlignRight | Qt::AlignVCenter);
-        after = row;
-    }
+    for (int i = 0; i < stored.size(); ++i)
+        insertLine(i, InvoiceDraft::takenBack(stored.at(i)));
 
     checkPending();
     recomputeTotal();
-    if (QTreeWidgetItem* last = list->topLevelItem(list->topLevelItemCount() - 1))
-        utils->poleDisplay(
-            last->text(QtyColumn) + QStringLiteral(" x ") + last->text(DescriptionColumn), last->text(AmountColumn));
+    if (!draft.isEmpty()) {
+        const InvoiceDraft::Line& last = draft.line(draft.count() - 1);
+        utils->poleDisplay(last.quantityText + QStringLiteral(" x ") + last.description, utils->numStr(last.price, 2));
+    }
     enableStoreButtons();
 }
 
@@ -349,23 +296,11 @@ void Dispense::pullQuote(int quote)
 {
     const QSignalBlocker quiet(itemEdit);
 
-    struct QuoteLine {
-        double quantity;
-        QString category, code;
-        double discount;
-        QString vet, description;
-    };
-    QList<QuoteLine> lines;
-    {
-        QSqlQuery q;
-        if (!PriceLookup::quoteLines(q, quote)) {
-            utils->showDBError(q);
-            return;
-        }
-        while (q.next())
-            lines << QuoteLine{q.value(0).toDouble(), Utility::storedText(q.value(1)).trimmed(),
-                Utility::storedText(q.value(2)).trimmed(), q.value(3).toDouble(), Utility::storedText(q.value(4)),
-                Utility::storedText(q.value(5))};
+    QList<PriceLookup::QuoteLine> lines;
+    StoreError error;
+    if (!PriceLookup::quoteLines(quote, &lines, &error)) {
+        showReadError(error);
+        return;
     }
 
     // A refused pull takes out only the lines it added.
@@ -374,10 +309,9 @@ void Dispense::pullQuote(int quote)
         before.insert(list->topLevelItem(i));
     const bool wasBusy = busy;
     auto refuse = [&](const QString& text) {
-        for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
-            QTreeWidgetItem* row = list->topLevelItem(i);
-            if (!before.contains(row))
-                delete row;
+        for (int i = draft.count() - 1; i >= 0; --i) {
+            if (!before.contains(list->topLevelItem(i)))
+                removeLine(i);
         }
         clearAll(false);
         recomputeTotal();
@@ -385,7 +319,7 @@ void Dispense::pullQuote(int quote)
         DialogSeam::warning(this, tr("Pull Quote"), text);
     };
 
-    for (const QuoteLine& line : lines) {
+    for (const PriceLookup::QuoteLine& line : lines) {
         if (!selectWord(line.category)) {
             refuse(tr("You do not have enough permissions to pull the selected quote"));
             return;

@@ -240,10 +240,9 @@ DispenseStore::Result DispenseStore::store(const Request& r, const QList<Line>& 
 TxResult DispenseStore::append(int number, int pet, const QList<Line>& lines, bool upperCase)
 {
     return Db::transact([&](DbWork& w) {
-        bool open = false;
-        if (!lockPending(w, number, &open))
-            return false;
-        return insertLines(w, number, pet, lines, upperCase);
+        // The invoice row, then its account and the patient the lines name: an invoice purged
+        // with its client, or a patient merged away, takes no lines.
+        return AccountGuard::holdStoredInvoice(w, number, pet) && insertLines(w, number, pet, lines, upperCase);
     });
 }
 

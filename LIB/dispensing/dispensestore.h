@@ -73,7 +73,9 @@ public:
     // then lowers the stock. A new row takes editedNumber unless that number exists by now.
     static Result store(const Request& request, const QList<Line>& lines);
 
-    // Adds lines to a stored invoice (the remarks rows of Rx labels printed after its store).
+    // Adds lines to a stored invoice (the remarks rows of Rx labels printed after its store),
+    // holding the invoice, its account and the patient (AccountGuard::holdStoredInvoice): an
+    // invoice or patient that another station purged or merged away meanwhile takes nothing.
     static TxResult append(int number, int pet, const QList<Line>& lines, bool upperCase);
 
     // Removes an invoice that is still pending, with its lines (a quote whose preview was

@@ -11,6 +11,7 @@
 #include "accounthistory.h"
 #include "clock.h"
 #include "dialogseam.h"
+#include "ledgercode.h"
 #include "ovlistitem.h"
 #include "utility.h"
 
@@ -83,7 +84,7 @@ void Invoice::doHistoryPeriod(int account)
         if (text == amountTexts.constEnd())
             text = amountTexts.insert(shown, utils->numStr(shown, 2));
         item->setText(2, *text);
-        if (row.code == QLatin1String("I") && row.crossRef != 0)
+        if (LedgerCode::is(row.code, LedgerCode::Invoice) && row.crossRef != 0)
             item->setText(3, QString::number(row.crossRef));
         if (place.voided) {
             item->setAltVisual(1);

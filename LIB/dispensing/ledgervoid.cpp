@@ -5,6 +5,7 @@
 
 #include "accountguard.h"
 #include "dispensestore.h"
+#include "ledgerrules.h"
 #include "storedtext.h"
 
 namespace {
@@ -13,23 +14,31 @@ namespace {
 bool markVoid(DbWork& w, LedgerVoid::Kind kind, int number, bool* changed)
 {
     int rows = 0;
-    if (!w.exec(QStringLiteral("UPDATE Journal SET Description='%1' WHERE MyNumber=? AND Description='%2'")
-                    .arg(LedgerVoid::voidCode(kind), LedgerVoid::liveCode(kind)),
-            {number}, &rows))
+    const LedgerCode::Code live = LedgerVoid::live(kind);
+    if (!w.exec(QStringLiteral("UPDATE Journal SET Description=%1 WHERE MyNumber=? AND %2")
+                    .arg(LedgerRules::literal(LedgerCode::voided(live)), LedgerRules::is(live)),
+                {number}, &rows))
         return false;
     *changed = rows > 0;
     return true;
 }
 } // namespace
 
+LedgerCode::Code LedgerVoid::live(Kind kind)
+{
+    return kind == InvoiceDocument ? LedgerCode::Invoice
+        : kind == ReturnDocument   ? LedgerCode::Return
+                                   : LedgerCode::Receipt;
+}
+
 QString LedgerVoid::liveCode(Kind kind)
 {
-    return kind == InvoiceDocument ? QStringLiteral("I") : kind == ReturnDocument ? QStringLiteral("RF") : QStringLiteral("R");
+    return LedgerCode::text(live(kind));
 }
 
 QString LedgerVoid::voidCode(Kind kind)
 {
-    return kind == InvoiceDocument ? QStringLiteral("VI") : kind == ReturnDocument ? QStringLiteral("VF") : QStringLiteral("VR");
+    return LedgerCode::text(LedgerCode::voided(live(kind)));
 }
 
 TxResult LedgerVoid::voidWithStock(Kind kind, int number)
@@ -51,6 +60,14 @@ TxResult LedgerVoid::voidWithStock(Kind kind, int number)
             return false;
         if (!changed)
             return w.abort();
+        // A voided invoice is paid by nobody: a receipt that paid it no longer names it, and
+        // its money stays on the account as credit (as the balance, which leaves the voided row
+        // out, already shows).
+        if (kind == InvoiceDocument
+            && !w.exec(QStringLiteral(
+                           "UPDATE Journal SET CrossRef=0 WHERE MyNumber=? AND Description=? AND AccountNumber=?"),
+                       {number, voidCode(kind), account}))
+            return false;
         QSqlQuery items;
         if (!w.exec(items, QStringLiteral("SELECT Category,Code,Quantity FROM InvoiceItem WHERE InvoiceNumber=?"), {number}))
             return false;
@@ -72,8 +89,10 @@ TxResult LedgerVoid::voidReceipt(int number)
     return Db::transact([&](DbWork& w) {
         // The receipt's ledger row, locked, names the account whose rows it paid.
         QSqlQuery row;
-        if (!w.exec(row, w.forUpdate(QStringLiteral("SELECT AccountNumber FROM Journal WHERE MyNumber=? AND Description='R'")),
-                {number}))
+        if (!w.exec(row,
+                    w.forUpdate(QStringLiteral("SELECT AccountNumber FROM Journal WHERE MyNumber=? AND ")
+                                + LedgerRules::is(LedgerCode::Receipt)),
+                    {number}))
             return false;
         QList<int> accounts;
         while (row.next()) {
@@ -93,9 +112,9 @@ TxResult LedgerVoid::voidReceipt(int number)
         if (!changed)
             return w.abort();
         for (const int account : accounts) {
-            if (!w.exec(QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE AccountNumber=? AND CrossRef=? "
-                                       "AND (Description='I' OR Description='IA')"),
-                    {account, number}))
+            if (!w.exec(QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE AccountNumber=? AND CrossRef=? AND ")
+                            + LedgerRules::charge(),
+                        {account, number}))
                 return false;
         }
         return true;

@@ -4,7 +4,8 @@
 // "VI", "RF" "VF", "R" "VR"); balances leave such rows out. Voiding an invoice or a return also
 // puts its lines' quantities back into the price lists (an invoice's lines return to stock, a
 // return's negative lines take the goods out again); voiding a receipt reopens the rows it paid
-// (their CrossRef back to 0).
+// (their CrossRef back to 0). A voided invoice keeps no link to the receipt that paid it: that
+// payment is credit on the account, which the statement and the payment page show as such.
 //
 // Each void is one transaction of the transaction layer: the ledger row first (the conditional
 // statement that changes the code: it changes a row only while the document is still live, so
@@ -16,18 +17,21 @@
 #define LEDGERVOID_H
 
 #include "dbtransaction.h"
+#include "ledgercode.h"
 
 class LedgerVoid {
 public:
     enum Kind { InvoiceDocument, ReturnDocument, ReceiptDocument };
 
     // The Journal code of a live document of the kind, and its void code.
+    static LedgerCode::Code live(Kind kind);
     static QString liveCode(Kind kind);
     static QString voidCode(Kind kind);
 
-    // Voids the invoice or return `number`: the code, then every line's quantity back into its
-    // price list (the nine price-list tables; notes, remarks and unknown words are passed
-    // over). Committed when it was voided, Aborted when it was not live.
+    // Voids the invoice or return `number`: the code (an invoice's link to a receipt cleared),
+    // then every line's quantity back into its price list (the nine price-list tables; notes,
+    // remarks and unknown words are passed over). Committed when it was voided, Aborted when it
+    // was not live.
     static TxResult voidWithStock(Kind kind, int number);
 
     // Voids the receipt `number` and reopens the "I" and "IA" rows of its account that it paid.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "dbreconnect.h"
+#include "ledgerrules.h"
 
 qint64 Money::truncate6(double value)
 {
@@ -16,9 +17,29 @@ qint64 Money::truncate6(double value)
     return (point < 0 ? text : text.left(point)).toLongLong();
 }
 
+namespace {
+// A double written with six decimals, cut downwards (floor) or upwards (ceiling) to a whole
+// number: "-99.500000" gives -100 downwards and -99 upwards.
+qint64 cut6(double value, bool down)
+{
+    const QString text = QString::number(value, 'f', 6);
+    const int point = text.indexOf(QLatin1Char('.'));
+    const qint64 whole = (point < 0 ? text : text.left(point)).toLongLong();
+    const bool fraction = point >= 0 && text.mid(point + 1) != QLatin1String("000000");
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (fraction && down && negative)
+        return whole - 1;
+    if (fraction && !down && !negative)
+        return whole + 1;
+    return whole;
+}
+} // namespace
+
 qint64 Money::cents(double amount, bool halfDown)
 {
-    return truncate6(amount * 100.0 + (halfDown ? -0.5 : 0.5));
+    // Half a cent added and the cents cut downwards, or subtracted and cut upwards: an amount
+    // of whole cents stays itself whatever its sign (-1.00 is -100 cents).
+    return halfDown ? cut6(amount * 100.0 - 0.5, false) : cut6(amount * 100.0 + 0.5, true);
 }
 
 double Money::roundCents(double amount, bool halfDown)
@@ -83,14 +104,7 @@ namespace {
 // The rows a balance counts.
 QString balanceCondition(bool withInterest)
 {
-    // Codes are compared with != rather than LIKE: Description is CHAR(2), and PostgreSQL keeps
-    // the blank that pads "Q" to two characters when it matches a pattern.
-    QString sql;
-    if (!withInterest)
-        sql += QStringLiteral(" AND Description != 'IA'");
-    sql += QStringLiteral(" AND Description != 'Q' AND Description != 'VF' AND Description != 'VR'"
-                          " AND Description != 'VI'");
-    return sql;
+    return QStringLiteral(" AND ") + LedgerRules::countsInBalance(QString(), withInterest);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 // Money arithmetic of the suite: cents, tax, the amount without tax, cash rounding and the
-// account balance statement. Plain functions over doubles, without the database or widgets;
+// account balance statement (the ledger's codes and rules beside it: ledgercode.h,
+// ledgerrules.h). Plain functions over doubles, without the database or widgets;
 // the Utility object's money operations are thin wrappers over these.
 //
 // Amounts are doubles in currency units of which two decimals count. A double cannot hold most
@@ -23,8 +24,9 @@ class Money
 public:
     // A double cut towards zero after it is written with six decimals.
     static qint64 truncate6(double value);
-    // Whole cents: amount × 100 plus half a cent, cut towards zero. halfDown subtracts the half
-    // cent instead, which rounds negative amounts half away from zero (return mode).
+    // Whole cents, the nearest, a half cent up: amount × 100 plus half a cent, cut downwards.
+    // halfDown subtracts the half cent and cuts upwards instead, a half cent down, which rounds
+    // negative amounts half away from zero (return mode). Whole cents stay as they are.
     static qint64 cents(double amount, bool halfDown = false);
     // The amount rounded to cents as above, in currency units.
     static double roundCents(double amount, bool halfDown = false);
@@ -47,8 +49,9 @@ public:
     // amount's sign. A whole total is left alone and gives 0; step 0 gives 0.
     static double cashRounding(double* amount, double step, bool returnMode);
 
-    // The balance statement of an account: one bound value, the account number. Quotes and
-    // voided rows never count; interest rows ("IA") only when withInterest is true.
+    // The balance statement of an account: one bound value, the account number. The rows are
+    // those that count in the balance (LedgerRules::countsInBalance): quotes and voided rows
+    // never count; interest rows ("IA") only when withInterest is true.
     static QString balanceStatement(bool withInterest);
     // The same balances of several accounts in one statement: as many bound values as accounts,
     // the account numbers; one row (AccountNumber, sum) per account that has a counted row.

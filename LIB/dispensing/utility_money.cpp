@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "dbreconnect.h"
+#include "ledgerrules.h"
 #include "money.h"
 
 double Utility::calcTax(double amount, double rate)
@@ -55,7 +56,8 @@ double Utility::getBalBF(int account, int invoice)
 {
     const double balance = getBalBF(account, true);
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Amount,Rounding FROM Journal WHERE AccountNumber=? AND Description='I' AND MyNumber=?"));
+    query.prepare(QStringLiteral("SELECT Amount,Rounding FROM Journal WHERE AccountNumber=? AND ")
+                  + LedgerRules::is(LedgerCode::Invoice) + QStringLiteral(" AND MyNumber=?"));
     query.addBindValue(account);
     query.addBindValue(invoice);
     if (!query.exec()) {

@@ -2,6 +2,7 @@
 
 #include "accountguard.h"
 #include "dbreconnect.h"
+#include "ledgerrules.h"
 #include "money.h"
 #include "storedtext.h"
 
@@ -171,8 +172,8 @@ bool ClientDocuments::ownPosting(int number, int account, double* amount)
 {
     QSqlQuery own;
     if (!Db::select(own,
-                    QStringLiteral(
-                        "SELECT Amount-Rounding FROM Journal WHERE MyNumber=? AND Description='R' AND AccountNumber=?"),
+                    QStringLiteral("SELECT Amount-Rounding FROM Journal WHERE MyNumber=? AND ")
+                        + LedgerRules::is(LedgerCode::Receipt) + QStringLiteral(" AND AccountNumber=?"),
                     {number, account})
         || !own.next())
         return false;
@@ -200,8 +201,13 @@ bool ClientDocuments::labelClient(QSqlQuery& query, int account)
                       {account});
 }
 
-bool ClientDocuments::recordLabel(QSqlQuery& query, const QDate& date, const QString& text, int invoice)
+TxResult ClientDocuments::recordLabel(const QDate& date, const QString& text, int invoice)
 {
-    return Db::select(query, QStringLiteral("INSERT INTO Labels (MyDate, Description, InvoiceNumber) VALUES (?, ?, ?)"),
+    return Db::transact([&](DbWork& w) {
+        // The invoice, its account and patient held: a label never names an invoice that another
+        // station purged meanwhile.
+        return AccountGuard::holdStoredInvoice(w, invoice)
+            && w.exec(QStringLiteral("INSERT INTO Labels (MyDate, Description, InvoiceNumber) VALUES (?, ?, ?)"),
                       {date.toString(QStringLiteral("yyyy-MM-dd")), text, invoice});
+    });
 }

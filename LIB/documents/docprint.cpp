@@ -218,11 +218,15 @@ void DocPrint::parseXml(QString& xml, bool customForm)
     qrImageBase64.clear();
     this->customForm = customForm;
     autoDone = false;
+    sendTried = false;
     setResult(0);
     if (!concatDocuments) {
         comboBox1->setCurrentIndex(0);
         updatePrinters();
     }
+    // Each document has the preview's own caption: the address of a client mailed before
+    // (shown while that mail went out) never stands over another client's document.
+    setWindowTitle(DocPrintGui::tr("Preview"));
 
     QString text = xml;
     static const QRegularExpression bareAmpersand(QStringLiteral("&(?!\\b(amp|lt|gt)\\b;)"));

@@ -59,6 +59,10 @@ public:
     QString currentDocumentType() const { return documentType; }
     QString currentJobName() const { return jobName; }
     QString currentTitle() const { return documentTitle; }
+    // True once the document read last was sent to a printer or a mail server, or an attempt
+    // was made, whatever came of it (a printer that would not start counts; a print dialog
+    // that was cancelled does not): its receipt then stands.
+    bool outputTried() const { return sendTried; }
 
 public slots:
     void mode_activated(int index) override;
@@ -124,6 +128,7 @@ protected:
     QDomDocument document;                // keeps documentRoot's tree
     bool documentValid = false;           // the last parseXml read an orlenda document
     bool autoDone = false;                // the automatic action finished the document
+    bool sendTried = false;               // printing or mailing was tried (outputTried())
     bool qrOn = false;                    // a payment QR was made for the current slip
     bool runningModal = false;            // exec() is inside the dialog's own modal loop
     QString previewSource;                // the rich text last shown in the preview

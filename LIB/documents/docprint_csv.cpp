@@ -60,13 +60,35 @@ bool DocPrint::exportToCSV(QString type, QDomElement root, bool customForm)
             return false;
     }
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::System);
-    out << text;
-    out.flush();
-    // A short write (full disk) is a failed export, not a written file.
-    return out.status() == QTextStream::Ok && file.flush() && file.error() == QFileDevice::NoError;
+    // The file is written beside the target under a temporary owner-only name and replaces it
+    // only when whole: a full disk or a failed write keeps the earlier file as it was, and the
+    // user is told why.
+    QString tempName;
+    QString reason;
+    const int fd = Paths::createReplacement(fileName, &tempName, &reason);
+    QFile file;
+    bool written = fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+    if (fd >= 0 && !written)
+        reason = file.errorString();
+    if (written) {
+        QTextStream out(&file);
+        out.setEncoding(QStringConverter::System);
+        out << text;
+        out.flush();
+        // A short write (full disk) is a failed export, not a written file.
+        written = out.status() == QTextStream::Ok && file.flush() && file.error() == QFileDevice::NoError;
+        if (!written)
+            reason = file.errorString();
+        file.close();
+    }
+    if (written)
+        written = Paths::commitReplacement(fd, tempName, fileName, &reason);
+    else if (fd >= 0)
+        Paths::discardReplacement(fd, tempName);
+    if (!written)
+        DialogSeam::warning(this, tr("Clinova CSV Export"),
+                            DialogSeam::plainText(tr("%1 could not be written: %2\nA file of that name that was there "
+                                                     "before is kept as it was.")
+                                                      .arg(fileName, reason)));
+    return written;
 }

@@ -39,6 +39,7 @@ void DocPrint::emailPage()
         processDocument(documentType, documentRoot, customForm);
     }
 
+    sendTried = true; // the mail goes out, whether or not the server takes it
     if (sendMail(mailBody(mailHtml()))) {
         done(1);
         return;

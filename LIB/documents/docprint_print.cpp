@@ -109,6 +109,8 @@ bool DocPrint::printOutPage()
         if (printer->printerName() != before)
             chosen = printer->printerName().toLocal8Bit();
     }
+    // From here the document goes to a printer or a file, whether or not it gets there.
+    sendTried = true;
 
     if (dialogShown && slip && !printer->outputFileName().isEmpty()) {
         const QString fileName = printer->outputFileName();

@@ -3,6 +3,7 @@
 #include <QSqlError>
 
 #include "dbreconnect.h"
+#include "ledgerrules.h"
 #include "storedtext.h"
 
 namespace {
@@ -73,8 +74,9 @@ bool InvoiceLines::ofPatientProcessed(QSqlQuery& query, int pet, Kind kind, bool
                                       : QStringLiteral("t.MyDate DESC, t.InvoiceNumber DESC, t.MyNumber ASC");
     return read(query,
                 QStringLiteral("SELECT %1 FROM InvoiceItem t WHERE %2 AND EXISTS (SELECT 1 FROM Journal j WHERE "
-                               "j.MyNumber=t.InvoiceNumber AND j.Description='I') ORDER BY %3")
-                    .arg(QLatin1String(columns), patientCondition(kind), order),
+                               "j.MyNumber=t.InvoiceNumber AND %4) ORDER BY %3")
+                    .arg(QLatin1String(columns), patientCondition(kind), order,
+                         LedgerRules::is(LedgerCode::Invoice, QStringLiteral("j"))),
                 {pet}, lines);
 }
 

@@ -57,9 +57,13 @@ void Utility::printLabel(QString text, QDate date, int invoice, bool reprint)
     }
 
     if (invoice != 0 && !reprint) {
-        QSqlQuery record;
-        if (!ClientDocuments::recordLabel(record, date, lastLabel->TextEdit1->toPlainText(), invoice) && showDBError(record))
+        const TxResult recorded = ClientDocuments::recordLabel(date, lastLabel->TextEdit1->toPlainText(), invoice);
+        if (!recorded.committed()) {
+            // Not recorded, so not printed, and no remarks line follows it into the invoice.
+            showTxError(recorded);
+            lastLabel->TextEdit1->clear();
             return;
+        }
     }
 
     const QImage image = lastLabel->createLabelImage(invoice);

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "dbreconnect.h"
+#include "accountguard.h"
 #include "storedtext.h"
 
 namespace {
@@ -72,6 +73,10 @@ TxResult ImageRecords::store(const NewPicture& picture, qint64* id)
     qint64 newId = -1;
     const TxResult result = Db::transact([&](DbWork& w) {
         newId = -1;
+        // The client and, for a patient picture, the patient, held against a merge or purge at
+        // another station.
+        if (!AccountGuard::hold(w, picture.account, client ? 0 : picture.pet))
+            return false;
         if (!w.exec(QStringLiteral("INSERT INTO Images (PetNumber, DateDone, ImageType, Remarks, Image, AccountNumber) "
                                    "VALUES (?, ?, ?, ?, ?, ?)"),
                     {client ? 0 : picture.pet, picture.date, QString(picture.kind), picture.remarks.trimmed(),

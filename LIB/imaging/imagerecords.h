@@ -51,8 +51,10 @@ struct NewPicture {
     QByteArray full;       // image text
 };
 
-// Stores the record, then its chunks, in one transaction: all of it or nothing. An ImageBlobs
-// row already carrying the new id is removed first. *id gets the new id when committed. A text
+// Stores the record, then its chunks, in one transaction: all of it or nothing. The picture's
+// client (and patient) is held first (AccountGuard): one that another station merged or purged
+// meanwhile refuses with the guard's message. An ImageBlobs row already carrying the new id is
+// removed first. *id gets the new id when committed. A text
 // longer than maxText is refused before anything is written.
 TxResult store(const NewPicture& picture, qint64* id = nullptr);
 

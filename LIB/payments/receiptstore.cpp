@@ -5,13 +5,21 @@
 
 #include "accountguard.h"
 #include "dbreconnect.h"
+#include "ledgerrules.h"
 #include "money.h"
+#include "numbertext.h"
 #include "storedtext.h"
 
 namespace {
 QString text(const QVariant& v)
 {
     return Db::storedText(v).trimmed();
+}
+
+// An amount of two decimals (a payment, a ledger row's money) as whole cents, of either sign.
+qint64 wholeCents(double amount)
+{
+    return qRound64(amount * 100.0);
 }
 } // namespace
 
@@ -31,7 +39,14 @@ QList<ReceiptStore::OpenRow> ReceiptStore::covered(const QList<OpenRow>& rows, d
     return paid;
 }
 
-ReceiptStore::Result ReceiptStore::store(const Request& r)
+QString ReceiptStore::paidElsewhereText()
+{
+    return QCoreApplication::translate("Receipt",
+                                       "An invoice of this payment was paid at another station meanwhile; "
+                                       "nothing was stored; the account is shown again.");
+}
+
+ReceiptStore::Result ReceiptStore::store(const Request& r, QSqlDatabase db)
 {
     const QVariantList amounts{Money::sqlAmount(r.cash),     Money::sqlAmount(r.cheque),
                                Money::sqlAmount(r.card),     Money::sqlAmount(r.eft),
@@ -39,25 +54,58 @@ ReceiptStore::Result ReceiptStore::store(const Request& r)
     const double paid = Money::nearestCents(Money::nearestCents(r.cash) + Money::nearestCents(r.cheque)
                                             + Money::nearestCents(r.card) + Money::nearestCents(r.eft)
                                             + Money::nearestCents(r.discount) + Money::nearestCents(r.badDebt));
+    // Each row once, by its own code and number.
+    QList<OpenRow> links;
+    for (const OpenRow& link : r.links) {
+        bool twice = false;
+        for (const OpenRow& earlier : links)
+            twice = twice || (earlier.code == link.code && earlier.number == link.number);
+        if (!twice)
+            links << link;
+    }
     Result result;
-    result.tx = Db::transact([&](DbWork& w) {
+    const auto body = [&](DbWork& w) {
         result.number = -1;
-        // 1. The open rows it pays, each while still open.
-        QList<OpenRow> open;
-        for (const OpenRow& link : r.links) {
+        result.linksChanged = false;
+        // 1. The open rows it pays, locked, each still open as the page read it; their
+        // amounts as the ledger holds them.
+        qint64 linked = 0;
+        qint64 largest = 0;
+        bool missing = false;
+        for (const OpenRow& link : links) {
             bool ok = false;
             bool found = false;
-            w.value(w.forUpdate(QStringLiteral("SELECT MyNumber FROM Journal WHERE AccountNumber=? AND Description=? "
-                                               "AND MyNumber=? AND CrossRef=0")),
-                    {r.account, link.code, link.number}, &ok, &found);
+            const QVariant due =
+                w.value(w.forUpdate(QStringLiteral(
+                            "SELECT Amount-Rounding FROM Journal WHERE AccountNumber=? AND Description=? "
+                            "AND MyNumber=? AND CrossRef=0")),
+                        {r.account, link.code, link.number}, &ok, &found);
             if (!ok)
                 return false;
-            if (found)
-                open << link;
+            if (!found) {
+                // Paid (or voided) at another station since the page read it, or moved away
+                // with its account (which the account's check below tells).
+                missing = true;
+                continue;
+            }
+            const qint64 cents = wholeCents(due.toDouble());
+            linked += cents;
+            largest = qMax(largest, cents);
         }
         // 2. The account.
         if (!AccountGuard::hold(w, r.account))
             return false;
+        if (missing) {
+            result.linksChanged = true;
+            return w.fail(QCoreApplication::translate("Receipt", "Clinova - Receipt"), paidElsewhereText());
+        }
+        // A payment settles no more than it pays, row by row and in all.
+        if (!links.isEmpty() && (largest > wholeCents(paid) || linked > wholeCents(paid)))
+            return w.fail(QCoreApplication::translate("Receipt", "Clinova - Receipt"),
+                          QCoreApplication::translate("Receipt",
+                                                      "The invoices this payment would settle come to %1, "
+                                                      "more than the payment of %2; nothing was stored.")
+                              .arg(NumberText::numStr(linked / 100.0, 2), NumberText::numStr(paid, 2)));
 
         // A number held from a withdrawn receipt, unless another receipt took it meanwhile.
         int given = -1;
@@ -69,7 +117,8 @@ ReceiptStore::Result ReceiptStore::store(const Request& r)
                 return false;
             bool posted = false;
             if (!taken) {
-                w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND (Description='R' OR Description='VR')"),
+                w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND ")
+                            + LedgerRules::receiptPosting(),
                         {r.heldNumber}, &ok, &posted);
                 if (!ok)
                     return false;
@@ -107,47 +156,54 @@ ReceiptStore::Result ReceiptStore::store(const Request& r)
         insert.finish();
 
         // The posting: the account's balance falls by what was paid.
-        if (!w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Satellite, MyNumber) "
-                                   "VALUES (?, 'R', ?, ?, ?, ?)"),
+        if (!w.exec(QStringLiteral(
+                        "INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Satellite, MyNumber) "
+                        "VALUES (?, %1, ?, ?, ?, ?)")
+                        .arg(LedgerRules::literal(LedgerCode::Receipt)),
                     {r.account, r.today, Money::sqlAmount(Money::nearestCents(-paid)),
                      r.satellite ? QStringLiteral("Y") : QStringLiteral("N"), number}))
             return false;
 
         // The links, each only by its own code and number and only while open.
-        if (!open.isEmpty()) {
+        if (!links.isEmpty()) {
             QSqlQuery update(w.database());
             if (!w.prepare(update, QStringLiteral("UPDATE Journal SET CrossRef=? WHERE AccountNumber=? AND Description=? "
                                                   "AND MyNumber=? AND CrossRef=0")))
                 return false;
-            for (const OpenRow& link : open)
+            for (const OpenRow& link : links)
                 if (!w.run(update, {number, r.account, link.code, link.number}))
                     return false;
         }
         result.number = number;
         return true;
-    });
+    };
+    result.tx = Db::transact(body, db);
     if (!result.tx.committed())
         result.number = -1;
     return result;
 }
 
-TxResult ReceiptStore::withdraw(int number, bool* kept)
+TxResult ReceiptStore::withdraw(int number, bool* kept, QSqlDatabase db)
 {
     *kept = false;
-    return Db::transact([&](DbWork& w) {
+    const auto body = [&](DbWork& w) {
         *kept = false;
         QSqlQuery row(w.database());
         row.setForwardOnly(true);
-        if (!w.exec(row, w.forUpdate(QStringLiteral("SELECT AccountNumber, Description, Status FROM Journal WHERE MyNumber=? "
-                                                    "AND (Description='R' OR Description='VR')")),
+        if (!w.exec(row,
+                    w.forUpdate(
+                        QStringLiteral("SELECT AccountNumber, Description, Status FROM Journal WHERE MyNumber=? AND ")
+                        + LedgerRules::receiptPosting()),
                     {number}))
             return false;
         int account = -1;
         bool standing = false;
         while (row.next()) {
             account = row.value(0).toInt();
-            // Voided, or taken into a cash-up: the receipt is part of the books now.
-            if (text(row.value(1)) != QLatin1String("R") || text(row.value(2)) == QLatin1String("P"))
+            // Voided, or read by a cash-up (held by a running one, "U", or taken into a finished
+            // one, "P"): the receipt is part of the books now. A fresh posting has no status.
+            if (!LedgerCode::is(text(row.value(1)), LedgerCode::Receipt)
+                || !LedgerCode::is(text(row.value(2)), LedgerCode::Open))
                 standing = true;
         }
         row.finish();
@@ -158,14 +214,17 @@ TxResult ReceiptStore::withdraw(int number, bool* kept)
         if (account != -1) {
             if (AccountGuard::lock(w, account) == AccountGuard::Error)
                 return false;
-            if (!w.exec(QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE AccountNumber=? AND CrossRef=? "
-                                       "AND (Description='I' OR Description='IA')"),
+            if (!w.exec(QStringLiteral("UPDATE Journal SET CrossRef=0 WHERE AccountNumber=? AND CrossRef=? AND ")
+                            + LedgerRules::charge(),
                         {account, number})
-                || !w.exec(QStringLiteral("DELETE FROM Journal WHERE MyNumber=? AND Description='R'"), {number}))
+                || !w.exec(QStringLiteral("DELETE FROM Journal WHERE MyNumber=? AND ")
+                               + LedgerRules::is(LedgerCode::Receipt),
+                           {number}))
                 return false;
         }
         return w.exec(QStringLiteral("DELETE FROM Receipt WHERE MyNumber=?"), {number});
-    });
+    };
+    return Db::transact(body, db);
 }
 
 TxResult ReceiptStore::post(int number, bool satellite, bool* found)
@@ -192,7 +251,7 @@ TxResult ReceiptStore::post(int number, bool satellite, bool* found)
             return false;
         bool ok = false;
         bool posted = false;
-        w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND (Description='R' OR Description='VR')"),
+        w.value(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND ") + LedgerRules::receiptPosting(),
                 {number}, &ok, &posted);
         if (!ok)
             return false;
@@ -201,8 +260,10 @@ TxResult ReceiptStore::post(int number, bool satellite, bool* found)
         const QString day = date.typeId() == QMetaType::QDate || date.typeId() == QMetaType::QDateTime
             ? date.toDate().toString(QStringLiteral("yyyy-MM-dd"))
             : text(date).left(10);
-        return w.exec(QStringLiteral("INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Satellite, MyNumber) "
-                                     "VALUES (?, 'R', ?, ?, ?, ?)"),
+        return w.exec(QStringLiteral(
+                          "INSERT INTO Journal (AccountNumber, Description, MyDate, Amount, Satellite, MyNumber) "
+                          "VALUES (?, %1, ?, ?, ?, ?)")
+                          .arg(LedgerRules::literal(LedgerCode::Receipt)),
                       {account, day, Money::sqlAmount(Money::nearestCents(-paid)),
                        satellite ? QStringLiteral("Y") : QStringLiteral("N"), number});
     });
@@ -213,8 +274,8 @@ bool ReceiptStore::openRows(int account, QList<OpenRow>* rows, StoreError* error
     QSqlQuery query;
     query.setForwardOnly(true);
     if (!Db::select(query,
-                    QStringLiteral("SELECT MyNumber, (Amount-Rounding), Description FROM Journal WHERE AccountNumber=? "
-                                   "AND (Description='I' OR Description='IA') AND CrossRef=0"),
+                    QStringLiteral("SELECT MyNumber, (Amount-Rounding), Description FROM Journal WHERE AccountNumber=? AND ")
+                        + LedgerRules::open(),
                     {account}))
         return StoreError::of(query, error);
     while (query.next()) {
@@ -237,8 +298,9 @@ bool ReceiptStore::referenceTaken(const QString& payRef, bool* ok, StoreError* e
     const bool ran =
         Db::select(query,
                    QStringLiteral("SELECT Receipt.MyNumber FROM Receipt WHERE Receipt.PayRef=? AND EXISTS (SELECT 1 "
-                                  "FROM Journal WHERE Journal.MyNumber=Receipt.MyNumber AND Journal.Description='R' "
-                                  "AND Journal.AccountNumber=Receipt.AccountNumber)"),
+                                  "FROM Journal WHERE Journal.MyNumber=Receipt.MyNumber AND ")
+                       + LedgerRules::is(LedgerCode::Receipt, QStringLiteral("Journal"))
+                       + QStringLiteral(" AND Journal.AccountNumber=Receipt.AccountNumber)"),
                    {payRef});
     if (ok)
         *ok = ran;
@@ -252,8 +314,7 @@ bool ReceiptStore::isPosted(int number, bool* ok)
     QSqlQuery q;
     q.setForwardOnly(true);
     const bool ran = Db::select(
-        q, QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND (Description='R' OR Description='VR')"),
-        {number});
+        q, QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND ") + LedgerRules::receiptPosting(), {number});
     if (ok)
         *ok = ran;
     return ran && q.next();
@@ -298,7 +359,6 @@ int ReceiptStore::clearUnposted()
 QString ReceiptStore::postedCondition(const QString& alias)
 {
     return QStringLiteral("EXISTS (SELECT 1 FROM Journal WHERE Journal.MyNumber=%1.MyNumber AND "
-                          "Journal.AccountNumber=%1.AccountNumber AND (Journal.Description='R' OR "
-                          "Journal.Description='VR'))")
-        .arg(alias);
+                          "Journal.AccountNumber=%1.AccountNumber AND %2)")
+        .arg(alias, LedgerRules::receiptPosting(QStringLiteral("Journal")));
 }

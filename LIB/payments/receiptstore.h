@@ -1,7 +1,7 @@
 // Storing a payment taken at reception: the whole write of a receipt without widgets or dialogs,
 // as DispenseStore is for sales. The payment page collects the tender and the selected rows,
-// calls store(), shows the receipt document and, when the document is closed without printing,
-// withdraw() takes the payment back.
+// calls store(), shows the receipt document and, when the document is closed before any attempt
+// to print it, withdraw() takes the payment back.
 //
 // One transaction writes everything of a payment: the Receipt row, its ledger row "R" (the
 // negative of the six amounts) and the links (CrossRef) of the open "I"/"IA" rows it pays. So
@@ -13,6 +13,18 @@
 // Owner row of the account (AccountGuard: a merged or purged account refuses the payment), then
 // the inserts.
 //
+// The links act on rows the page read earlier, so the store checks them in its transaction and
+// refuses the whole payment, whatever its caller computed:
+//   - a row no longer open as read (paid or voided at another station meanwhile): the message
+//     paidElsewhereText(), Result::linksChanged set, and the page shows the account anew;
+//   - rows whose money (as the ledger holds it) comes to more than the payment, one of them or
+//     all together: a payment never settles more than it pays.
+// A payment on account (no links) is stored as it is.
+//
+// A payment leaves the books only by a void: withdraw() takes back a receipt whose document
+// was closed before any attempt to print it, and refuses one that a cash-up has read (held by a
+// running cash-up, Journal Status "U", or taken into a finished one, "P") or that was voided.
+//
 // A Receipt row without a ledger row "R" or "VR" can only be a leftover of an older version that
 // posted after the preview and was killed during it: clearUnposted() removes such rows (every
 // reception station does at start-up), and every reader counts a receipt only with its posting
@@ -21,6 +33,7 @@
 #define RECEIPTSTORE_H
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 
 #include "dbtransaction.h"
@@ -66,17 +79,22 @@ public:
     struct Result {
         TxResult tx;
         int number = -1;
+        bool linksChanged = false; // a row to link was paid or voided elsewhere: nothing stored
         bool committed() const { return tx.committed(); }
     };
 
-    // Row, posting and links in one transaction. Failed with AccountGuard's message when the
-    // account is gone; nothing is stored then.
-    static Result store(const Request& request);
+    // Row, posting and links in one transaction (on db, the station's connection). Failed with
+    // AccountGuard's message when the account is gone, with paidElsewhereText() when a row to
+    // link is no longer open, and with its own message when the links come to more than the
+    // payment; nothing is stored then.
+    static Result store(const Request& request, QSqlDatabase db = QSqlDatabase::database());
+    // "An invoice of this payment was paid at another station meanwhile; ..."
+    static QString paidElsewhereText();
 
-    // The document of a new receipt was closed without printing: its row, its posting and its
-    // links go, in one transaction. A receipt that a cash-up took in meanwhile, or that was
-    // voided, stays (*kept true, Aborted).
-    static TxResult withdraw(int number, bool* kept);
+    // The document of a new receipt was closed without any attempt to print it: its row, its
+    // posting and its links go, in one transaction. A receipt that a cash-up has read (running
+    // or finished), or that was voided, stays (*kept true, Aborted).
+    static TxResult withdraw(int number, bool* kept, QSqlDatabase db = QSqlDatabase::database());
 
     // Posts a Receipt row stored without its ledger row (the order of older versions, kept for
     // rows stored that way): the row's account is held, the "R" row inserted unless it exists.

@@ -3,16 +3,16 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "dbtransaction.h"
+#include "ledgerrules.h"
 #include "quantitytext.h"
 #include "reportreader.h"
 #include "reportxml.h"
 #include "storedtext.h"
 
 namespace {
-const QString notQuoteOrVoid = QStringLiteral(
-    " AND Journal.Description<>'Q' AND Journal.Description<>'VF' AND Journal.Description<>'VI'"
-    " AND Journal.Description<>'VR'");
-const QString invoiceOrReturn = QStringLiteral(" AND (Journal.Description='I' OR Journal.Description='RF')");
+const QString notQuoteOrVoid = QStringLiteral(" AND ") + LedgerRules::countsInBalance(QStringLiteral("Journal"));
+const QString invoiceOrReturn = QStringLiteral(" AND ") + LedgerRules::sale(QStringLiteral("Journal"));
 
 qint64 key(const QVariant& value)
 {
@@ -27,6 +27,14 @@ CashUpQueries::CashUpQueries(ReportReader& run, const Selection& selection)
 {
 }
 
+bool CashUpQueries::holdReceipts(DbWork& w, const QDate& day)
+{
+    return w.exec(QStringLiteral("UPDATE Journal SET Status=? WHERE ") + LedgerRules::is(LedgerCode::Receipt)
+                      + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("MyDate"))
+                      + QStringLiteral(" AND ") + LedgerRules::markable() + QStringLiteral(" AND Status<>?"),
+                  QVariantList{heldStatus()} + DateRange::day(day).values() + QVariantList{heldStatus()});
+}
+
 const QStringList& CashUpQueries::saleCategories()
 {
     static const QStringList words{QStringLiteral("Goods"),      QStringLiteral("Hospital"), QStringLiteral("Injection"),
@@ -37,13 +45,14 @@ const QStringList& CashUpQueries::saleCategories()
 
 QString CashUpQueries::openRows() const
 {
-    return m_selection.kind == Selection::Daily ? QStringLiteral(" AND Journal.Status<>'P' AND Journal.Status<>'Y'")
-                                                : QStringLiteral(" AND Journal.Status<>'Y'");
+    return QStringLiteral(" AND ")
+        + (m_selection.kind == Selection::Daily ? LedgerRules::notCashedUp(QStringLiteral("Journal"))
+                                                : LedgerRules::notKept(QStringLiteral("Journal")));
 }
 
 QString CashUpQueries::rovingFilter() const
 {
-    return m_selection.roving ? QString() : QStringLiteral(" AND Journal.Status<>'R'");
+    return m_selection.roving ? QString() : QStringLiteral(" AND ") + LedgerRules::notRoving(QStringLiteral("Journal"));
 }
 
 QString CashUpQueries::documentRows(const QString& condition) const
@@ -112,7 +121,12 @@ bool CashUpQueries::readDay()
         row.cents = qRound64(q.value(2).toDouble() * 100);
         row.number = q.value(3).isNull() ? QVariant() : QVariant(q.value(3).toLongLong());
         const QString status = Db::storedText(q.value(4)).trimmed();
-        row.open = !daily || (status != QLatin1String("P") && status != QLatin1String("Y"));
+        row.open = !daily || !LedgerRules::isCashedUpOrKept(status);
+        // An open receipt that the run does not hold was posted after the hold: the next run's
+        // (a roving clinic's row, "R", is never held and takes part as it is).
+        if (m_heldOnly && row.open && LedgerCode::is(row.code, LedgerCode::Receipt)
+            && !LedgerCode::is(status, LedgerCode::Held) && !LedgerCode::is(status, LedgerCode::Roving))
+            continue;
         m_rows.append(row);
         if (row.open) {
             m_read.append(RowKey{row.code, row.number, row.account});
@@ -146,9 +160,9 @@ bool CashUpQueries::accounts(QList<Account>* rows)
             if (!row.open)
                 continue;
             open = true;
-            if (row.code == QLatin1String("I") || row.code == QLatin1String("RF"))
+            if (LedgerRules::isSale(row.code))
                 invoiced += row.cents;
-            else if (row.code == QLatin1String("R"))
+            else if (LedgerCode::is(row.code, LedgerCode::Receipt))
                 paid += row.cents;
         }
         if (!open)
@@ -260,7 +274,9 @@ bool CashUpQueries::receipts(QList<Receipt>* rows)
     rows->clear();
     if (!readDay())
         return false;
-    const QString where = documentRows(QStringLiteral(" AND Journal.Description='R' AND Journal.Amount<>0"));
+    const QString where =
+        documentRows(QStringLiteral(" AND ") + LedgerRules::is(LedgerCode::Receipt, QStringLiteral("Journal"))
+                     + QStringLiteral(" AND Journal.Amount<>0"));
     QSqlQuery q;
     if (m_run.select(q,
                      QStringLiteral("SELECT Journal.AccountNumber, Journal.MyDate, Journal.Amount, Journal.MyNumber "
@@ -270,7 +286,7 @@ bool CashUpQueries::receipts(QList<Receipt>* rows)
         == ReportReader::Shown)
         return false;
     while (q.isActive() && q.next()) {
-        if (!wasRead(QStringLiteral("R"), q.value(3)))
+        if (!wasRead(LedgerCode::text(LedgerCode::Receipt), q.value(3)))
             continue; // posted after the run's first read: the next run's
         Receipt r;
         r.account = q.value(0).toInt();
@@ -321,16 +337,16 @@ bool CashUpQueries::sales(const QString& category, QList<Sale>* rows)
     if (!saleCategories().contains(category))
         return true; // only the fixed tables are ever named in a statement
     QSqlQuery q;
-    const ReportReader::Read read = m_run.select(
-        q,
-        QStringLiteral("SELECT InvoiceItem.Description, SUM(InvoiceItem.Quantity), MAX(InvoiceItem.UnitOfMeasure), "
-                       "InvoiceItem.Code FROM InvoiceItem, Journal WHERE InvoiceItem.Category=? AND ")
-            + DateRange::condition(QStringLiteral("InvoiceItem.MyDate"))
-            + QStringLiteral(" AND Journal.MyNumber=InvoiceItem.InvoiceNumber"
-                             " AND (Journal.Description='I' OR Journal.Description='RF')"
-                             " GROUP BY InvoiceItem.Description, InvoiceItem.Code"
-                             " ORDER BY InvoiceItem.Description, InvoiceItem.Code"),
-        QVariantList() << category << values());
+    const ReportReader::Read read =
+        m_run.select(q,
+                     QStringLiteral(
+                         "SELECT InvoiceItem.Description, SUM(InvoiceItem.Quantity), MAX(InvoiceItem.UnitOfMeasure), "
+                         "InvoiceItem.Code FROM InvoiceItem, Journal WHERE InvoiceItem.Category=? AND ")
+                         + DateRange::condition(QStringLiteral("InvoiceItem.MyDate"))
+                         + QStringLiteral(" AND Journal.MyNumber=InvoiceItem.InvoiceNumber") + invoiceOrReturn
+                         + QStringLiteral(" GROUP BY InvoiceItem.Description, InvoiceItem.Code"
+                                          " ORDER BY InvoiceItem.Description, InvoiceItem.Code"),
+                     QVariantList() << category << values());
     if (read == ReportReader::Shown)
         return false;
     while (read == ReportReader::Ok && q.next()) {

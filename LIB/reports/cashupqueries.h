@@ -16,7 +16,9 @@
 
 #include "cashupsource.h"
 #include "daterange.h"
+#include "ledgercode.h"
 
+class DbWork;
 class ReportReader;
 
 class CashUpQueries : public CashUpSource
@@ -29,6 +31,17 @@ public:
     bool receipts(QList<Receipt>* rows) override;
     bool sales(const QString& category, QList<Sale>* rows) override;
     QList<RowKey> openRowsRead() const override { return m_read; }
+    void readHeldReceiptsOnly() override { m_heldOnly = true; }
+
+    // Journal's Status of a receipt that a running cash-up holds: read by the run, marked "P" by
+    // its ledger update. Every reader takes it for an open row (neither "P", "R" nor "Y").
+    static QString heldStatus() { return LedgerCode::text(LedgerCode::Held); }
+    // The hold of a processing run, before its first read: the day's open receipts ("R" rows
+    // whose Status is neither "P", "R" nor "Y") get heldStatus(). A station that would withdraw
+    // one (a receipt whose document is closed unprinted) finds it held and keeps the payment,
+    // so the run never counts a payment that is no longer on the books. False when the
+    // statement failed (recorded in w).
+    static bool holdReceipts(DbWork& w, const QDate& day);
 
     // The fixed list of the category tables the quantities sold walk, in their order.
     static const QStringList& saleCategories();
@@ -63,6 +76,7 @@ private:
     Selection m_selection;
     DateRange::Bounds m_day;
     bool m_dayRead = false;
+    bool m_heldOnly = false; // of the open receipts, only those the run holds are read
     QList<DayRow> m_rows;
     QList<RowKey> m_read;     // the open rows among them
     QSet<QString> m_readKeys; // rowKey() of each

@@ -11,7 +11,9 @@
 #include "dbtransaction.h"
 #include "dialogseam.h"
 #include "hmrcfile.h"
+#include "ledgerrules.h"
 #include "reportrun.h"
+#include "schematables.h"
 #include "utility.h"
 
 namespace {
@@ -64,6 +66,21 @@ void CashUpRun::documents(ReportRun& run, CashUpSource& source, const Selection&
     const bool daily = selection.kind == Selection::Daily;
     CashUpDocuments docs(run.utility(), selection, processing);
 
+    // The day's receipts are held before anything is read, so none that the run counts can be
+    // withdrawn. A run that could not hold them (its error shown) shows its documents but marks
+    // nothing: a receipt it counts may be withdrawn meanwhile, and the next run counts again.
+    bool held = false;
+    if (processing) {
+        const QDate day = selection.day;
+        held = run.utility()->transact([&](DbWork& w) { return CashUpQueries::holdReceipts(w, day); }).committed();
+        if (held) {
+            source.readHeldReceiptsOnly();
+        } else {
+            run.cursorTaken(); // the error report took it away
+            run.busy();
+        }
+    }
+
     QList<CashUpSource::Account> accounts;
     if (!source.accounts(&accounts))
         return;
@@ -89,7 +106,7 @@ void CashUpRun::documents(ReportRun& run, CashUpSource& source, const Selection&
     xml = docs.discounts(receipts);
     run.handOff(xml);
 
-    if (processing) {
+    if (held) {
         const QList<CashUpSource::RowKey> read = source.openRowsRead();
         const QDate day = selection.day;
         const TxResult updated = run.utility()->transact([&](DbWork& w) { return markRows(w, day, read); });
@@ -123,7 +140,9 @@ bool CashUpRun::markRows(DbWork& w, const QDate& day, const QList<CashUpSource::
     // The row's day and its open status are tested again: a row voided or marked by another
     // station's run meanwhile is left as it is.
     const QString still = QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("MyDate"))
-        + QStringLiteral(" AND Status<>'P' AND Status<>'R' AND Status<>'Y'");
+        + QStringLiteral(" AND ") + LedgerRules::markable();
+    const QString marked =
+        QStringLiteral("UPDATE Journal SET Status=%1 WHERE ").arg(LedgerRules::literal(LedgerCode::CashedUp));
     const QVariantList bounds = DateRange::day(day).values();
     QMap<QString, QVariantList> numbers; // by code
     for (const CashUpSource::RowKey& row : rows) {
@@ -131,8 +150,7 @@ bool CashUpRun::markRows(DbWork& w, const QDate& day, const QList<CashUpSource::
             numbers[row.code] << row.number;
             continue;
         }
-        if (!w.exec(QStringLiteral("UPDATE Journal SET Status='P' WHERE Description=? AND MyNumber IS NULL AND AccountNumber=?")
-                        + still,
+        if (!w.exec(marked + QStringLiteral("Description=? AND MyNumber IS NULL AND AccountNumber=?") + still,
                     QVariantList{row.code, row.account} + bounds))
             return false;
     }
@@ -145,7 +163,7 @@ bool CashUpRun::markRows(DbWork& w, const QDate& day, const QList<CashUpSource::
             for (int i = 0; i < count; ++i)
                 marks << QStringLiteral("?");
             const QString in = marks.join(QLatin1Char(','));
-            if (!w.exec(QStringLiteral("UPDATE Journal SET Status='P' WHERE Description=? AND MyNumber IN (%1)").arg(in) + still,
+            if (!w.exec(marked + QStringLiteral("Description=? AND MyNumber IN (%1)").arg(in) + still,
                         QVariantList{it.key()} + list.mid(first, count) + bounds))
                 return false;
         }
@@ -155,13 +173,12 @@ bool CashUpRun::markRows(DbWork& w, const QDate& day, const QList<CashUpSource::
 
 void CashUpRun::cleanQueues(const QString& driver)
 {
-    static const char* const queues[] = {"TheatreQ", "MiscQ", "HospitalQ", "ConsultQ", "RxQ"};
-    for (const char* queue : queues) {
+    const QStringList& queues = SchemaTables::queueTables();
+    for (const QString& queue : queues) {
         QSqlQuery remove;
-        remove.exec(QStringLiteral("DELETE FROM %1 WHERE Status='C'").arg(QLatin1String(queue)));
+        remove.exec(QStringLiteral("DELETE FROM %1 WHERE Status='C'").arg(queue));
     }
-    for (const char* queue : queues) {
-        const QString table = QLatin1String(queue);
+    for (const QString& table : queues) {
         QSqlQuery rows;
         if (!rows.exec(QStringLiteral("SELECT QNumber from %1").arg(table)) || rows.next())
             continue;

@@ -1,7 +1,8 @@
 // The daily cash-up and the cash-up by date: the six documents of one day shown one after the
 // other through the document engine, the tax-authority files written on the way and, in the
-// daily cash-up's processing run, the ledger update (of the rows the documents were built
-// from) and the queue clean-up.
+// daily cash-up's processing run, the hold of the day's receipts before the first read
+// (CashUpQueries::holdReceipts), the ledger update (of the rows the documents were built from)
+// and the queue clean-up.
 //
 // run() needs no dialog beyond the DialogSeam (the mode question, the date dialog and the
 // previews), so the benchmark calls Utility::cashUp() and Utility::cashDate() with scripted
@@ -26,8 +27,9 @@ public:
     static void byDate(Utility* utility, bool roving);
 
     // The documents of one day from a source: what both runs share after their questions.
-    // processing: the daily processing run (ledger update after document 4, queue clean-up
-    // after document 6).
+    // processing: the daily processing run (the hold of the day's receipts before the first
+    // read, the ledger update after document 4 when the hold was made, the queue clean-up after
+    // document 6).
     static void documents(ReportRun& run, CashUpSource& source, const CashUpSource::Selection& selection,
                           bool processing);
 

@@ -11,6 +11,11 @@
 // from those rows, and a processing run marks exactly those. A row posted while the documents
 // are on screen is in none of them and stays open for the next run.
 //
+// A processing run first holds the day's open receipts in the database (CashUpQueries::
+// holdReceipts: Journal Status "U"), so that no station withdraws a receipt that the run counts
+// while its documents are on screen; the source then reads, of the open receipts, only those
+// held (readHeldReceiptsOnly()), and the ledger update turns them "P".
+//
 // The library's source (CashUpQueries) reads each document's figures with a few grouped
 // statements over the day's rows; the figures are those that one statement per account,
 // invoice, receipt and line would give.
@@ -90,6 +95,9 @@ public:
     // The open rows of the day that documents 1 to 4 were built from: what a processing run
     // marks as taken into the cash-up. A source that keeps no such list marks nothing.
     virtual QList<RowKey> openRowsRead() const { return {}; }
+    // The run has held the day's open receipts before the first read: an open receipt without
+    // the hold was posted since and is the next run's. A source that reads no rows ignores it.
+    virtual void readHeldReceiptsOnly() { }
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "daterange.h"
+#include "ledgerrules.h"
 #include "money.h"
 #include "monthendqueries.h"
 #include "utility.h"
@@ -79,18 +80,17 @@ QString MonthEndDocuments::daily(const QList<MonthEndSource::DayRows>& rows)
         monthCount += dayCount;
     };
     for (const MonthEndSource::DayRows& r : rows) {
-        if (r.code == QLatin1String("VR") || r.code == QLatin1String("VF") || r.code == QLatin1String("VI")
-            || r.code == QLatin1String("Q"))
-            continue; // neither closes a day nor counts
+        if (!LedgerRules::inBalance(r.code))
+            continue; // a quote or a voided row neither closes a day nor counts
         if (r.date != current) {
             writeDay();
             current = r.date;
             dayCount = 0;
             dayInvoiced = dayReceived = 0;
         }
-        if (r.code == QLatin1String("R")) {
+        if (LedgerCode::is(r.code, LedgerCode::Receipt)) {
             dayReceived -= r.amount;
-        } else if (r.code == QLatin1String("I") || r.code == QLatin1String("RF")) {
+        } else if (LedgerRules::isSale(r.code)) {
             dayInvoiced += r.amount;
             dayCount += r.rows;
         }

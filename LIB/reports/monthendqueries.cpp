@@ -1,14 +1,16 @@
 #include "monthendqueries.h"
 
 #include <QHash>
+#include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 
 #include <algorithm>
-#include <array>
 
 #include "accountsummary.h"
+#include "ledgerrules.h"
 #include "money.h"
 #include "reportreader.h"
 #include "reportxml.h"
@@ -55,7 +57,7 @@ const QStringList& MonthEndQueries::stockTables()
 
 QString MonthEndQueries::roving() const
 {
-    return m_selection.roving ? QString() : QStringLiteral(" AND Journal.Status<>'R'");
+    return m_selection.roving ? QString() : QStringLiteral(" AND ") + LedgerRules::notRoving(QStringLiteral("Journal"));
 }
 
 MonthEndSource::Outcome MonthEndQueries::dayRows(QList<DayRows>* rows)
@@ -87,13 +89,15 @@ MonthEndSource::Outcome MonthEndQueries::income(const QDate& first, const QDate&
 {
     *income = Income();
     const DateRange::Bounds period = DateRange::days(first, last);
-    const QString filter = leaveOutRoving ? QStringLiteral(" AND Journal.Status<>'R'") : QString();
+    const QString filter =
+        leaveOutRoving ? QStringLiteral(" AND ") + LedgerRules::notRoving(QStringLiteral("Journal")) : QString();
+    const QString sale = LedgerRules::sale(QStringLiteral("Journal"));
     QSqlQuery q;
-    if (m_run.select(q,
-                     QStringLiteral("SELECT SUM(Journal.Amount-Journal.Rounding), SUM(Journal.Rounding) FROM Journal "
-                                    "WHERE (Journal.Description='I' OR Journal.Description='RF')")
-                         + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
-                     period.values())
+    if (m_run.select(
+            q,
+            QStringLiteral("SELECT SUM(Journal.Amount-Journal.Rounding), SUM(Journal.Rounding) FROM Journal WHERE ")
+                + sale + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
+            period.values())
         != ReportReader::Ok)
         return End; // whatever the report said
     while (q.next()) {
@@ -119,12 +123,12 @@ MonthEndSource::Outcome MonthEndQueries::income(const QDate& first, const QDate&
         values << word;
     }
     values << period.values();
-    if (m_run.select(q,
-                     QStringLiteral("SELECT ") + sums.join(QStringLiteral(", "))
-                         + QStringLiteral(" FROM InvoiceItem, Journal WHERE InvoiceItem.InvoiceNumber=Journal.MyNumber"
-                                          " AND (Journal.Description='I' OR Journal.Description='RF')")
-                         + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
-                     values)
+    if (m_run.select(
+            q,
+            QStringLiteral("SELECT ") + sums.join(QStringLiteral(", "))
+                + QStringLiteral(" FROM InvoiceItem, Journal WHERE InvoiceItem.InvoiceNumber=Journal.MyNumber AND ")
+                + sale + filter + QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("Journal.MyDate")),
+            values)
         != ReportReader::Ok) {
         m_run.busy(); // no category row; the document follows
         return Ok;
@@ -174,7 +178,7 @@ MonthEndSource::Outcome MonthEndQueries::taxInvoices(QList<TaxInvoice>* invoices
     QHash<int, double> rounding;
     while (q.next()) {
         const QString code = ReportXml::codeValue(q.value(1));
-        if (code != QLatin1String("I") && code != QLatin1String("RF"))
+        if (!LedgerRules::isSale(code))
             continue;
         rounding[q.value(0).toInt()] += ReportXml::cents(q.value(2));
     }
@@ -210,8 +214,8 @@ MonthEndSource::Outcome MonthEndQueries::taxInvoices(QList<TaxInvoice>* invoices
 MonthEndSource::Outcome MonthEndQueries::receipts(Receipts* receipts)
 {
     *receipts = Receipts();
-    const QString join = QStringLiteral(" FROM Receipt, Journal WHERE Journal.MyNumber=Receipt.MyNumber AND Journal.Description='R'")
-        + roving() + QStringLiteral(" AND ");
+    const QString join = QStringLiteral(" FROM Receipt, Journal WHERE Journal.MyNumber=Receipt.MyNumber AND ")
+        + LedgerRules::is(LedgerCode::Receipt, QStringLiteral("Journal")) + roving() + QStringLiteral(" AND ");
     QSqlQuery q;
     if (m_run.select(q,
                      QStringLiteral("SELECT SUM(Receipt.CashAmount+Receipt.CardAmount+Receipt.ChequeAmount+Receipt.EFTAmount"
@@ -244,73 +248,123 @@ MonthEndSource::Outcome MonthEndQueries::receipts(Receipts* receipts)
 
 MonthEndSource::Outcome MonthEndQueries::summaryDebtors(QList<Debtor>* debtors)
 {
-    // The balance before the month is the summary's balance less the rows of the month and
-    // after (and those without a date, which are before nothing); so are the payments and the
-    // invoices, and the invoices before each cut-off less those since it. Only the rows since
-    // the earliest of the cut-offs and the month are read.
+    // The summary holds each account's figures over the whole ledger. Those before the month are
+    // the summary's less what was posted from the month's first day on (and the rows without a
+    // date, which are before nothing); the invoices before each of the four cut-offs, which all
+    // lie before the month, are those before the month less the invoices from the cut-off up to
+    // the month. So two ranges of the ledger are read, each through an index that starts with
+    // its range: every row since the month, and the invoices of the months before it back to
+    // the earliest cut-off.
     const QString month = m_month.from;
     QStringList from; // the four cut-offs (k = 4 ... 1), each no later than the month
     for (int k = 4; k >= 1; --k)
         from << std::min(DateRange::text(m_selection.chosen.addMonths(-k)), month);
-    const QString earliest = std::min(from.first(), month);
     const QString value = QStringLiteral("Journal.Amount-Journal.Rounding");
-    const QString notVoid = QStringLiteral("Journal.Description NOT IN ('Q','VF','VR','VI')");
-    QString sql = QStringLiteral("SELECT Journal.AccountNumber,"
-                                 "SUM(CASE WHEN %1 AND Journal.MyDate>=? THEN %2 ELSE 0 END),"
-                                 "SUM(CASE WHEN Journal.Description IN ('R','RF') AND Journal.MyDate>=? THEN %2 ELSE 0 END),"
-                                 "SUM(CASE WHEN Journal.Description='I' AND Journal.MyDate>=? THEN %2 ELSE 0 END)")
-                      .arg(notVoid, value);
-    QVariantList values{month, month, month};
-    for (const QString& day : from) {
-        sql += QStringLiteral(",SUM(CASE WHEN Journal.Description='I' AND Journal.MyDate>=? THEN %1 ELSE 0 END)").arg(value);
-        values << day;
-    }
-    sql += QStringLiteral(" FROM Journal WHERE Journal.MyDate>=? GROUP BY Journal.AccountNumber"
-                          " UNION ALL SELECT Journal.AccountNumber,SUM(CASE WHEN %1 THEN %2 ELSE 0 END),"
-                          "SUM(CASE WHEN Journal.Description IN ('R','RF') THEN %2 ELSE 0 END),"
-                          "SUM(CASE WHEN Journal.Description='I' THEN %2 ELSE 0 END),"
-                          "SUM(CASE WHEN Journal.Description='I' THEN %2 ELSE 0 END),"
-                          "SUM(CASE WHEN Journal.Description='I' THEN %2 ELSE 0 END),"
-                          "SUM(CASE WHEN Journal.Description='I' THEN %2 ELSE 0 END),"
-                          "SUM(CASE WHEN Journal.Description='I' THEN %2 ELSE 0 END)"
-                          " FROM Journal WHERE Journal.MyDate IS NULL GROUP BY Journal.AccountNumber")
-               .arg(notVoid, value);
-    values << earliest;
+    const QString invoice = LedgerRules::is(LedgerCode::Invoice, QStringLiteral("Journal"));
+    const QString since = QStringLiteral("SELECT Journal.AccountNumber,"
+                                         "SUM(CASE WHEN %2 THEN %1 ELSE 0 END),"
+                                         "SUM(CASE WHEN %3 THEN %1 ELSE 0 END),"
+                                         "SUM(CASE WHEN %4 THEN %1 ELSE 0 END) FROM Journal WHERE ")
+                              .arg(value, LedgerRules::countsInBalance(QStringLiteral("Journal")),
+                                   LedgerRules::payment(QStringLiteral("Journal")), invoice);
     QSqlQuery q;
-    ReportReader::Read read = m_run.select(q, sql, values);
+    ReportReader::Read read =
+        m_run.select(q,
+                     since + QStringLiteral("Journal.MyDate>=? GROUP BY Journal.AccountNumber UNION ALL ") + since
+                         + QStringLiteral("Journal.MyDate IS NULL GROUP BY Journal.AccountNumber"),
+                     {month});
     if (read == ReportReader::Shown)
         return End;
-    QHash<int, std::array<double, 7>> later; // balance, payments, invoices, the four since the cut-offs
+    struct Later {
+        double balance = 0, payments = 0, invoices = 0;
+        double cutOff[4] = {}; // cutOff[k-1]: the invoices from the k-th cut-off up to the month
+    };
+    QHash<int, Later> later;
     while (read == ReportReader::Ok && q.next()) {
-        std::array<double, 7>& l = later[q.value(0).toInt()];
-        for (int i = 0; i < 7; ++i)
-            l[i] += q.value(1 + i).toDouble();
+        Later& l = later[q.value(0).toInt()];
+        l.balance += q.value(1).toDouble();
+        l.payments += q.value(2).toDouble();
+        l.invoices += q.value(3).toDouble();
     }
-    read = m_run.select(q,
-                        QStringLiteral("SELECT AccountSummary.AccountNumber, AccountSummary.Balance, AccountSummary.Paid, "
-                                       "AccountSummary.Invoiced FROM AccountSummary, Owner "
-                                       "WHERE AccountSummary.AccountNumber=Owner.AccountNumber ORDER BY AccountSummary.AccountNumber"));
+    // The earliest cut-off's sum is every row of the range.
+    read =
+        m_run.select(q,
+                     QStringLiteral("SELECT Journal.AccountNumber,SUM(CASE WHEN Journal.MyDate>=? THEN %1 ELSE 0 END),"
+                                    "SUM(CASE WHEN Journal.MyDate>=? THEN %1 ELSE 0 END),"
+                                    "SUM(CASE WHEN Journal.MyDate>=? THEN %1 ELSE 0 END),SUM(%1) FROM Journal "
+                                    "WHERE %2 AND Journal.MyDate>=? AND Journal.MyDate<? "
+                                    "GROUP BY Journal.AccountNumber")
+                         .arg(value, invoice),
+                     {from.at(3), from.at(2), from.at(1), from.at(0), month});
     if (read == ReportReader::Shown)
         return End;
     while (read == ReportReader::Ok && q.next()) {
-        const int account = q.value(0).toInt();
-        const double balance = q.value(1).toDouble();
-        const auto found = later.constFind(account);
-        if (found == later.constEnd() && balance <= 0.001)
-            continue; // no row since: its balance then is its balance now
-        const std::array<double, 7> l = found == later.constEnd() ? std::array<double, 7>{} : found.value();
-        Debtor d;
-        d.balance = Money::nearestCents(balance - l[0]);
-        if (d.balance <= 0)
-            continue;
-        d.account = account;
-        d.payments = Money::nearestCents(q.value(2).toDouble() - l[1]);
-        const double invoiced = q.value(3).toDouble();
-        d.invoices = Money::nearestCents(invoiced - l[2]);
-        for (int k = 4; k >= 1; --k)
-            d.before[k - 1] = Money::nearestCents(invoiced - l[3 + 4 - k]);
+        Later& l = later[q.value(0).toInt()];
+        for (int k = 1; k <= 4; ++k)
+            l.cutOff[k - 1] += q.value(k).toDouble();
+    }
+    // An account owed before the month when its balance then is above 0: one without rows since
+    // owes now, and one with rows since owes now or has paid more than it was charged since. So
+    // the summary is read for the accounts that owe now, and for those that paid since and do
+    // not owe now, a few hundred accounts a statement; only clients' accounts count.
+    read = m_run.select(q, QStringLiteral("SELECT Owner.AccountNumber FROM Owner"));
+    if (read == ReportReader::Shown)
+        return End;
+    QSet<int> clients;
+    while (read == ReportReader::Ok && q.next())
+        clients.insert(q.value(0).toInt());
+    QMap<int, Debtor> owing; // in the accounts' order
+    QSet<int> seen;          // the summary rows read
+    auto add = [&](QSqlQuery& q) {
+        while (q.next()) {
+            const int account = q.value(0).toInt();
+            seen.insert(account);
+            if (!clients.contains(account))
+                continue;
+            const Later l = later.value(account);
+            Debtor d;
+            d.balance = Money::nearestCents(q.value(1).toDouble() - l.balance);
+            if (d.balance <= 0)
+                continue;
+            d.account = account;
+            d.payments = Money::nearestCents(q.value(2).toDouble() - l.payments);
+            const double invoiced = q.value(3).toDouble();
+            d.invoices = Money::nearestCents(invoiced - l.invoices);
+            for (int k = 4; k >= 1; --k)
+                d.before[k - 1] = Money::nearestCents(invoiced - l.invoices - l.cutOff[k - 1]);
+            owing.insert(account, d);
+        }
+    };
+    const QString summary =
+        QStringLiteral("SELECT AccountSummary.AccountNumber, AccountSummary.Balance, AccountSummary.Paid, "
+                       "AccountSummary.Invoiced FROM AccountSummary WHERE ");
+    read = m_run.select(q, summary + QStringLiteral("AccountSummary.Balance>0.001"));
+    if (read == ReportReader::Shown)
+        return End;
+    if (read == ReportReader::Ok)
+        add(q);
+    QList<int> paid;
+    for (auto it = later.cbegin(); it != later.cend(); ++it)
+        if (it->balance < 0 && !seen.contains(it.key()))
+            paid << it.key();
+    std::sort(paid.begin(), paid.end());
+    const int chunk = 500;
+    for (int first = 0; first < paid.size(); first += chunk) {
+        QVariantList values;
+        for (int account : paid.mid(first, chunk))
+            values << account;
+        read = m_run.select(q,
+                            summary + QStringLiteral("AccountSummary.AccountNumber IN (")
+                                + QStringList(values.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                                + QLatin1Char(')'),
+                            values);
+        if (read == ReportReader::Shown)
+            return End;
+        if (read == ReportReader::Ok)
+            add(q);
+    }
+    for (const Debtor& d : owing)
         debtors->append(d);
-    }
     return Ok;
 }
 
@@ -321,12 +375,14 @@ MonthEndSource::Outcome MonthEndQueries::debtors(QList<Debtor>* debtors)
     // read; a database without it (not yet upgraded) is summed whole.
     if (AccountSummary::kept())
         return summaryDebtors(debtors);
+    const QString invoice = LedgerRules::is(LedgerCode::Invoice, QStringLiteral("Journal"));
     QStringList before;
     QVariantList values;
     for (int k = 4; k >= 1; --k) {
-        before << QStringLiteral("SUM(CASE WHEN Journal.Description='I' AND Journal.MyDate<? "
+        before << QStringLiteral("SUM(CASE WHEN %2 AND Journal.MyDate<? "
                                  "THEN Journal.Amount-Journal.Rounding END) AS s%1")
-                      .arg(k);
+                      .arg(k)
+                      .arg(invoice);
         values << DateRange::text(m_selection.chosen.addMonths(-k));
     }
     values << m_month.from;
@@ -335,12 +391,12 @@ MonthEndSource::Outcome MonthEndQueries::debtors(QList<Debtor>* debtors)
         q,
         QStringLiteral("SELECT d.AccountNumber, d.bal, d.paid, d.inv, d.s4, d.s3, d.s2, d.s1 FROM "
                        "(SELECT Journal.AccountNumber AS AccountNumber, SUM(Journal.Amount-Journal.Rounding) AS bal, "
-                       "SUM(CASE WHEN Journal.Description='R' OR Journal.Description='RF' "
-                       "THEN Journal.Amount-Journal.Rounding END) AS paid, "
-                       "SUM(CASE WHEN Journal.Description='I' THEN Journal.Amount-Journal.Rounding END) AS inv, ")
-            + before.join(QStringLiteral(", "))
-            + QStringLiteral(" FROM Journal WHERE Journal.Description<>'Q' AND Journal.Description<>'VF'"
-                             " AND Journal.Description<>'VR' AND Journal.Description<>'VI' AND Journal.MyDate<?"
+                       "SUM(CASE WHEN ")
+            + LedgerRules::payment(QStringLiteral("Journal"))
+            + QStringLiteral(" THEN Journal.Amount-Journal.Rounding END) AS paid, SUM(CASE WHEN ") + invoice
+            + QStringLiteral(" THEN Journal.Amount-Journal.Rounding END) AS inv, ") + before.join(QStringLiteral(", "))
+            + QStringLiteral(" FROM Journal WHERE ") + LedgerRules::countsInBalance(QStringLiteral("Journal"))
+            + QStringLiteral(" AND Journal.MyDate<?"
                              " GROUP BY Journal.AccountNumber) d, Owner WHERE d.AccountNumber=Owner.AccountNumber"
                              " ORDER BY d.AccountNumber"),
         values);

@@ -2,9 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLCDNumber>
+#include <QLayout>
+#include <QScreen>
 #include <QSplitter>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -85,6 +91,118 @@ void StationFrame::readGeometry() const
 {
     m_window->move(Setting::number(key(QStringLiteral("left")), 2), Setting::number(key(QStringLiteral("top")), 26));
     m_window->resize(Setting::number(key(QStringLiteral("width")), 796), Setting::number(key(QStringLiteral("height")), 574));
+}
+
+namespace {
+// The rows the list shows at least in a window sized at its first start.
+constexpr int firstRows = 6;
+
+// Fits the window when it is first shown: by then every child has its geometry, so what the
+// tab row and the list lack can be measured rather than guessed.
+class FirstShowFit : public QObject
+{
+public:
+    FirstShowFit(QWidget* window, QTabWidget* stack, QTreeWidget* list, QSplitter* splitter)
+        : QObject(window)
+        , m_window(window)
+        , m_stack(stack)
+        , m_list(list)
+        , m_splitter(splitter)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            m_window->removeEventFilter(this);
+            fit();
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // What the window lacks in width and height for the whole tab row, every column of the
+    // list (and its scroll bar) and a few of its rows.
+    QSize lacking() const
+    {
+        int wider = 0;
+        if (m_stack) {
+            const QTabBar* bar = m_stack->tabBar();
+            wider = qMax(wider, bar->sizeHint().width() - bar->width());
+        }
+        // The station's list and the lists of the page shown first (the dispense page's invoice).
+        QList<QTreeWidget*> lists;
+        if (m_list)
+            lists << m_list;
+        if (m_stack && m_stack->currentWidget())
+            lists << m_stack->currentWidget()->findChildren<QTreeWidget*>();
+        for (const QTreeWidget* list : lists) {
+            if (!list->isVisible())
+                continue;
+            const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+            wider = qMax(wider, list->header()->length() + scrollBar - list->viewport()->width());
+        }
+        int taller = 0;
+        if (m_list) {
+            const int row = qMax(m_list->fontMetrics().height() + 6, m_list->sizeHintForRow(0));
+            taller = qMax(taller, firstRows * row - m_list->viewport()->height());
+        }
+        return QSize(qMax(wider, 0), qMax(taller, 0));
+    }
+
+    void fit()
+    {
+        // The list's part of the splitter shares a new height with the frame above it, so the
+        // window grows in a few steps, each by what is still lacking, within the screen.
+        for (int step = 0; step < 4; ++step) {
+            const QSize lack = lacking();
+            if (lack.width() == 0 && lack.height() == 0)
+                return;
+            const QSize room = StationFrame::roomOnScreen(m_window);
+            const int width = qMin(m_window->width() + lack.width(), qMax(room.width(), m_window->width()));
+            const int height = qMin(m_window->height() + lack.height(), qMax(room.height(), m_window->height()));
+            if (width == m_window->width() && height == m_window->height())
+                return;
+            QList<int> sizes = m_splitter ? m_splitter->sizes() : QList<int>();
+            if (sizes.size() >= 2)
+                sizes[0] += height - m_window->height(); // the new height to the list's part
+            m_window->resize(width, height);
+            if (sizes.size() >= 2)
+                m_splitter->setSizes(sizes);
+            if (QLayout* layout = m_window->layout())
+                layout->activate();
+        }
+    }
+
+    QWidget* m_window;
+    QTabWidget* m_stack;
+    QTreeWidget* m_list;
+    QSplitter* m_splitter;
+};
+} // namespace
+
+void StationFrame::fitFirstShow(QTabWidget* stack, QTreeWidget* list, QSplitter* splitter) const
+{
+    if (Setting::value(key(QStringLiteral("width"))).isValid()
+        || Setting::value(key(QStringLiteral("height"))).isValid())
+        return;
+    new FirstShowFit(m_window, stack, list, splitter);
+}
+
+QSize StationFrame::roomOnScreen(const QWidget* window)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QRect free = screen->availableGeometry();
+    // The window manager's frame, where there is one, goes beside and above the window.
+    const QRect frame = window->frameGeometry();
+    const int sides = frame.width() - window->width();
+    const int ends = frame.height() - window->height();
+    return QSize(qMax(0, free.right() + 1 - frame.left() - sides), qMax(0, free.bottom() + 1 - frame.top() - ends));
 }
 
 void StationFrame::writeGeometry() const

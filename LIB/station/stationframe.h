@@ -4,8 +4,9 @@
 // and the dispense page as the first tab of the page stack.
 //
 // Settings keys, all under the group ("/Reception", "/Consult"): "left", "top", "width" and
-// "height" (defaults 2, 26, 796, 574), "split0", "split1" ... (read up to the first that is not
-// a size); a column's width under its own full key.
+// "height" (defaults 2, 26, 796, 574, grown at a first start to show the window's tabs and
+// columns: fitFirstShow), "split0", "split1" ... (read up to the first that is not a size); a
+// column's width under its own full key.
 #ifndef STATIONFRAME_H
 #define STATIONFRAME_H
 
@@ -15,6 +16,7 @@
 class Dispense;
 class QLCDNumber;
 class QObject;
+class QSize;
 class QSplitter;
 class QTabWidget;
 class QTimer;
@@ -45,6 +47,14 @@ public:
     void writeSplitter(const QSplitter* splitter) const;
     void readGeometry() const;  // moves and sizes the window
     void writeGeometry() const;
+    // At a first start (no size saved), the window grows when it is first shown until the whole
+    // tab row of the stack and every column of the list and of the lists of the first page show
+    // (with room for a scroll bar) and the list shows a few rows, within the free area of its
+    // screen. A saved size is the user's own and stays as it is.
+    void fitFirstShow(QTabWidget* stack, QTreeWidget* list, QSplitter* splitter) const;
+    // The largest size the window may take where it stands: the free area of its screen from
+    // its position, less what the window manager's frame takes.
+    static QSize roomOnScreen(const QWidget* window);
 
     // A single-shot timer of one second, started; the window's tick starts it again.
     static QTimer* startTick(QObject* parent);

@@ -7,6 +7,7 @@
 #include "clock.h"
 #include "dbreconnect.h"
 #include "dbtransaction.h"
+#include "ledgerrules.h"
 #include "quantitytext.h"
 #include "stocktables.h"
 #include "stockxml.h"
@@ -27,18 +28,6 @@ QString escaped(const QSqlQuery& query, int column)
 QString todayText()
 {
     return Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// The condition under which an invoice line counts as dispensed: its number carries an invoice
-// entry ("I"), or none of the codes that decide otherwise (a quote, a return, a voided invoice or
-// return); a line of a pending invoice has no entry yet and counts. Other rows of the same number
-// (a receipt, interest) decide nothing.
-QString countedLine(const QString& line)
-{
-    return QStringLiteral("(EXISTS (SELECT 1 FROM Journal j WHERE j.MyNumber=%1.InvoiceNumber AND j.Description='I') "
-                          "OR NOT EXISTS (SELECT 1 FROM Journal j WHERE j.MyNumber=%1.InvoiceNumber "
-                          "AND j.Description IN ('Q','RF','VI','VF')))")
-        .arg(line);
 }
 
 // The supplier block of the register and movement heads.
@@ -209,12 +198,14 @@ QString StockDocuments::drugReceived(const QString& drug, const QString& uom, co
     // whatever the case: the dispense page stores the names of its lines in capitals).
     auto dispensed = [&](const char* comparison, double* total) {
         QSqlQuery sum;
-        const bool ran = run(sum,
-                             QStringLiteral("SELECT SUM(InvoiceItem.Quantity) FROM InvoiceItem WHERE InvoiceItem.Category='Medication' "
-                                            "AND UPPER(InvoiceItem.Description)=UPPER(?) AND InvoiceItem.MyDate %1 ? AND ")
-                                     .arg(QLatin1String(comparison))
-                                 + countedLine(QStringLiteral("InvoiceItem")),
-                             {drug, fromText});
+        const bool ran =
+            run(sum,
+                QStringLiteral(
+                    "SELECT SUM(InvoiceItem.Quantity) FROM InvoiceItem WHERE InvoiceItem.Category='Medication' "
+                    "AND UPPER(InvoiceItem.Description)=UPPER(?) AND InvoiceItem.MyDate %1 ? AND ")
+                        .arg(QLatin1String(comparison))
+                    + LedgerRules::dispensed(QStringLiteral("InvoiceItem")),
+                {drug, fromText});
         if (reported(ran, sum))
             return false;
         *total = ran && sum.next() ? sum.value(0).toDouble() : 0;
@@ -287,14 +278,16 @@ QString StockDocuments::drugDispensed(const QString& drug, const QString& uom, c
     QString xml = drugHeader(QStringLiteral("drugDis"), QStringLiteral("Mail"), supplier, drug, schedule, fromText);
 
     QSqlQuery lines;
-    const bool ran = run(lines,
-                         QStringLiteral("SELECT ii.MyDate, ii.InvoiceNumber, ii.PetNumber, ii.Quantity, ii.Vet, ii.Batch, ii.Expiry, "
-                                        "inv.AccountNumber, p.Name, p.Sex, p.Breed, p.Weight, p.Species "
-                                        "FROM InvoiceItem ii LEFT JOIN Invoice inv ON inv.MyNumber=ii.InvoiceNumber "
-                                        "LEFT JOIN Patient p ON p.PetNumber=ii.PetNumber "
-                                        "WHERE ii.Category='Medication' AND UPPER(ii.Description)=UPPER(?) AND ii.MyDate >= ? AND ")
-                             + countedLine(QStringLiteral("ii")) + QStringLiteral(" ORDER BY ii.MyDate, ii.MyNumber"),
-                         {drug, fromText});
+    const bool ran =
+        run(lines,
+            QStringLiteral(
+                "SELECT ii.MyDate, ii.InvoiceNumber, ii.PetNumber, ii.Quantity, ii.Vet, ii.Batch, ii.Expiry, "
+                "inv.AccountNumber, p.Name, p.Sex, p.Breed, p.Weight, p.Species "
+                "FROM InvoiceItem ii LEFT JOIN Invoice inv ON inv.MyNumber=ii.InvoiceNumber "
+                "LEFT JOIN Patient p ON p.PetNumber=ii.PetNumber "
+                "WHERE ii.Category='Medication' AND UPPER(ii.Description)=UPPER(?) AND ii.MyDate >= ? AND ")
+                + LedgerRules::dispensed(QStringLiteral("ii")) + QStringLiteral(" ORDER BY ii.MyDate, ii.MyNumber"),
+            {drug, fromText});
     if (reported(ran, lines))
         return QString();
     double total = 0;
@@ -393,25 +386,27 @@ QString StockDocuments::itemTrace(const QString& code, const QString& category, 
         running += query.value(4).toDouble();
     }
 
-    ran = run(query, QStringLiteral("SELECT ii.MyDate, j.Description, ii.Quantity, ii.InvoiceNumber, ii.Vet "
-                                    "FROM InvoiceItem ii, Journal j "
-                                    "WHERE ii.Category=? AND ii.Code=? AND ii.InvoiceNumber=j.MyNumber AND j.Description IN ('I','RF') "
-                                    "ORDER BY ii.MyNumber"),
+    ran = run(query,
+              QStringLiteral("SELECT ii.MyDate, j.Description, ii.Quantity, ii.InvoiceNumber, ii.Vet "
+                             "FROM InvoiceItem ii, Journal j "
+                             "WHERE ii.Category=? AND ii.Code=? AND ii.InvoiceNumber=j.MyNumber AND ")
+                  + LedgerRules::stockSold(QStringLiteral("j")) + QStringLiteral(" ORDER BY ii.MyNumber"),
               {category, code});
     if (reported(ran, query))
         return QString();
     while (ran && query.next()) {
-        const bool invoice = text(query, 1).trimmed() == QLatin1String("I");
+        const bool invoice = LedgerCode::is(text(query, 1), LedgerCode::Invoice);
         item(invoice ? QCoreApplication::translate("Utility", "Invoice")
                      : QCoreApplication::translate("Utility", "Return"),
              query.value(0), text(query, 4), query.value(3).toString(), QString(), query.value(2));
         running -= query.value(2).toDouble();
     }
 
-    ran = run(query, QStringLiteral("SELECT ii.MyDate, ii.Quantity, ii.InvoiceNumber, ii.Vet, inv.Status "
-                                    "FROM InvoiceItem ii, Invoice inv "
-                                    "WHERE ii.Category=? AND ii.Code=? AND ii.InvoiceNumber=inv.MyNumber AND inv.Status='P' "
-                                    "ORDER BY ii.MyNumber"),
+    ran = run(query,
+              QStringLiteral("SELECT ii.MyDate, ii.Quantity, ii.InvoiceNumber, ii.Vet, inv.Status "
+                             "FROM InvoiceItem ii, Invoice inv "
+                             "WHERE ii.Category=? AND ii.Code=? AND ii.InvoiceNumber=inv.MyNumber AND ")
+                  + LedgerRules::stockHeld(QStringLiteral("inv")) + QStringLiteral(" ORDER BY ii.MyNumber"),
               {category, code});
     if (reported(ran, query))
         return QString();
@@ -435,10 +430,12 @@ double StockDocuments::level(const QString& code, const QString& category, bool*
         *ok = false;
         return true;
     };
-    const QVariantList item{Db::notNull(code), Db::notNull(category)};
+    // The three sums of the level (LedgerRules::stockLevel), each bound to the category and code.
+    const QVariantList item{Db::notNull(category), Db::notNull(code)};
+    const LedgerRules::StockLevel statements = LedgerRules::stockLevel(false);
     QSqlQuery query;
     double received = 0;
-    if (!run(query, QStringLiteral("SELECT SUM(Quantity) FROM StockTraceItem WHERE Code=? AND Category=?"), item)) {
+    if (!run(query, statements.received, item)) {
         if (failed(query))
             return 0;
     } else if (query.next()) {
@@ -446,21 +443,14 @@ double StockDocuments::level(const QString& code, const QString& category, bool*
     }
 
     double sold = 0;
-    if (!run(query, QStringLiteral("SELECT SUM(InvoiceItem.Quantity) FROM InvoiceItem "
-                                   "JOIN Invoice ON Invoice.MyNumber = InvoiceItem.InvoiceNumber "
-                                   "JOIN Journal ON Journal.MyNumber = Invoice.MyNumber "
-                                   "WHERE Journal.Description IN ('I', 'RF') "
-                                   "AND InvoiceItem.Code = ? AND InvoiceItem.Category = ?"),
-             item)) {
+    if (!run(query, statements.sold, item)) {
         if (failed(query))
             return 0;
     } else if (query.next()) {
         sold += query.value(0).toDouble();
     }
 
-    if (!run(query, QStringLiteral("SELECT SUM(InvoiceItem.Quantity) FROM InvoiceItem,Invoice WHERE InvoiceItem.Category=? "
-                                   "AND InvoiceItem.Code=? AND Invoice.MyNumber=InvoiceItem.InvoiceNumber AND Invoice.Status='P'"),
-             {item.at(1), item.at(0)})) {
+    if (!run(query, statements.pending, item)) {
         if (failed(query))
             return 0;
     } else if (query.next()) {

@@ -25,7 +25,7 @@ QStringList StockReceipt::tables() const
     return list;
 }
 
-TxResult StockReceipt::store(int* number) const
+TxResult StockReceipt::store(int* number, QSqlDatabase db) const
 {
     for (const StockReceiptLine& line : lines) {
         if (!StockTables::isStockTable(line.category)) {
@@ -80,7 +80,7 @@ TxResult StockReceipt::store(int* number) const
             if (!adjustPrices)
                 continue;
             const StockReceiptLine& line = lines.at(change.line);
-            QSqlQuery current;
+            QSqlQuery current(w.database());
             if (!w.exec(current, QStringLiteral("SELECT Price, MarkUp, Cost FROM %1 WHERE Code=?").arg(line.category), {line.code}))
                 return false;
             if (!current.next())
@@ -98,21 +98,21 @@ TxResult StockReceipt::store(int* number) const
         }
         storedNumber = receipt;
         return true;
-    });
+    }, db);
     if (result.committed()) {
         if (number)
             *number = storedNumber;
-        floorOnOrder(tables());
+        floorOnOrder(tables(), db);
     }
     return result;
 }
 
-void StockReceipt::floorOnOrder(const QStringList& tables)
+void StockReceipt::floorOnOrder(const QStringList& tables, QSqlDatabase db)
 {
     for (const QString& table : tables) {
         if (!StockTables::isStockTable(table))
             continue;
-        QSqlQuery floor;
-        Db::select(floor, QStringLiteral("UPDATE %1 SET OnOrder=0 WHERE OnOrder<0").arg(table));
+        QSqlQuery floor(db);
+        Db::select(floor, QStringLiteral("UPDATE %1 SET OnOrder=0 WHERE OnOrder<0").arg(table), {}, db);
     }
 }

@@ -43,13 +43,14 @@ public:
     QDate date;                // the day of storing
     QList<StockReceiptLine> lines;
 
-    // Stores the receipt on the default connection. Committed: *number holds the receipt
-    // number. Failed: nothing is stored; the result holds the error (a database error, or the
-    // caption "Receive Stock" and a text when the receipt number could not be read).
-    TxResult store(int* number = nullptr) const;
+    // Stores the receipt on the connection (the default one unless given). Committed: *number
+    // holds the receipt number. Failed: nothing is stored; the result holds the error (a
+    // database error, or the caption "Receive Stock" and a text when the receipt number could
+    // not be read).
+    TxResult store(int* number = nullptr, QSqlDatabase db = QSqlDatabase::database()) const;
     // Sets the negative OnOrder figures of the tables to 0 (after the commit; a failure is
     // not reported).
-    static void floorOnOrder(const QStringList& tables);
+    static void floorOnOrder(const QStringList& tables, QSqlDatabase db = QSqlDatabase::database());
     // The tables the lines change, each once, in the order of their first line.
     QStringList tables() const;
 };

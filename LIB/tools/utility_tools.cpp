@@ -23,12 +23,16 @@ namespace {
 // is stopped and counts as failed.
 constexpr int defaultBackupCommandLimitSeconds = 60 * 60;
 
+// Without "/Global/BackupCmd": on Windows the install folder's "backup.bat"; elsewhere no
+// command, since none ships with the suite there (the backup then ends with the file, and the
+// closing message says where it is).
 QString defaultBackupCommand(QSettings* store)
 {
 #ifdef Q_OS_WIN
     return Paths::join(Paths::installDir(store), QStringLiteral("backup.bat"));
 #else
-    return Paths::join(Paths::installDir(store), QStringLiteral("backup.sh"));
+    Q_UNUSED(store);
+    return QString();
 #endif
 }
 
@@ -181,7 +185,8 @@ void Utility::backUp()
         ? settingsStore->value(QStringLiteral("/Global/BackupCmd"), defaultBackupCommand(settingsStore)).toString()
         : defaultBackupCommand(nullptr);
     if (command.trimmed().isEmpty()) {
-        DialogSeam::information(parent, caption, tr("Backup complete"));
+        // No command copies the file anywhere: the user is told where it is.
+        DialogSeam::information(parent, caption, tr("Backup complete") + QLatin1Char('\n') + tr("The backup file is %1").arg(name));
         QApplication::beep();
         if (statusBar)
             statusBar->clearMessage();

@@ -8,10 +8,14 @@
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <memory>
 
 #include "autoprocstore.h"
+#include "codehash.h"
+#include "dbtransaction.h"
 #include "operatorstore.h"
 #include "priceliststore.h"
+#include "racingstation.h"
 #include "supplierstore.h"
 #include "sysinfostore.h"
 
@@ -93,6 +97,8 @@ private slots:
     void operatorRights();
     void priceListReads_data() { addDialectRows(); }
     void priceListReads();
+    void twoOperatorsAtOnce_data() { addDialectRows(); }
+    void twoOperatorsAtOnce();
 
 private:
     TestDb* m_db = nullptr;
@@ -434,6 +440,48 @@ void TestSetupStores::operatorRights()
     QVERIFY(
         !OperatorStore::grant(QStringLiteral("Vet"), QStringLiteral("Admin"), QStringLiteral("Users"), &failedGrant));
     QVERIFY(failedWithError(failedGrant));
+}
+
+// Two administrators add an operator with the same initials at the same moment: the second
+// station's write starts while the first has made its check and is about to store. One operator
+// gets the initials; the other write is refused with the message the page shows.
+void TestSetupStores::twoOperatorsAtOnce()
+{
+    START();
+    // The administrator, who alone runs the operators page.
+    QVERIFY(run(QStringLiteral(
+                    "INSERT INTO Operators (Operator,Initials,Diary,Commission,id) VALUES ('admin','ADM','N',0,?)"),
+                {CodeHash::hash(QStringLiteral("admin-code"))}));
+    OperatorStore::Operator first;
+    first.name = QStringLiteral("Anna Pretorius");
+    first.initials = QStringLiteral("AP");
+    first.code = QStringLiteral("anna-code");
+    OperatorStore::Operator second = first;
+    second.name = QStringLiteral("Adam Pillay");
+    second.initials = QStringLiteral("ap");
+    second.code = QStringLiteral("adam-code");
+
+    TxResult theirs;
+    std::unique_ptr<RacingStation> station;
+    QThread* const own = QThread::currentThread();
+    Db::setStatementHook([&](const QString& sql) {
+        if (station || QThread::currentThread() != own || !sql.startsWith(QLatin1String("INSERT INTO Operators")))
+            return;
+        station = std::make_unique<RacingStation>(m_db->connectionSettings(), [&](QSqlDatabase db) {
+            theirs = OperatorStore::create(second, {}, db);
+        });
+        station->start();
+        QVERIFY(station->waitUntilWaitingOrDone());
+    });
+    const TxResult mine = OperatorStore::create(first, {});
+    Db::setStatementHook(nullptr);
+    QVERIFY(station);
+    station->wait();
+    QVERIFY2(mine.committed(), qPrintable(mine.error.text() + mine.message));
+    QVERIFY(!theirs.committed());
+    QCOMPARE(theirs.caption, QStringLiteral("New User"));
+    QCOMPARE(theirs.message, OperatorStore::initialsInUseText(QStringLiteral("ap"), QStringLiteral("Anna Pretorius")));
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM Operators WHERE UPPER(Initials)='AP'")).toInt(), 1);
 }
 
 void TestSetupStores::priceListReads()

@@ -1,6 +1,8 @@
 // The clinic-details page on each dialect: both languages round-trip accents, apostrophes and
 // backslashes; "&No" writes nothing; a tax rate outside 0 to 1 is refused before the question;
 // the application object follows the stored details.
+#include <QLineEdit>
+#include <QStyle>
 #include <QtTest>
 
 #include "adminfixture.h"
@@ -74,6 +76,31 @@ private slots:
         for (int i = 0; i < loaded.size(); ++i)
             QCOMPARE(loaded.at(i)->text(), text + QString::number(i));
         QCOMPARE(again->Tax1->text().toDouble(), 0.125);
+    }
+
+    // The installer's footers on the page as the window opens: each shows whole, from its first
+    // letter (the longest showed "LEASE NOTE OUR NEW EMERGENCY..." cut at the left).
+    void footersShowWhole()
+    {
+        ADMIN_START(db);
+        QVERIFY(run(QStringLiteral("UPDATE SysInfo SET InvFooter1=?, StatementFooter2=?, StatementFooter3=?"),
+                    {QStringLiteral("PLEASE NOTE OUR NEW EMERGENCY NUMBER is 000-000-0000"),
+                     QStringLiteral("Any account at 60 days will be handed over for legal action."),
+                     QStringLiteral("PLEASE NOTE OUR NEW EMERGENCY NUMBER IS 000-000-0000")}));
+        auto w = window();
+        w->alt_lang_tb_clicked();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QStringList cut;
+        for (QLineEdit* field : {w->InvFooter, w->InvFooter1, w->RecFooter, w->StatementFooter1, w->StatementFooter2,
+                                 w->StatementFooter3, w->HandOver}) {
+            // The room for text: the field less its frame and the line edit's margins of 2.
+            const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+            const int room = field->width() - 2 * frame - 4;
+            if (field->cursorPosition() != 0 || field->fontMetrics().horizontalAdvance(field->text()) > room)
+                cut << field->text();
+        }
+        QCOMPARE(cut, QStringList());
     }
 
     void answeredNo()

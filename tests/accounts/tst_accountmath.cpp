@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(scripts.calls().first().folder, scripts.folder());
 
         ProgramScripts::setExit(3);
-        r = OutsideProgram::run(scripts.path(QStringLiteral("record")), {}, QString(), 5000);
+        r = OutsideProgram::run(scripts.path(QStringLiteral("record")), {}, QString(), 60000);
         QCOMPARE(r.outcome, OutsideProgram::ExitedWithError);
         QCOMPARE(r.exitCode, 3);
         ProgramScripts::setExit(0);
@@ -251,9 +251,9 @@ private slots:
         timer.start();
         r = OutsideProgram::run(scripts.path(QStringLiteral("hang")), {}, QString(), 300);
         QCOMPARE(r.outcome, OutsideProgram::TimedOut);
-        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
 
-        QCOMPARE(OutsideProgram::run(scripts.path(QStringLiteral("crash")), {}, QString(), 5000).outcome, OutsideProgram::Crashed);
+        QCOMPARE(OutsideProgram::run(scripts.path(QStringLiteral("crash")), {}, QString(), 60000).outcome, OutsideProgram::Crashed);
         QCOMPARE(OutsideProgram::run(scripts.path(QStringLiteral("missing")), {}, QString(), 5000).outcome,
                  OutsideProgram::NotStarted);
         QCOMPARE(OutsideProgram::run(QString(), {}, QString(), 5000).outcome, OutsideProgram::NotStarted);

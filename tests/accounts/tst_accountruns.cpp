@@ -12,8 +12,10 @@
 #include "accountrows.h"
 #include "dbtransaction.h"
 #include "interestrun.h"
+#include "invariants.h"
 #include "mailqueries.h"
 #include "purgerun.h"
+#include "recordmerge.h"
 
 using namespace Accounts;
 
@@ -287,6 +289,67 @@ private slots:
         const TxResult again = PurgeRun::purge(42);
         QVERIFY(!again.committed());
         QCOMPARE(again.message, AccountGuard::goneText());
+    }
+
+    // A patient moved to another client before a purge: only what belongs to the purged
+    // account goes. Client 42 sold Rex (420) 122.50 and Rex moved to client 43. Purging 43 keeps
+    // 42's invoice, its lines and its debt; purging 42 instead (once it was paid) takes 42's
+    // invoice with its lines, and Rex stays with 43.
+    void purgeAfterAPatientMoved_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<int>("purged");
+        const QPair<const char*, TestDb::Dialect> dialects[] = {{"SQLite", TestDb::SQLite},
+                                                                {"MariaDB", TestDb::MySQL},
+                                                                {"PostgreSQL", TestDb::PostgreSQL}};
+        for (const auto& d : dialects) {
+            QTest::addRow("%s the new client", d.first) << int(d.second) << 43;
+            QTest::addRow("%s the former client", d.first) << int(d.second) << 42;
+        }
+    }
+    void purgeAfterAPatientMoved()
+    {
+        QFETCH(int, dialect);
+        QFETCH(int, purged);
+        TestDb db;
+        ACCOUNTS_ENGINE_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
+        QVERIFY(owner(42) && owner(43, QStringLiteral("Botha")));
+        QVERIFY(patient(420, 42, QStringLiteral("Rex")));
+        QVERIFY(invoice(4201, 42, 420, QStringLiteral("2024-03-01")));
+        QVERIFY(item(1, 4201, QStringLiteral("Consult"), QStringLiteral("Visit"), QStringLiteral("1"),
+                     QStringLiteral("100.00")));
+        QVERIFY(item(2, 4201, QStringLiteral("Goods"), QStringLiteral("Dog food"), QStringLiteral("1"),
+                     QStringLiteral("22.50")));
+        QVERIFY(run(QStringLiteral("UPDATE InvoiceItem SET PetNumber=420")));
+        QVERIFY(journal(42, QStringLiteral("I"), QStringLiteral("2024-03-01"), QStringLiteral("122.50"), 4201));
+        if (purged == 42) {
+            QVERIFY(run(QStringLiteral("INSERT INTO Receipt (MyNumber,MyDate,AccountNumber,CashAmount,PayRef) "
+                                       "VALUES (4202,'2024-03-02',42,'122.50','')")));
+            QVERIFY(journal(42, QStringLiteral("R"), QStringLiteral("2024-03-02"), QStringLiteral("-122.50"), 4202));
+            QVERIFY(run(QStringLiteral("UPDATE Journal SET CrossRef=4202 WHERE MyNumber=4201 AND Description='I'")));
+        }
+        QVERIFY(Db::transact([](DbWork& w) { return RecordMerge::transferPatient(w, 420, 43); }).committed());
+        if (purged == 43)
+            QVERIFY(run(QStringLiteral("UPDATE Patient SET Status='X' WHERE PetNumber=420")));
+        QSqlQuery failed;
+        QCOMPARE(PurgeRun::check(purged, &failed), PurgeRun::Purgeable);
+
+        const TxResult result = PurgeRun::purge(purged);
+        QVERIFY2(result.committed(), qPrintable(result.error.text() + result.message));
+        const int kept = purged == 42 ? 43 : 42;
+        QCOMPARE(count(QStringLiteral("Owner"), QStringLiteral("AccountNumber=?"), {purged}), 0);
+        QCOMPARE(count(QStringLiteral("Owner"), QStringLiteral("AccountNumber=?"), {kept}), 1);
+        // The former client's invoice and its lines go or stay with its ledger row.
+        const int invoiceKept = purged == 43 ? 1 : 0;
+        QCOMPARE(count(QStringLiteral("Invoice"), QStringLiteral("MyNumber=4201")), invoiceKept);
+        QCOMPARE(count(QStringLiteral("InvoiceItem"), QStringLiteral("InvoiceNumber=4201")), 2 * invoiceKept);
+        QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("MyNumber=4201")), invoiceKept);
+        QCOMPARE(count(QStringLiteral("Patient"), QStringLiteral("PetNumber=420")), purged == 43 ? 0 : 1);
+        if (purged == 43)
+            QCOMPARE(money(value(QStringLiteral("SELECT SUM(Amount) FROM Journal WHERE AccountNumber=42"))),
+                     QStringLiteral("122.50"));
+        const QStringList violations = Invariants::check();
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
     }
 
     // Another station removes the client between the questions and the purge: the purge

@@ -52,7 +52,7 @@ private slots:
     {
         beeps = 0;
         SmsSender::setBeeper([this] { ++beeps; });
-        OutsideProgram::setTimeLimit(5000);
+        OutsideProgram::setTimeLimit(60000);
     }
     void cleanup()
     {

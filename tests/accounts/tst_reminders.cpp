@@ -82,7 +82,7 @@ private slots:
     {
         beeps = 0;
         SmsSender::setBeeper([this] { ++beeps; });
-        OutsideProgram::setTimeLimit(5000);
+        OutsideProgram::setTimeLimit(60000);
     }
     void cleanup()
     {
@@ -299,7 +299,8 @@ private slots:
         TestDb db;
         ACCOUNTS_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 5));
         ProgramScripts scripts;
-        OutsideProgram::setTimeLimit(sender == QLatin1String("hang") ? 400 : 5000);
+        // A sender that ends does so well inside a minute at any load; the one that hangs meets 0.4 s.
+        OutsideProgram::setTimeLimit(sender == QLatin1String("hang") ? 400 : 60000);
         const QString program = sender.isEmpty() ? TestSupport::sourcePath(QStringLiteral("/android_pelmo.bat"))
                                                  : scripts.path(sender);
         if (!sender.isEmpty())

@@ -3,9 +3,11 @@
 // document, completing an invoice through the preview's "F5 Process" (and the preview's part of
 // it apart: the document read and laid out, the preview shown and left), a receipt with two links,
 // storing a 10-line invoice as the dispense page does, the balance of the largest account, log-on
-// among 10 operators; then one backup and one restore
-// of the whole practice. Prints one table and writes it as CSV (see benchsupport.h); afterwards
-// the invariants are checked on every engine.
+// among 10 operators; then one backup of the whole practice and its restore through the
+// installer's own command (dbsetup --install ... --restore, as a clinic runs it, with a new
+// application account on a server) beside the same rows loaded by the engine's bulk path. Prints
+// one table and writes it as CSV (see benchsupport.h); afterwards the invariants are checked on
+// every engine.
 //
 // CLINOVA_BENCH_RESTORE=0 leaves the backup and restore out (they take minutes at scale 1);
 // CLINOVA_BENCH_RESTORE=only runs just them; CLINOVA_BENCH_CHECK=0 leaves out the invariant check
@@ -13,14 +15,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextDocument>
 #include <QTextBrowser>
+#include <QUuid>
 
 #include <cstdio>
 
-#include "backuprestore.h"
 #include "backupwriter.h"
 #include "benchsupport.h"
 #include "clientdocfixture.h"
@@ -30,6 +33,7 @@
 #include "docprint.h"
 #include "doctemplate.h"
 #include "invariants.h"
+#include "ledgersummary.h"
 #include "money.h"
 #include "schematables.h"
 #include "utility.h"
@@ -388,15 +392,32 @@ private:
         table.add(backup);
         QVERIFY(ok);
 
-        // The restore into a fresh database of the engine, as the installer makes it; the floor
-        // is the generator's load of the practice's rows (multi-row statements, indexes after).
+        // The restore as a clinic runs it: the installer's own command, `dbsetup --install ...
+        // --restore FILE`, with its accounts. On a server the administrator's account makes the
+        // database, its tables and a new application account for the stations and loads the
+        // rows; the summary of the ledger is built once the rows are in. The floor is the same rows loaded
+        // by the engine's bulk path (the generator's load: multi-row statements, the indexes and
+        // the summary after the rows) into a fresh database.
         const QString target = QStringLiteral("clinova_bench_restore_%1").arg(QCoreApplication::applicationPid());
-        auto drop = [&](const QString& name) {
+        const QString account = QStringLiteral("clinova_bench_app_%1").arg(QCoreApplication::applicationPid());
+        const QString targetFile = Bench::cacheDir() + QLatin1Char('/') + target + QStringLiteral(".sqlite");
+        Db::ConnectionSettings admin;
+        TestSupport::serverConnection(d, d == TestDb::SQLite ? targetFile : target, &admin);
+        auto dropAccount = [&] {
+            if (d == TestDb::MySQL)
+                TestSupport::serverExec(d,
+                                        QStringLiteral("DROP USER IF EXISTS '%1'@'%', '%1'@'localhost'").arg(account));
+            else if (d == TestDb::PostgreSQL)
+                TestSupport::serverExec(d, QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(account));
+        };
+        auto dropTarget = [&] {
+            Bench::closeConnection(QStringLiteral("restore"));
+            Bench::dropPractice(d, target);
+            dropAccount();
+        };
+        auto freshLoad = [&](const QString& name, QString* error) {
             Bench::closeConnection(QStringLiteral("restore"));
             Bench::dropPractice(d, name);
-        };
-        auto fresh = [&](const QString& name, QString* error) {
-            drop(name);
             if (d != TestDb::SQLite && !Bench::createServerDatabase(d, name, error))
                 return false;
             Db::ConnectionSettings c;
@@ -407,32 +428,72 @@ private:
         };
         DialogSeam::reset();
         DialogSeam::setScripted(true);
-        int restored = 0;
-        QString error;
+        QString error, output;
+        dropTarget();
         session.cache().generator().simulate(); // the floor's rows, made before it is timed
         Bench::Result restore = Bench::once(
-            QStringLiteral("restore (BackupRestore)"), engine,
+            QStringLiteral("restore (dbsetup --install --restore)"), engine,
             [&] {
-                if (!fresh(target, &error))
+                QProcess installer;
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(QStringLiteral("CLINOVA_BENCH_APP_PW"), QUuid::createUuid().toString(QUuid::Id128));
+                env.insert(QStringLiteral("CLINOVA_BENCH_ADMIN_PW"), admin.password);
+                installer.setProcessEnvironment(env);
+                installer.setProcessChannelMode(QProcess::MergedChannels);
+                QStringList args{QStringLiteral("--install"), QStringLiteral("--driver"), session.driver()};
+                if (d == TestDb::SQLite)
+                    args << QStringLiteral("--file") << targetFile;
+                else
+                    args << QStringLiteral("--server") << admin.host << QStringLiteral("--port")
+                         << QString::number(admin.port) << QStringLiteral("--database") << target
+                         << QStringLiteral("--user") << account << QStringLiteral("--password-env")
+                         << QStringLiteral("CLINOVA_BENCH_APP_PW") << QStringLiteral("--admin-user") << admin.user
+                         << QStringLiteral("--admin-password-env") << QStringLiteral("CLINOVA_BENCH_ADMIN_PW");
+                args << QStringLiteral("--restore") << file;
+                installer.start(TestSupport::buildPath(QStringLiteral("dbsetup/dbsetup")), args);
+                const bool ended = installer.waitForFinished(-1);
+                output = QString::fromLocal8Bit(installer.readAll()).trimmed();
+                if (!ended || installer.exitStatus() != QProcess::NormalExit || installer.exitCode() != 0) {
+                    error =
+                        QStringLiteral("dbsetup ended with %1: %2").arg(installer.exitCode()).arg(output.right(2000));
                     return false;
-                QSqlDatabase db = QSqlDatabase::database(QStringLiteral("restore"));
-                if (!DbSchema::createTables(db, session.driver(), &error))
-                    return false;
-                BackupRestore r(db, session.driver());
-                const bool good = r.run(file) == BackupRestore::Restored && r.failures() == 0;
-                restored = r.rowsWritten();
-                return good;
+                }
+                return true;
             },
             [&] {
-                drop(target);
-                if (!fresh(target + QStringLiteral("_load"), &error))
+                if (!freshLoad(target + QStringLiteral("_load"), &error))
                     return false;
                 return session.cache().generator().write(QSqlDatabase::database(QStringLiteral("restore")), session.driver(), &error);
             },
             &ok);
-        drop(target + QStringLiteral("_load"));
-        drop(target);
-        restore.note = QStringLiteral("one run, %1 rows; floor: the generator's bulk load").arg(restored);
+        Bench::closeConnection(QStringLiteral("restore"));
+        Bench::dropPractice(d, target + QStringLiteral("_load"));
+        // What the restore left, read as the administrator: the rows, and the summary with its
+        // triggers.
+        qint64 rows = 0;
+        QString summary = QStringLiteral("no summary");
+        if (ok && Db::open(admin, &error, QStringLiteral("restore"))) {
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("restore"));
+            for (const QString& t : SchemaTables::names()) {
+                QSqlQuery q(db);
+                if (q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + t) && q.next())
+                    rows += q.value(0).toLongLong();
+            }
+            if (LedgerSummary::isInstalled(db, session.driver())) {
+                QSqlQuery q(db);
+                const bool sized = d == TestDb::PostgreSQL
+                    ? q.exec(QStringLiteral("SELECT pg_total_relation_size('accountsummary')"))
+                    : d == TestDb::MySQL
+                    ? q.exec(QStringLiteral("SELECT DATA_LENGTH+INDEX_LENGTH FROM information_schema.TABLES "
+                                            "WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME='AccountSummary'"))
+                    : false;
+                summary = sized && q.next()
+                    ? QStringLiteral("summary and triggers there, %1 MB").arg(q.value(0).toLongLong() / 1e6, 0, 'f', 2)
+                    : QStringLiteral("summary and triggers there");
+            }
+        }
+        dropTarget();
+        restore.note = QStringLiteral("one run, %1 rows, %2; floor: the generator's bulk load").arg(rows).arg(summary);
         if (!ok)
             restore.note += QStringLiteral(" FAILED: ") + error;
         table.add(restore);

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QMap>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTreeWidget>
@@ -83,10 +84,30 @@ void cashUpReads(const CashUpSource::Selection& s)
         q.sales(c, &l);
 }
 
-void monthEndReads(const QDate& month)
+// The month end's reader that keeps every statement it ran with its values (for the plans).
+class RecordingReader : public ReportReader
+{
+public:
+    explicit RecordingReader(ReportReader& reader)
+        : m_reader(reader)
+    {
+    }
+    void busy() override { m_reader.busy(); }
+    Read select(QSqlQuery& query, const QString& sql, const QVariantList& values) override
+    {
+        statements << qMakePair(sql, values);
+        return m_reader.select(query, sql, values);
+    }
+    QList<QPair<QString, QVariantList>> statements;
+
+private:
+    ReportReader& m_reader;
+};
+
+void monthEndReads(const QDate& month, ReportReader* reader = nullptr)
 {
     ReportRun run(utils);
-    MonthEndQueries q(run, MonthEndSource::Selection{month, false});
+    MonthEndQueries q(reader ? *reader : run, MonthEndSource::Selection{month, false});
     QList<MonthEndSource::DayRows> days;
     MonthEndSource::Income income;
     QList<MonthEndSource::TaxInvoice> tax;
@@ -292,6 +313,49 @@ private slots:
                     [&] { return QStringLiteral("%1, %2 documents to the engine; floor: the run's statements").arg(busiest.toString(Qt::ISODate)).arg(documents); }));
         Clock::set(QDateTime(PracticeGen::lastDay(), QTime(18, 0)));
         answer = month;
+        qlonglong readNext = -1;
+        if (d == TestDb::MySQL) {
+            // MariaDB: the rows the month end's statements read (the handler's index reads of
+            // the session: next entries of a range or an index scan, first entries of each
+            // lookup, rows of a table scan) and each statement's plan.
+            auto handler = [] {
+                QMap<QString, qlonglong> counts;
+                QSqlQuery q;
+                if (q.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Handler_read%'")))
+                    while (q.next())
+                        counts.insert(q.value(0).toString(), q.value(1).toLongLong());
+                return counts;
+            };
+            ReportRun run(utils);
+            RecordingReader recorder(run);
+            const QMap<QString, qlonglong> before = handler();
+            monthEndReads(month, &recorder);
+            const QMap<QString, qlonglong> after = handler();
+            auto delta = [&](const char* name) {
+                return after.value(QLatin1String(name)) - before.value(QLatin1String(name));
+            };
+            std::printf(
+                "  month end reads on MariaDB: Handler_read_next %lld, Handler_read_key %lld, Handler_read_rnd_next %lld\n",
+                delta("Handler_read_next"), delta("Handler_read_key"), delta("Handler_read_rnd_next"));
+            for (const auto& statement : recorder.statements) {
+                QSqlQuery explain;
+                explain.prepare(QStringLiteral("EXPLAIN ") + statement.first);
+                for (const QVariant& v : statement.second)
+                    explain.addBindValue(v);
+                if (!explain.exec())
+                    continue;
+                std::printf("  EXPLAIN %s\n", qPrintable(statement.first.left(110)));
+                while (explain.next())
+                    std::printf("    %s %s key %s rows %s %s\n",
+                                qPrintable(explain.value(QStringLiteral("table")).toString()),
+                                qPrintable(explain.value(QStringLiteral("type")).toString()),
+                                qPrintable(explain.value(QStringLiteral("key")).toString()),
+                                qPrintable(explain.value(QStringLiteral("rows")).toString()),
+                                qPrintable(explain.value(QStringLiteral("Extra")).toString()));
+            }
+            std::fflush(stdout);
+            readNext = delta("Handler_read_next");
+        }
         QVERIFY(add(Bench::measure(QStringLiteral("month end of the busiest month (Utility::monthEnd)"), engine, heavyRuns(),
                                    [&] {
                                        documents = 0;
@@ -303,7 +367,12 @@ private slots:
                                        return true;
                                    },
                                    {}, &ok),
-                    [&] { return QStringLiteral("%1, %2 documents; floor: the run's statements").arg(month.toString(QStringLiteral("yyyy-MM"))).arg(documents); }));
+                    [&] {
+                        return QStringLiteral("%1, %2 documents; floor: the run's statements")
+                                   .arg(month.toString(QStringLiteral("yyyy-MM")))
+                                   .arg(documents)
+                            + (readNext >= 0 ? QStringLiteral("; Handler_read_next %1").arg(readNext) : QString());
+                    }));
         ReportRun::setDocumentHook(nullptr);
         {
             // Where the month end's statements spend their time.

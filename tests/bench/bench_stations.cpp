@@ -208,6 +208,10 @@ private slots:
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("CLINOVA_BENCH_WORKER"), QString::number(i));
             env.insert(QStringLiteral("CLINOVA_BENCH_SCALE"), QString::fromLocal8Bit(qgetenv("CLINOVA_BENCH_SCALE")));
+            // The practice this process opened: this process's own isolated cache folder is in
+            // the environment the station inherits, and a station looking there would make a
+            // practice of its own.
+            env.insert(QStringLiteral("CLINOVA_BENCH_CACHE"), Bench::cacheDir());
             p->setProcessEnvironment(env);
             p->setProcessChannelMode(QProcess::MergedChannels);
             p->start(QCoreApplication::applicationFilePath(),

@@ -1,10 +1,12 @@
 #include "benchsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "receiptstore.h"
 #include "clock.h"
@@ -21,7 +24,9 @@
 #include "dbtransaction.h"
 #include "dialogseam.h"
 #include "docprint.h"
+#include "ledgersummary.h"
 #include "money.h"
+#include "paths.h"
 #include "stocktables.h"
 #include "utility.h"
 
@@ -38,9 +43,12 @@ QString env(const char* name)
 }
 
 // Before main() runs: the real cache folder (TestSupport::isolate() moves HOME later), and no
-// QtTest watchdog for operations that take minutes (a backup, a restore, a generation).
+// QtTest watchdog for operations that take minutes (a backup, a restore, a generation). The
+// practice holds a clinic's kind of data, and the backups written beside it a copy of all of it:
+// every file a benchmark makes is its owner's alone.
 bool prepare()
 {
+    umask(077);
     Bench::captureEnvironment();
     if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
         qputenv("QTEST_FUNCTION_TIMEOUT", "86400000");
@@ -101,6 +109,8 @@ QString Bench::cacheDir()
     if (realCache().isEmpty())
         captureEnvironment();
     QDir().mkpath(realCache());
+    // A folder made by an earlier version was left open to every user.
+    QFile::setPermissions(realCache(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return realCache();
 }
 
@@ -159,6 +169,92 @@ QString Bench::Cache::location(TestDb::Dialect dialect) const
     return dialect == TestDb::SQLite ? cacheDir() + QLatin1Char('/') + name + QStringLiteral(".sqlite") : name;
 }
 
+namespace {
+bool run(QSqlDatabase db, const QString& sql, QString* why)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (why)
+        *why = QStringLiteral("%1: %2").arg(sql.left(120), q.lastError().text());
+    return false;
+}
+
+// The server databases whose names begin with prefix (the abandoned fills of a practice).
+QStringList serverDatabases(TestDb::Dialect dialect, const QString& prefix)
+{
+    QStringList names;
+    Db::ConnectionSettings c;
+    const QString admin = dialect == TestDb::MySQL ? QStringLiteral("information_schema") : QStringLiteral("postgres");
+    if (!TestSupport::serverConnection(dialect, admin, &c))
+        return names;
+    const QString connection = QStringLiteral("bench_list");
+    QString error;
+    if (Db::open(c, &error, connection)) {
+        QSqlQuery q(QSqlDatabase::database(connection));
+        q.prepare(dialect == TestDb::MySQL ? QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA")
+                                           : QStringLiteral("SELECT datname FROM pg_database"));
+        if (q.exec())
+            while (q.next())
+                if (q.value(0).toString().startsWith(prefix))
+                    names << q.value(0).toString();
+    }
+    Bench::closeConnection(connection);
+    return names;
+}
+
+// Gives the whole filled practice the practice's own name in one step, so that a process that
+// opens it sees either no practice or the whole of it. SQLite: the file is renamed over the old
+// one; PostgreSQL: the database is renamed; MariaDB, which cannot rename a database: every table
+// moves in one RENAME TABLE (atomic), the ledger triggers, which cannot move between databases,
+// are made again on the moved tables.
+bool publish(TestDb::Dialect dialect, const QString& part, const QString& where, QString* why)
+{
+    if (dialect == TestDb::SQLite) {
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            QFile::remove(where + QLatin1String(suffix));
+        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(where).constData()) != 0) {
+            *why = QStringLiteral("cannot rename %1 to %2").arg(part, where);
+            return false;
+        }
+        return true;
+    }
+    Bench::dropPractice(dialect, where, nullptr);
+    if (dialect == TestDb::PostgreSQL)
+        return TestSupport::serverExec(dialect, QStringLiteral("ALTER DATABASE \"%1\" RENAME TO \"%2\"").arg(part, where), why);
+    if (!Bench::createServerDatabase(dialect, where, why))
+        return false;
+    Db::ConnectionSettings c;
+    TestSupport::serverConnection(dialect, part, &c);
+    const QString connection = QStringLiteral("bench_publish");
+    QString error;
+    bool ok = Db::open(c, &error, connection);
+    if (!ok)
+        *why = error;
+    if (ok) {
+        QSqlDatabase db = QSqlDatabase::database(connection);
+        const bool triggers = LedgerSummary::isInstalled(db, DbSchema::MySql);
+        for (const QString& statement : LedgerSummary::dropTriggerStatements(DbSchema::MySql))
+            ok = ok && run(db, statement, why);
+        QStringList moves;
+        QSqlQuery q(db);
+        if (ok && q.exec(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()")))
+            while (q.next())
+                moves << QStringLiteral("`%1`.`%3` TO `%2`.`%3`").arg(part, where, q.value(0).toString());
+        q = QSqlQuery();
+        ok = ok && !moves.isEmpty() && run(db, QStringLiteral("RENAME TABLE ") + moves.join(QStringLiteral(", ")), why);
+        ok = ok && run(db, QStringLiteral("USE `%1`").arg(where), why);
+        if (ok && triggers)
+            for (const QString& statement : LedgerSummary::triggerStatements(DbSchema::MySql))
+                ok = ok && run(db, statement, why);
+    }
+    Bench::closeConnection(connection);
+    if (ok)
+        Bench::dropPractice(dialect, part, nullptr);
+    return ok;
+}
+} // namespace
+
 bool Bench::Cache::open(TestDb::Dialect dialect, const QString& connectionName, Db::ConnectionSettings* connection,
                         QString* why, bool force, bool* made)
 {
@@ -170,6 +266,15 @@ bool Bench::Cache::open(TestDb::Dialect dialect, const QString& connectionName, 
         *why = QStringLiteral("%1 test server not configured").arg(TestDb::dialectName(dialect));
         return false;
     }
+    // One process at a time looks at the practice and fills it; the others wait here and then
+    // find it whole. A lock left by a process that died is taken over.
+    QLockFile lock(cacheDir()
+                   + QStringLiteral("/%1.%2.lock").arg(PracticeGen::databaseName(m_options), TestDb::dialectName(dialect).toLower()));
+    lock.setStaleLockTime(0);
+    if (!lock.lock()) {
+        *why = QStringLiteral("cannot lock the practice cache %1").arg(cacheDir());
+        return false;
+    }
     QString error;
     if (!force) {
         bool present = dialect == TestDb::SQLite ? QFileInfo::exists(where) : true;
@@ -178,21 +283,30 @@ bool Bench::Cache::open(TestDb::Dialect dialect, const QString& connectionName, 
                 *connection = c;
                 return true;
             }
-            closeConnection(connectionName);
         }
+        closeConnection(connectionName);
     }
-    // Generate it: SQLite into a file beside it that replaces it when complete.
+    // Generate it under a name of this process's own, which gets the practice's name when the
+    // practice is whole: whoever opens the practice meanwhile finds the old one or none, never
+    // one half filled. What an earlier fill that died left is removed first.
     Db::ConnectionSettings target = c;
     if (dialect == TestDb::SQLite) {
-        target.database = where + QStringLiteral(".part");
-        QFile::remove(target.database);
-        QFile::remove(target.database + QStringLiteral("-wal"));
-        QFile::remove(target.database + QStringLiteral("-shm"));
+        const QString file = QFileInfo(where).fileName();
+        for (const QFileInfo& left :
+             QDir(cacheDir()).entryInfoList({file + QStringLiteral(".*.part*"), file + QStringLiteral(".part*")}, QDir::Files))
+            QFile::remove(left.absoluteFilePath());
+        target.database = where + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+        if (!Paths::createPrivateFile(target.database, &error)) {
+            *why = error;
+            return false;
+        }
     } else {
-        closeConnection(connectionName);
-        dropPractice(dialect, where, nullptr);
-        if (!createServerDatabase(dialect, where, &error)) {
-            *why = QStringLiteral("cannot create %1: %2").arg(where, error);
+        const QString prefix = where + QStringLiteral("_part");
+        for (const QString& left : serverDatabases(dialect, prefix))
+            dropPractice(dialect, left, nullptr);
+        target.database = prefix + QString::number(QCoreApplication::applicationPid());
+        if (!createServerDatabase(dialect, target.database, &error)) {
+            *why = QStringLiteral("cannot create %1: %2").arg(target.database, error);
             return false;
         }
     }
@@ -202,25 +316,27 @@ bool Bench::Cache::open(TestDb::Dialect dialect, const QString& connectionName, 
     }
     QElapsedTimer timer;
     timer.start();
-    if (!m_generator.write(QSqlDatabase::database(connectionName), target.driver, why, progress)) {
-        closeConnection(connectionName);
+    bool written = m_generator.write(QSqlDatabase::database(connectionName), target.driver, why, progress);
+    if (written) {
+        QElapsedTimer settled;
+        settled.start();
+        written = PracticeGen::Generator::settle(QSqlDatabase::database(connectionName), target.driver, why);
+        if (written && progress && dialect == TestDb::PostgreSQL)
+            progress(QStringLiteral("vacuumed and analyzed in %1 s").arg(settled.elapsed() / 1000.0, 0, 'f', 1));
+    }
+    closeConnection(connectionName);
+    if (!written || !publish(dialect, target.database, where, why)) {
+        if (dialect == TestDb::SQLite)
+            QFile::remove(target.database);
+        else
+            dropPractice(dialect, target.database, nullptr);
         return false;
     }
     if (progress)
         progress(QStringLiteral("%1 generated in %2 s").arg(TestDb::dialectName(dialect)).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
-    if (dialect == TestDb::SQLite) {
-        closeConnection(connectionName);
-        QFile::remove(where);
-        QFile::remove(where + QStringLiteral("-wal"));
-        QFile::remove(where + QStringLiteral("-shm"));
-        if (!QFile::rename(target.database, where)) {
-            *why = QStringLiteral("cannot rename %1").arg(target.database);
-            return false;
-        }
-        if (!Db::open(c, &error, connectionName)) {
-            *why = error;
-            return false;
-        }
+    if (!Db::open(c, &error, connectionName)) {
+        *why = error;
+        return false;
     }
     if (made)
         *made = true;

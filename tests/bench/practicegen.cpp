@@ -19,6 +19,7 @@
 
 #include "codehash.h"
 #include "dbschema.h"
+#include "ledgersummary.h"
 #include "money.h"
 #include "utility.h"
 
@@ -1504,7 +1505,16 @@ bool Generator::complete(QSqlDatabase db, const QString& settingsDriver, const O
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM WeightHistory")) || !q.next() || q.value(0).toLongLong() != weighings(options))
         return false;
-    return missingIndexes(db, settingsDriver).isEmpty();
+    return missingIndexes(db, settingsDriver).isEmpty() && LedgerSummary::isInstalled(db, settingsDriver);
+}
+
+bool Generator::settle(QSqlDatabase db, const QString& settingsDriver, QString* why)
+{
+    // PostgreSQL: a clinic's autovacuum leaves the loaded tables vacuumed (their visibility
+    // maps set, so that the indexes alone answer the reads that they cover) and analyzed.
+    if (DbSchema::dialectOf(settingsDriver) != DbSchema::Postgres)
+        return true;
+    return exec(db, QStringLiteral("VACUUM (ANALYZE)"), why);
 }
 
 bool Generator::write(QSqlDatabase db, const QString& settingsDriver, QString* why,
@@ -1513,10 +1523,13 @@ bool Generator::write(QSqlDatabase db, const QString& settingsDriver, QString* w
     simulate();
     const DbSchema::Dialect dialect = DbSchema::dialectOf(settingsDriver);
     QString error;
-    // The schema is made as the installer makes it, in two parts of the same build: the tables
-    // and the numbered initial rows now, the secondary indexes after the load.
+    // The schema is made as the installer makes it, in parts of the same build: the tables and
+    // the numbered initial rows now, the secondary indexes after the load, and the ledger's
+    // summary last, built once from the loaded ledger as a restore builds it (its triggers are
+    // not there while the rows load, so no ledger row updates a summary row).
     DbSchema::Build tables;
     tables.parts = DbSchema::Tables | DbSchema::InitialRows;
+    tables.ledgerSummary = false;
     if (!DbSchema::build(db, settingsDriver, tables, &error)) {
         *why = QStringLiteral("schema: ") + error;
         return false;
@@ -1544,6 +1557,13 @@ bool Generator::write(QSqlDatabase db, const QString& settingsDriver, QString* w
     }
     if (progress)
         progress(QStringLiteral("indexes: %1 in %2 s").arg(indexes.size()).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+    timer.restart();
+    if (!LedgerSummary::make(db, dialect, false, nullptr, &error)) {
+        *why = QStringLiteral("ledger summary: ") + error;
+        return false;
+    }
+    if (progress)
+        progress(QStringLiteral("ledger summary: built in %1 s").arg(timer.elapsed() / 1000.0, 0, 'f', 1));
     if (dialect == DbSchema::MySql)
         exec(db, QStringLiteral("SET unique_checks=1"), why);
     if (dialect == DbSchema::Postgres) {

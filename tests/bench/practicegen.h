@@ -75,14 +75,20 @@ public:
     // Creates the schema through DbSchema::build on the open, empty database of the suite's
     // driver ("QSQLITE", "QMYSQL3", "QPSQL7") and writes every row with its number; the
     // secondary indexes of the schema are built after the load (the same build's Indexes part)
-    // and checked. progress gets a line per table. False with *why on the first failure.
+    // and checked, and the ledger's summary is made after them, built once from the ledger
+    // (no trigger keeps it while the rows load). progress gets a line per table. False with
+    // *why on the first failure.
     bool write(QSqlDatabase db, const QString& settingsDriver, QString* why,
                const std::function<void(const QString&)>& progress = {});
     // Rows per table that write() stores (the schema's initial rows included).
     QList<QPair<QString, qint64>> counts();
     // True when the database holds a complete practice of these options (the last table
-    // written has its rows and every index of the schema exists).
+    // written has its rows, every index of the schema exists and the ledger's summary with its
+    // triggers is there).
     static bool complete(QSqlDatabase db, const QString& settingsDriver, const Options& options);
+    // After write(), what a clinic's server does by itself to a loaded database: PostgreSQL's
+    // tables are vacuumed and analyzed (nothing on the other engines). Not part of the load.
+    static bool settle(QSqlDatabase db, const QString& settingsDriver, QString* why);
 
 private:
     Options m_options;

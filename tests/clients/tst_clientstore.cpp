@@ -470,10 +470,10 @@ private slots:
         e.noSent = QStringLiteral("2");
         e.vaccine = QStringLiteral("O'Neil's Mix");
         e.status = VaccinationStore::UpToDate;
-        QVERIFY(VaccinationStore::insert(pet, e).committed());
+        QVERIFY(VaccinationStore::insert(account, pet, e).committed());
         e.vaccine = QStringLiteral("SPECULATIVE");
         e.done = QStringLiteral("2023-01-01");
-        QVERIFY(VaccinationStore::insert(pet, e).committed());
+        QVERIFY(VaccinationStore::insert(account, pet, e).committed());
 
         QList<VaccinationStore::Dated> dated;
         QVERIFY(VaccinationStore::entries(pet, &dated));
@@ -539,12 +539,13 @@ private slots:
         TestDb db;
         TESTDB_OPEN(db, TestDb::Dialect(dialect));
         QVERIFY(start(db));
-        const int pet = newPatient(newClient(QStringLiteral("Venter")), QStringLiteral("Rex"));
+        const int account = newClient(QStringLiteral("Venter"));
+        const int pet = newPatient(account, QStringLiteral("Rex"));
         QVERIFY(pet > 0);
         VaccinationStore::Entry e;
         e.done = done;
         e.noSent = noSent;
-        const TxResult refused = VaccinationStore::insert(pet, e);
+        const TxResult refused = VaccinationStore::insert(account, pet, e);
         QVERIFY(VaccinationStore::isRefusal(refused));
         QVERIFY2(refused.message.contains(named), qPrintable(refused.message));
         QCOMPARE(count(QStringLiteral("VacHistory")), 0);

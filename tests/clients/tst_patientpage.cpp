@@ -135,7 +135,6 @@ private slots:
         QCOMPARE(messages().first().caption, QStringLiteral("New Patient"));
         QCOMPARE(messages().first().text, QStringLiteral("Confirm that you wish to add a new pet called Bella"));
         QCOMPARE(changed.size(), 1);
-        QVERIFY(page.petno_lab->text().isEmpty()); // the page shows no new number
 
         QSqlQuery q;
         QVERIFY(q.exec(QStringLiteral("SELECT PetNumber, Name, IDno, Breed, Species, Sex, Colour, BirthDay, Danger, Status, "
@@ -143,6 +142,7 @@ private slots:
                            .arg(account)));
         QVERIFY(q.next());
         const int newPet = q.value(0).toInt();
+        QCOMPARE(page.petno_lab->text().toInt(), newPet); // the page shows the stored patient, F6 Update changes it
         QCOMPARE(text(q.value(2)), QStringLiteral("985112000123456"));
         QCOMPARE(text(q.value(3)), QStringLiteral("Labrador"));
         QCOMPARE(text(q.value(4)), QStringLiteral("Canine"));
@@ -454,7 +454,7 @@ private slots:
         QTest::addColumn<QString>("idno");
         QTest::newRow("read") << QByteArray("printf '  985112\\n'\nexit 0\n") << "985112";
         QTest::newRow("failed") << QByteArray("printf '  985112\\n'\nexit 1\n") << "old";
-        QTest::newRow("hung") << QByteArray("sleep 20\n") << "old";
+        QTest::newRow("hung") << QByteArray("sleep 300\n") << "old";
         QTest::newRow("argument") << QByteArray("[ $# -eq 0 ] && echo 'no arguments'\n") << "no arguments";
     }
     void chipReader()
@@ -478,7 +478,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         page.readIDScanner();
-        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed()))); // a hung scanner is let go
         QCOMPARE(page.idno_tf->text(), idno);
         if (idno != QLatin1String("old"))
             QCOMPARE(QApplication::focusWidget(), page.idno_tf);

@@ -23,9 +23,19 @@ struct Row {
     const char* lastSent;
 };
 
-// The price list and the pet's history; the ids in the order inserted.
+// The client (42) with its pets, the price list and the pet's history; the ids in the order
+// inserted.
 bool history(QList<int>* ids)
 {
+    if (!run(QStringLiteral("INSERT INTO Owner (AccountNumber,Title,Initials,Surname,PostalAddr,PhysAddr,Email,IDno,TelHome,"
+                            "TelWork,Cell,Notes,VatNo,Language,Discount) VALUES (42,'Mr','A','Smith','','','','','','','','',"
+                            "'','N','0')")))
+        return false;
+    for (int number : {pet, 421, 999})
+        if (!run(QStringLiteral("INSERT INTO Patient (PetNumber,AccountNumber,Name,IDno,Breed,Species,Sex,Colour,Status) "
+                                "VALUES (?,42,'Rex','','','Canine','Male','','A')"),
+                 {number}))
+            return false;
     const QPair<const char*, const char*> vaccines[] = {{"5", "Rabies"}, {"7", "DHPP"}, {"9", "O'Neil's Mix"}};
     for (const auto& v : vaccines)
         if (!run(QStringLiteral("INSERT INTO Vaccination (Code, Description, Description_A, UnitOfMeasure, UnitOfMeasure_A, "

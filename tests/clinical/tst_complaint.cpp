@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "accountguard.h"
 #include "clinicalfixture.h"
 #include "clock.h"
 #include "complaint.h"
@@ -354,12 +355,15 @@ private slots:
         QVERIFY(page.weightField->text().isEmpty());
         QCOMPARE(page.vetCombo->currentText(), QStringLiteral("D'Arcy"));
 
-        // A patient without a row: empty name and danger flag, the current number.
+        // A patient without a row (merged or purged away at another station): refused with the
+        // message to load the client again, and no entry names it.
         utils->setDetails(account, 99999);
+        DialogSeam::clearHistory();
         page.queue();
-        QCOMPARE(
-            count(QStringLiteral("ConsultQ"), QStringLiteral("PetNumber=99999 AND PetName='' AND Complaint=''")), 1);
-        QCOMPARE(done.size(), 3);
+        QCOMPARE(count(QStringLiteral("ConsultQ"), QStringLiteral("PetNumber=99999")), 0);
+        QCOMPARE(done.size(), 2);
+        QVERIFY(!DialogSeam::history().isEmpty());
+        QCOMPARE(DialogSeam::last().text, AccountGuard::goneText());
     }
 
     // A weight the columns cannot hold is refused before anything is written; a failed weight

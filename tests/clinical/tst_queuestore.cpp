@@ -8,9 +8,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "accountguard.h"
 #include "dbtransaction.h"
 #include "queuekind.h"
 #include "queuestore.h"
+#include "racingstation.h"
+#include "recordmerge.h"
 
 namespace {
 // Runs a statement with bound values on the connection; warns with the error when it fails.
@@ -127,6 +130,12 @@ private slots:
     void move();
     void moveIsAllOrNothing_data() { addDialectRows(); }
     void moveIsAllOrNothing();
+    void twoStationsMoveOneEntry_data() { addDialectRows(); }
+    void twoStationsMoveOneEntry();
+    void moveWhileAMergeRuns_data() { addDialectRows(); }
+    void moveWhileAMergeRuns();
+    void releaseByAStationThatNoLongerHolds_data() { addDialectRows(); }
+    void releaseByAStationThatNoLongerHolds();
     void entriesAndCounts_data() { addDialectRows(); }
     void entriesAndCounts();
     void complaintWrites_data() { addDialectRows(); }
@@ -410,6 +419,117 @@ void TestQueueStore::moveIsAllOrNothing()
     QCOMPARE(status(consultQ, 12), QStringLiteral("B"));
 }
 
+// Two stations that both took one entry ("process anyway") move it at the same moment: one
+// copy in the target queues, the entry gone from its own; the later station finds nothing to
+// move. A third connection holds the entry until both wait, so both moves meet.
+void TestQueueStore::twoStationsMoveOneEntry()
+{
+    QFETCH(int, dialect);
+    START(dialect);
+    QVERIFY(queue(consultQ, 12, QStringLiteral("B")));
+    const QSqlDatabase holding = m_db->database();
+    TxResult first, second;
+    {
+        DbTransaction held(holding);
+        QVERIFY(held.isActive());
+        DbWork w(holding);
+        QSqlQuery lock(holding);
+        QVERIFY(w.exec(lock, w.forUpdate(QStringLiteral("SELECT QNumber FROM ConsultQ WHERE QNumber=12"))));
+        lock.finish();
+        RacingStation one(m_db->connectionSettings(), [&](QSqlDatabase db) {
+            first = QueueStore::move(QueueKind::Consult, 12, QueueKind::Hospital, false, db);
+        });
+        RacingStation two(m_db->connectionSettings(), [&](QSqlDatabase db) {
+            second = QueueStore::move(QueueKind::Consult, 12, QueueKind::Theatre, true, db);
+        });
+        one.start();
+        two.start();
+        QVERIFY(one.waitUntilWaitingOrDone());
+        QVERIFY(two.waitUntilWaitingOrDone());
+        QVERIFY(held.commit());
+        one.wait();
+        two.wait();
+    }
+    QCOMPARE(count(QStringLiteral("HospitalQ")) + count(QStringLiteral("TheatreQ")), 1);
+    QCOMPARE(count(consultQ), 0);
+    QCOMPARE(int(first.outcome) + int(second.outcome), int(TxResult::Committed) + int(TxResult::Aborted));
+    QCOMPARE(count(QueueKind::table(first.committed() ? QueueKind::Hospital : QueueKind::Theatre)), 1);
+}
+
+// A station moves an entry to the hospital queue while another station merges the entry's
+// client into another: the copy names the client the entry has once the merge committed, never
+// the one the merge removed.
+void TestQueueStore::moveWhileAMergeRuns()
+{
+    QFETCH(int, dialect);
+    START(dialect);
+    QVERIFY(queue(consultQ, 12, QStringLiteral("B")));
+    const QSqlDatabase merging = m_db->database();
+    TxResult moved;
+    {
+        DbTransaction merge(merging);
+        QVERIFY(merge.isActive());
+        DbWork w(merging);
+        QVERIFY(RecordMerge::mergeClients(w, 20, 30));
+        RacingStation station(m_db->connectionSettings(), [&](QSqlDatabase db) {
+            moved = QueueStore::move(QueueKind::Consult, 12, QueueKind::Hospital, false, db);
+        });
+        station.start();
+        QVERIFY(station.waitUntilWaitingOrDone());
+        QVERIFY(merge.commit());
+        station.wait();
+    }
+    QCOMPARE(count(consultQ), 0);
+    QCOMPARE(count(QStringLiteral("HospitalQ")), 1);
+    QVERIFY2(moved.committed(), qPrintable(moved.error.text() + moved.message));
+    QCOMPARE(value(QStringLiteral("SELECT AccountNumber FROM HospitalQ")).toInt(), 30);
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM HospitalQ h WHERE NOT EXISTS "
+                                  "(SELECT 1 FROM Owner o WHERE o.AccountNumber=h.AccountNumber)"))
+                 .toInt(),
+             0);
+
+    // A move after the entry's client was purged away finds nothing; one whose client is gone
+    // while the entry stayed is refused with the guard's message and moves nothing.
+    QVERIFY(queue(consultQ, 13, QStringLiteral("B"), true));
+    QVERIFY(run(QStringLiteral("DELETE FROM Owner WHERE AccountNumber=30")));
+    const TxResult refused = QueueStore::move(QueueKind::Consult, 13, QueueKind::Theatre, false);
+    QCOMPARE(refused.outcome, TxResult::Failed);
+    QCOMPARE(refused.message, AccountGuard::goneText());
+    QCOMPARE(count(QStringLiteral("TheatreQ")), 0);
+    QCOMPARE(count(consultQ), 1);
+}
+
+// This station held an entry that another station then took ("process anyway"): when this
+// station goes on to another entry, its release leaves the entry with the station that holds it
+// now; that station's release lets it go.
+void TestQueueStore::releaseByAStationThatNoLongerHolds()
+{
+    QFETCH(int, dialect);
+    START(dialect);
+    QVERIFY(queue(consultQ, 12, QStringLiteral("O")));
+    const QSqlDatabase other = m_db->database();
+    QVERIFY(QueueStore::holder() != QueueStore::holder(other));
+    QCOMPARE(QueueStore::claim(QueueKind::Consult, 12).rows, 1);
+    QCOMPARE(QueueStore::claim(QueueKind::Consult, 12, other).rows, 0);
+    QVERIFY(QueueStore::take(QueueKind::Consult, 12, other).ok);
+    QCOMPARE(QueueStore::storedText(value(QStringLiteral("SELECT Holder FROM ConsultQ WHERE QNumber=12"))),
+             QueueStore::holder(other));
+
+    const QueueStore::Outcome mine = QueueStore::release(QueueKind::Consult, 12, false);
+    QVERIFY(mine.ok);
+    QCOMPARE(mine.rows, 0);
+    QCOMPARE(status(consultQ, 12), QStringLiteral("B"));
+    // Nobody else can claim it while the other station holds it.
+    QCOMPARE(QueueStore::claim(QueueKind::Consult, 12).rows, 0);
+
+    const QueueStore::Outcome theirs = QueueStore::release(QueueKind::Consult, 12, true, other);
+    QVERIFY(theirs.ok);
+    QCOMPARE(theirs.rows, 1);
+    QCOMPARE(status(consultQ, 12), QStringLiteral("P"));
+    QCOMPARE(QueueStore::storedText(value(QStringLiteral("SELECT Holder FROM ConsultQ WHERE QNumber=12"))), QString());
+    QCOMPARE(QueueStore::claim(QueueKind::Consult, 12).rows, 1);
+}
+
 void TestQueueStore::entriesAndCounts()
 {
     QFETCH(int, dialect);
@@ -563,7 +683,7 @@ void TestQueueStore::errors()
     QVERIFY(!claimed.ok);
     QVERIFY2(claimed.error.text().contains(QLatin1String("refused by test")), qPrintable(claimed.error.text()));
     QCOMPARE(claimed.statement,
-             QStringLiteral("UPDATE ConsultQ SET Status='B' WHERE QNumber=? AND (Status='O' OR Status='P')"));
+             QStringLiteral("UPDATE ConsultQ SET Status='B', Holder=? WHERE QNumber=? AND (Status='O' OR Status='P')"));
     QVERIFY(!QueueStore::release(QueueKind::Consult, 12, false).ok);
     QVERIFY(!QueueStore::close(QueueKind::Consult, 12, false).ok);
     QCOMPARE(status(consultQ, 12), QStringLiteral("O"));

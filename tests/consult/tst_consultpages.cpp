@@ -226,7 +226,7 @@ void TestConsultPages::dispensingPageFollowsTheEntry()
     QVERIFY(select(window, 12));
     QVERIFY(page.isEnabled());
     QCOMPARE(page.list->topLevelItemCount(), 1);
-    page.list->clear();
+    page.clearTheInvoice();
 
     // "&No" at the busy question: cleared and disabled again.
     QSqlQuery other(db.database());

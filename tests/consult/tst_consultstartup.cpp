@@ -223,7 +223,7 @@ void TestConsultStartup::cancelledLogOnEndsWithZero()
     // The window's destructor wrote its geometry into the file.
     QScopedPointer<QSettings> file(SettingsFile::open());
     QVERIFY(file->value(QStringLiteral("/Consult/width")).toInt() >= 796); // wider when the pages need it
-    QCOMPARE(file->value(QStringLiteral("/Consult/height")).toInt(), 574);
+    QVERIFY(file->value(QStringLiteral("/Consult/height")).toInt() >= 574); // taller for the queue's rows
     QCOMPARE(file->value(QStringLiteral("/Consult/left")).toInt(), 2);
 }
 

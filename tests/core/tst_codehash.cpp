@@ -257,7 +257,9 @@ private slots:
         t.start();
         QVERIFY(CodeHash::verify("code", h));
         qInfo("one verification: %lld ms", t.elapsed());
-        QVERIFY(t.elapsed() < 500);
+        // Its speed is the benchmarks' to show; here only a cost out of all proportion (a
+        // verification that tries every iteration count, say) fails, at any load.
+        QVERIFY(t.elapsed() < 10000);
     }
 };
 

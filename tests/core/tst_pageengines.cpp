@@ -128,11 +128,13 @@ void TestPageEngines::imageReads()
 {
     START();
     // A patient X-ray, a client picture, a picture of another client, a row of an unknown kind.
+    QVERIFY(run(QStringLiteral("INSERT INTO Owner (AccountNumber,Surname,Initials,Title,PhysAddr,PostalAddr,Email,IDno,"
+                               "TelHome,TelWork,Cell,Notes) VALUES (30,'WBARF','K','Ms','','','','','','','','')")));
     qint64 xray = 0, client = 0, other = 0;
     ImageRecords::NewPicture picture;
     picture.kind = QLatin1Char('X');
     picture.pet = 21;
-    picture.account = 0;
+    picture.account = 20; // the page's client; a patient's picture stores none
     picture.date = QStringLiteral("2024-05-06");
     picture.remarks = QStringLiteral("left\\nfore");
     picture.thumbnail = "thumb";
@@ -278,12 +280,12 @@ void TestPageEngines::priceSearch()
                                "('G3','N','Collar old',5,0,'each','','','',''),('G4','Y','Lead',7,1,'each','','','','')")));
     const QString driver = m_db->driver();
     auto found = [&](int step, const QString& text) {
-        QSqlQuery q;
+        QList<PriceLookup::Match> matches;
         QStringList codes;
-        if (!PriceLookup::search(q, step, QStringLiteral("Goods"), text, QString(), driver))
+        if (!PriceLookup::search(step, QStringLiteral("Goods"), text, QString(), driver, &matches))
             return QStringList{QStringLiteral("failed")};
-        while (q.next())
-            codes << Db::storedText(q.value(1));
+        for (const PriceLookup::Match& m : matches)
+            codes << m.code;
         return codes;
     };
     QCOMPARE(found(0, QStringLiteral("G4")), QStringList{QStringLiteral("G4")});
@@ -292,33 +294,49 @@ void TestPageEngines::priceSearch()
     QCOMPARE(found(2, QStringLiteral("collar")), (QStringList{QStringLiteral("G2"), QStringLiteral("G1")}));
     QCOMPARE(found(2, QStringLiteral("c_llar")), (QStringList{QStringLiteral("G2"), QStringLiteral("G1")})); // wildcard kept
 
-    QSqlQuery item;
-    QVERIFY(PriceLookup::item(item, QStringLiteral("Goods"), QStringLiteral("G1")));
-    QVERIFY(item.next());
-    QCOMPARE(Money::nearestCents(item.value(0).toDouble()), 12.5);
-    QCOMPARE(Db::storedText(item.value(12)), QStringLiteral("Collar red"));
-    QSqlQuery inactive;
-    QVERIFY(PriceLookup::item(inactive, QStringLiteral("Goods"), QStringLiteral("G3")));
-    QVERIFY(!inactive.next());
+    // An item's row as plain values, read in full: nothing of the statement is left to the page.
+    PriceLookup::Item item;
+    QVERIFY(PriceLookup::item(QStringLiteral("Goods"), QStringLiteral("G1"), QString(), &item));
+    QVERIFY(item.found && item.priced);
+    QCOMPARE(Money::nearestCents(item.price), 12.5);
+    QCOMPARE(item.code, QStringLiteral("G1"));
+    QCOMPARE(item.unit, QStringLiteral("each"));
+    QCOMPARE(item.quantity, 3.0);
+    QVERIFY(!item.scheduled);
+    QCOMPARE(item.description, QStringLiteral("Collar red"));
+    PriceLookup::Item inactive;
+    QVERIFY(PriceLookup::item(QStringLiteral("Goods"), QStringLiteral("G3"), QString(), &inactive));
+    QVERIFY(!inactive.found);
+    QString description;
+    QVERIFY(PriceLookup::description(QStringLiteral("Goods"), QStringLiteral("G4"), &description));
+    QCOMPARE(description, QStringLiteral("Lead"));
+    QVERIFY(PriceLookup::description(QStringLiteral("Goods"), QStringLiteral("G3"), &description));
+    QCOMPARE(description, QString());
+    // A read that fails says so, with the statement for the warning.
+    StoreError error;
+    QVERIFY(!PriceLookup::item(QStringLiteral("NoSuchTable"), QStringLiteral("G1"), QString(), &item, &error));
+    QVERIFY(error.error.type() != QSqlError::NoError);
+    QVERIFY(error.statement.contains(QStringLiteral("NoSuchTable")));
 
     // Procedures: codes are numbers; a text that is no number looks for the description only.
     QVERIFY(run(QStringLiteral("INSERT INTO AutoProc (Code,Description,Active) VALUES (7,'Spay','Y')")));
     QVERIFY(run(QStringLiteral("INSERT INTO AutoProcContents (Quantity,Category,Code,Charge,ProcId) VALUES "
                                "(1,'Goods','G4','Y',7),(2,'Goods','G1','N',7)")));
-    QSqlQuery proc;
-    QVERIFY(PriceLookup::search(proc, 0, QStringLiteral("AutoProc"), QStringLiteral("7"), QString(), driver));
-    QVERIFY(proc.next());
-    QCOMPARE(Db::storedText(proc.value(0)), QStringLiteral("Spay"));
-    QVERIFY(PriceLookup::search(proc, 0, QStringLiteral("AutoProc"), QStringLiteral("Spay"), QString(), driver));
-    QVERIFY(proc.next());
-    QVERIFY(PriceLookup::procedureCode(proc, QStringLiteral("Spay")));
-    QVERIFY(proc.next());
-    QCOMPARE(proc.value(0).toInt(), 7);
-    QVERIFY(PriceLookup::procedureContents(proc, 7));
-    QStringList contents;
-    while (proc.next())
-        contents << Db::storedText(proc.value(2));
-    QCOMPARE(contents, (QStringList{QStringLiteral("G4"), QStringLiteral("G1")}));
+    QList<PriceLookup::Match> procs;
+    QVERIFY(PriceLookup::search(0, QStringLiteral("AutoProc"), QStringLiteral("7"), QString(), driver, &procs));
+    QCOMPARE(procs.size(), 1);
+    QCOMPARE(procs.first().description, QStringLiteral("Spay"));
+    QVERIFY(PriceLookup::search(0, QStringLiteral("AutoProc"), QStringLiteral("Spay"), QString(), driver, &procs));
+    QCOMPARE(procs.size(), 1);
+    int procedure = 0;
+    QVERIFY(PriceLookup::procedureCode(QStringLiteral("Spay"), &procedure));
+    QCOMPARE(procedure, 7);
+    QList<PriceLookup::Content> contents;
+    QVERIFY(PriceLookup::procedureContents(7, &contents));
+    QStringList codes;
+    for (const PriceLookup::Content& c : contents)
+        codes << c.code + QLatin1Char('/') + QString::number(c.quantity) + QLatin1Char('/') + c.charge;
+    QCOMPARE(codes, (QStringList{QStringLiteral("G4/1/Y"), QStringLiteral("G1/2/N")}));
 
     // Pending invoices of the patient.
     bool pending = true;

@@ -19,6 +19,8 @@
 #include "dbschema.h"
 #include "demopractice.h"
 #include "dialogseam.h"
+#include "installeddb.h"
+#include "invariants.h"
 #include "permissionvocabulary.h"
 #include "settingsfile.h"
 
@@ -214,6 +216,35 @@ private slots:
         std::unique_ptr<QSettings> station(SettingsFile::open());
         QVERIFY(!station->contains(QStringLiteral("/InvoicePrinter/Preview")));
         QVERIFY(!station->contains(QStringLiteral("/Global/AppointmentStart")));
+    }
+
+    // A fresh demonstration practice, installed by the installer itself on each engine, keeps
+    // every invariant of the books: its stock came in through stock receipts, so each item's
+    // stock and the scheduled-drug register agree with the receipts.
+    void demoKeepsTheInvariants_data() { addDialectRows(); }
+    void demoKeepsTheInvariants()
+    {
+        QFETCH(int, dialect);
+        InstalledDb installed;
+        QString why;
+        const TestDb::Result r = installed.install(TestDb::Dialect(dialect), &why, true);
+        if (r == TestDb::Missing) {
+            if (TestSupport::inCI())
+                QFAIL(qPrintable(why));
+            QSKIP(qPrintable(why));
+        }
+        QVERIFY2(r == TestDb::Ok, qPrintable(why));
+        QSqlDatabase db = installed.database();
+        const QStringList violations = Invariants::check(db);
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+        // The stock as the price list promises it, received from its suppliers.
+        QCOMPARE(column(db, QStringLiteral("SELECT Quantity FROM Goods WHERE Code='G002'")).value(0).toDouble(), 4.0);
+        QCOMPARE(column(db, QStringLiteral("SELECT Quantity FROM Medication WHERE Code='M001'")).value(0).toDouble(),
+                 500.0);
+        QCOMPARE(column(db, QStringLiteral("SELECT Supplier FROM StockTrace ORDER BY MyNumber")),
+                 (QStringList{DemoPractice::wholesaler(), DemoPractice::laboratory()}));
+        QCOMPARE(column(db, QStringLiteral("SELECT COUNT(*) FROM StockTraceItem")), QStringList{"16"});
+        QCOMPARE(column(db, QStringLiteral("SELECT COUNT(*) FROM Goods WHERE OnOrder<>0")), QStringList{"0"});
     }
 
     // The same rows on every engine (the schema's create runs them in one transaction).

@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <thread>
 
+#include "accountsummary.h"
 #include "backupformat.h"
 #include "backupwriter.h"
 #include "codehash.h"
@@ -26,6 +28,11 @@
 #include "dialogseam.h"
 #include "guiinstall.h"
 #include "installeddb.h"
+#include "invariants.h"
+#include "ledgersummary.h"
+#include "queuekind.h"
+#include "queuestore.h"
+#include "schematables.h"
 #include "settingsfile.h"
 
 namespace {
@@ -320,7 +327,308 @@ private slots:
     void upgradeAddsTheOperatorTags();
     void upgradeAddsTheCommitTokens_data() { addDialectRows(); }
     void upgradeAddsTheCommitTokens();
+    void restoreSumsTheLedgerOnce_data() { addDialectRows(); }
+    void restoreSumsTheLedgerOnce();
+    void upgradeWithoutTheTriggerRight();
+    void upgradeAfterAStoppedRun();
+    void upgradeAddsTheQueueHolders_data() { upgradeAddsTheOperatorTags_data(); }
+    void upgradeAddsTheQueueHolders();
 };
+
+namespace {
+// A backup of a practice with a ledger: `accounts` clients, each with invoices, receipts, a
+// quote and a voided row.
+bool writeLedgerBackup(const QString& file, int accounts, int* ledgerRows, QString* why)
+{
+    TestDb source;
+    if (source.open(TestDb::SQLite, why) != TestDb::Ok)
+        return false;
+    QSqlDatabase sdb = source.database();
+    if (!DbSchema::create(sdb, source.driver(), why, CodeHash::hash(QStringLiteral("1357"))))
+        return false;
+    const char* const codes[] = {"I", "I", "R", "Q", "VI", "RF", "I", "VR"};
+    const char* const amounts[] = {"120.00", "35.50", "-80.00", "300.00", "12.00", "-5.25", "9.99", "-1.00"};
+    int number = 1000;
+    *ledgerRows = 0;
+    for (int a = 2; a < 2 + accounts; ++a) {
+        if (!insert(sdb,
+                    QStringLiteral(
+                        "INSERT INTO Owner (AccountNumber,Surname,Initials,Title,Notes) VALUES (?,?,'J','Mr','')"),
+                    {a, QStringLiteral("Client%1").arg(a)}))
+            return false;
+        for (int i = 0; i < 8; ++i, ++*ledgerRows)
+            if (!insert(sdb,
+                        QStringLiteral(
+                            "INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,MyNumber) "
+                            "VALUES (?,?,?,?,0,?)"),
+                        {a, QLatin1String(codes[i]), QDate(2023, 1, 1).addDays(a * 7 + i * 31).toString(Qt::ISODate),
+                         QLatin1String(amounts[(i + a) % 8]), ++number}))
+                return false;
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) {
+        *why = f.errorString();
+        return false;
+    }
+    BackupWriter writer(sdb);
+    if (writer.write(&f) != BackupWriter::Ok) {
+        *why = QStringLiteral("backup not written");
+        return false;
+    }
+    return true;
+}
+
+// The invariant checker's lines about the ledger summary.
+QStringList summaryViolations(QSqlDatabase db)
+{
+    QStringList lines;
+    for (const QString& line : Invariants::check(db, 10))
+        if (line.startsWith(QLatin1String("account summary")))
+            lines << line;
+    return lines;
+}
+
+// One number on an open connection; -1 when the statement failed.
+qlonglong number(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(db);
+    bool ok = q.prepare(sql);
+    for (int i = 0; ok && i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!ok || !q.exec() || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+} // namespace
+
+// The installer's own restore (`dbsetup --install ... --restore`) runs as the new application
+// account, which on PostgreSQL owns none of the tables the administrator made: it loads the
+// rows with the summary's triggers off (no summary row is written while they load) and sums the
+// ledger once before its commit, so the restored summary is whole and the ledger's.
+void TestInstall::restoreSumsTheLedgerOnce()
+{
+    QFETCH(int, dialect);
+    const TestDb::Dialect d = TestDb::Dialect(dialect);
+    QTemporaryDir dir;
+    DbInstaller::Options o;
+    if (!InstalledDb::newOptions(d, dir.path(), &o)) {
+        if (TestSupport::inCI())
+            QFAIL("server missing under CI");
+        QSKIP("server missing");
+    }
+    const DropAtEnd dropAtEnd{d, o};
+    const QString backup = dir.filePath(QStringLiteral("ledger.cbk"));
+    QString why;
+    int ledgerRows = 0;
+    QVERIFY2(writeLedgerBackup(backup, 60, &ledgerRows, &why), qPrintable(why));
+    const Run r = dbsetup(QStringLiteral("--install"), o, {QStringLiteral("--restore"), backup});
+    QVERIFY2(r.code == 0, qPrintable(r.err.right(800)));
+
+    Db::ConnectionSettings c;
+    c.driver = o.driver;
+    c.database = o.database;
+    c.host = o.server;
+    c.port = o.port;
+    c.user = o.user;
+    c.password = o.password;
+    QVERIFY2(Db::open(c, &why, QStringLiteral("restored")), qPrintable(why));
+    {
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("restored"));
+        QCOMPARE(number(db, QStringLiteral("SELECT COUNT(*) FROM Journal")), qlonglong(ledgerRows));
+        QVERIFY(AccountSummary::kept(db));
+        QVERIFY2(summaryViolations(db).isEmpty(), qPrintable(summaryViolations(db).join(QLatin1Char('\n'))));
+        QCOMPARE(number(db, QStringLiteral("SELECT COUNT(*) FROM AccountSummary WHERE Entries>0")), 60);
+        if (d == TestDb::PostgreSQL) {
+            QVERIFY(number(db,
+                           QStringLiteral("SELECT COUNT(*) FROM pg_tables WHERE tablename='journal' "
+                                          "AND tableowner=current_user"))
+                    == 0); // the administrator's table
+            // The restore's counts of row writes reach the statistics once its session has
+            // ended: read after the ledger's inserts are all counted.
+            qlonglong journalInserts = -1;
+            for (int tries = 0; tries < 600 && journalInserts < ledgerRows; ++tries) {
+                journalInserts =
+                    number(db, QStringLiteral("SELECT n_tup_ins FROM pg_stat_user_tables WHERE relname='journal'"));
+                if (journalInserts < ledgerRows)
+                    QTest::qWait(50);
+            }
+            QCOMPARE(journalInserts, qlonglong(ledgerRows));
+            const qlonglong rows = number(db, QStringLiteral("SELECT COUNT(*) FROM AccountSummary"));
+            // Each summary row written once, by the sum at the end: none by a trigger.
+            QCOMPARE(number(db,
+                            QStringLiteral("SELECT n_tup_upd FROM pg_stat_user_tables WHERE relname='accountsummary'")),
+                     0);
+            QCOMPARE(number(db,
+                            QStringLiteral("SELECT n_tup_ins FROM pg_stat_user_tables WHERE relname='accountsummary'")),
+                     rows);
+        }
+        // The triggers keep it from here on.
+        QVERIFY(insert(db,
+                       QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,MyNumber) "
+                                      "VALUES (2,'I','2024-05-01',10.00,0,99999)")));
+        QVERIFY2(summaryViolations(db).isEmpty(), qPrintable(summaryViolations(db).join(QLatin1Char('\n'))));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("restored"));
+}
+
+// MariaDB: an account without the TRIGGER right cannot make the summary's triggers. The
+// upgrade fails at its "ledger summary" step and leaves nothing of the summary (no table the
+// debt reports would take for a summary saying nobody owes); the administrator's upgrade then
+// makes it.
+void TestInstall::upgradeWithoutTheTriggerRight()
+{
+    TestDb tdb;
+    TESTDB_OPEN(tdb, TestDb::MySQL);
+    QSqlDatabase db = tdb.database();
+    DbSchema::Build build;
+    build.parts = DbSchema::Tables | DbSchema::Indexes | DbSchema::InitialRows;
+    QString err;
+    QVERIFY2(DbSchema::build(db, tdb.driver(), build, &err), qPrintable(err));
+    QVERIFY2(LedgerSummary::remove(db, DbSchema::MySql, &err), qPrintable(err)); // an earlier version's database
+    QVERIFY(insert(db,
+                   QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,MyNumber) "
+                                  "VALUES (1,'I','2024-05-01',48.10,0,7)")));
+    const Db::ConnectionSettings c = tdb.connectionSettings();
+    const QString account = QStringLiteral("clinova_nt%1").arg(QCoreApplication::applicationPid());
+    QVERIFY(TestSupport::serverExec(TestDb::MySQL, QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(account)));
+    QVERIFY(TestSupport::serverExec(TestDb::MySQL,
+                                    QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'nt-pw'").arg(account)));
+    struct DropUser {
+        QString account;
+        ~DropUser()
+        {
+            TestSupport::serverExec(TestDb::MySQL, QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(account));
+        }
+    } dropUser{account};
+    // Every right on the database but TRIGGER.
+    QVERIFY2(TestSupport::serverExec(TestDb::MySQL,
+                                     QStringLiteral(
+                                         "GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER, CREATE "
+                                         "TEMPORARY TABLES, LOCK TABLES, EXECUTE, CREATE VIEW, SHOW VIEW, CREATE "
+                                         "ROUTINE, ALTER ROUTINE, REFERENCES ON `%1`.* TO '%2'@'%'")
+                                         .arg(c.database, account),
+                                     &err),
+             qPrintable(err));
+    DbInstaller::Options o;
+    o.driver = tdb.driver();
+    o.database = c.database;
+    o.server = c.host;
+    o.port = c.port;
+    o.adminName = account;
+    o.adminPassword = QStringLiteral("nt-pw");
+    Run r = dbsetup(QStringLiteral("--upgrade"), o);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("\"ledger summary\" failed")), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("is upgraded")), qPrintable(r.err));
+    QCOMPARE(AccountSummary::state(db), AccountSummary::Absent);
+    bool ok = false;
+    QCOMPARE(AccountSummary::presentTriggers(db, &ok), QStringList());
+    QVERIFY(ok);
+    QCOMPARE(number(db,
+                    QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() "
+                                   "AND LOWER(TABLE_NAME) LIKE 'accountsummary%'")),
+             0);
+
+    o.adminName = c.user;
+    o.adminPassword = c.password;
+    r = dbsetup(QStringLiteral("--upgrade"), o);
+    QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("Added the table AccountSummary")), qPrintable(r.out));
+    QVERIFY(AccountSummary::kept(db));
+    QVERIFY2(summaryViolations(db).isEmpty(), qPrintable(summaryViolations(db).join(QLatin1Char('\n'))));
+    QCOMPARE(number(db, QStringLiteral("SELECT Balance*100 FROM AccountSummary WHERE AccountNumber=1")), 4810);
+}
+
+// MariaDB: an upgrade stopped during its CREATE INDEX leaves the statement running on the
+// server. The upgrade run again meanwhile finds the index missing, waits for the table behind
+// that statement and then finds the name taken: it takes the index as there and goes on. The
+// server session that still runs the statement is a connection of the test here, held behind
+// a transaction that reads the table, so both statements are seen waiting before it ends.
+void TestInstall::upgradeAfterAStoppedRun()
+{
+    TestDb tdb;
+    TESTDB_OPEN(tdb, TestDb::MySQL);
+    QSqlDatabase db = tdb.database();
+    DbSchema::Build build;
+    build.parts = DbSchema::Tables | DbSchema::Indexes | DbSchema::InitialRows;
+    QString err;
+    QVERIFY2(DbSchema::build(db, tdb.driver(), build, &err), qPrintable(err));
+    QVERIFY(insert(db, QStringLiteral("DROP INDEX ix_journal_date ON Journal")));
+    const Db::ConnectionSettings c = tdb.connectionSettings();
+    const auto waiting = [&db, &c]() {
+        return number(db,
+                      QStringLiteral(
+                          "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB=? AND INFO LIKE "
+                          "'CREATE INDEX ix_journal_date%' AND STATE LIKE 'Waiting for table metadata lock%'"),
+                      {c.database});
+    };
+    const auto open = [&c](const QString& name) {
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        h.setHostName(c.host);
+        h.setPort(c.port);
+        h.setUserName(c.user);
+        h.setPassword(c.password);
+        h.setDatabaseName(c.database);
+        return h.open();
+    };
+    QVERIFY(open(QStringLiteral("holder")));
+    bool standInDone = false, standInOk = false;
+    {
+        QSqlDatabase holder = QSqlDatabase::database(QStringLiteral("holder"));
+        QVERIFY(holder.transaction());
+        QVERIFY(number(holder, QStringLiteral("SELECT COUNT(*) FROM Journal")) >= 0);
+        // The stopped run's statement, still running on the server.
+        std::thread standIn([&]() {
+            if (open(QStringLiteral("stand_in"))) {
+                QSqlQuery q(QSqlDatabase::database(QStringLiteral("stand_in")));
+                standInOk = q.exec(QStringLiteral("CREATE INDEX ix_journal_date ON Journal (MyDate)"));
+            }
+            QSqlDatabase::database(QStringLiteral("stand_in"), false).close();
+            standInDone = true;
+        });
+        struct Join {
+            std::thread& t;
+            QSqlDatabase& holder;
+            ~Join()
+            {
+                if (holder.isOpen())
+                    holder.rollback();
+                if (t.joinable())
+                    t.join();
+            }
+        } join{standIn, holder};
+        for (int tries = 0; tries < 1200 && waiting() < 1; ++tries)
+            QTest::qWait(25);
+        QCOMPARE(waiting(), 1);
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DB_ADMIN_PW"), c.password);
+        p.setProcessEnvironment(env);
+        p.start(dbsetupBinary(),
+                {QStringLiteral("--upgrade"), QStringLiteral("--driver"), tdb.driver(), QStringLiteral("--server"),
+                 c.host, QStringLiteral("--port"), QString::number(c.port), QStringLiteral("--database"), c.database,
+                 QStringLiteral("--admin-user"), c.user, QStringLiteral("--admin-password-env"),
+                 QStringLiteral("DB_ADMIN_PW")});
+        QVERIFY(p.waitForStarted());
+        for (int tries = 0; tries < 1200 && waiting() < 2 && p.state() != QProcess::NotRunning; ++tries)
+            QTest::qWait(25);
+        QVERIFY2(waiting() == 2, qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+        QVERIFY(holder.commit());
+        QVERIFY(p.waitForFinished(120000));
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput()),
+                      errors = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(errors + out));
+        QVERIFY2(!errors.contains(QStringLiteral("Duplicate key name")), qPrintable(errors));
+        standIn.join();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("stand_in"));
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QVERIFY(standInDone && standInOk);
+    QCOMPARE(DbSchema::missingIndexes(db, tdb.driver(), &err), QStringList());
+    QVERIFY(AccountSummary::kept(db));
+}
 
 void TestInstall::quoting()
 {
@@ -359,8 +667,8 @@ void TestInstall::commandLine()
         // Every index of the schema: the install makes them, not only the tests.
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix_%'")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 32);
-        QCOMPARE(schemaIndexCount(db, QStringLiteral("QSQLITE")), 32);
+        QCOMPARE(q.value(0).toInt(), 34);
+        QCOMPARE(schemaIndexCount(db, QStringLiteral("QSQLITE")), 34);
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Owner")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 4); // Cash and three demonstration clients
@@ -550,7 +858,7 @@ void TestInstall::wizardMariaDb()
         grants << q.value(0).toString();
     // The grant names this one database: its "_" are escaped, so they are no wildcards.
     QVERIFY2(grants.join(QLatin1Char('\n'))
-                 .contains(QStringLiteral("ALL PRIVILEGES ON `%1`.*").arg(DbInstaller::grantPattern(name))),
+                 .contains(QStringLiteral("SELECT, INSERT, UPDATE, DELETE ON `%1`.*").arg(DbInstaller::grantPattern(name))),
              qPrintable(grants.join(QLatin1Char('\n'))));
     QVERIFY(!grants.join(QLatin1Char('\n')).contains(QStringLiteral("GRANT OPTION")));
     q.exec(QStringLiteral("DROP DATABASE `%1`").arg(name));
@@ -646,7 +954,7 @@ void TestInstall::failuresCounted()
     // and so do account 1 and pet 1 (the initial rows carry their numbers); the administrator,
     // whose id is new, and the practice details land. Each failure is reported and counted.
     const int indexes = int(DbSchema::indexes(DbSchema::Sqlite).size());
-    QCOMPARE(indexes, 32);
+    QCOMPARE(indexes, 34);
     QCOMPARE(installer.failures(), 38 + 5 + 1 + indexes + 2);
     QCOMPARE(DialogSeam::history().size(), 38 + 5 + 1 + indexes + 2);
     QVERIFY(DialogSeam::history().first().text.contains(QStringLiteral("CREATE TABLE Attachments")));
@@ -1196,6 +1504,11 @@ void TestInstall::upgradeAddsWhatIsMissing_data()
                                               << QStringList{"ix_journal_date", "ix_owner_telhome"};
     QTest::newRow("MariaDB, two indexes lost") << int(TestDb::MySQL)
                                                << QStringList{"ix_journal_date", "ix_owner_telhome"};
+    // A database of the version before the month end read its periods by date alone.
+    for (int d : {int(TestDb::SQLite), int(TestDb::MySQL), int(TestDb::PostgreSQL)})
+        QTest::newRow(
+            qPrintable(TestDb::dialectName(TestDb::Dialect(d)) + QStringLiteral(", without the period indexes")))
+            << d << QStringList{"ix_interest_date", "ix_journal_period"};
 }
 
 void TestInstall::upgradeAddsWhatIsMissing()
@@ -1358,6 +1671,58 @@ void TestInstall::upgradeAddsTheCommitTokens()
     QCOMPARE(r.done, QStringList());
 }
 
+// A database made before the queue entries had holders: the stations claim and release its
+// entries by their status alone, as before; the upgrade step "queue holders" adds the column,
+// empty, to the five queue tables, every entry kept, and a second upgrade adds nothing.
+void TestInstall::upgradeAddsTheQueueHolders()
+{
+    QFETCH(int, dialect);
+    TestDb tdb;
+    TESTDB_OPEN(tdb, TestDb::Dialect(dialect));
+    QSqlDatabase db = tdb.database();
+    DbSchema::Build build;
+    build.parts = DbSchema::Tables | DbSchema::Indexes | DbSchema::InitialRows;
+    QString err;
+    QVERIFY2(DbSchema::build(db, tdb.driver(), build, &err), qPrintable(err));
+    const QStringList queues = SchemaTables::queueTables();
+    QStringList expected;
+    for (const QString& table : queues) {
+        QVERIFY(run(db, QStringLiteral("ALTER TABLE %1 DROP COLUMN Holder").arg(table)));
+        expected << QStringLiteral("Added the column Holder to %1").arg(table);
+    }
+    QVERIFY(run(db,
+                QStringLiteral(
+                    "INSERT INTO ConsultQ (QNumber,Vet,Surname,AccountNumber,PetName,PetNumber,Complaint,Status) "
+                    "VALUES (7,'AB','Smith',1,'Rex',1,'Limping','O')")));
+    auto status = [&] {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SELECT Status FROM ConsultQ WHERE QNumber=7")) && q.next()
+            ? q.value(0).toString().trimmed()
+            : QString();
+    };
+    QCOMPARE(QueueStore::claim(QueueKind::Consult, 7, db).rows, 1);
+    QCOMPARE(status(), QStringLiteral("B"));
+    QCOMPARE(QueueStore::release(QueueKind::Consult, 7, false, db).rows, 1);
+    QCOMPARE(status(), QStringLiteral("O"));
+    QCOMPARE(QueueStore::claim(QueueKind::Consult, 7, db).rows, 1);
+
+    DbSchema::UpgradeResult r = DbSchema::upgrade(db, tdb.driver());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.done, expected);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT Status, Holder FROM ConsultQ WHERE QNumber=7")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString().trimmed(), QStringLiteral("B"));
+    QCOMPARE(q.value(1).toString(), QString());
+    q.finish();
+    // Held before the upgrade, by nobody the column names: its station still lets it go.
+    QCOMPARE(QueueStore::release(QueueKind::Consult, 7, true, db).rows, 1);
+    QCOMPARE(status(), QStringLiteral("P"));
+    r = DbSchema::upgrade(db, tdb.driver());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.done, QStringList());
+}
+
 void TestInstall::upgradeFromTheWizard()
 {
     TestDb tdb;
@@ -1386,7 +1751,7 @@ void TestInstall::upgradeFromTheWizard()
     DialogSeam::Record shown = DialogSeam::last();
     QCOMPARE(shown.caption, QStringLiteral("Upgrade Database"));
     QCOMPARE(shown.icon, QMessageBox::Information);
-    QCOMPARE(shown.text.count(QStringLiteral("Added the index ")), 32);
+    QCOMPARE(shown.text.count(QStringLiteral("Added the index ")), 34);
     QVERIFY(shown.text.contains(QStringLiteral("Added the index ix_journal_account on Journal")));
     QCOMPARE(DbSchema::missingIndexes(db, tdb.driver(), &err), QStringList());
     DialogSeam::clearHistory();

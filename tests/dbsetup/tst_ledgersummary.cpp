@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "accountsummary.h"
 #include "backuprestore.h"
 #include "backupwriter.h"
 #include "dbschema.h"
@@ -184,8 +185,7 @@ private slots:
         QString why;
         QVERIFY2(schema(db, &why), qPrintable(why));
         QSqlDatabase d = db.database();
-        QVERIFY2(LedgerSummary::suspend(d, db.driver(), &why), qPrintable(why));
-        QVERIFY2(exec(d, QStringLiteral("DROP TABLE AccountSummary"), &why), qPrintable(why));
+        QVERIFY2(LedgerSummary::remove(d, DbSchema::dialectOf(db.driver()), &why), qPrintable(why));
         QVERIFY(!LedgerSummary::isInstalled(d, db.driver()));
         QVERIFY2(exec(d, row(QStringLiteral("11"), "I", "5.00", 30), &why), qPrintable(why));
 
@@ -208,12 +208,125 @@ private slots:
         QVERIFY2(summaryViolations(d).isEmpty(), qPrintable(summaryViolations(d).join(QLatin1Char('\n'))));
     }
 
+    // A summary that is not whole (a trigger gone: a restore or an upgrade of an earlier version
+    // stopped half-way) is not read: the debt reports read the ledger. The upgrade makes it anew
+    // from the ledger. A whole one that drifted from the ledger (written around its triggers) is
+    // found by the upgrade's comparison and rebuilt, and the upgrade says so.
+    void notWholeOrDrifted_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("said");
+        for (int d = TestDb::SQLite; d <= TestDb::PostgreSQL; ++d) {
+            const QString name = TestDb::dialectName(TestDb::Dialect(d));
+            QTest::newRow(qPrintable(name + QStringLiteral(" insert trigger gone")))
+                << d << QStringLiteral("trigger") << QStringLiteral("Made the table AccountSummary anew");
+            QTest::newRow(qPrintable(name + QStringLiteral(" every trigger gone")))
+                << d << QStringLiteral("triggers") << QStringLiteral("Made the table AccountSummary anew");
+            QTest::newRow(qPrintable(name + QStringLiteral(" a row changed")))
+                << d << QStringLiteral("row")
+                << QStringLiteral(
+                       "Rebuilt the account summary of the ledger: it differed from the ledger for 2 account(s)");
+            QTest::newRow(qPrintable(name + QStringLiteral(" rows gone")))
+                << d << QStringLiteral("rows")
+                << QStringLiteral(
+                       "Rebuilt the account summary of the ledger: it differed from the ledger for 2 account(s)");
+        }
+    }
+    void notWholeOrDrifted()
+    {
+        QFETCH(int, dialect);
+        QFETCH(QString, damage);
+        QFETCH(QString, said);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QString why;
+        QVERIFY2(schema(db, &why), qPrintable(why));
+        QSqlDatabase d = db.database();
+        const DbSchema::Dialect schemaDialect = DbSchema::dialectOf(db.driver());
+        QVERIFY(AccountSummary::kept(d));
+        const QStringList drops = LedgerSummary::dropTriggerStatements(schemaDialect);
+        if (damage == QLatin1String("trigger"))
+            QVERIFY2(exec(d, drops.first(), &why), qPrintable(why));
+        else if (damage == QLatin1String("triggers"))
+            for (const QString& sql : drops)
+                QVERIFY2(exec(d, sql, &why), qPrintable(why));
+        else if (damage == QLatin1String("row"))
+            QVERIFY2(exec(d,
+                          QStringLiteral("UPDATE AccountSummary SET Balance=Balance+1 WHERE AccountNumber IN (10,11)"),
+                          &why),
+                     qPrintable(why));
+        else
+            QVERIFY2(exec(d, QStringLiteral("DELETE FROM AccountSummary"), &why), qPrintable(why));
+        const bool whole = damage == QLatin1String("row") || damage == QLatin1String("rows");
+        QCOMPARE(AccountSummary::kept(d), whole);
+        // Postings meanwhile: the summary no longer sees them.
+        QVERIFY2(exec(d, row(QStringLiteral("10"), "I", "5.00", 30), &why), qPrintable(why));
+
+        const DbSchema::UpgradeResult r = DbSchema::upgrade(d, db.driver());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.done.join(QLatin1Char('\n')).contains(said), qPrintable(r.done.join(QLatin1Char('\n'))));
+        QVERIFY(AccountSummary::kept(d));
+        QVERIFY2(summaryViolations(d).isEmpty(), qPrintable(summaryViolations(d).join(QLatin1Char('\n'))));
+        QCOMPARE(summaryOf(d, 10), QStringLiteral("87.45 7.00 6"));
+        const DbSchema::UpgradeResult again = DbSchema::upgrade(d, db.driver());
+        QVERIFY2(again.ok, qPrintable(again.error));
+        QCOMPARE(again.done, QStringList());
+    }
+
+    // The triggers of an earlier version (without the restore's switch) are replaced by this
+    // version's, one by one, the summary whole meanwhile; a second upgrade finds them current.
+    void olderTriggersReplaced_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::newRow("MariaDB") << int(TestDb::MySQL);
+        QTest::newRow("PostgreSQL") << int(TestDb::PostgreSQL);
+    }
+    void olderTriggersReplaced()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QString why;
+        QVERIFY2(schema(db, &why), qPrintable(why));
+        QSqlDatabase d = db.database();
+        const DbSchema::Dialect schemaDialect = DbSchema::dialectOf(db.driver());
+        for (const QString& sql : LedgerSummary::dropTriggerStatements(schemaDialect))
+            QVERIFY2(exec(d, sql, &why), qPrintable(why));
+        for (QString sql : LedgerSummary::triggerStatements(schemaDialect)) {
+            sql.replace(QStringLiteral("DECLARE CONTINUE HANDLER FOR 1146 BEGIN END; IF COALESCE(@clinova_summary_off,0)=0"),
+                        QStringLiteral("IF 1=1"));
+            sql.replace(QStringLiteral("IF current_setting('clinova.summary_off', true)='on' THEN RETURN NULL; END IF; "), QString());
+            QVERIFY(!sql.contains(QLatin1String("summary_off")));
+            QVERIFY2(exec(d, sql, &why), qPrintable(why));
+        }
+        QVERIFY(AccountSummary::kept(d));
+        const DbSchema::UpgradeResult r = DbSchema::upgrade(d, db.driver());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.done, QStringList{QStringLiteral("Brought the triggers of the account summary up to date")});
+        QVERIFY(AccountSummary::kept(d));
+        const DbSchema::UpgradeResult again = DbSchema::upgrade(d, db.driver());
+        QVERIFY2(again.ok, qPrintable(again.error));
+        QCOMPARE(again.done, QStringList());
+        QVERIFY2(exec(d, row(QStringLiteral("10"), "I", "5.00", 30), &why), qPrintable(why));
+        QVERIFY2(summaryViolations(d).isEmpty(), qPrintable(summaryViolations(d).join(QLatin1Char('\n'))));
+    }
+
     // The backup leaves the derived table out; the restore loads the rows without the triggers
     // and rebuilds the summary once, with the triggers back after it.
-    void restore_data() { addDialectRows(); }
+    void restore_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QString>("before"); // the target's summary before the restore
+        for (int d = TestDb::SQLite; d <= TestDb::PostgreSQL; ++d)
+            for (const char* before : {"whole", "absent", "partial"})
+                QTest::newRow(qPrintable(TestDb::dialectName(TestDb::Dialect(d)) + QLatin1Char(' ') + QLatin1String(before)))
+                    << d << QString::fromLatin1(before);
+    }
     void restore()
     {
         QFETCH(int, dialect);
+        QFETCH(QString, before);
         TestDb source;
         TESTDB_OPEN(source, TestDb::Dialect(dialect));
         QString why;
@@ -234,6 +347,11 @@ private slots:
         TESTDB_OPEN(target, TestDb::Dialect(dialect));
         QSqlDatabase d = target.database();
         QVERIFY2(DbSchema::createTables(d, target.driver(), &why), qPrintable(why));
+        const DbSchema::Dialect schemaDialect = DbSchema::dialectOf(target.driver());
+        if (before == QLatin1String("absent"))
+            QVERIFY2(LedgerSummary::remove(d, schemaDialect, &why), qPrintable(why));
+        else if (before == QLatin1String("partial"))
+            QVERIFY2(exec(d, LedgerSummary::dropTriggerStatements(schemaDialect).last(), &why), qPrintable(why));
         BackupRestore restore(d, target.driver());
         QCOMPARE(int(restore.run(path)), int(BackupRestore::Restored));
         QCOMPARE(restore.failures(), 0);

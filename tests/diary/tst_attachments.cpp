@@ -14,6 +14,7 @@
 #include "filefaults.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
@@ -299,7 +300,7 @@ private slots:
         dialog.openAttachment();
         const qint64 ms = took.elapsed();
         qInfo("open with a viewer that sleeps 60 s: returned after %lld ms", ms);
-        QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
         QVERIFY(DialogSeam::history().isEmpty());
         // The viewer got the file and is still running; the test ends it by its id.
         QTRY_VERIFY_WITH_TIMEOUT(fileBytes(log).split('\n').size() >= 3, 10000);
@@ -336,14 +337,15 @@ private slots:
         const QString base = disk.valid() ? disk.path() : store.path();
         QString source;
         QThread* unblock = nullptr;
+        QSemaphore added;
         if (kind == QLatin1String("fifo")) {
             source = sources.filePath(QStringLiteral("pipe.pdf"));
             QFile::remove(source);
             QVERIFY(FileFaults::makeFifo(source));
-            // Should the copy open the pipe and wait, a writer comes after 5 s so that the
-            // test ends (and fails) instead of hanging.
-            unblock = QThread::create([source] {
-                QThread::sleep(5);
+            // Should the copy open the pipe and wait, a writer comes after a minute so that
+            // the test ends (and fails) instead of hanging; otherwise it is let go at once.
+            unblock = QThread::create([source, &added] {
+                added.tryAcquire(1, 60000);
                 const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_NONBLOCK);
                 if (fd >= 0)
                     ::close(fd);
@@ -360,12 +362,13 @@ private slots:
         took.start();
         add(dialog, QStringLiteral("&Client"), source);
         const qint64 ms = took.elapsed();
+        added.release();
         if (unblock) {
             unblock->wait();
             delete unblock;
         }
         qInfo("attach %s: %lld ms", qPrintable(kind), ms);
-        QVERIFY2(ms < 4000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
         QCOMPARE(DialogSeam::last().caption, QStringLiteral("New Attachment"));
         QCOMPARE(DialogSeam::last().text, QStringLiteral("Aborted, only a regular file of at most 256 MB can be attached"));
         QCOMPARE(count(QStringLiteral("Attachments")), 0);

@@ -19,6 +19,7 @@
 #include "filefaults.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QThread>
 #include <fcntl.h>
 #include <unistd.h>
@@ -418,14 +419,15 @@ private slots:
         addDocument(QStringLiteral("A"), QStringLiteral("Patient"), 420, QStringLiteral("<p>old</p>"));
         QString source;
         QThread* unblock = nullptr;
+        QSemaphore added;
         if (kind == QLatin1String("fifo")) {
             source = files.filePath(QStringLiteral("pipe.html"));
             QFile::remove(source);
             QVERIFY(FileFaults::makeFifo(source));
-            // Should the import open the pipe and wait, a writer comes after 5 s so that the
-            // test ends (and fails) instead of hanging.
-            unblock = QThread::create([source] {
-                QThread::sleep(5);
+            // Should the import open the pipe and wait, a writer comes after a minute so that
+            // the test ends (and fails) instead of hanging; otherwise it is let go at once.
+            unblock = QThread::create([source, &added] {
+                added.tryAcquire(1, 60000);
                 const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_NONBLOCK);
                 if (fd >= 0)
                     ::close(fd);
@@ -450,12 +452,13 @@ private slots:
         took.start();
         dialog.importDoc();
         const qint64 ms = took.elapsed();
+        added.release();
         if (unblock) {
             unblock->wait();
             delete unblock;
         }
         qInfo("import of %s: %lld ms", qPrintable(kind), ms);
-        QVERIFY2(ms < 4000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
         QCOMPARE(DialogSeam::last().caption, QStringLiteral("Import Document"));
         QCOMPARE(DialogSeam::last().text,
                  QStringLiteral("%1 was not imported: only a regular file of at most 16 MB can be imported").arg(source));

@@ -160,18 +160,29 @@ inline double stock(const QString& table, const QString& code)
     return ClientDocFixture::value(QStringLiteral("SELECT Quantity FROM %1 WHERE Code=?").arg(table), {code}).toDouble();
 }
 
-// Puts a line straight into the page's list (as addItem would have made it).
+// Puts a line straight into the page's invoice, below its last line (as addItem would have made
+// it: the numbers are the texts read in the station's locale), and makes it the current row.
 inline QTreeWidgetItem* line(Dispense& page, const QString& category, const QString& code, const QString& description,
     const QString& quantity, const QString& amount, const QString& discount = QStringLiteral("0"))
 {
-    QTreeWidget* list = page.list;
-    auto* row = new OvListItem(list, list->topLevelItem(list->topLevelItemCount() - 1));
-    const QStringList columns{QStringLiteral("JV"), quantity, description, amount, category, code, QStringLiteral("each"),
-        QStringLiteral("2024-06-10"), description + QStringLiteral(" (A)"), QStringLiteral("elk"), discount, QStringLiteral("Y"),
-        QStringLiteral("N"), QString(), QString()};
-    for (int c = 0; c < columns.size(); ++c)
-        row->setText(c, columns.at(c));
-    list->setCurrentItem(row);
+    InvoiceDraft::Line l;
+    l.vet = QStringLiteral("JV");
+    l.quantity = utils->strNum(quantity);
+    l.quantityText = quantity;
+    l.description = description;
+    l.price = utils->strNum(amount);
+    l.category = category;
+    l.code = code;
+    l.unit = QStringLiteral("each");
+    l.date = QStringLiteral("2024-06-10");
+    l.descriptionAlt = description + QStringLiteral(" (A)");
+    l.unitAlt = QStringLiteral("elk");
+    l.discount = utils->strNum(discount);
+    l.discountText = discount;
+    l.tax1 = QStringLiteral("Y");
+    l.tax2 = QStringLiteral("N");
+    QTreeWidgetItem* row = page.insertLine(page.invoiceDraft().count(), l);
+    page.list->setCurrentItem(row);
     page.busy = true;
     return row;
 }

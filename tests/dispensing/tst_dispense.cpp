@@ -7,8 +7,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
@@ -164,9 +166,20 @@ private slots:
         QCOMPARE(page.objectName(), QStringLiteral("DispenseGui"));
         QCOMPARE(page.list->columnCount(), 15);
         QList<int> widths;
-        for (int c = 0; c < 15; ++c)
+        for (int c = 2; c < 15; ++c)
             widths << page.list->columnWidth(c);
-        QCOMPARE(widths, QList<int>({30, 35, 180, 70, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        QCOMPARE(widths, QList<int>({180, 70, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        // The dispenser's initials (three letters) and a quantity with three decimals show whole
+        // by default (30 and 35 pixels showed "A..." and "0...."); never narrower than that.
+        QVERIFY(page.list->columnWidth(Dispense::VetColumn) >= 30);
+        QVERIFY(page.list->columnWidth(Dispense::QtyColumn) >= 35);
+        const int textMargin = page.list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, page.list) + 1;
+        for (const auto& [column, text] : {std::pair<int, QString>{Dispense::VetColumn, QStringLiteral("WWW")},
+                                           {Dispense::QtyColumn, QStringLiteral("999.875")},
+                                           {Dispense::QtyColumn, QStringLiteral("1000.000")}})
+            QVERIFY2(page.list->fontMetrics().horizontalAdvance(text)
+                         <= page.list->columnWidth(column) - 2 * textMargin,
+                     qPrintable(text));
         QCOMPARE(page.list->headerItem()->text(2), QStringLiteral("Description"));
         QCOMPARE(page.quantity_tf->text(), QStringLiteral("1"));
         QCOMPARE(page.total_lab->text(), QStringLiteral("0.00"));
@@ -243,8 +256,8 @@ private slots:
             page.list->header()->resizeSection(6, 40); // a hidden column: nothing written
             QVERIFY(!settings->contains(group + QStringLiteral("DispenseVetWidth")));
             page.list->header()->resizeSection(2, 222);
-            QCOMPARE(settings->value(group + QStringLiteral("DispenseVetWidth")).toInt(), 30);
-            QCOMPARE(settings->value(group + QStringLiteral("DispenseQtyWidth")).toInt(), 35);
+            QCOMPARE(settings->value(group + QStringLiteral("DispenseVetWidth")).toInt(), page.list->columnWidth(0));
+            QCOMPARE(settings->value(group + QStringLiteral("DispenseQtyWidth")).toInt(), page.list->columnWidth(1));
             QCOMPARE(settings->value(group + QStringLiteral("DispenseDescriptionWidth")).toInt(), 222);
             QCOMPARE(settings->value(group + QStringLiteral("DispenseAmountWidth")).toInt(), 70);
             page.splitter2->setSizes({300, 600});
@@ -431,6 +444,88 @@ private slots:
         QCOMPARE(page.list->topLevelItem(2)->text(2), QStringLiteral("Dog Collar"));
     }
 
+    // The schedule label names the schedule of the item on screen whichever way it was found:
+    // its code or part of its name typed with Enter, or a pick from the drop-down list; with no
+    // item it names none, and only a medication shows it.
+    void scheduleLabel_data() { addDialectRows(); }
+    void scheduleLabel()
+    {
+        PRACTICE_START(db);
+        auto p = page();
+        Dispense& page = *p;
+        page.show();
+        const auto type = [&page](const QString& text) {
+            page.itemEdit->clear();
+            page.itemEdit->setFocus();
+            QTest::keyClicks(page.itemEdit, text);
+            QTest::keyClick(page.itemEdit, Qt::Key_Return);
+        };
+        const QRegularExpression anySchedule(QStringLiteral("\\d"));
+        choose(page, QStringLiteral("Medication"));
+        QVERIFY(page.sched_label->isVisibleTo(&page));
+        QVERIFY(!page.sched_label->text().contains(anySchedule));
+        type(QStringLiteral("M1")); // Amoxicillin, schedule 2, by its code
+        QCOMPARE(page.codeLabel->text(), QStringLiteral("M1"));
+        QCOMPARE(page.sched_label->text(), QStringLiteral("S2"));
+        type(QStringLiteral("ear")); // Ear Drops, schedule 3, by part of its name, after it
+        QCOMPARE(page.codeLabel->text(), QStringLiteral("M2"));
+        QCOMPARE(page.sched_label->text(), QStringLiteral("S3"));
+        QVERIFY(page.sched_label->isVisibleTo(&page));
+        // From the drop-down list: the medications holding a "p" (Ear Drops loaded first), then
+        // Vitamin Paste picked; then Amoxicillin typed again.
+        type(QStringLiteral("p"));
+        QCOMPARE(page.sched_label->text(), QStringLiteral("S3"));
+        const int paste = page.item_combo->findText(QStringLiteral("Vitamin Paste"));
+        QVERIFY(paste >= 0);
+        page.item_combo->setCurrentIndex(paste);
+        emit page.item_combo->textActivated(page.item_combo->currentText());
+        QCOMPARE(page.codeLabel->text(), QStringLiteral("M0"));
+        QCOMPARE(page.sched_label->text(), QStringLiteral("S0"));
+        type(QStringLiteral("amox"));
+        QCOMPARE(page.codeLabel->text(), QStringLiteral("M1"));
+        QCOMPARE(page.sched_label->text(), QStringLiteral("S2"));
+        // Text that finds nothing, or an item outside the operator's schedules: no schedule.
+        for (const QString& nothing : {QStringLiteral("zzz"), QStringLiteral("M5")}) {
+            type(nothing);
+            QVERIFY(!page.validated);
+            QVERIFY2(!page.sched_label->text().contains(anySchedule), qPrintable(nothing));
+        }
+        // Another category hides the label, typed or picked.
+        choose(page, QStringLiteral("Goods"));
+        type(QStringLiteral("G1"));
+        QVERIFY(page.validated);
+        QVERIFY(page.sched_label->isHidden());
+    }
+
+    // The stock level beside an item shows as stored, in its shortest form.
+    void stockLevelAsStored_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("millilitres") << "1299.875"
+                                     << "1299.875";
+        QTest::newRow("half") << "12.50"
+                              << "12.5";
+        QTest::newRow("whole") << "100"
+                               << "100";
+        QTest::newRow("large") << "2500000"
+                               << "2500000";
+    }
+    void stockLevelAsStored()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        PRACTICE_ON(db, TestDb::SQLite);
+        QVERIFY(run(QStringLiteral("UPDATE Medication SET Quantity=? WHERE Code='M1'"), {stored}));
+        auto p = page();
+        choose(*p, QStringLiteral("Medication"));
+        enter(*p, QStringLiteral("M1"));
+        QCOMPARE(p->stockLevelLabel->text(), shown);
+        enter(*p, QStringLiteral("Amox"));
+        p->itemSelected(p->item_combo->currentText()); // chosen from the drop-down list
+        QCOMPARE(p->stockLevelLabel->text(), shown);
+    }
+
     void autoBatch_data()
     {
         QTest::addColumn<QString>("level");
@@ -598,13 +693,17 @@ private slots:
         page.list->clear();
         page.clearAll(true);
         dispense(page, QStringLiteral("Goods"), QStringLiteral("G1"), QStringLiteral("1"));
-        dispense(page, QStringLiteral("Goods"), QStringLiteral("G3"), QStringLiteral("4"));
+        choose(page, QStringLiteral("Goods"));
+        enter(page, QStringLiteral("G3"));
+        page.batchEdit->setText(QStringLiteral("B7"));
+        page.quantity_tf->setText(QStringLiteral("4"));
+        page.addItem();
         dispense(page, QStringLiteral("Goods"), QStringLiteral("G2"), QStringLiteral("1"));
         QCOMPARE(column(page, 2),
             QStringList({QStringLiteral("Dog Food 5kg"), QStringLiteral("Cat Food"), QStringLiteral("Dog Collar")}));
+        QCOMPARE(column(page, Dispense::BatchColumn), QStringList({QString(), QStringLiteral("B7"), QString()}));
         QVERIFY(run(QStringLiteral("UPDATE Goods SET Price=11.00 WHERE Code='G3'")));
         page.list->setCurrentItem(page.list->topLevelItem(1));
-        page.list->topLevelItem(1)->setText(Dispense::BatchColumn, QStringLiteral("B7"));
         page.removeItem();
         QCOMPARE(column(page, 2), QStringList({QStringLiteral("Dog Food 5kg"), QStringLiteral("Dog Collar")}));
         QCOMPARE(page.list->currentItem(), page.list->topLevelItem(0));

@@ -602,6 +602,7 @@ private slots:
         QCOMPARE(inputs(), QStringList{QStringLiteral("Void Invoice|Enter the reason why you will void invoice number 120")});
         QVERIFY(messages().isEmpty());
         QCOMPARE(code(120), QStringLiteral("VI"));
+        QCOMPARE(crossRef(42, 120, "VI"), 0); // the receipt that paid it no longer names it
         QCOMPARE(stock("Goods", "G1"), 12.0);
         QCOMPARE(stock("Consult", "C1"), 1.0);
         QCOMPARE(stock("Medication", "M1"), 100.0);
@@ -621,6 +622,7 @@ private slots:
         utils->voidInvoice(120);
         QVERIFY(messages().isEmpty());
         QCOMPARE(code(120), QStringLiteral("VI"));
+        QCOMPARE(crossRef(42, 120, "VI"), 0); // the receipt that paid it no longer names it
         QCOMPARE(stock("Goods", "G1"), 12.0);
         QCOMPARE(stock("Consult", "C1"), 1.0);
 
@@ -800,6 +802,7 @@ private slots:
         page.voidInvoice();
         QCOMPARE(voided.count(), 2);
         QCOMPARE(code(120), QStringLiteral("VI"));
+        QCOMPARE(crossRef(42, 120, "VI"), 0); // the receipt that paid it no longer names it
         QCOMPARE(stock("Goods", "G1"), 12.0);
         QVERIFY(rows(page.InvoiceListView).contains(QStringLiteral("120 2024-05-10 345.00 grey")));
 
@@ -810,7 +813,7 @@ private slots:
         answers << QStringLiteral("Ok");
         page.VoidButton->click();
         QCOMPARE(code(55), QStringLiteral("VR"));
-        QCOMPARE(crossRef(42, 120, "VI"), 55); // a void invoice is not reopened
+        QCOMPARE(crossRef(42, 120, "VI"), 0); // a void invoice is not reopened
         page.ReturnListView->setCurrentItem(rowOf(page.ReturnListView, 130));
         texts << QStringLiteral("Kept the goods");
         page.VoidRetButton->click();

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "clientdocfixture.h"
+#include "ledgerrules.h"
 #include "money.h"
 
 class TestMoney : public QObject
@@ -22,7 +23,7 @@ private slots:
         QTest::newRow("10.00 at 14%") << 10.00 << 0.14 << false << "1.40";
         QTest::newRow("12.34 rounds up") << 12.34 << 0.14 << false << "1.73";
         QTest::newRow("return -12.34") << -12.34 << 0.14 << true << "-1.73";
-        QTest::newRow("invoice -12.34") << -12.34 << 0.14 << false << "-1.72";
+        QTest::newRow("invoice -12.34") << -12.34 << 0.14 << false << "-1.73";
         QTest::newRow("rate 0") << 55.55 << 0.0 << true << "0.00";
         // 11.25 x 0.10 is 1.125 exactly, held as 1.12499999...: still 1.13.
         QTest::newRow("half cent 1.125") << 11.25 << 0.10 << false << "1.13";
@@ -37,6 +38,39 @@ private slots:
         QCOMPARE(Money::sqlAmount(Money::calcTax(amount, rate, returnMode)), tax);
     }
 
+    // Whole cents of either sign: an amount of whole cents stays itself; otherwise the nearest,
+    // a half cent up (or, halfDown, down).
+    void cents_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("halfDown");
+        QTest::addColumn<qint64>("cents");
+        QTest::newRow("1.00") << 1.00 << false << qint64(100);
+        QTest::newRow("-1.00") << -1.00 << false << qint64(-100);
+        QTest::newRow("-1.00 half down") << -1.00 << true << qint64(-100);
+        QTest::newRow("1.00 half down") << 1.00 << true << qint64(100);
+        QTest::newRow("-12.37") << -12.37 << false << qint64(-1237);
+        QTest::newRow("-1.004") << -1.004 << false << qint64(-100);
+        QTest::newRow("-1.006") << -1.006 << false << qint64(-101);
+        QTest::newRow("-1.005 half up") << -1.005 << false << qint64(-100);
+        QTest::newRow("-1.005 half down") << -1.005 << true << qint64(-101);
+        QTest::newRow("1.005 half up") << 1.005 << false << qint64(101);
+        QTest::newRow("1.005 half down") << 1.005 << true << qint64(100);
+        QTest::newRow("1.004 half down") << 1.004 << true << qint64(100);
+        QTest::newRow("1.006 half down") << 1.006 << true << qint64(101);
+        QTest::newRow("-0.004") << -0.004 << false << qint64(0);
+        QTest::newRow("-0.006") << -0.006 << false << qint64(-1);
+        QTest::newRow("0") << 0.0 << false << qint64(0);
+    }
+    void cents()
+    {
+        QFETCH(double, amount);
+        QFETCH(bool, halfDown);
+        QFETCH(qint64, cents);
+        QCOMPARE(Money::cents(amount, halfDown), cents);
+        QCOMPARE(Money::sqlAmount(Money::roundCents(amount, halfDown)), Money::sqlAmount(cents / 100.0));
+    }
+
     void lessTax_data()
     {
         QTest::addColumn<double>("amount");
@@ -45,7 +79,7 @@ private slots:
         QTest::addColumn<QString>("net");
         QTest::newRow("114.00") << 114.00 << 0.14 << 0.0 << "100.00";
         QTest::newRow("10.00") << 10.00 << 0.14 << 0.0 << "8.77";
-        QTest::newRow("-10.00") << -10.00 << 0.14 << 0.0 << "-8.76";
+        QTest::newRow("-10.00") << -10.00 << 0.14 << 0.0 << "-8.77";
         QTest::newRow("two rates") << 120.00 << 0.14 << 0.06 << "100.00";
         QTest::newRow("half cent 0.005") << 0.01 << 0.5 << 0.5 << "0.01";
     }
@@ -80,6 +114,11 @@ private slots:
         QTest::newRow("0.285") << "0" << false << 0.285 << "0.29" << "0.00";
         QTest::newRow("4.015") << "5" << false << 4.015 << "4.02" << "0.02";
         QTest::newRow("return -1.005") << "0" << true << -1.005 << "-1.01" << "0.00";
+        // A negative total in invoice mode keeps its cents (a credit invoice).
+        QTest::newRow("invoice -12.37") << "5" << false << -12.37 << "-12.37"
+                                        << "-0.02";
+        QTest::newRow("invoice -12.37, step 0") << "0" << false << -12.37 << "-12.37"
+                                                << "0.00";
         // Totals on a step, whose cents a double holds as 434.99999...: no adjustment at all.
         QTest::newRow("4.35 on step 5") << "5" << false << 4.35 << "4.35" << "0.00";
         QTest::newRow("2.30 on step 10") << "10" << false << 2.30 << "2.30" << "0.00";
@@ -117,12 +156,21 @@ private slots:
         const QString with = Money::balanceStatement(true);
         const QString without = Money::balanceStatement(false);
         QVERIFY(!with.contains(QLatin1String("'IA'")));
-        QVERIFY(without.contains(QLatin1String("Description != 'IA'")));
+        QVERIFY(without.contains(QLatin1String("'IA'")));
         QVERIFY(with.contains(QLatin1String("AccountNumber=?")));
-        for (const char* code : {"!= 'Q'", "!= 'VF'", "!= 'VR'", "!= 'VI'"}) {
+        QVERIFY(with.endsWith(QStringLiteral(" AND ") + LedgerRules::countsInBalance()));
+        QVERIFY(without.endsWith(QStringLiteral(" AND ") + LedgerRules::countsInBalance(QString(), false)));
+        for (const char* code : {"'Q'", "'VF'", "'VR'", "'VI'"}) {
             QVERIFY(with.contains(QLatin1String(code)));
             QVERIFY(without.contains(QLatin1String(code)));
         }
+        for (const char* code : {"Q", "VF", "VR", "VI", " VI"}) {
+            QVERIFY(!LedgerRules::inBalance(QString::fromLatin1(code)));
+            QVERIFY(!LedgerRules::inBalance(QString::fromLatin1(code), false));
+        }
+        for (const char* code : {"I", "R", "RF", "CR", "IA", "XX"})
+            QVERIFY(LedgerRules::inBalance(QString::fromLatin1(code)));
+        QVERIFY(!LedgerRules::inBalance(QStringLiteral("IA "), false));
     }
 
     // The Utility operations over the settings, the document mode and a real Journal.
@@ -141,11 +189,14 @@ private slots:
         QCOMPARE(utils->getTax2(), 0.0);
 
         // calcTax and getRounding follow the document mode; lessTax never does.
-        QCOMPARE(Money::sqlAmount(utils->calcTax(-12.34, 0.14)), QStringLiteral("-1.72"));
+        // (A tax of -1.125 exactly: a half cent up in invoice mode, down in return mode.)
+        QCOMPARE(Money::sqlAmount(utils->calcTax(-12.34, 0.14)), QStringLiteral("-1.73"));
+        QCOMPARE(Money::sqlAmount(utils->calcTax(-11.25, 0.10)), QStringLiteral("-1.12"));
         utils->setReturnMode(true);
         QCOMPARE(utils->documentMode, 2);
         QCOMPARE(Money::sqlAmount(utils->calcTax(-12.34, 0.14)), QStringLiteral("-1.73"));
-        QCOMPARE(Money::sqlAmount(utils->lessTax(-10.00, 0.14, 0)), QStringLiteral("-8.76"));
+        QCOMPARE(Money::sqlAmount(utils->calcTax(-11.25, 0.10)), QStringLiteral("-1.13"));
+        QCOMPARE(Money::sqlAmount(utils->lessTax(-10.00, 0.14, 0)), QStringLiteral("-8.77"));
         settings->setValue(QStringLiteral("/Global/Rounding"), QStringLiteral("5"));
         double total = -12.3749;
         QCOMPARE(Money::sqlAmount(utils->getRounding(&total)), QStringLiteral("-0.02"));

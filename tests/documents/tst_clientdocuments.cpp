@@ -155,6 +155,103 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM Journal")).toInt(), 0);
     }
 
+    // The invoice's and the receipt's documents by their one call: what they showed (the XML,
+    // the lines billed, the invoice's own client and patient, whether it was found), and the
+    // lines shown are what the completion bills.
+    void documents_data() { addDialectRows(); }
+    void documents()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        TESTDB_INSTALLED(db, TestDb::Dialect(dialect), nullptr);
+        QVERIFY(fixture());
+        ClientDocuments::Practice practice;
+        practice.lines = QStringList{QStringLiteral("Riverside Vets")};
+        practice.recFooter = QStringLiteral("Come again");
+
+        ClientDocuments::InvoiceDocument doc =
+            ClientDocuments::invoice(30, false, ClientDocuments::InvoiceMode, practice);
+        QVERIFY(doc.problems.isEmpty());
+        QVERIFY(doc.found);
+        QCOMPARE(doc.account, 7);
+        QCOMPARE(doc.patient, 70);
+        QVERIFY(!doc.altLang);
+        QCOMPARE(doc.lines, shown());
+        QCOMPARE(qRound64(doc.due * 100), 15003);
+        QCOMPARE(qRound64(doc.outstanding * 100), 15003);
+        for (const char* part : {"type=\"Invoice\"", "acc=\"7\"", "client=\"Mr B Botha\"", "patient=\"Rex\"",
+                                 "preview=\"print\"", "aline1=\"Riverside Vets\"", "total=\"150.03\""})
+            QVERIFY2(doc.xml.contains(QLatin1String(part)), part);
+        QVERIFY(doc.xml.endsWith(QLatin1String("</orlenda>")));
+
+        // In quote and return mode; the client's language read with the invoice.
+        QVERIFY(run(QStringLiteral("UPDATE Owner SET Language='Y' WHERE AccountNumber=7")));
+        doc = ClientDocuments::invoice(30, true, ClientDocuments::QuoteMode, practice);
+        QVERIFY(doc.altLang);
+        QVERIFY(doc.xml.contains(QLatin1String("type=\"Quote\"")));
+        QVERIFY(doc.xml.contains(QLatin1String("altlang=\"Y\"")));
+        doc = ClientDocuments::invoice(30, true, ClientDocuments::ReturnMode, practice);
+        QVERIFY(doc.xml.contains(QLatin1String("type=\"Return\"")));
+        QVERIFY(doc.xml.contains(QLatin1String("quantity=\"-1.00\"")));
+
+        // What it showed is what is billed; a line stored after the document was built is not.
+        doc = ClientDocuments::invoice(30, false, ClientDocuments::InvoiceMode, practice);
+        QVERIFY(run(QStringLiteral(
+            "INSERT INTO InvoiceItem (MyNumber,InvoiceNumber,PetNumber,MyDate,Vet,Quantity,Category,Code,"
+            "UnitOfMeasure,UnitOfMeasure_A,Price,Discount,Description,Description_A,Tax1,Tax2,Batch,Expiry) "
+            "VALUES (303,30,70,'2024-03-20','jvw',1,'Goods','G1','','',9,0,'Lead','','N','N','','')")));
+        QVERIFY(ClientDocuments::complete(30, QStringLiteral("I"), doc.lines, false, true, Clock::today(), roundFive)
+                    .linesChanged);
+        doc = ClientDocuments::invoice(30, false, ClientDocuments::InvoiceMode, practice);
+        QCOMPARE(doc.lines.size(), 3);
+        QVERIFY(ClientDocuments::complete(30, QStringLiteral("I"), doc.lines, false, true, Clock::today(), roundFive)
+                    .tx.committed());
+        QCOMPARE(qRound64(value(QStringLiteral("SELECT Amount FROM Journal WHERE MyNumber=30")).toDouble() * 100),
+                 15903);
+
+        // No such invoice: not found and nothing to show; a failed read: its statement handed back.
+        doc = ClientDocuments::invoice(99, false, ClientDocuments::InvoiceMode, practice);
+        QVERIFY(!doc.found && doc.xml.isEmpty() && doc.problems.isEmpty());
+
+        // A new receipt shows the balance after it (159.00 less 150.00); a reprint its own tender,
+        // change and balance.
+        QVERIFY(run(QStringLiteral(
+            "INSERT INTO Receipt (MyNumber,MyDate,AccountNumber,CashAmount,CardAmount,Tendered,ChangeDue,"
+            "Balance,PayRef,Cashier) VALUES (5,'2024-03-20',7,100,50,160,10,9.00,'','Sue')")));
+        ClientDocuments::ReceiptRequest request;
+        request.number = 5;
+        request.isNew = true;
+        request.tendered = 160;
+        request.change = 10;
+        request.selection.account = 7;
+        request.selection.patient = 70;
+        ClientDocuments::ReceiptDocument receipt = ClientDocuments::receipt(request, practice);
+        QVERIFY(receipt.problems.isEmpty());
+        QVERIFY(receipt.found);
+        QCOMPARE(receipt.account, 7);
+        for (const char* part :
+             {"type=\"receipt\"", "Payment - Thank you", "C/Card Payment - Thank you", "tender=\"160.00\"",
+              "outstanding=\"9.00\"", "firstprint=\"true\"", "recfoot=\"Come again\""})
+            QVERIFY2(receipt.xml.contains(QLatin1String(part)), part);
+        request.isNew = false;
+        request.tendered = request.change = 0;
+        receipt = ClientDocuments::receipt(request, practice);
+        QCOMPARE(receipt.tendered, 160.0);
+        QCOMPARE(receipt.change, 10.0);
+        QVERIFY(receipt.xml.contains(QLatin1String("firstprint=\"false\"")));
+        request.number = 6;
+        receipt = ClientDocuments::receipt(request, practice);
+        QVERIFY(!receipt.found && receipt.xml.isEmpty() && receipt.problems.isEmpty());
+
+        QVERIFY(QSqlQuery().exec(QStringLiteral("ALTER TABLE InvoiceItem RENAME TO InvoiceItemAway")));
+        doc = ClientDocuments::invoice(30, false, ClientDocuments::InvoiceMode, practice);
+        QVERIFY(doc.found);
+        QVERIFY(doc.xml.isEmpty());
+        QCOMPARE(doc.problems.size(), 1);
+        QVERIFY2(doc.problems.first().error.statement.contains(QLatin1String("InvoiceItem")),
+                 qPrintable(doc.problems.first().error.statement));
+    }
+
     // The rows the documents read and the labels.
     void reads_data() { addDialectRows(); }
     void reads()
@@ -188,8 +285,7 @@ private slots:
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().first, QStringLiteral("Twice daily"));
         QCOMPARE(list.first().second, QDate(2024, 3, 1));
-        QSqlQuery record;
-        QVERIFY(ClientDocuments::recordLabel(record, QDate(2024, 3, 20), QStringLiteral("Once a day"), 30));
+        QVERIFY(ClientDocuments::recordLabel(QDate(2024, 3, 20), QStringLiteral("Once a day"), 30).committed());
         list.clear();
         QVERIFY(ClientDocuments::labels(labels, 30, &list));
         QCOMPARE(list.size(), 2);

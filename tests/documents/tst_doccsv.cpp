@@ -205,22 +205,70 @@ private slots:
         QCOMPARE(doc.isVisible(), !replaced);
     }
 
-    // Cancelled save, or a file that cannot be written: false, no message, preview stays.
+    // Cancelled save: false, no message; a file that cannot be written: false and the reason
+    // said. The preview stays either way.
     void notWritten_data()
     {
         QTest::addColumn<QString>("answer");
-        QTest::newRow("cancelled") << QString();
-        QTest::newRow("folder missing") << QStringLiteral("/nonexistent-folder/x.csv");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("cancelled") << QString() << false;
+        QTest::newRow("folder missing") << QStringLiteral("/nonexistent-folder/x.csv") << true;
     }
 
     void notWritten()
     {
         QFETCH(QString, answer);
+        QFETCH(bool, told);
         DocPrint doc(QStringLiteral("Clinova"));
         exportThrough(doc, DocFixture::statement(), {answer});
-        QCOMPARE(ofKind(QStringLiteral("message")).size(), 1); // only the email-or-CSV question
+        const QList<DialogSeam::Record> boxes = ofKind(QStringLiteral("message"));
+        QCOMPARE(boxes.size(), told ? 2 : 1); // the email-or-CSV question, then the failure
+        if (told) {
+            QCOMPARE(boxes.last().caption, QStringLiteral("Clinova CSV Export"));
+            QVERIFY2(boxes.last().text.startsWith(answer + QStringLiteral(" could not be written: ")),
+                     qPrintable(boxes.last().text));
+        }
         QVERIFY(doc.isVisible());
         QVERIFY(QDir(out.path()).entryList(QDir::Files).filter(QStringLiteral("x.csv")).isEmpty());
+    }
+
+    // Yesterday's export on a file system that is full: the new export fails as a whole,
+    // yesterday's file keeps every byte, no temporary file is left, and the user is told. With
+    // room again the export replaces the file whole.
+    void fullDiskKeepsYesterday()
+    {
+        FileFaults::SmallFileSystem disk(1024);
+        if (!disk.valid())
+            QSKIP("a tmpfs cannot be mounted here (needs root)");
+        const QString target = disk.filePath(QStringLiteral("statement.csv"));
+        const QByteArray yesterday("Account,1041\nTotal,99.00\n");
+        DocFixture::write(target, yesterday);
+        QVERIFY(disk.fill());
+        QString xml = DocFixture::statement();
+        // A document long enough that its text does not fit what is left.
+        QString lines;
+        for (int i = 0; i < 400; ++i)
+            lines +=
+                QStringLiteral("<item desc=\"Line %1 of a long statement with room for nothing\" amount=\"1.00\"/>\n")
+                    .arg(i);
+        xml.replace(QStringLiteral("<tail"), lines + QStringLiteral("<tail"));
+        {
+            DocPrint doc(QStringLiteral("Clinova"));
+            exportThrough(doc, xml, {target, QStringLiteral("&Yes")});
+            QCOMPARE(readFile(target), yesterday);
+            QCOMPARE(DialogSeam::last().caption, QStringLiteral("Clinova CSV Export"));
+            QVERIFY2(DialogSeam::last().text.startsWith(target + QStringLiteral(" could not be written: ")),
+                     qPrintable(DialogSeam::last().text));
+            QVERIFY(doc.isVisible());
+            QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                     (QStringList{QStringLiteral(".filler"), QStringLiteral("statement.csv")}));
+        }
+        QVERIFY(QFile::remove(disk.filePath(QStringLiteral(".filler"))));
+        DocPrint doc(QStringLiteral("Clinova"));
+        exportThrough(doc, xml, {target, QStringLiteral("&Yes")});
+        QVERIFY(readFile(target).startsWith("Account,1042\n"));
+        QVERIFY(readFile(target).contains("Line 399 of a long statement"));
+        QVERIFY(!doc.isVisible());
     }
 
     // The lookup: customForm takes the custom folder even when the share folder has the type;

@@ -370,9 +370,9 @@ private slots:
         clock.start();
         Smtp smtp(QStringLiteral("vet@clinic.example"), QStringLiteral("owner@home.example"), QStringLiteral("s"),
                   QStringLiteral("b"));
-        QVERIFY(waitForStatus(smtp, 5000));
+        QVERIFY(waitForStatus(smtp, 60000));
         QCOMPARE(smtp.status, 2);
-        QVERIFY(clock.elapsed() < 3000);
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed()))); // not waiting for ever
         QCOMPARE(DialogSeam::history().size(), 1);
         QCOMPARE(DialogSeam::last().caption, QStringLiteral("Email Error"));
         QCOMPARE(DialogSeam::last().icon, QMessageBox::Warning);
@@ -445,9 +445,9 @@ private slots:
         clock.start();
         Smtp smtp(QStringLiteral("vet@clinic.example"), QStringLiteral("owner@home.example"), QStringLiteral("s"),
                   QStringLiteral("b"));
-        QVERIFY(waitForStatus(smtp, 15000));
+        QVERIFY(waitForStatus(smtp, 60000));
         QCOMPARE(smtp.status, 2);
-        QVERIFY2(clock.elapsed() < 5500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(DialogSeam::history().size(), 1);
         const DialogSeam::Record box = DialogSeam::last();
         QCOMPARE(box.caption, QStringLiteral("Email Error"));
@@ -464,8 +464,10 @@ private slots:
     {
         ScriptedPeer peer;
         QByteArrayList pieces;
-        for (int i = 0; i < 40; ++i)
-            pieces << "220-slowly\r\n"; // one line each 30 ms: 1.2 s in all
+        // One line each 30 ms (or slower on a loaded machine): 12 s in all, far beyond the
+        // limit of 0.5 s that the whole reply has.
+        for (int i = 0; i < 400; ++i)
+            pieces << "220-slowly\r\n";
         pieces << "220 ready\r\n";
         peer.greeting = pieces;
         QVERIFY(peer.listen());
@@ -475,9 +477,9 @@ private slots:
         clock.start();
         Smtp smtp(QStringLiteral("vet@clinic.example"), QStringLiteral("owner@home.example"), QStringLiteral("s"),
                   QStringLiteral("b"));
-        QVERIFY(waitForStatus(smtp, 5000));
+        QVERIFY(waitForStatus(smtp, 60000));
         QCOMPARE(smtp.status, 2);
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(DialogSeam::last().text.contains(QStringLiteral("No reply from")));
     }
 

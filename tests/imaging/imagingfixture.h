@@ -52,6 +52,18 @@ inline bool patient(int pet, int account, const QString& storedName, const QStri
                {pet, account, storedName, breed, species, sex, colour, birthDay, weight});
 }
 
+// The clients and patients the tests' pictures belong to (a picture is stored only for a client
+// and patient that exist): clients 3, 5 and 6; patients 9 of client 3, 50 and 51 of client 5.
+inline bool pictureOwners()
+{
+    for (int account : {3, 5, 6})
+        if (!owner(account, QStringLiteral("Mr"), QStringLiteral("A"), scrambled(QStringLiteral("Owner"))))
+            return false;
+    return patient(9, 3, scrambled(QStringLiteral("Tom")), QStringLiteral("Feline"))
+        && patient(50, 5, scrambled(QStringLiteral("Rex")), QStringLiteral("Canine"))
+        && patient(51, 5, scrambled(QStringLiteral("Max")), QStringLiteral("Canine"));
+}
+
 // A picture of one colour.
 inline QImage filled(int w, int h, const QColor& colour)
 {
@@ -121,5 +133,12 @@ inline void endSettings(QSettings* store)
 }
 
 } // namespace ImagingFixture
+
+// A fresh database with the station's Utility (CLIENTDOC_START) and the pictures' owners.
+#define IMAGING_START(db, dialect)                                                            \
+    do {                                                                                      \
+        CLIENTDOC_START(db, dialect);                                                         \
+        QVERIFY(ImagingFixture::pictureOwners());                                             \
+    } while (0)
 
 #endif

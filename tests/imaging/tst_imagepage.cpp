@@ -26,7 +26,9 @@ int addRecord(QChar kind, int account, int pet, const QImage& thumbnail, const Q
 {
     ImageRecords::NewPicture picture;
     picture.kind = kind;
-    picture.account = account;
+    // A patient's picture (account 0 here) is stored from the page of the patient's client.
+    picture.account
+        = account > 0 ? account : value(QStringLiteral("SELECT AccountNumber FROM Patient WHERE PetNumber=?"), {pet}).toInt();
     picture.pet = pet;
     picture.date = date;
     picture.thumbnail = utils->encodeImage(thumbnail, 32);
@@ -107,7 +109,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        CLIENTDOC_START(db, TestDb::Dialect(dialect));
+        IMAGING_START(db, TestDb::Dialect(dialect));
         const int x1 = addRecord(QLatin1Char('X'), 0, 50, filled(100, 77, Qt::red), QStringLiteral("2024-01-01"));
         addRecord(QLatin1Char('O'), 5, 0, filled(100, 77, Qt::cyan));
         addRecord(QLatin1Char('X'), 0, 50, filled(100, 77, Qt::green), QStringLiteral("2024-01-02"));
@@ -175,7 +177,7 @@ private slots:
     void noClient()
     {
         TestDb db;
-        CLIENTDOC_START(db, TestDb::SQLite);
+        IMAGING_START(db, TestDb::SQLite);
         addRecord(QLatin1Char('X'), 0, 50, filled(100, 77, Qt::red));
         utils->setDetails(5, 50);
         Image page;
@@ -213,7 +215,7 @@ private slots:
         QFETCH(QSize, stored);
         QFETCH(QSize, shown);
         TestDb db;
-        CLIENTDOC_START(db, TestDb::SQLite);
+        IMAGING_START(db, TestDb::SQLite);
         addRecord(QLatin1Char('L'), 0, 50, filled(stored.width(), stored.height(), Qt::red));
         utils->setDetails(5, 50);
         Image page;

@@ -112,7 +112,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        CLIENTDOC_START(db, TestDb::Dialect(dialect));
+        IMAGING_START(db, TestDb::Dialect(dialect));
         utils->setDetails(5, 50);
         Image page;
         std::unique_ptr<MarkerCanvas> canvas(canvasOf(filled(1200, 924, Qt::white), {QPointF(10, 15)}));
@@ -168,7 +168,7 @@ private slots:
         QFETCH(int, dialect);
         QFETCH(int, length);
         TestDb db;
-        CLIENTDOC_START(db, TestDb::Dialect(dialect));
+        IMAGING_START(db, TestDb::Dialect(dialect));
         QByteArray text(length, 'a');
         text[length - 1] = 'z';
         ImageRecords::NewPicture picture;
@@ -206,7 +206,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        CLIENTDOC_START(db, TestDb::Dialect(dialect));
+        IMAGING_START(db, TestDb::Dialect(dialect));
         QVERIFY(refuseFourthChunk(db));
         utils->setDetails(5, 50);
         Image page;
@@ -249,7 +249,7 @@ private slots:
     void unreadableIdStoresNothing()
     {
         TestDb db;
-        CLIENTDOC_START(db, TestDb::PostgreSQL);
+        IMAGING_START(db, TestDb::PostgreSQL);
         QVERIFY(run(QStringLiteral("ALTER SEQUENCE images_id_seq RENAME TO images_id_other")));
         utils->setDetails(5, 50);
         Image page;
@@ -265,10 +265,11 @@ private slots:
     void oversizeRefused()
     {
         TestDb db;
-        CLIENTDOC_START(db, TestDb::SQLite);
+        IMAGING_START(db, TestDb::SQLite);
         ImageRecords::NewPicture picture;
         picture.kind = QLatin1Char('X');
-        picture.pet = 1;
+        picture.account = 5;
+        picture.pet = 50;
         picture.date = QStringLiteral("2024-03-05");
         picture.full = QByteArray(ImageRecords::maxText + 1, 'a');
         const TxResult result = ImageRecords::store(picture);
@@ -370,7 +371,7 @@ private slots:
     {
         QFETCH(int, dialect);
         TestDb db;
-        CLIENTDOC_START(db, TestDb::Dialect(dialect));
+        IMAGING_START(db, TestDb::Dialect(dialect));
         utils->setDetails(5, 50);
         const QImage picture = noise(1754, 1600);
         Image page;

@@ -49,6 +49,53 @@ bool owner(int account, const QString& surname)
                 {account, surname});
 }
 
+// A completed invoice of one line (a consultation: no stock), its ledger row "I" open.
+bool invoice(int number, int account, const QString& amount)
+{
+    return exec(QStringLiteral("INSERT INTO Invoice (MyNumber,AccountNumber,PetNumber,Status,MyDate,Tax1,Tax2,Cashier) "
+                               "VALUES (?,?,0,'C','2026-11-20',0,0,'admin')"),
+                {number, account})
+        && exec(QStringLiteral(
+                    "INSERT INTO InvoiceItem (InvoiceNumber,PetNumber,MyDate,Vet,Quantity,Category,Code,"
+                    "UnitOfMeasure,UnitOfMeasure_A,Price,Discount,Description,Description_A,Tax1,Tax2,Batch,Expiry) "
+                    "VALUES (?,0,'2026-11-20','AB',1,'Consult','C1','each','each',?,0,'Consultation','','N','N',"
+                    "'','')"),
+                {number, amount})
+        && exec(QStringLiteral(
+                    "INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,MyNumber,CrossRef) "
+                    "VALUES (?,'I','2026-11-20',?,0,?,0)"),
+                {account, amount, number});
+}
+
+QString balance(int account, QSqlDatabase db = QSqlDatabase::database())
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT SUM(Amount-Rounding) FROM Journal WHERE AccountNumber=? "
+                             "AND Description NOT IN ('Q','VI','VR','VF')"));
+    q.addBindValue(account);
+    return q.exec() && q.next() ? QString::number(q.value(0).toDouble(), 'f', 2) : QStringLiteral("?");
+}
+
+// The second station: its own connection to the test's database.
+struct SecondStation {
+    QSqlDatabase db;
+    explicit SecondStation(const TestDb& test)
+    {
+        db = QSqlDatabase::cloneDatabase(test.database(), QStringLiteral("second_station"));
+        db.open();
+        if (test.dialect() == TestDb::SQLite) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+        }
+    }
+    ~SecondStation()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("second_station"));
+    }
+};
+
 ReceiptStore::Request cash(int account, double amount)
 {
     ReceiptStore::Request r;
@@ -116,6 +163,93 @@ private slots:
         QVERIFY(!kept);
         QCOMPARE(count(QStringLiteral("Receipt")), 0);
         QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("Description='R'")), 0);
+    }
+
+    // Links the store is handed that come to more than the payment, one row or all together,
+    // are refused whatever the caller computed: nothing is stored. Links within it are stored.
+    void linksWithinThePayment_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QStringList>("rows"); // the amounts of the rows linked, invoices 31, 32 ...
+        QTest::addColumn<bool>("stored");
+        for (int d : {int(TestDb::SQLite), int(TestDb::MySQL), int(TestDb::PostgreSQL)}) {
+            const QByteArray n = TestDb::dialectName(TestDb::Dialect(d)).toLatin1();
+            QTest::newRow(n + " nothing paid, 122.50 linked") << d << 0.0 << QStringList{"122.50"} << false;
+            QTest::newRow(n + " 100.00 paid, 60.00 and 50.00 linked")
+                << d << 100.0 << QStringList{"60.00", "50.00"} << false;
+            QTest::newRow(n + " 150.00 linked beside a credit of 60.00")
+                << d << 100.0 << QStringList{"150.00", "-60.00"} << false;
+            QTest::newRow(n + " 110.00 paid, 60.00 and 50.00 linked")
+                << d << 110.0 << QStringList{"60.00", "50.00"} << true;
+        }
+    }
+    void linksWithinThePayment()
+    {
+        QFETCH(double, paid);
+        QFETCH(QStringList, rows);
+        QFETCH(bool, stored);
+        ENGINE_DB(db);
+        QVERIFY(owner(20, QStringLiteral("Smith")));
+        ReceiptStore::Request r = cash(20, paid);
+        for (int i = 0; i < rows.size(); ++i) {
+            QVERIFY(invoice(31 + i, 20, rows.at(i)));
+            r.links << ReceiptStore::OpenRow{QStringLiteral("I"), 31 + i, rows.at(i).toDouble(), true};
+        }
+        const ReceiptStore::Result result = ReceiptStore::store(r);
+        QCOMPARE(result.committed(), stored);
+        QCOMPARE(count(QStringLiteral("Receipt")), stored ? 1 : 0);
+        QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("CrossRef<>0")), stored ? int(rows.size()) : 0);
+        if (!stored) {
+            QVERIFY2(result.tx.message.contains(QLatin1String("more than the payment")), qPrintable(result.tx.message));
+            QVERIFY(!result.linksChanged);
+        }
+        const QStringList violations = Invariants::check(db.database());
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+    }
+
+    // Two reception desks show the client owing 815.00 and both take the full amount: the first
+    // stores its payment and its link; the second (its own connection) is refused with the
+    // message to show the account again and stores nothing, so the account ends settled, not in
+    // credit. A payment on account (no links) at the second desk is stored as before.
+    void twoDesksPayOneInvoice_data() { addDialectRows(); }
+    void twoDesksPayOneInvoice()
+    {
+        ENGINE_DB(db);
+        QVERIFY(owner(20, QStringLiteral("Smith")));
+        QVERIFY(invoice(41, 20, QStringLiteral("815.00")));
+        // Both pages read the open rows.
+        QList<ReceiptStore::OpenRow> first, second;
+        QVERIFY(ReceiptStore::openRows(20, &first) && ReceiptStore::openRows(20, &second));
+        QCOMPARE(first.size(), 1);
+        SecondStation other(db);
+        QVERIFY(other.db.isOpen());
+
+        ReceiptStore::Request a = cash(20, 815.00);
+        a.links = ReceiptStore::covered(first, 815.00);
+        const ReceiptStore::Result paid = ReceiptStore::store(a);
+        QVERIFY2(paid.committed(), qPrintable(paid.tx.message));
+
+        ReceiptStore::Request b = cash(20, 815.00);
+        b.links = ReceiptStore::covered(second, 815.00);
+        QCOMPARE(b.links.size(), 1);
+        const ReceiptStore::Result twice = ReceiptStore::store(b, other.db);
+        QVERIFY(!twice.committed());
+        QVERIFY(twice.linksChanged);
+        QCOMPARE(twice.tx.message, ReceiptStore::paidElsewhereText());
+        QCOMPARE(count(QStringLiteral("Receipt")), 1);
+        QCOMPARE(balance(20), QStringLiteral("0.00"));
+        QCOMPARE(value(QStringLiteral("SELECT CrossRef FROM Journal WHERE MyNumber=41 AND Description='I'")).toInt(),
+                 paid.number);
+        QStringList violations = Invariants::check(db.database());
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+
+        // Money on account, linking nothing: stored, the account in credit.
+        const ReceiptStore::Result onAccount = ReceiptStore::store(cash(20, 50.00), other.db);
+        QVERIFY2(onAccount.committed(), qPrintable(onAccount.tx.message));
+        QCOMPARE(balance(20), QStringLiteral("-50.00"));
+        violations = Invariants::check(db.database());
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
     }
 
     // An account that no longer exists (merged or purged at another station) refuses the

@@ -7,21 +7,25 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "accountguard.h"
+#include "cashupqueries.h"
 #include "dbtransaction.h"
+#include "invariants.h"
+#include "ledgervoid.h"
 #include "money.h"
-#include "recordmerge.h"
 #include "ptypair.h"
-#include "serialport.h"
 #include "receipt.h"
 #include "receiptgui.h"
 #include "receptionfixture.h"
+#include "recordmerge.h"
+#include "serialport.h"
 
 using namespace ReceptionFixture;
 
@@ -62,6 +66,65 @@ bool client(int account, const QString& surname)
 {
     return owner(account, surname) && patient(account * 10, account, QStringLiteral("Rex"));
 }
+
+// A completed invoice of one consultation line (no stock), its ledger row "I" open.
+bool completedInvoice(int number, int account, const QString& amount)
+{
+    return run(QStringLiteral("INSERT INTO Invoice (MyNumber,AccountNumber,PetNumber,Status,MyDate,Tax1,Tax2,Cashier) "
+                              "VALUES (?,?,?,'C','2024-06-01',0,0,'Cash')"),
+               {number, account, account * 10})
+        && run(QStringLiteral(
+                   "INSERT INTO InvoiceItem (InvoiceNumber,PetNumber,MyDate,Vet,Quantity,Category,Code,"
+                   "UnitOfMeasure,UnitOfMeasure_A,Price,Discount,Description,Description_A,Tax1,Tax2,Batch,Expiry) "
+                   "VALUES (?,?,'2024-06-01','AB',1,'Consult','C1','each','each',?,0,'Consultation','','N','N','','')"),
+               {number, account * 10, amount})
+        && journal(account, QStringLiteral("I"), amount, QDate(2024, 6, 1), number);
+}
+
+// The preview of the next document: "F8 Print" pressed when print is set, then "Close" when the
+// preview is still open.
+void closeAfterPrint(bool print)
+{
+    DialogSeam::setResponder([print](DialogSeam::Record& r) -> QVariant {
+        auto* engine = qobject_cast<DocPrint*>(r.object);
+        if (r.kind != QLatin1String("dialog") || !engine)
+            return QVariant();
+        ++previews();
+        QTimer::singleShot(0, engine, [engine, print] {
+            if (print)
+                engine->pushButton1->click();
+            if (engine->isVisible())
+                engine->pushButton4->click();
+        });
+        return engine->exec();
+    });
+}
+
+bool shown(const QString& text)
+{
+    for (const DialogSeam::Record& r : DialogSeam::history())
+        if (r.text.contains(text))
+            return true;
+    return false;
+}
+
+// A second station: its own connection to the test's database.
+struct OtherStation {
+    QSqlDatabase db;
+    explicit OtherStation(const TestDb& test)
+    {
+        db = QSqlDatabase::cloneDatabase(test.database(), QStringLiteral("other_desk"));
+        db.open();
+        if (test.dialect() == TestDb::SQLite)
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+    }
+    ~OtherStation()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other_desk"));
+    }
+};
 // Smith (account 20) with one open invoice of 100.00.
 bool owesHundred()
 {
@@ -85,8 +148,17 @@ private slots:
     void cancelledPreviewHoldsTheNumber_data() { addDialectRows(); }
     void cancelledPreviewHoldsTheNumber();
     void heldNumberTakenMeanwhile();
+    void failedPrintKeepsThePayment_data();
+    void failedPrintKeepsThePayment();
+    void paidAtAnotherDesk_data() { addDialectRows(); }
+    void paidAtAnotherDesk();
+    void voidedInvoiceLeavesCredit_data() { addDialectRows(); }
+    void voidedInvoiceLeavesCredit();
+    void heldByARunningCashUp_data() { addDialectRows(); }
+    void heldByARunningCashUp();
     void paymentAfterAMergeElsewhere_data() { addDialectRows(); }
     void paymentAfterAMergeElsewhere();
+    void amountsFromTheRowsRead();
     void noClient();
     void poleAndDrawerOnSerialLines();
     void fastCashFromShippedNotes_data();
@@ -304,6 +376,10 @@ void TestReceipt::cancelledPreviewHoldsTheNumber()
     QVERIFY(drawer()->bytes.isEmpty());
     const int held = page.pendingReceiptNumber;
     QVERIFY(held > 0);
+    // The page says so: nothing is on the books.
+    QCOMPARE(DialogSeam::last().caption, QStringLiteral("Clinova - Receipt"));
+    QVERIFY2(DialogSeam::last().text.contains(QLatin1String("so the payment was not taken")),
+             qPrintable(DialogSeam::last().text));
 
     processPreview() = true;
     page.CashAmountEdit->setText(QStringLiteral("100.00"));
@@ -341,6 +417,186 @@ void TestReceipt::heldNumberTakenMeanwhile()
     QCOMPARE(money(value(QStringLiteral("SELECT CashAmount FROM Receipt WHERE MyNumber=?"), {held})), QStringLiteral("5.00"));
 }
 
+void TestReceipt::failedPrintKeepsThePayment_data()
+{
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<QString>("mode");    // "page" or "slip"
+    QTest::addColumn<bool>("unattended"); // printed as the document is read, not by "F8 Print"
+    QTest::addColumn<QString>("error");
+    for (int d : {int(TestDb::SQLite), int(TestDb::MySQL), int(TestDb::PostgreSQL)}) {
+        const QByteArray n = TestDb::dialectName(TestDb::Dialect(d)).toLatin1();
+        QTest::newRow(n + " page, F8") << d << "page" << false << "Error starting printout";
+        QTest::newRow(n + " slip, F8") << d << "slip" << false << "Error opening printer /nonexistent/lp0";
+        QTest::newRow(n + " slip, unattended") << d << "slip" << true << "Error opening printer /nonexistent/lp0";
+    }
+}
+
+// No working printer: a page printer that cannot start, or a slip printer whose device is not
+// there. The print fails, the preview stays open and is closed. The payment was taken (the
+// cash is in the drawer): it stays on the books, and the receptionist is told how to print the
+// receipt again.
+void TestReceipt::failedPrintKeepsThePayment()
+{
+    QFETCH(int, dialect);
+    QFETCH(QString, mode);
+    QFETCH(bool, unattended);
+    QFETCH(QString, error);
+    TestDb db;
+    RECEPTION_START(db, TestDb::Dialect(dialect));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    if (mode == QLatin1String("slip")) {
+        settings->setValue(QStringLiteral("/ReceiptPrinter/Mode"), QStringLiteral("slip"));
+        settings->setValue(QStringLiteral("/ReceiptPrinter/PrinterName"), QStringLiteral("/nonexistent/lp0"));
+    } else {
+        utils->docPrint->receiptPrinter->setOutputFormat(QPrinter::PdfFormat);
+        utils->docPrint->receiptPrinter->setOutputFileName(folder.filePath(QStringLiteral("missing/receipt.pdf")));
+    }
+    if (unattended)
+        settings->setValue(QStringLiteral("/ReceiptPrinter/Preview"), QStringLiteral("OFF"));
+    QVERIFY(client(20, QStringLiteral("Smith")) && completedInvoice(41, 20, QStringLiteral("100.00")));
+    Desk desk(20);
+    Receipt& page = *desk.page;
+    page.CashAmountEdit->setText(QStringLiteral("100.00"));
+    closeAfterPrint(!unattended);
+    DialogSeam::clearHistory();
+    page.ProcessButton->click();
+    QCOMPARE(previews(), 1);
+    QVERIFY2(shown(error), qPrintable(error));
+    const int number = value(QStringLiteral("SELECT MyNumber FROM Receipt")).toInt();
+    QVERIFY(number > 0);
+    QCOMPARE(count(QStringLiteral("Receipt")), 1);
+    QCOMPARE(money(value(QStringLiteral("SELECT Amount FROM Journal WHERE Description='R' AND MyNumber=?"), {number})),
+             QStringLiteral("-100.00"));
+    QCOMPARE(money(utils->getBalBF(20, true)), QStringLiteral("0.00"));
+    QVERIFY(shown(QStringLiteral("Receipt # %1 was not printed, but the payment is taken and stays on the account.\n"
+                                 "To print the receipt, select it on the Documents page and press \"View Receipt\".")
+                      .arg(number)));
+    QVERIFY(!shown(QStringLiteral("so the payment was not taken")));
+    QCOMPARE(page.pendingReceiptNumber, -1);
+    const QStringList violations = Invariants::check(db.database());
+    QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+}
+
+// Two desks show client 20 owing 815.00. The other desk (its own connection) takes the whole
+// amount first; this one then takes it too: refused with the message, nothing stored, and the
+// page shows the account as it stands now (settled).
+void TestReceipt::paidAtAnotherDesk()
+{
+    QFETCH(int, dialect);
+    TestDb db;
+    RECEPTION_START(db, TestDb::Dialect(dialect));
+    QVERIFY(client(20, QStringLiteral("Smith")));
+    QVERIFY(completedInvoice(41, 20, QStringLiteral("815.00")));
+    Desk desk(20);
+    Receipt& page = *desk.page;
+    QCOMPARE(page.CurBalEdit->text(), QStringLiteral("815.00"));
+    QCOMPARE(column(page.PayListView, 0), QStringList{QStringLiteral("41")});
+    {
+        OtherStation other(db);
+        ReceiptStore::Request r;
+        r.account = 20;
+        r.today = QStringLiteral("2024-06-10");
+        r.cash = r.tendered = 815.00;
+        r.cashier = QStringLiteral("Sue");
+        r.links << ReceiptStore::OpenRow{QStringLiteral("I"), 41, 815.00, true};
+        QVERIFY(ReceiptStore::store(r, other.db).committed());
+    }
+    page.CashAmountEdit->setText(QStringLiteral("815.00"));
+    DialogSeam::clearHistory();
+    page.ProcessButton->click();
+    QCOMPARE(previews(), 0);
+    QCOMPARE(DialogSeam::last().text, ReceiptStore::paidElsewhereText());
+    QCOMPARE(count(QStringLiteral("Receipt")), 1);
+    QCOMPARE(money(utils->getBalBF(20, true)), QStringLiteral("0.00"));
+    // Shown anew: nothing open, nothing owed.
+    QCOMPARE(page.PayListView->topLevelItemCount(), 0);
+    QCOMPARE(page.CurBalEdit->text(), QStringLiteral("0.00"));
+    const QStringList violations = Invariants::check(db.database());
+    QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+}
+
+// An invoice of 122.50 paid in full, then voided: the payment becomes credit on the account.
+// The voided invoice names no receipt, the statement shows the receipt as a credit with the
+// account in credit, and the payment page offers the credit back as a refund.
+void TestReceipt::voidedInvoiceLeavesCredit()
+{
+    QFETCH(int, dialect);
+    TestDb db;
+    RECEPTION_START(db, TestDb::Dialect(dialect));
+    QVERIFY(client(20, QStringLiteral("Smith")));
+    QVERIFY(completedInvoice(41, 20, QStringLiteral("122.50")));
+    Desk desk(20);
+    Receipt& page = *desk.page;
+    page.CashAmountEdit->setText(QStringLiteral("122.50"));
+    page.ProcessButton->click();
+    const int receipt = value(QStringLiteral("SELECT MyNumber FROM Receipt")).toInt();
+    QVERIFY(receipt > 0);
+    QCOMPARE(value(QStringLiteral("SELECT CrossRef FROM Journal WHERE MyNumber=41 AND Description='I'")).toInt(),
+             receipt);
+
+    QVERIFY(LedgerVoid::voidWithStock(LedgerVoid::InvoiceDocument, 41).committed());
+    QCOMPARE(value(QStringLiteral("SELECT CrossRef FROM Journal WHERE MyNumber=41 AND Description='VI'")).toInt(), 0);
+    const QStringList violations = Invariants::check(db.database());
+    QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+
+    utils->setDetails(20, 200);
+    const QString statement = utils->buildStatement(false, false);
+    QVERIFY(statement.contains(QStringLiteral("description=\"Receipt #%1\"").arg(receipt)));
+    QVERIFY(statement.contains(QLatin1String("credit=\"122.50\"")));
+    QVERIFY(!statement.contains(QLatin1String("Invoice #41")));
+    QVERIFY(statement.contains(QLatin1String("total=\"-122.50\"")));
+
+    page.loadInvoices(20);
+    QCOMPARE(page.PayListView->topLevelItemCount(), 0);
+    QCOMPARE(page.CurBalEdit->text(), QStringLiteral("-122.50"));
+    QCOMPARE(page.CashAmountEdit->text(), QStringLiteral("-122.50"));
+}
+
+// While the receipt's preview is open, the daily cash-up starts at another station (its own
+// connection) and holds the day's receipts. The preview is then closed without printing: the
+// withdrawal is refused with a message and the payment stays, as the cash-up counts it.
+void TestReceipt::heldByARunningCashUp()
+{
+    QFETCH(int, dialect);
+    TestDb db;
+    RECEPTION_START(db, TestDb::Dialect(dialect));
+    QVERIFY(client(20, QStringLiteral("Smith")) && completedInvoice(41, 20, QStringLiteral("100.00")));
+    Desk desk(20);
+    Receipt& page = *desk.page;
+    page.CashAmountEdit->setText(QStringLiteral("100.00"));
+    OtherStation other(db);
+    bool held = false;
+    DialogSeam::setResponder([&](DialogSeam::Record& r) -> QVariant {
+        auto* engine = qobject_cast<DocPrint*>(r.object);
+        if (r.kind != QLatin1String("dialog") || !engine)
+            return QVariant();
+        ++previews();
+        held = Db::transact([](DbWork& w) { return CashUpQueries::holdReceipts(w, QDate(2024, 6, 10)); }, other.db)
+                   .committed();
+        QTimer::singleShot(0, engine, [engine] { engine->pushButton4->click(); });
+        return engine->exec();
+    });
+    DialogSeam::clearHistory();
+    page.ProcessButton->click();
+    QCOMPARE(previews(), 1);
+    QVERIFY(held);
+    const int number = value(QStringLiteral("SELECT MyNumber FROM Receipt")).toInt();
+    QVERIFY(number > 0);
+    QVERIFY(shown(QStringLiteral("Receipt # %1 was taken into a cash-up or voided while it was shown, so it stays.")
+                      .arg(number)));
+    QVERIFY(!shown(QStringLiteral("so the payment was not taken")));
+    QCOMPARE(money(value(QStringLiteral("SELECT Amount FROM Journal WHERE Description='R' AND MyNumber=?"), {number})),
+             QStringLiteral("-100.00"));
+    QCOMPARE(value(QStringLiteral("SELECT Status FROM Journal WHERE Description='R' AND MyNumber=?"), {number})
+                 .toString()
+                 .trimmed(),
+             CashUpQueries::heldStatus());
+    QCOMPARE(page.pendingReceiptNumber, -1);
+    const QStringList violations = Invariants::check(db.database());
+    QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+}
+
 // The page shows client 20 owing 100.00; another station (its own connection) merges 20 into
 // 21; the cashier takes 100.00 cash: refused with the message to load the client again; no
 // receipt, no posting for the removed account, and client 21 still owes the 100.00.
@@ -370,6 +626,35 @@ void TestReceipt::paymentAfterAMergeElsewhere()
     QCOMPARE(money(utils->getBalBF(21, true)), QStringLiteral("100.00"));
     // What was typed stays on the page.
     QCOMPARE(page.CashAmountEdit->text(), QStringLiteral("100.00"));
+}
+
+// The list shows the open rows; the amounts due and linked are those of the rows the page read,
+// whatever the list's texts say (they are for the eye: a column may show a currency sign).
+void TestReceipt::amountsFromTheRowsRead()
+{
+    TestDb db;
+    RECEPTION_START(db, TestDb::SQLite);
+    QVERIFY(client(20, QStringLiteral("Smith")));
+    QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("100.00"), QDate(2024, 5, 1), 3));
+    QVERIFY(journal(20, QStringLiteral("I"), QStringLiteral("80.00"), QDate(2024, 5, 2), 4));
+    Desk desk(20);
+    Receipt& page = *desk.page;
+    QCOMPARE(column(page.PayListView, 1), (QStringList{QStringLiteral("100.00"), QStringLiteral("80.00")}));
+    QTreeWidgetItem* eighty = page.PayListView->topLevelItem(1);
+    for (int i = 0; i < page.PayListView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = page.PayListView->topLevelItem(i);
+        item->setText(1, QStringLiteral("R ") + item->text(1));
+    }
+    eighty->setSelected(false);
+    QCOMPARE(page.CurBalEdit->text(), QStringLiteral("100.00"));
+    eighty->setSelected(true);
+    QCOMPARE(page.CurBalEdit->text(), QStringLiteral("180.00"));
+    page.CashAmountEdit->setText(QStringLiteral("180.00"));
+    page.ProcessButton->click();
+    const int receipt = value(QStringLiteral("SELECT MAX(MyNumber) FROM Receipt")).toInt();
+    QVERIFY(receipt > 0);
+    QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("Description='I' AND CrossRef=?"), {receipt}), 2);
+    QCOMPARE(money(utils->getBalBF(20, true)), QStringLiteral("0.00"));
 }
 
 void TestReceipt::noClient()
@@ -464,7 +749,7 @@ void TestReceipt::fastCashFromShippedNotes()
     for (int n = 0; n < 5; ++n) {
         if (notes[n]->isHidden())
             continue;
-        QCOMPARE(notes[n]->size(), QSize(176, 96));
+        QCOMPARE(notes[n]->size(), QSize(128, 70));
         QVERIFY(!notes[n]->icon().isNull());
     }
     page.CashAmountEdit->clear();

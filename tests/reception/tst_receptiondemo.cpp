@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -15,12 +16,14 @@
 #include "dispense.h"
 #include "dispensefixture.h"
 #include "dispensegui.h"
-#include "tools.h"
-#include "vaccination.h"
+#include "money.h"
+#include "patient.h"
+#include "patientgui.h"
 #include "receipt.h"
 #include "receiptgui.h"
-#include "money.h"
 #include "receptionfixture.h"
+#include "tools.h"
+#include "vaccination.h"
 
 using namespace ReceptionFixture;
 
@@ -31,7 +34,73 @@ private slots:
     void cleanup() { release(); }
     void frontDesk_data() { addDialectRows(); }
     void frontDesk();
+    void newPetIsTheOneShown_data() { addDialectRows(); }
+    void newPetIsTheOneShown();
 };
+
+// A new pet for Botha from the patient page while the client's "Merchandise" row is selected
+// (as after the search): once stored, the new pet is the selected and shown row, so "F6 Update"
+// changes it and never writes the new pet's species, sex and colour onto Merchandise.
+void TestReceptionDemo::newPetIsTheOneShown()
+{
+    QFETCH(int, dialect);
+    TestDb db;
+    TESTDB_OPEN(db, TestDb::Dialect(dialect));
+    QString why;
+    QVERIFY2(ReceptionFixture::start(db, &why, QStringLiteral("246810")), qPrintable(why));
+    Clock::reset();
+    utils->login.clear();
+    Reception::firstTick = true;
+    Reception window;
+    receptionWindow = &window;
+    answers() << QStringLiteral("246810");
+    window.timeout();
+    window.show();
+
+    window.surname_combo->setEditText(QStringLiteral("Bot"));
+    window.searchField(ClientSearch::Surname);
+    QCOMPARE(window.selectedPatientName(), QStringLiteral("Merchandise"));
+    const int account = utils->getAccountNumber();
+    const auto merchandiseRow = [account] {
+        QStringList texts;
+        for (const char* column : {"Species", "Sex", "Colour", "BirthDay"})
+            texts << value(QStringLiteral("SELECT %1 FROM Patient WHERE AccountNumber=? AND Name='Merchandise'")
+                               .arg(QLatin1String(column)),
+                           {account})
+                         .toString();
+        return texts;
+    };
+    const QStringList before = merchandiseRow();
+
+    Patient& page = *window.patientPage;
+    window.stack->setCurrentWidget(&page);
+    page.clear_pb->click(); // "F5 Clear", then the new pet typed in
+    page.name_tf->setFocus();
+    QTest::keyClicks(page.name_tf, QStringLiteral("Bruno"));
+    QTest::keyClicks(page.colour_tf, QStringLiteral("Brindle"));
+    QTest::keyClicks(page.bday_tf, QStringLiteral("2023-02-01"));
+    page.species_combo->setCurrentIndex(page.species_combo->findText(QStringLiteral("Canine")));
+    page.sex_combo->setCurrentIndex(page.sex_combo->findText(QStringLiteral("Male")));
+    answers() << QStringLiteral("&Yes");
+    page.new_pb->click();
+    const int bruno = value(QStringLiteral("SELECT PetNumber FROM Patient WHERE Name='Bruno'"), {}).toInt();
+    QVERIFY(bruno > 0);
+    QCOMPARE(window.selectedPatientName(), QStringLiteral("Bruno"));
+    QCOMPARE(window.selectedPetNumber(), bruno);
+    QCOMPARE(page.petno_lab->text().toInt(), bruno);
+    QCOMPARE(utils->getPatientNumber(), bruno);
+
+    // Update right after: the colour changes on Bruno, Merchandise keeps what it had.
+    page.colour_tf->clear();
+    QTest::keyClicks(page.colour_tf, QStringLiteral("Fawn"));
+    page.change_pb->click();
+    QCOMPARE(value(QStringLiteral("SELECT Colour FROM Patient WHERE PetNumber=?"), {bruno}).toString(),
+             QStringLiteral("Fawn"));
+    const QStringList after = merchandiseRow();
+    QCOMPARE(after, before);
+    QCOMPARE(window.selectedPatientName(), QStringLiteral("Bruno"));
+    receptionWindow = nullptr;
+}
 
 void TestReceptionDemo::frontDesk()
 {

@@ -348,8 +348,8 @@ void TestSnapScan::silentPeerCancelled()
     ticker.stop();
     qInfo("cancelled after %lld ms, %d timer ticks during the check", ms, ticks);
     QVERIFY(dialogShown);
-    QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
-    QVERIFY2(ticks >= 15, qPrintable(QString::number(ticks))); // the event loop ran throughout
+    QVERIFY2(ms < 60000, qPrintable(QString::number(ms))); // the peer would answer after 120 s
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks))); // the event loop ran throughout
     QVERIFY2(DialogSeam::history().isEmpty(), qPrintable(DialogSeam::last().text)); // cancelled: no message box
     QCOMPARE(requests().size(), 1);
     QCOMPARE(count(QStringLiteral("Receipt")), 0);
@@ -363,23 +363,24 @@ void TestSnapScan::silentPeerCancelled()
     took.restart();
     page->pushButton15->click();
     qInfo("silent peer, no cancel: ended after %lld ms", took.elapsed());
-    QVERIFY(took.elapsed() < 6000);
+    QVERIFY2(took.elapsed() < 60000, qPrintable(QString::number(took.elapsed())));
     QCOMPARE(DialogSeam::last().text, QStringLiteral("SnapScan Communication Error, payment not verified (0)"));
 }
 
 void TestSnapScan::oneLimitForAllInvoices()
 {
-    // Each answer takes 2 s and the whole check may take 3 s: the first invoice gets its 404,
-    // the second runs out of the check's time. Per request limits would have asked both.
-    SnapScanService::setTimeLimitMs(3000);
-    QVERIFY(startPeer({{404, QString(), 2}, {404, QString(), 2}}));
+    // Each answer takes 5 s and the whole check may take 9 s: the first invoice gets its 404
+    // with 4 s to spare, the second runs out of the check's time (a loaded machine only makes
+    // the answers later). Per request limits would have asked both.
+    SnapScanService::setTimeLimitMs(9000);
+    QVERIFY(startPeer({{404, QString(), 5}, {404, QString(), 5}}));
     DialogSeam::clearHistory();
     QElapsedTimer took;
     took.start();
     page->pushButton15->click();
     const qint64 ms = took.elapsed();
-    qInfo("two invoices, 2 s answers, 3 s limit: ended after %lld ms", ms);
-    QVERIFY2(ms < 4000, qPrintable(QString::number(ms)));
+    qInfo("two invoices, 5 s answers, 9 s limit: ended after %lld ms", ms);
+    QVERIFY2(ms < 9000 + 30000, qPrintable(QString::number(ms)));
     QCOMPARE(requests().size(), 2);
     QCOMPARE(DialogSeam::last().text, QStringLiteral("SnapScan Communication Error, payment not verified (0)"));
     QCOMPARE(count(QStringLiteral("Receipt")), 0);

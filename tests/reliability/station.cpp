@@ -35,6 +35,11 @@
 //                                  "admin", with a reason)
 //   merge <from> <to>              the client merge of the tools panel
 //   restore <file>                 a restore of the backup file (BackupRestore)
+//   backup <file>                  the tools panel's backup into that file (Utility::backUp,
+//                                  the plain form), its closing message among the boxes
+//   upgrade                        the upgrade of the database (DbSchema::upgrade, as
+//                                  `dbsetup --upgrade` runs it); prints what it added as
+//                                  "added <line>"
 //   loop <account> <pet> <seconds> a busy station for that long: stores an invoice of the
 //                                  three lines, completes it, pays every third with a receipt
 //                                  and voids every fifth other one; prints "progress ..." after
@@ -48,6 +53,7 @@
 // A read the station needs and cannot make is printed as "fault <text>" (the test fails on it).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -63,6 +69,7 @@
 #include "clock.h"
 #include "datedialog.h"
 #include "dbreconnect.h"
+#include "dbschema.h"
 #include "dialogseam.h"
 #include "dispense.h"
 #include "dispensestore.h"
@@ -257,6 +264,10 @@ int main(int argc, char** argv)
             return 1; // the month end's month: the one it offers (today's)
         if (r.kind == QLatin1String("getText"))
             return QStringLiteral("Stored twice by mistake");
+        if (r.kind == QLatin1String("save"))
+            return QString::fromLocal8Bit(qgetenv("CLINOVA_STATION_BACKUP"));
+        if (r.text == QLatin1String("Do you want to create a MySQL optimized backup"))
+            return 1; // the plain form
         if (r.text.startsWith(QLatin1String("Confirm")) || r.text.contains(QLatin1String("Are you sure you wish to edit")))
             return 0;
         return QVariant();
@@ -321,6 +332,19 @@ int main(int argc, char** argv)
         BackupRestore restore(QSqlDatabase::database(), c.driver);
         if (restore.run(QString::fromLocal8Bit(args.value(0))) == BackupRestore::Restored)
             result = QStringLiteral("restored %1").arg(restore.rowsWritten());
+    } else if (operation == QLatin1String("backup")) {
+        qputenv("CLINOVA_STATION_BACKUP", args.value(0));
+        utils->backUp();
+        result = QFile::exists(QString::fromLocal8Bit(args.value(0))) ? QStringLiteral("written") : QStringLiteral("none");
+    } else if (operation == QLatin1String("upgrade")) {
+        QSqlDatabase db = QSqlDatabase::database();
+        const DbSchema::UpgradeResult upgraded = DbSchema::upgrade(db, c.driver);
+        for (const QString& line : upgraded.done)
+            std::printf("added %s\n", qPrintable(line));
+        if (upgraded.ok)
+            result = QStringLiteral("upgraded %1").arg(upgraded.done.size());
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(upgraded.error));
     } else if (operation == QLatin1String("loop")) {
         const int account = number(0), pet = number(1);
         // Its own operator's scratch table, as at a real station (named by the log-in key).

@@ -17,6 +17,7 @@ struct Outcome {
     bool inTransaction = false; // the last announced statement ran inside a transaction (or was its commit)
     QString done;          // the "done" result
     QStringList boxes;     // "caption|text" of the message boxes shown
+    QStringList added;     // what an upgrade added, a line each
     QByteArray errors;
     QByteArray output; // all it wrote on standard output
 };
@@ -60,6 +61,8 @@ inline Outcome read(QProcess& p)
             o.done = line.mid(5);
         } else if (line.startsWith(QLatin1String("box "))) {
             o.boxes << line.mid(4);
+        } else if (line.startsWith(QLatin1String("added "))) {
+            o.added << line.mid(6);
         } else {
             const QStringList parts = line.split(QLatin1Char(' '));
             if (parts.size() == 3 && parts.at(0).toInt() > 0) {

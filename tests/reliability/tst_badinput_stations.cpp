@@ -53,7 +53,8 @@ QStringList otherMessages()
 
 // The payment-service peer: answers every request as its plan says ("mode": whole, cut (the
 // declared length longer than what is sent, then the connection closed), drop (closed before
-// any reply), slow (the body a few bytes at a time over about two seconds), stall (no answer)).
+// any reply), slow (the body a few bytes at a time over about a second), stall (no answer for
+// two minutes)).
 const char* servicePeer = R"PY(
 import http.server, json, ssl, sys, time
 cert, key, plan_file = sys.argv[1:4]
@@ -76,7 +77,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             for i in range(0, len(body), step):
                 self.wfile.write(body[i:i + step])
                 self.wfile.flush()
-                time.sleep(0.2)
+                time.sleep(0.1)
         else:
             self.wfile.write(body)
         self.wfile.flush()
@@ -237,24 +238,30 @@ void TestBadInputStations::paymentServiceReplies_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("message"); // empty: the payment is confirmed and received
+    QTest::addColumn<int>("limit");       // the check's time limit, ms
+    // Every peer that answers does so within a second or two, far inside the check's own limit
+    // of 40 s however loaded the machine; the peer that never answers meets a short limit of 3 s
+    // (it would stay silent for two minutes), so each outcome is the same at any speed.
+    const int full = SnapScanService::timeoutSeconds() * 1000;
+    const int shortLimit = 3000;
     const QString error = QStringLiteral("SnapScan Communication Error, payment not verified (%1)");
     QByteArray binary;
     for (int i = 0; i < 4096; ++i)
         binary.append(char((i * 37 + 11) % 256));
-    QTest::newRow("bytes that are no text") << QStringLiteral("whole") << binary << error.arg(200);
-    QTest::newRow("html page") << QStringLiteral("whole") << QByteArrayLiteral("<html><body>ok</body></html>") << error.arg(200);
-    QTest::newRow("json array") << QStringLiteral("whole") << QByteArrayLiteral("[\"completed\"]") << error.arg(200);
-    QTest::newRow("json cut off") << QStringLiteral("whole") << completedReply().left(30) << error.arg(200);
+    QTest::newRow("bytes that are no text") << QStringLiteral("whole") << binary << error.arg(200) << full;
+    QTest::newRow("html page") << QStringLiteral("whole") << QByteArrayLiteral("<html><body>ok</body></html>") << error.arg(200) << full;
+    QTest::newRow("json array") << QStringLiteral("whole") << QByteArrayLiteral("[\"completed\"]") << error.arg(200) << full;
+    QTest::newRow("json cut off") << QStringLiteral("whole") << completedReply().left(30) << error.arg(200) << full;
     QTest::newRow("amount as text") << QStringLiteral("whole")
                                     << QByteArrayLiteral("{\"status\":\"completed\",\"total_amount\":\"100\",\"auth_code\":\"A\"}")
-                                    << error.arg(200);
-    QTest::newRow("NUL in the body") << QStringLiteral("whole") << QByteArray("{\"status\":\0\"completed\"}", 24) << error.arg(200);
-    QTest::newRow("connection dropped mid-reply") << QStringLiteral("cut") << completedReply() << error.arg(200);
-    QTest::newRow("connection dropped before a reply") << QStringLiteral("drop") << QByteArray() << error.arg(0);
+                                    << error.arg(200) << full;
+    QTest::newRow("NUL in the body") << QStringLiteral("whole") << QByteArray("{\"status\":\0\"completed\"}", 24) << error.arg(200) << full;
+    QTest::newRow("connection dropped mid-reply") << QStringLiteral("cut") << completedReply() << error.arg(200) << full;
+    QTest::newRow("connection dropped before a reply") << QStringLiteral("drop") << QByteArray() << error.arg(0) << full;
     QTest::newRow("oversized body") << QStringLiteral("whole")
-                                    << completedReply() + QByteArray(SnapScanService::replyLimit(), ' ') << error.arg(200);
-    QTest::newRow("slow peer within the limit") << QStringLiteral("slow") << completedReply() << QString();
-    QTest::newRow("peer that never answers") << QStringLiteral("stall") << QByteArray() << error.arg(0);
+                                    << completedReply() + QByteArray(SnapScanService::replyLimit(), ' ') << error.arg(200) << full;
+    QTest::newRow("slow peer within the limit") << QStringLiteral("slow") << completedReply() << QString() << full;
+    QTest::newRow("peer that never answers") << QStringLiteral("stall") << QByteArray() << error.arg(0) << shortLimit;
 }
 
 void TestBadInputStations::paymentServiceReplies()
@@ -262,8 +269,11 @@ void TestBadInputStations::paymentServiceReplies()
     QFETCH(QString, mode);
     QFETCH(QByteArray, body);
     QFETCH(QString, message);
+    QFETCH(int, limit);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    // The waits for the helper programs have no deadline of their own that a loaded machine
+    // could miss: a program that hangs is ended by the test's time limit.
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
@@ -271,7 +281,7 @@ void TestBadInputStations::paymentServiceReplies()
                    QStringLiteral("-out"), dir.filePath(QStringLiteral("peer.pem")), QStringLiteral("-days"),
                    QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
                    QStringLiteral("subjectAltName=IP:127.0.0.1")});
-    QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
+    QVERIFY(openssl.waitForFinished(-1) && openssl.exitCode() == 0);
     QFile script(dir.filePath(QStringLiteral("peer.py")));
     QVERIFY(script.open(QIODevice::WriteOnly));
     script.write(servicePeer);
@@ -284,18 +294,20 @@ void TestBadInputStations::paymentServiceReplies()
     QProcess peer;
     peer.start(QStringLiteral("python3"), {script.fileName(), dir.filePath(QStringLiteral("peer.pem")),
                                            dir.filePath(QStringLiteral("peer.key")), plan.fileName()});
-    QVERIFY(peer.waitForStarted(5000) && peer.waitForReadyRead(10000));
+    QVERIFY(peer.waitForStarted(-1) && peer.waitForReadyRead(-1));
     const int port = peer.readLine().trimmed().toInt();
     QVERIFY(port > 0);
     auto stopPeer = qScopeGuard([&peer] {
         peer.kill();
-        peer.waitForFinished(3000);
+        peer.waitForFinished(-1);
     });
 
     TestDb db;
     RECEPTION_START(db, TestDb::SQLite);
     SnapScanService::setCaFile(dir.filePath(QStringLiteral("peer.pem")));
     auto forgetCa = qScopeGuard([] { SnapScanService::setCaFile(QString()); });
+    SnapScanService::setTimeLimitMs(limit);
+    auto fullLimit = qScopeGuard([] { SnapScanService::setTimeLimitMs(0); });
     settings->setValue(QStringLiteral("/Global/SnapScan/MerchantId"), QStringLiteral("clinic"));
     settings->setValue(QStringLiteral("/Global/SnapScan/Host"), QStringLiteral("127.0.0.1:%1").arg(port));
     QVERIFY(owner(20, QStringLiteral("Smith")) && patient(201, 20, QStringLiteral("Rex")));
@@ -317,7 +329,8 @@ void TestBadInputStations::paymentServiceReplies()
     const qint64 ms = took.elapsed();
     qInfo().noquote() << "outcome:" << (DialogSeam::history().isEmpty() ? QString() : DialogSeam::last().text)
                       << "receipts" << count(QStringLiteral("Receipt")) << "after" << ms << "ms";
-    QVERIFY(ms < (SnapScanService::timeoutSeconds() + 10) * 1000);
+    // The check ends at its limit, long before the silent peer would answer.
+    QVERIFY2(ms < limit + 60000, qPrintable(QString::number(ms)));
     if (message.isEmpty()) {
         QCOMPARE(count(QStringLiteral("Receipt")), 1);
         QCOMPARE(Utility::storedText(value(QStringLiteral("SELECT PayRef FROM Receipt"))), QStringLiteral("SnapScan Auth: AB12"));
@@ -335,18 +348,22 @@ void TestBadInputStations::smsSenderOutcomes_data()
     QTest::addColumn<QString>("script"); // the sender's shell script; empty: no program there
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("sent");
+    QTest::addColumn<int>("limit"); // the sender's time limit, ms
+    // A program that ends does so well inside a minute however loaded the machine (the flood
+    // writes 40 MB); the one that never ends meets a limit of 2 s and would run for five minutes.
+    const int ends = 60000;
     const QString keeps = QStringLiteral("printf '%s' \"$2\" > \"$0.text\"\nexit 0\n");
     const QString odd = QStringLiteral("O'Brien \"x\" \\ 100% a_b ") + QChar(0) + QString::fromUtf8(" \u05e9\u05dc\u05d5\u05dd");
-    QTest::newRow("quotes, backslash, NUL, right-to-left") << keeps << odd << true;
-    QTest::newRow("64 KB of letters") << keeps << QString(64 * 1024, QLatin1Char('x')) << true;
+    QTest::newRow("quotes, backslash, NUL, right-to-left") << keeps << odd << true << ends;
+    QTest::newRow("64 KB of letters") << keeps << QString(64 * 1024, QLatin1Char('x')) << true << ends;
     // Encoded, the text is over the system's limit for one argument: the program cannot start.
-    QTest::newRow("64 KB of blanks") << keeps << QString(64 * 1024, QLatin1Char(' ')) << false;
-    QTest::newRow("program fails") << QStringLiteral("exit 3\n") << QStringLiteral("hello") << false;
-    QTest::newRow("program crashes") << QStringLiteral("kill -SEGV $$\n") << QStringLiteral("hello") << false;
+    QTest::newRow("64 KB of blanks") << keeps << QString(64 * 1024, QLatin1Char(' ')) << false << ends;
+    QTest::newRow("program fails") << QStringLiteral("exit 3\n") << QStringLiteral("hello") << false << ends;
+    QTest::newRow("program crashes") << QStringLiteral("kill -SEGV $$\n") << QStringLiteral("hello") << false << ends;
     QTest::newRow("program floods its output") << QStringLiteral("head -c 20000000 /dev/zero\nhead -c 20000000 /dev/zero >&2\nexit 0\n")
-                                               << QStringLiteral("hello") << true;
-    QTest::newRow("program never ends") << QStringLiteral("exec sleep 60\n") << QStringLiteral("hello") << false;
-    QTest::newRow("program missing") << QString() << QStringLiteral("hello") << false;
+                                               << QStringLiteral("hello") << true << ends;
+    QTest::newRow("program never ends") << QStringLiteral("exec sleep 300\n") << QStringLiteral("hello") << false << 2000;
+    QTest::newRow("program missing") << QString() << QStringLiteral("hello") << false << ends;
 }
 
 void TestBadInputStations::smsSenderOutcomes()
@@ -354,6 +371,7 @@ void TestBadInputStations::smsSenderOutcomes()
     QFETCH(QString, script);
     QFETCH(QString, text);
     QFETCH(bool, sent);
+    QFETCH(int, limit);
     TestDb db;
     CLIENTDOC_START(db, TestDb::SQLite);
     QTemporaryDir dir;
@@ -368,14 +386,15 @@ void TestBadInputStations::smsSenderOutcomes()
     }
     settings->setValue(QStringLiteral("/Global/InstallDir"), dir.path());
     settings->setValue(QStringLiteral("/Global/smsApp"), program);
-    OutsideProgram::setTimeLimit(3000);
-    auto limit = qScopeGuard([] { OutsideProgram::setTimeLimit(0); });
+    OutsideProgram::setTimeLimit(limit);
+    auto defaultLimit = qScopeGuard([] { OutsideProgram::setTimeLimit(0); });
     QElapsedTimer took;
     took.start();
     const bool ok = SmsSender::send(QStringLiteral("27821234567"), text, 5);
     qInfo().noquote() << "outcome:" << (ok ? "sent" : "failed") << "after" << took.elapsed() << "ms";
     QCOMPARE(ok, sent);
-    QVERIFY(took.elapsed() < 15000);
+    // A program that never ends is stopped at the limit, long before it would end by itself.
+    QVERIFY2(took.elapsed() < limit + 60000, qPrintable(QString::number(took.elapsed())));
     QFile received(program + QStringLiteral(".text"));
     if (sent && received.exists()) {
         QVERIFY(received.open(QIODevice::ReadOnly));

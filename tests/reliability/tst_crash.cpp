@@ -6,20 +6,28 @@
 //
 // Operations: an invoice with stock (the dispense page's store, then its completion), a receipt
 // paying two invoices with its links (killed at a statement, or while its document is shown), a
-// stock receipt, a void, a client merge, a restore; and a client merge racing a sale to that
-// client at a second station, one of the two killed.
+// stock receipt, a void, a client merge, a restore, an upgrade; and a client merge racing a sale
+// to that client at a second station, one of the two killed.
+// The restore and the upgrade run on the three engines and are killed at every one of their
+// statements (the ledger summary's included): afterwards the summary is whole or absent, never
+// a table without its triggers or rows that are not the ledger's, and an upgrade run again
+// after a killed one makes it whole.
 // CLINOVA_CRASH_TRIALS sets the trials per operation and engine (default 25; the full run is
-// 200: `CLINOVA_CRASH_TRIALS=200 ctest -R tst_crash`). Each row prints its figures.
+// 200: `CLINOVA_CRASH_TRIALS=200 ctest -R tst_crash`); for the restore and the upgrade, when it
+// is set below their count of statements, that many statements spread over them. Each row
+// prints its figures.
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "accountsummary.h"
 #include "backupwriter.h"
 #include "dbschema.h"
 #include "dialogseam.h"
 #include "docprint.h"
 #include "invariants.h"
+#include "ledgersummary.h"
 #include "schematables.h"
 #include "stationlines.h"
 #include "stationrun.h"
@@ -35,6 +43,17 @@ int trials()
     const int n = qEnvironmentVariableIntValue("CLINOVA_CRASH_TRIALS");
     return n > 0 ? n : 25;
 }
+
+// The trials of an operation killed at every statement: all of them, or as many as
+// CLINOVA_CRASH_TRIALS asks when it is set below their count.
+int everyStatementTrials(int statements)
+{
+    const int n = qEnvironmentVariableIntValue("CLINOVA_CRASH_TRIALS");
+    return n > 0 && n < statements ? n : statements;
+}
+
+// The indexes the upgrade's trials take away before each run.
+const char* const upgradeIndexes[][2] = {{"ix_journal_date", "Journal"}, {"ix_owner_telhome", "Owner"}};
 
 // The kill point of trial i: a statement among the `statements` of a whole store.
 int killPoint(int trial, int statements)
@@ -64,10 +83,14 @@ private slots:
     {
         QTest::addColumn<int>("dialect");
         QTest::addColumn<QString>("operation");
-        for (const char* op : {"invoice", "receipt", "receipt-preview", "stock", "void", "merge", "restore"})
-            for (TestDb::Dialect d : {TestDb::SQLite, TestDb::MySQL})
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(op), TestDb::dialectName(d)))) << int(d)
-                                                                                                                   << QString::fromLatin1(op);
+        for (const char* op :
+             {"invoice", "receipt", "receipt-preview", "stock", "void", "merge", "restore", "upgrade"}) {
+            const bool everyEngine = qstrcmp(op, "restore") == 0 || qstrcmp(op, "upgrade") == 0;
+            for (TestDb::Dialect d : {TestDb::SQLite, TestDb::MySQL, TestDb::PostgreSQL})
+                if (everyEngine || d != TestDb::PostgreSQL)
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(op), TestDb::dialectName(d))))
+                        << int(d) << QString::fromLatin1(op);
+        }
     }
 
     void crash()
@@ -131,6 +154,24 @@ private slots:
                     return QStringList();
                 return (QStringList() << operation << QString::number(from) << QStringLiteral("42"));
             }
+            if (operation == QLatin1String("upgrade")) {
+                // A database of an earlier version: no summary, two indexes missing, and a sale
+                // since (the upgrade's summary must hold it).
+                QString why;
+                if (!LedgerSummary::remove(checked, DbSchema::dialectOf(db.driver()), &why)) {
+                    qWarning("%s", qPrintable(why));
+                    return QStringList();
+                }
+                for (const auto& index : upgradeIndexes)
+                    if (!run(dialect == TestDb::MySQL
+                                 ? QStringLiteral("DROP INDEX IF EXISTS %1 ON %2")
+                                       .arg(QLatin1String(index[0]), QLatin1String(index[1]))
+                                 : QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index[0]))))
+                        return QStringList();
+                if (StationLines::completedInvoice(42, 420) < 0)
+                    return QStringList();
+                return QStringList{operation};
+            }
             if (!StationLines::empty(checked))
                 return QStringList();
             return (QStringList() << operation << backup);
@@ -178,6 +219,28 @@ private slots:
                     + count(QStringLiteral("Journal"), QStringLiteral("AccountNumber=?"), {from});
                 return rows == (kept ? 3 : 0) ? QString() : QStringLiteral("merge: client %1, %2 rows").arg(kept ? "kept" : "gone").arg(rows);
             }
+            if (operation == QLatin1String("upgrade")) {
+                // Whole or absent after the kill (the invariants compare a whole one with the
+                // ledger); run again, the upgrade ends with all of it there.
+                const AccountSummary::State state = AccountSummary::state(checked);
+                if (state != AccountSummary::Whole && state != AccountSummary::Absent)
+                    return QStringLiteral("upgrade: the summary is neither whole nor absent (%1)").arg(int(state));
+                for (const QString& v : Invariants::check(checked))
+                    if (v.startsWith(QLatin1String("account summary")))
+                        return QStringLiteral("upgrade, after the kill: %1").arg(v);
+                const StationRun::Outcome again = StationRun::run(stationDb, QStringList{operation}, 0);
+                if (again.killed || again.exitCode != 0)
+                    return QStringLiteral("upgrade run again: failed: %1 %2")
+                        .arg(again.boxes.join(QLatin1Char(';')), QString::fromUtf8(again.errors));
+                if (!AccountSummary::kept(checked))
+                    return QStringLiteral("upgrade run again: the summary is not whole");
+                QString why;
+                const QStringList missing = DbSchema::missingIndexes(checked, stationDb.driver(), &why);
+                if (!missing.isEmpty() || !why.isEmpty())
+                    return QStringLiteral("upgrade run again: indexes missing: %1 %2")
+                        .arg(missing.join(QLatin1Char(' ')), why);
+                return QString();
+            }
             const QHash<QString, int> now = StationLines::tableCounts(checked);
             bool empty = true, full = true;
             for (auto it = source.begin(); it != source.end(); ++it) {
@@ -203,11 +266,14 @@ private slots:
         if (operation == QLatin1String("receipt-preview"))
             qputenv("CLINOVA_STATION_KILL_IN_PREVIEW", "1");
         int killed = 0, inside = 0;
-        const int n = trials();
+        const bool everyStatement = operation == QLatin1String("restore") || operation == QLatin1String("upgrade");
+        const int n = everyStatement ? everyStatementTrials(full.statements) : trials();
         for (int i = 0; i < n; ++i) {
             const QStringList args = prepare(i);
             QVERIFY2(!args.isEmpty(), qPrintable(QStringLiteral("trial %1 could not be prepared").arg(i)));
-            const int at = killPoint(i, full.statements);
+            const int at = !everyStatement ? killPoint(i, full.statements)
+                : n == full.statements     ? i + 1
+                                           : 1 + int(qint64(i) * full.statements / n);
             const StationRun::Outcome o = StationRun::run(stationDb, args, at);
             QVERIFY(o.started);
             if (o.killed) {

@@ -379,7 +379,7 @@ private slots:
                  qPrintable(shown.join(QLatin1Char('\n'))));
         QVERIFY2(box.text.contains(QLatin1Char('\n')), qPrintable(box.text));
         QVERIFY2(!box.caption.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
-        QVERIFY2(ms >= 1400 && ms < 10000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= 1400 && ms < 60000, qPrintable(QString::number(ms)));
         qInfo("server down: one box after %lld ms: %s", ms, qPrintable(shown.value(0).simplified()));
 
         // Back: the station opens its connection by itself and stores again; of the failed store

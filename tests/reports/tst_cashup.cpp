@@ -7,8 +7,9 @@
 #include <QSqlQuery>
 
 #include "cashuprun.h"
-#include "invariants.h"
 #include "formsdata.h"
+#include "invariants.h"
+#include "receiptstore.h"
 #include "reportharness.h"
 
 using namespace ClientDocFixture;
@@ -263,6 +264,63 @@ private slots:
         const auto last = Invariants::ledgerStatuses();
         QCOMPARE(last.value(QStringLiteral("901 I")), QStringLiteral("P"));
         QCOMPARE(last.value(QStringLiteral("903 R")), QStringLiteral("P"));
+    }
+
+    // A payment stored at a reception desk whose receipt preview is still open when the
+    // processing run starts; while the run's receipts document is on screen, that desk (its own
+    // connection) closes the preview without printing. The run held the day's receipts before
+    // it read them, so the withdrawal is refused and the payment stays: what the run counted is
+    // on the books and taken into the cash-up, and the next run shows it no more.
+    void receiptWithdrawnDuringRun_data() { addDialectRows(); }
+    void receiptWithdrawnDuringRun()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(h.start(db, monday));
+        QVERIFY(FormsData::day());
+        ReceiptStore::Request payment;
+        payment.account = 11;
+        payment.today = QStringLiteral("2024-03-04");
+        payment.cash = 77.77;
+        payment.tendered = 77.77;
+        payment.cashier = QStringLiteral("Sue");
+        const ReceiptStore::Result paid = ReceiptStore::store(payment);
+        QVERIFY2(paid.committed(), qPrintable(paid.tx.message));
+        const QString number = QStringLiteral("number=\"%1\"").arg(paid.number);
+
+        QSqlDatabase desk = QSqlDatabase::cloneDatabase(db.database(), QStringLiteral("reception_desk"));
+        QVERIFY(desk.open());
+        if (dialect == TestDb::SQLite)
+            QSqlQuery(desk).exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+        bool kept = false;
+        TxResult withdrawn;
+        ReportRun::setDocumentHook([&](const QString& xml) {
+            h.documents << xml;
+            if (h.documents.size() == 3)
+                withdrawn = ReceiptStore::withdraw(paid.number, &kept, desk);
+            return false;
+        });
+        const auto before = Invariants::ledgerStatuses();
+        h.answers << QStringLiteral("&Print/Process");
+        utils->cashUp(false);
+        QCOMPARE(h.documents.size(), 6);
+        QVERIFY(h.documents.at(2).contains(number));
+        QVERIFY(h.documents.at(2).contains(QLatin1String("amount=\"77.77\"")));
+        QVERIFY(kept);
+        QCOMPARE(withdrawn.outcome, TxResult::Aborted);
+        QCOMPARE(rows(QStringLiteral("Receipt"), QStringLiteral("MyNumber=%1").arg(paid.number)), 1);
+        QCOMPARE(Invariants::ledgerStatuses().value(QStringLiteral("%1 R").arg(paid.number)), QStringLiteral("P"));
+        QCOMPARE(Invariants::cashUpMarks(before, h.documents).join(QLatin1Char('\n')), QString());
+
+        h.documents.clear();
+        h.answers << QStringLiteral("&Print/Process");
+        utils->cashUp(false);
+        QCOMPARE(h.documents.size(), 6);
+        QVERIFY(!h.documents.at(2).contains(number));
+        desk.close();
+        desk = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("reception_desk"));
     }
 
     // ---- heads and the Parts' examples ----

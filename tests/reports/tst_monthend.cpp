@@ -244,6 +244,14 @@ private slots:
         QVERIFY(run(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,Amount,Rounding,MyNumber) VALUES (6,'I',4.00,0,990)")));
         QVERIFY(run(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,MyNumber) "
                                    "VALUES (2,'VI','2024-02-01',8.00,0,991)")));
+        // Ledger rows of an account without a client (7): no debtor, whether it owes now or paid
+        // since.
+        QVERIFY(run(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,MyNumber) "
+                                   "VALUES (7,'I','2024-03-05',20.00,0,992)")));
+        QVERIFY(run(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,MyNumber) "
+                                   "VALUES (8,'I','2024-03-05',20.00,0,993)")));
+        QVERIFY(run(QStringLiteral("INSERT INTO Journal (AccountNumber,Description,MyDate,Amount,Rounding,MyNumber) "
+                                   "VALUES (8,'R','2024-06-05',-20.00,0,994)")));
         h.onDate = pick(QDate(2024, 5, 31));
         utils->monthEnd(false);
         QCOMPARE(h.documents.size(), 3);

@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -121,6 +123,39 @@ inline QString dump(const QTreeWidget* list)
         out << QStringLiteral("[%1] ").arg(ov ? ov->getAltVisual() : -1) + cells.join(QStringLiteral(" | "));
     }
     return out.join(QLatin1Char('\n'));
+}
+
+// The named headers, " | " between them.
+inline QString headers(const QTreeWidget* list)
+{
+    QStringList head;
+    for (int c : ReportSheet::namedColumns(list))
+        head << ReportSheet::header(list, c);
+    return head.join(QStringLiteral(" | "));
+}
+
+// The named headers that the list cuts: the text is wider than the room the style gives the
+// label in the section (less the sort arrow in the sorted column), so it shows with "…".
+inline QStringList cutHeaders(const QTreeWidget* list)
+{
+    const QHeaderView* head = list->header();
+    QStringList cut;
+    for (int c : ReportSheet::namedColumns(list)) {
+        QStyleOptionHeader option;
+        option.initFrom(head);
+        option.orientation = Qt::Horizontal;
+        option.state |= QStyle::State_Horizontal;
+        option.rect =
+            QRect(0, 0, head->sectionSize(c), head->height() > 0 ? head->height() : head->sizeHint().height());
+        option.text = ReportSheet::header(list, c);
+        option.sortIndicator = head->isSortIndicatorShown() && head->sortIndicatorSection() == c
+            ? QStyleOptionHeader::SortDown
+            : QStyleOptionHeader::None;
+        const QRect label = head->style()->subElementRect(QStyle::SE_HeaderLabel, &option, head);
+        if (QFontMetrics(head->font()).horizontalAdvance(option.text) > label.width())
+            cut << option.text;
+    }
+    return cut;
 }
 
 inline QStringList column(const QTreeWidget* list, int c)

@@ -140,10 +140,22 @@ private slots:
         QCOMPARE(ask.buttons, (QStringList{QStringLiteral("Daily"), QStringLiteral("Monthly")}));
         // Sorted by the first day's figure: the muzzle (0.00) before the bandage (4.00); the
         // quote's 9 bandages count (performance counts invoice lines whatever their document).
-        QCOMPARE(dump(host.list).split(QLatin1Char('\n')), QString(QStringLiteral("Description:270 | 2021-02-26:70 | 2021-02-27:70 | 2021-02-28:70 | 2021-03-1:70 | 2021-03-2:70 | 2021-03-3:70\n"
-                                "[0] Muzzle | 0.00 | 0.00 | 0.00 | 0.00 | 1.00 | 0.00\n"
-                                "[0] Bandage | 4.00 | 0.00 | 0.00 | 2.00 | 0.00 | 8.00")).split(QLatin1Char('\n')));
+        QCOMPARE(headers(host.list),
+                 QStringLiteral(
+                     "Description | 2021-02-26 | 2021-02-27 | 2021-02-28 | 2021-03-1 | 2021-03-2 | 2021-03-3"));
+        QCOMPARE(dump(host.list).section(QLatin1Char('\n'), 1).split(QLatin1Char('\n')),
+                 QString(QStringLiteral("[0] Muzzle | 0.00 | 0.00 | 0.00 | 0.00 | 1.00 | 0.00\n"
+                                        "[0] Bandage | 4.00 | 0.00 | 0.00 | 2.00 | 0.00 | 8.00"))
+                     .split(QLatin1Char('\n')));
         QCOMPARE(ReportSheet::alignment(host.list, 1), Qt::Alignment(Qt::AlignRight));
+        // Every daily header shows whole (70 pixels cut "2021-02-26" to "2021-02-2..."), the
+        // sorted first day with its arrow, and so does a column the user sorts by; no column is
+        // narrower than the report asks.
+        QCOMPARE(cutHeaders(host.list), QStringList());
+        for (int c = 1; c <= 6; ++c)
+            QVERIFY(ReportSheet::width(host.list, c) >= 70);
+        host.list->sortByColumn(3, Qt::DescendingOrder);
+        QCOMPARE(cutHeaders(host.list), QStringList());
 
         DialogSeam::queue(QStringLiteral("Monthly"));
         host.runReport(0, QDate(2021, 2, 14));
@@ -165,6 +177,34 @@ private slots:
         DialogSeam::queue(QVariant());
         host.process->click();
         QCOMPARE(dump(host.list), before);
+    }
+
+    // Quantities keep their third decimal on every report that shows them: a collar sold by
+    // the eighth shows 0.125, not 0.13, in the performance, the purchases and the day's activity.
+    void quantitiesAsStored_data() { addDialectRows(); }
+    void quantitiesAsStored()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        CLIENTDOC_START(db, TestDb::Dialect(dialect));
+        QVERIFY(seedPractice());
+        QVERIFY(item(QStringLiteral("Goods"), QStringLiteral("G5"), QStringLiteral("Collar")));
+        QVERIFY(line(100, 20, QStringLiteral("2021-03-01"), QStringLiteral("Goods"), QStringLiteral("G5"),
+                     QStringLiteral("Collar"), QStringLiteral("0.125")));
+        const auto cellOf = [](const QTreeWidget* list, int keyColumn, const QString& key, int valueColumn) {
+            for (int r = 0; r < list->topLevelItemCount(); ++r)
+                if (list->topLevelItem(r)->text(keyColumn) == key)
+                    return list->topLevelItem(r)->text(valueColumn);
+            return QStringLiteral("<no row>");
+        };
+        Host host;
+        DialogSeam::queue(QStringLiteral("Daily"));
+        host.runReport(0, QDate(2021, 3, 1));
+        QCOMPARE(cellOf(host.list, 0, QStringLiteral("Collar"), 6), QStringLiteral("0.125"));
+        host.runReport(11, QDate(2021, 3, 1), QDate(2021, 3, 31));
+        QCOMPARE(cellOf(host.list, 3, QStringLiteral("Collar"), 4), QStringLiteral("0.125"));
+        host.runReport(18, QDate(2021, 3, 1), QDate(2021, 3, 1));
+        QCOMPARE(cellOf(host.list, 5, QStringLiteral("Collar"), 3), QStringLiteral("0.125"));
     }
 
     void periodStarts()
@@ -222,8 +262,11 @@ private slots:
         QVERIFY(run(QStringLiteral("UPDATE Owner SET Created='2020-09-01' WHERE AccountNumber=1")));
         Host host;
         host.runReport(9, QDate(2021, 2, 14));
-        QCOMPARE(dump(host.list).split(QLatin1Char('\n')), QString(QStringLiteral("Description:270 | 2020-09:70 | 2020-10:70 | 2020-11:70 | 2020-12:70 | 2021-01:70 | 2021-02:70\n"
-                                                 "[0] New Clients | 1 | 0 | 0 | 1 | 0 | 1")).split(QLatin1Char('\n')));
+        QCOMPARE(headers(host.list),
+                 QStringLiteral("Description | 2020-09 | 2020-10 | 2020-11 | 2020-12 | 2021-01 | 2021-02"));
+        QCOMPARE(dump(host.list).section(QLatin1Char('\n'), 1),
+                 QStringLiteral("[0] New Clients | 1 | 0 | 0 | 1 | 0 | 1"));
+        QCOMPARE(cutHeaders(host.list), QStringList()); // the sorted month with its arrow
         QVERIFY(host.graph->isEnabled());
 
         host.runReport(10, QDate(2021, 3, 3), QDate(2021, 3, 31));
@@ -478,18 +521,26 @@ private slots:
                                                  "[0] Hospital | 0.00\n[0] Lab | 0.00\n[0] Injection | 0.00\n[0] Vaccination | 0.00\n"
                                                  "[0] Medication | 4.00\n[0] Goods | 30.00")).split(QLatin1Char('\n')));
 
+        // A drug kept in millilitres: its stock shows as stored, not rounded to 299.88.
+        QVERIFY(item(QStringLiteral("Medication"), QStringLiteral("M6"), QStringLiteral("Pentobarbital"),
+                     QStringLiteral("299.875"), QStringLiteral("1.000"), QStringLiteral("2.00"), QStringLiteral("Y"),
+                     QStringLiteral("5.00"), 7));
         DialogSeam::queue(6);
         host.runReport(23);
         QCOMPARE(DialogSeam::last().caption, QStringLiteral("Drug Report"));
         QCOMPARE(DialogSeam::last().value, QStringLiteral("6"));
-        QCOMPARE(dump(host.list).split(QLatin1Char('\n')), QString(QStringLiteral("Code:50 | Item:285 | UOM:100 | Schedule:80 | Quantity:80\n"
-                                                 "[0] M1 | Morphine | each | 7 | 5.00")).split(QLatin1Char('\n')));
+        QCOMPARE(dump(host.list).split(QLatin1Char('\n')),
+                 QString(QStringLiteral("Code:50 | Item:285 | UOM:100 | Schedule:80 | Quantity:80\n"
+                                        "[0] M1 | Morphine | each | 7 | 5.00\n"
+                                        "[0] M6 | Pentobarbital | each | 7 | 299.875"))
+                     .split(QLatin1Char('\n')));
         DialogSeam::queue(0);
         host.runReport(23);
-        QCOMPARE(column(host.list, 1), (QStringList{QStringLiteral("Amoxil"), QStringLiteral("Morphine")}));
+        QCOMPARE(column(host.list, 1),
+                 (QStringList{QStringLiteral("Amoxil"), QStringLiteral("Morphine"), QStringLiteral("Pentobarbital")}));
         DialogSeam::queue(QVariant());
         host.runReport(23);
-        QCOMPARE(host.list->topLevelItemCount(), 2);
+        QCOMPARE(host.list->topLevelItemCount(), 3);
     }
 
     void dailyActivity_data() { addDialectRows(); }

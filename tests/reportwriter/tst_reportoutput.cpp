@@ -7,7 +7,10 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <sys/resource.h>
 #include <csignal>
@@ -147,14 +150,17 @@ private slots:
         host.combo->setCurrentIndex(14);
         host.start->setDate(QDate(2021, 3, 3));
         host.page->reportTitleExt = QStringLiteral(" (A&B )");
-        QCOMPARE(host.page->tableViewLoad(),
-                 QStringLiteral("<center><h2>Clinova<br>Hillside &quot;Vets&quot; &lt;Main&gt;<br>Client Debt/Credit (A&amp;B ) - Wed Mar 3 2021"
-                                "</h2></center><table BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=\"100%\"><tr>"
-                                "<th align=auto width=50%><b>Client</b></th><th align=right width=20%><b>Acc No.</b></th>"
-                                "<th align=center width=30%><b>Notes</b></th></tr>"
-                                "<tr BGCOLOR=\"#FFCCCC\"><td align=auto>&lt;b&gt;Smith &amp; Co</td><td align=right>10</td>"
-                                "<td align=center>first line<br>second line</td></tr>"
-                                "<tr><td align=auto>Łódź Kennels</td><td align=right>11</td><td align=center></td></tr></table>"));
+        QCOMPARE(
+            host.page->tableViewLoad(),
+            QStringLiteral(
+                "<center><h2>Clinova<br>Hillside &quot;Vets&quot; &lt;Main&gt;<br>Client Debt/Credit (A&amp;B ) - Wed Mar 3 2021"
+                "</h2></center><table BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=\"100%\"><tr>"
+                "<th align=auto width=50% style=\"white-space:nowrap\"><b>Client</b></th>"
+                "<th align=right width=20% style=\"white-space:nowrap\"><b>Acc No.</b></th>"
+                "<th align=center width=30% style=\"white-space:nowrap\"><b>Notes</b></th></tr>"
+                "<tr BGCOLOR=\"#FFCCCC\"><td align=auto>&lt;b&gt;Smith &amp; Co</td><td align=right>10</td>"
+                "<td align=center>first line<br>second line</td></tr>"
+                "<tr><td align=auto>Łódź Kennels</td><td align=right>11</td><td align=center></td></tr></table>"));
         // The viewer takes the page as text, so the Polish letters show.
         host.page->printQuery();
         QVERIFY(host.page->tableView->view->toPlainText().contains(QStringLiteral("Łódź Kennels")));
@@ -208,6 +214,38 @@ private slots:
         QCOMPARE(ReportHtml::shares({0, 0, 0}), (QList<int>{33, 33, 33}));
     }
 
+    // The page of a daily report in the viewer: every header on one line, none broken inside
+    // its date ("2026-12-2" over "3"), the description's too.
+    void headersOnOneLine()
+    {
+        Host host;
+        ReportSheet sheet;
+        sheet.reset();
+        sheet.setColumn(0, QStringLiteral("Description"), 270);
+        for (int i = 0; i < 6; ++i)
+            sheet.setColumn(1 + i, QStringLiteral("2026-12-2%1").arg(3 + i), 70, Qt::AlignRight);
+        sheet.addRow();
+        sheet.setCell(0, QStringLiteral("Dog Food 5kg"));
+        for (int i = 1; i <= 6; ++i)
+            sheet.setCell(i, QStringLiteral("1.00"));
+        sheet.fill(host.list);
+        host.print->click();
+        QTextDocument* shown = host.page->tableView->view->document();
+        shown->size(); // laid out at the viewer's width
+        QStringList broken;
+        int headers = 0;
+        for (QTextBlock block = shown->begin(); block.isValid(); block = block.next()) {
+            const QString text = block.text();
+            if (text != QLatin1String("Description") && !text.startsWith(QLatin1String("2026-12-")))
+                continue;
+            ++headers;
+            if (block.layout()->lineCount() != 1)
+                broken << text;
+        }
+        QCOMPARE(headers, 7);
+        QCOMPARE(broken, QStringList());
+    }
+
     void paging_data()
     {
         QTest::addColumn<int>("rows");
@@ -231,7 +269,8 @@ private slots:
         QVERIFY(viewer->isVisible());
         QVERIFY(!viewer->prev_pb->isEnabled());
         QCOMPARE(viewer->next_pb->isEnabled(), lastPage > 0);
-        QVERIFY(viewer->text().contains(QStringLiteral("<th align=right width=28%><b>Amount</b></th>")));
+        QVERIFY(viewer->text().contains(
+            QStringLiteral("<th align=right width=28% style=\"white-space:nowrap\"><b>Amount</b></th>")));
         QCOMPARE(viewer->text().count(QStringLiteral("<tr>")) - 1, std::min(rows, 82));
         if (lastPage == 0)
             return;

@@ -51,7 +51,11 @@ public:
     Dialect dialect() const { return m_dialect; }
     Db::ConnectionSettings connectionSettings() const;
     // Makes the database the default connection too, and writes its "/Global/DB*" keys into
-    // the store (the isolated settings when null).
+    // the store (the isolated settings when null). With CLINOVA_TEST_STATION_ACCOUNT=1 a server
+    // database's default connection (the stations' one) logs on with an account of its own
+    // that holds only the stations' rights (DbSchema::stationGrants), as at a clinic, while the
+    // test's own connection keeps the administrator's: run the station tests so to find a
+    // statement the stations' account may not run.
     bool makeDefault(QSettings* store = nullptr);
     // Runs the suite's schema (tables and initial rows) on the database.
     bool applySchema(QString* why = nullptr);
@@ -64,6 +68,8 @@ private:
     QString m_dbName;
     QTemporaryDir m_dir;
     bool m_default = false;
+    QString m_stationAccount; // the stations' account made for the database, if any
+    QString m_stationPassword;
 };
 
 namespace TestSupport {

@@ -20,8 +20,9 @@
 //   - the stock of every active item of the six stock tables equals its trace: received
 //     (StockTraceItem) minus completed invoices and returns minus pending invoices;
 //   - no invoice or receipt number carries two ledger rows;
-//   - the ledger's per-account summary (AccountSummary) equals the ledger: each account's
-//     balance, voided amounts, payments, invoices and count of rows.
+//   - the ledger's per-account summary (AccountSummary), where there is one, is whole (the
+//     table and every trigger) and equals the ledger: each account's balance, voided amounts,
+//     payments, invoices and count of rows.
 #ifndef INVARIANTS_H
 #define INVARIANTS_H
 

@@ -217,6 +217,12 @@ TestDb::~TestDb()
         const QString drop = m_dialect == MySQL ? QStringLiteral("DROP DATABASE IF EXISTS `%1`")
                                                 : QStringLiteral("DROP DATABASE IF EXISTS \"%1\"");
         adminExec(s, drop.arg(m_dbName), nullptr);
+        // The database went first, and its grants with it (PostgreSQL keeps none elsewhere).
+        if (!m_stationAccount.isEmpty())
+            adminExec(s,
+                      m_dialect == MySQL ? QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(m_stationAccount)
+                                         : QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(m_stationAccount),
+                      nullptr);
     }
 }
 
@@ -309,7 +315,42 @@ bool TestDb::makeDefault(QSettings* store)
         own.reset(SettingsFile::open());
         store = own.get();
     }
-    const Db::ConnectionSettings c = connectionSettings();
+    Db::ConnectionSettings c = connectionSettings();
+#ifdef CLINOVA_HAVE_SCHEMA
+    if (m_dialect != SQLite && qgetenv("CLINOVA_TEST_STATION_ACCOUNT") == "1") {
+        if (m_stationAccount.isEmpty()) {
+            const QString name = QStringLiteral("clinova_s%1_%2").arg(getpid()).arg(++counter());
+            const QString password = QUuid::createUuid().toString(QUuid::Id128);
+            const Server s = server(m_dialect);
+            QString why;
+            const QString account = QStringLiteral("'%1'@'%'").arg(name);
+            bool ok = adminExec(s,
+                                m_dialect == MySQL ? QStringLiteral("CREATE USER %1 IDENTIFIED BY '%2'").arg(account, password)
+                                                   : QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD '%2'").arg(name, password),
+                                &why);
+            if (ok)
+                m_stationAccount = name;
+            // PostgreSQL's grants run in the database itself, on the test's own connection.
+            QSqlQuery q(database());
+            const QStringList grants = DbSchema::stationGrants(m_dialect == MySQL ? DbSchema::MySql : DbSchema::Postgres, m_dbName,
+                                                               m_dialect == MySQL ? account : name);
+            for (const QString& grant : grants) {
+                // A queue table the test has not made gets no grant of its own.
+                if (ok && !q.exec(grant) && !grant.startsWith(QLatin1String("GRANT CREATE, ALTER ON"))) {
+                    why = q.lastError().text();
+                    ok = false;
+                }
+            }
+            if (!ok) {
+                qWarning("TestDb::makeDefault: no stations' account: %s", qPrintable(why));
+                return false;
+            }
+            m_stationPassword = password;
+        }
+        c.user = m_stationAccount;
+        c.password = m_stationPassword;
+    }
+#endif
     Db::writeSettings(store, c);
     store->sync();
     QString err;

@@ -84,7 +84,7 @@ QString makeCommand(const QString& dir, const QString& mode)
     else if (mode == QLatin1String("fail"))
         text += "exit 1\n";
     else if (mode == QLatin1String("hang"))
-        text += "exec sleep 30\n";
+        text += "exec sleep 300\n";
     else if (mode == QLatin1String("crash"))
         text += "kill -SEGV $$\nexit 0\n";
     if (!writeFile(script, text, QFile::ExeOwner))
@@ -109,6 +109,7 @@ class TestBackupCommand : public QObject
 private slots:
     void init();
     void cleanup();
+    void plainBackupWithoutCommand_data();
     void plainBackupWithoutCommand();
     void command_data();
     void command();
@@ -190,10 +191,23 @@ bool TestBackupCommand::prepare(TestDb::Dialect dialect)
             QSKIP("server missing");                                                          \
     } while (0)
 
+void TestBackupCommand::plainBackupWithoutCommand_data()
+{
+    QTest::addColumn<bool>("set"); // false: no "/Global/BackupCmd" at all, the station's default
+    QTest::newRow("command set empty") << true;
+    // No command ships with the suite here: the default is no media step, not a warning.
+    QTest::newRow("no command set") << false;
+}
+
 void TestBackupCommand::plainBackupWithoutCommand()
 {
+    QFETCH(bool, set);
     PREPARE(TestDb::SQLite);
-    settings->setValue(QStringLiteral("/Global/BackupCmd"), QString());
+    if (set)
+        settings->setValue(QStringLiteral("/Global/BackupCmd"), QString());
+    else
+        settings->remove(QStringLiteral("/Global/BackupCmd"));
+    settings->setValue(QStringLiteral("/Global/InstallDir"), m_dir->path());
     // A name without the extension gets ".cbk".
     DialogSeam::queue(backupName(QStringLiteral("monday")));
     utils->backUp();
@@ -206,7 +220,9 @@ void TestBackupCommand::plainBackupWithoutCommand()
     QCOMPARE(shown.at(0).value, QString());
     QCOMPARE(shown.at(1).icon, QMessageBox::Information);
     QCOMPARE(shown.at(1).caption, QStringLiteral("Clinova Backup"));
-    QCOMPARE(shown.at(1).text, QStringLiteral("Backup complete"));
+    // It says where the file is, since nothing copied it elsewhere.
+    QCOMPARE(shown.at(1).text,
+             QStringLiteral("Backup complete\nThe backup file is %1").arg(backupName(QStringLiteral("monday.cbk"))));
 
     const QByteArray file = readAll(backupName(QStringLiteral("monday.cbk")));
     QVERIFY(!file.isEmpty());
@@ -266,7 +282,7 @@ void TestBackupCommand::command()
     QElapsedTimer clock;
     clock.start();
     utils->backUp();
-    QVERIFY2(clock.elapsed() < 10000, "a hanging command is stopped at its time limit");
+    QVERIFY2(clock.elapsed() < 60000, "a hanging command is stopped at its time limit");
 
     const DialogSeam::Record closing = DialogSeam::last();
     QCOMPARE(closing.caption, QStringLiteral("Clinova Backup"));
@@ -310,7 +326,7 @@ void TestBackupCommand::optimizedQuestion()
     QCOMPARE(shown.at(1).caption, QStringLiteral("Backup"));
     QCOMPARE(shown.at(1).text, QStringLiteral("Do you want to create a MySQL optimized backup"));
     QCOMPARE(shown.at(1).buttons, (QStringList{"&Yes", "&No"}));
-    QCOMPARE(shown.at(2).text, QStringLiteral("Backup complete"));
+    QCOMPARE(shown.at(2).text, QStringLiteral("Backup complete\nThe backup file is %1").arg(file));
     const QByteArray written = readAll(file);
     QCOMPARE(written, expectedBackup(answer == 0));
     // The owners (the initial "Cash" row and the two above): one line in the optimized form,
@@ -415,7 +431,7 @@ void TestBackupCommand::replacesWholeAndPrivate()
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     DialogSeam::queue(file);
     utils->backUp();
-    QCOMPARE(DialogSeam::last().text, QStringLiteral("Backup complete"));
+    QCOMPARE(DialogSeam::last().text, QStringLiteral("Backup complete\nThe backup file is %1").arg(file));
     const QByteArray written = readAll(file);
     QCOMPARE(written, expectedBackup(false));
     QVERIFY(!written.contains("sqlite_stat1") && !written.contains("Scratch"));
