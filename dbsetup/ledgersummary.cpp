@@ -400,6 +400,23 @@ bool LedgerSummary::Load::end(bool committed, QStringList* done, QString* error)
 
 // ---- making it whole -------------------------------------------------------------------------
 
+// The summary rebuilt from the ledger in a transaction of its own (again after a lost
+// connection); *error gets the refusal and its statement.
+static bool rebuildInTransaction(QSqlDatabase& db, QString* error)
+{
+    const TxResult tx = Db::transact(
+        [](DbWork& w) {
+            for (const QString& sql : LedgerSummary::rebuildStatements())
+                if (!w.exec(sql))
+                    return false;
+            return true;
+        },
+        db);
+    if (!tx.committed() && error)
+        *error = tx.error.text() + QLatin1Char('\n') + tx.statement;
+    return tx.committed();
+}
+
 bool LedgerSummary::make(QSqlDatabase& db, Dialect dialect, bool inTransaction, QStringList* done, QString* error)
 {
     const AccountSummary::State before = AccountSummary::state(db);
@@ -455,19 +472,8 @@ bool LedgerSummary::make(QSqlDatabase& db, Dialect dialect, bool inTransaction, 
         QString why;
         const int differing = differences(db, &why);
         if (differing != 0) {
-            const TxResult tx = Db::transact(
-                [](DbWork& w) {
-                    for (const QString& sql : rebuildStatements())
-                        if (!w.exec(sql))
-                            return false;
-                    return true;
-                },
-                db);
-            if (!tx.committed()) {
-                if (error)
-                    *error = tx.error.text() + QLatin1Char('\n') + tx.statement;
+            if (!rebuildInTransaction(db, error))
                 return false;
-            }
         }
     }
     if (done) {
@@ -522,19 +528,8 @@ bool LedgerSummary::upgrade(QSqlDatabase& db, Dialect dialect, bool inTransactio
     if (differing == 0)
         return true;
     if (dialect == DbSchema::MySql || !inTransaction) {
-        const TxResult tx = Db::transact(
-            [](DbWork& w) {
-                for (const QString& sql : rebuildStatements())
-                    if (!w.exec(sql))
-                        return false;
-                return true;
-            },
-            db);
-        if (!tx.committed()) {
-            if (error)
-                *error = tx.error.text() + QLatin1Char('\n') + tx.statement;
+        if (!rebuildInTransaction(db, error))
             return false;
-        }
     } else if (!runAll(db, rebuildStatements(), error)) {
         return false;
     }

@@ -14,6 +14,7 @@
 #include "enginesupport.h"
 #include "patientstore.h"
 #include "recordmerge.h"
+#include "secondstation.h"
 #include "sqlrows.h"
 #include "storedtext.h"
 #include "vaccinationstore.h"
@@ -24,23 +25,8 @@ using SqlRows::value;
 
 namespace {
 // The second station: its own connection to the test's database.
-struct SecondStation {
-    QSqlDatabase db;
-    explicit SecondStation(const TestDb& test)
-    {
-        db = QSqlDatabase::cloneDatabase(test.database(), QStringLiteral("second_station"));
-        db.open();
-        if (test.dialect() == TestDb::SQLite) {
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
-        }
-    }
-    ~SecondStation()
-    {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("second_station"));
-    }
+struct SecondStation : SecondConnection {
+    using SecondConnection::SecondConnection;
     bool change(const std::function<bool(DbWork&)>& body) { return Db::transact(body, db).committed(); }
 };
 

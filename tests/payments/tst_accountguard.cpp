@@ -13,6 +13,7 @@
 #include "ledgervoid.h"
 #include "receiptstore.h"
 #include "recordmerge.h"
+#include "secondstation.h"
 #include "stationlines.h"
 #include "utility.h"
 
@@ -22,23 +23,8 @@ using ClientDocFixture::value;
 
 namespace {
 // The second station: its own connection to the test's database.
-struct SecondStation {
-    QSqlDatabase db;
-    explicit SecondStation(const TestDb& test)
-    {
-        db = QSqlDatabase::cloneDatabase(test.database(), QStringLiteral("second_station"));
-        db.open();
-        if (test.dialect() == TestDb::SQLite) {
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
-        }
-    }
-    ~SecondStation()
-    {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("second_station"));
-    }
+struct SecondStation : SecondConnection {
+    using SecondConnection::SecondConnection;
     bool mergeClients(int from, int to)
     {
         return Db::transact([&](DbWork& w) { return RecordMerge::mergeClients(w, from, to); }, db).committed();

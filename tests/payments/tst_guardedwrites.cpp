@@ -18,6 +18,7 @@
 #include "queuekind.h"
 #include "queuestore.h"
 #include "recordmerge.h"
+#include "secondstation.h"
 #include "stationlines.h"
 #include "utility.h"
 #include "vaccinationstore.h"
@@ -28,23 +29,8 @@ using ClientDocFixture::value;
 
 namespace {
 // The second station: its own connection to the test's database.
-struct SecondStation {
-    QSqlDatabase db;
-    explicit SecondStation(const TestDb& test)
-    {
-        db = QSqlDatabase::cloneDatabase(test.database(), QStringLiteral("second_station"));
-        db.open();
-        if (test.dialect() == TestDb::SQLite) {
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
-        }
-    }
-    ~SecondStation()
-    {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("second_station"));
-    }
+struct SecondStation : SecondConnection {
+    using SecondConnection::SecondConnection;
     // Client 42 folded into 43, or purged (its patient purged first, as the tools panel does).
     bool change(const QString& what)
     {

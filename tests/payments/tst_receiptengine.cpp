@@ -11,6 +11,7 @@
 #include "enginesupport.h"
 #include "invariants.h"
 #include "receiptstore.h"
+#include "secondstation.h"
 #include "storedtext.h"
 
 namespace {
@@ -77,23 +78,8 @@ QString balance(int account, QSqlDatabase db = QSqlDatabase::database())
 }
 
 // The second station: its own connection to the test's database.
-struct SecondStation {
-    QSqlDatabase db;
-    explicit SecondStation(const TestDb& test)
-    {
-        db = QSqlDatabase::cloneDatabase(test.database(), QStringLiteral("second_station"));
-        db.open();
-        if (test.dialect() == TestDb::SQLite) {
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
-        }
-    }
-    ~SecondStation()
-    {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("second_station"));
-    }
+struct SecondStation : SecondConnection {
+    using SecondConnection::SecondConnection;
 };
 
 ReceiptStore::Request cash(int account, double amount)
