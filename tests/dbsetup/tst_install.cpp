@@ -1415,7 +1415,9 @@ void TestInstall::commandLineRestore()
     const QString db = dir.filePath(QStringLiteral("r.db"));
     QProcess p;
     p.start(dbsetupBinary(), {"--install", "--driver", "QSQLITE", "--file", db, "--restore", from});
-    QVERIFY(p.waitForFinished(60000));
+    // A limit for a hang only: on a machine loaded with twice its cores' tests the install and
+    // the 32 MB line of /dev/zero took more than a minute.
+    QVERIFY(p.waitForFinished(300000));
     feeder.waitForFinished(1000);
     const QString out = QString::fromLocal8Bit(p.readAllStandardError());
     QCOMPARE(p.exitCode(), exitCode);
