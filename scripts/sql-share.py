@@ -19,8 +19,8 @@ count. Files in the product folders that no target lists are shown apart.
 Prints the statement lines by library, the share in widget libraries (without and with the
 installer) and the files of the widget libraries with their counts. --list prints every
 counted line with its file and line number (to check what the counter takes for a statement).
---max-widget-share N exits with 1 when the share in widget libraries (installer included)
-exceeds N percent.
+--max-widget-share N exits with 1 when the stations' widget libraries (the installer apart) hold
+more than N percent of the statement lines outside the schema scripts.
 Usage: scripts/sql-share.py [--list] [--max-widget-share N] [source folder]
        (default folder: the one above this script)
 """
@@ -459,8 +459,9 @@ def main():
     for rel, (target, count) in sorted(per_file.items(), key=lambda item: (-item[1][1], item[0])):
         if kind(target) != 'engine':
             print('%6d  %s  (%s)' % (count, rel, target))
-    if limit is not None and share(sums['widgets'], total) > limit:
-        print('more than %.1f %% of the statement lines are in widget libraries' % limit)
+    if limit is not None and share(sums['widgets'], total - schema) > limit:
+        print('more than %.1f %% of the statement lines outside the schema scripts are in widget libraries'
+              % limit)
         sys.exit(1)
 
 
