@@ -10,6 +10,7 @@
 #include <QSqlField>
 #include <QSet>
 
+#include "committoken.h"
 #include "dbtransaction.h"
 #include "schematables.h"
 
@@ -89,8 +90,10 @@ QStringList DbSchema::stationGrants(Dialect dialect, const QString& database, co
             pattern += c;
         }
         out << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1.* TO %2").arg(name(pattern), account);
+        // The daily cash-up sets an emptied queue's counter back to 1 with ALTER TABLE, which
+        // MariaDB runs only with ALTER, CREATE and INSERT on that table.
         for (const QString& queue : SchemaTables::queueTables())
-            out << QStringLiteral("GRANT ALTER ON %1.%2 TO %3").arg(name(database), name(queue), account);
+            out << QStringLiteral("GRANT CREATE, ALTER ON %1.%2 TO %3").arg(name(database), name(queue), account);
     } else if (dialect == Postgres) {
         auto name = [](QString n) { return QLatin1Char('"') + n.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); };
         const QString role = name(account);
@@ -254,6 +257,8 @@ QList<DbSchema::Statement> DbSchema::statements(Dialect dialect, const Build& bu
             for (const QString& sql : LedgerSummary::triggerStatements(dialect))
                 list << plain(sql);
         }
+        // The tokens by which a COMMIT whose answer was lost is looked up.
+        list << plain(commitTokenStatement(dialect));
     }
     if (build.parts & Indexes)
         for (const QString& sql : indexStatements(dialect))
@@ -335,6 +340,7 @@ bool DbSchema::build(QSqlDatabase& db, const QString& settingsDriver, const Buil
     }
     if (build.onProgress)
         build.onProgress(total, total);
+    CommitToken::forgetAll(); // the stations' connections ask again whether the table is there
     return allOk;
 }
 
@@ -502,6 +508,19 @@ QList<DbSchema::UpgradeStep> DbSchema::upgradeSteps()
             }
             return true;
         }};
+    // The commit tokens (CommitToken, see LIB/db/committoken.h): a database without the table
+    // gets it, empty. Until then its stations write no tokens, and a COMMIT whose answer was
+    // lost cannot be looked up.
+    steps << UpgradeStep{QStringLiteral("commit tokens"),
+                         [](QSqlDatabase& db, Dialect dialect, QStringList* done, QString* error) {
+                             if (hasTable(db.tables(QSql::Tables), CommitToken::table()))
+                                 return true;
+                             if (!run(db, plain(commitTokenStatement(dialect)), error))
+                                 return false;
+                             *done << QStringLiteral(
+                                 "Added the table CommitToken (the outcome of a commit whose answer was lost)");
+                             return true;
+                         }};
     // Later steps go here, in the order they came.
     return steps;
 }
@@ -545,6 +564,7 @@ DbSchema::UpgradeResult DbSchema::upgrade(QSqlDatabase& db, const QString& setti
         result.done.clear();
         return result;
     }
+    CommitToken::forgetAll();
     result.ok = true;
     return result;
 }

@@ -34,6 +34,10 @@ QList<Index> indexes(Dialect dialect);
 QString indexStatement(const Index& index); // its CREATE INDEX statement
 QStringList indexStatements(Dialect dialect);
 
+// The CREATE TABLE of the commit tokens (LIB/db/committoken.h) in the dialect: part of the
+// tables of a build, after the script and the ledger's summary; no part of a backup.
+QString commitTokenStatement(Dialect dialect);
+
 // The 38 tables of the schema, in the order of the MySQL script.
 QStringList tableNames();
 // The schema's spelling of a table name given in any case; empty when it is not a schema table.
@@ -91,7 +95,8 @@ QList<Statement> sequenceStatements(Dialect dialect);
 // tests and the benchmarks all end here, so every database holds the same tables, indexes and
 // numbered initial rows.
 enum Part {
-    Tables = 0x1,      // the dialect's script (PostgreSQL: its sequences and three indexes too)
+    Tables = 0x1,      // the dialect's script (PostgreSQL: its sequences and three indexes too), the
+                       // ledger's summary and the commit tokens' table
     Indexes = 0x2,     // the secondary indexes of schemaindexes.cpp
     InitialRows = 0x4, // the cash client 1, its patient 1, the administrator, the practice details
     DemoRows = 0x8,    // a few demonstration clients, patients and items (after the initial rows),

@@ -1603,6 +1603,24 @@ const char* const postgresScript[] = {
 
 } // namespace
 
+QString DbSchema::commitTokenStatement(Dialect dialect)
+{
+    // One row per write transaction of a station, kept a day (LIB/db/committoken.h): the token
+    // and the database's clock in seconds. The key is the token; a day of rows needs no other.
+    switch (dialect) {
+    case MySql:
+        return QStringLiteral("CREATE TABLE CommitToken (Token CHAR(32) NOT NULL, Made BIGINT NOT NULL DEFAULT 0, "
+                              "PRIMARY KEY (Token))");
+    case Sqlite:
+        return QStringLiteral(
+            "CREATE TABLE CommitToken (Token CHAR(32) NOT NULL PRIMARY KEY, Made BIGINT NOT NULL DEFAULT 0)");
+    case Postgres:
+        return QStringLiteral("CREATE TABLE CommitToken (Token CHAR(32) NOT NULL, Made BIGINT NOT NULL DEFAULT 0, "
+                              "PRIMARY KEY (Token))");
+    }
+    return QString();
+}
+
 QStringList DbSchema::script(Dialect dialect)
 {
     QStringList list;

@@ -31,6 +31,7 @@ class Image;
 class Invoice;
 class Patient;
 class QCloseEvent;
+class QSqlQuery;
 class QTimer;
 class QTreeWidgetItem;
 class Receipt;
@@ -59,6 +60,9 @@ public:
     // The client loader (Part of the display): runs the statement and shows its rows; true when
     // a row filled the frame. Listing mode lists every row in the surname list.
     bool loadClient(const ClientSearch::Statement& statement, bool listing);
+    // A search whose statement failed after the layer's retries: the database's error, or a
+    // message of its own when there is none; the caller keeps the list and the client.
+    static void searchFailure(const QSqlQuery& query);
     // Lists the patients of currentAccountNumber() and selects one.
     void loadPatients();
     // The patient-attribute searches.

@@ -16,6 +16,8 @@
 
 #include "beeper.h"
 #include "client.h"
+#include "dbreconnect.h"
+#include "dialogseam.h"
 #include "dispense.h"
 #include "image.h"
 #include "invoice.h"
@@ -31,21 +33,15 @@
 namespace {
 
 // Runs the statement and reads every row, so that nothing of it is open while the pages load
-// (they run statements of their own on the same connection).
+// (they run statements of their own on the same connection). Through the layer: after a lost
+// connection the search runs again on the connection opened again; when it fails all the same,
+// the user is told (Reception::searchFailure).
 bool readRows(const ClientSearch::Statement& statement, QList<QVariantList>* rows)
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    // A statement that cannot be prepared is reported as itself, not as the mismatch of its
-    // values that running it would then report.
-    if (!query.prepare(statement.sql)) {
-        utils->showDBError(query);
-        return false;
-    }
-    for (const QVariant& value : statement.values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        utils->showDBError(query);
+    if (!Db::select(query, statement.sql, statement.values)) {
+        Reception::searchFailure(query);
         return false;
     }
     const int columns = query.record().count();
@@ -71,9 +67,10 @@ bool Reception::loadClient(const ClientSearch::Statement& statement, bool listin
     QList<QVariantList> rows;
     searchFailed = false;
     if (!statement.nothing && !readRows(statement, &rows)) {
-        searchFailed = true; // the error was shown: no "no match" after it
+        searchFailed = true; // the error was shown: no "no match" after it, the list and client stay
         return false;
     }
+    patient_list->clear(); // the search ran: the list shows its result
 
     // Judged by the rows that came back (SQLite reports no result size).
     if (listing && !rows.isEmpty()) {

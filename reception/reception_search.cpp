@@ -18,6 +18,7 @@
 #include "clock.h"
 #include "complaint.h"
 #include "database.h"
+#include "dbreconnect.h"
 #include "dialogseam.h"
 #include "diary.h"
 #include "dispense.h"
@@ -39,18 +40,15 @@ bool focusIn(QWidget* widget)
     return widget && focus && (focus == widget || widget->isAncestorOf(focus));
 }
 
-// Prepares the statement and binds its values; false (after the error was shown) when the
-// statement cannot be prepared.
-bool bind(QSqlQuery& query, const ClientSearch::Statement& statement)
+// Runs the statement through the layer (again after a lost connection); false (after the error
+// was shown) when it failed all the same.
+bool run(QSqlQuery& query, const ClientSearch::Statement& statement)
 {
     query.setForwardOnly(true);
-    if (!query.prepare(statement.sql)) {
-        utils->showDBError(query);
-        return false;
-    }
-    for (const QVariant& value : statement.values)
-        query.addBindValue(value);
-    return true;
+    if (Db::select(query, statement.sql, statement.values))
+        return true;
+    Reception::searchFailure(query);
+    return false;
 }
 
 } // namespace
@@ -66,6 +64,17 @@ ClientSearch::Options Reception::searchOptions() const
     return o;
 }
 
+void Reception::searchFailure(const QSqlQuery& query)
+{
+    // The database's own error; a query that failed without one (the connection could not be
+    // opened) gets a message of its own: a failed search never reads as an empty result.
+    if (!utils->showDBError(query))
+        DialogSeam::warning(
+            Utility::mainWidget(), QStringLiteral("Clinova"),
+            tr("The database did not answer, so nothing was searched.\nThe client on screen stays as it "
+               "was; please try again."));
+}
+
 void Reception::searchDone(bool loaded, QWidget* searchedField)
 {
     if (loaded) {
@@ -73,16 +82,15 @@ void Reception::searchDone(bool loaded, QWidget* searchedField)
         publishSelection();
         return;
     }
+    if (searchFailed)
+        return; // the error was shown; the client, its pages and the typed text stay for another try
     clientLoaded = false;
     utils->setDetails(-1, -1);
-    if (searchFailed)
-        return; // the database error was shown; the typed text stays for another try
     clearSearchFields(searchedField);
 }
 
 void Reception::patientSearch()
 {
-    patient_list->clear();
     const struct {
         QWidget* widget;
         ClientSearch::Field field;
@@ -118,6 +126,7 @@ void Reception::patientSearch()
         return;
     }
     searchMode = 0;
+    patient_list->clear();
     DialogSeam::warning(this, tr("Error"),
                         tr("You must fill in at least part of one of the following fields\n\nSurname, Initials, Title, "
                            "Tel (H), Tel (W), Cell,\nPostal or Physical Address\n\nYou may also search by Patients Name "
@@ -127,7 +136,8 @@ void Reception::patientSearch()
 
 void Reception::searchField(ClientSearch::Field field)
 {
-    patient_list->clear();
+    // The patient list is emptied once the search has run (loadClient), not before: a search
+    // that fails keeps the client on screen.
     QString text;
     QWidget* widget = nullptr;
     switch (field) {
@@ -206,12 +216,8 @@ void Reception::listPatientClients(const ClientSearch::Statement& first, const Q
     QList<QPair<int, QString>> rows; // account, name
     if (!first.nothing) {
         QSqlQuery query;
-        if (!bind(query, first))
-            return;
-        if (!query.exec()) {
-            utils->showDBError(query);
-            return;
-        }
+        if (!run(query, first))
+            return; // the error was shown; the list and the client stay
         while (query.next())
             rows.append({query.value(0).toInt(), writeNames ? Utility::storedText(query.value(1)) : QString()});
     }
@@ -235,12 +241,8 @@ void Reception::listPatientClients(const ClientSearch::Statement& first, const Q
     while (checked < accounts.size()) {
         const QList<int> batch = accounts.mid(checked, ClientSearch::clientCheckBatch());
         QSqlQuery check;
-        if (!bind(check, ClientSearch::clientCheck(batch, o)))
+        if (!run(check, ClientSearch::clientCheck(batch, o)))
             break; // the clients gathered so far stay listed
-        if (!check.exec()) {
-            utils->showDBError(check);
-            break; // the clients gathered so far stay listed
-        }
         while (check.next())
             clients.insert(check.value(1).toInt(), {Utility::storedText(check.value(0)), check.value(2)});
         checked += batch.size();
@@ -276,6 +278,7 @@ void Reception::listPatientClients(const ClientSearch::Statement& first, const Q
         patientDetails();
         return;
     }
+    patient_list->clear();
     DialogSeam::warning(this, title, tr("Could not locate a match"));
 }
 
@@ -298,7 +301,7 @@ void Reception::patientDetails(int index)
         searchMode = 0;
         qDebug("Reset searchMode...");
     }
-    patient_list->clear();
+    // The patient list is emptied once the search has run (loadClient).
 
     const ClientSearch::Options o = searchOptions();
     const bool untouched = surname_combo->itemText(surname_combo->currentIndex()) == surname_combo->currentText();
@@ -314,10 +317,10 @@ void Reception::patientDetails(int index)
         publishSelection();
         return;
     }
+    if (searchFailed)
+        return; // the error was shown; the client and its pages stay
     clientLoaded = false;
     utils->setDetails(-1, -1);
-    if (searchFailed)
-        return; // the database error was shown
     clearSearchFields();
 }
 
@@ -425,7 +428,8 @@ void Reception::loadNewClient(int account)
     QSqlQuery query;
     query.setForwardOnly(true);
     const QString driver = Db::currentDriver(Utility::store());
-    if (!query.exec(Db::lastIdStatement(driver, QStringLiteral("owner_accountnumber_seq"))) && utils->showDBError(query))
+    if (!Db::select(query, Db::lastIdStatement(driver, QStringLiteral("owner_accountnumber_seq")))
+        && utils->showDBError(query))
         return;
     if (query.isActive() && query.next()) {
         accNo_tf->setText(QString::number(query.value(0).toLongLong()));

@@ -18,6 +18,12 @@
 #
 # CLINOVA_JOBS sets the build jobs and the tests run at once (default: the machine's cores). Each
 # phase prints its time: build, sanitizer build, tests, Galera tests, sanitizer tests.
+# The soak (label soak, tests/reliability/tst_soak.cpp: eight busy stations in rounds, a station
+# killed in every round, merges, cash-ups and month ends) runs for CLINOVA_SOAK_SECONDS (default
+# 150) per engine: SQLite, MariaDB and PostgreSQL one after the other in the normal run, started
+# first; the Galera cluster, with a node killed in every round, in the galera run. Not under the
+# sanitizers. A longer soak: CLINOVA_SOAK_SECONDS=1800 bash scripts/test.sh -L soak (the build's
+# configuration takes the setting, for the tests' time limits).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${CLINOVA_BUILD_DIR:-$here/build}

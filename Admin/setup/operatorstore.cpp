@@ -5,6 +5,7 @@
 
 #include "adminsql.h"
 #include "codehash.h"
+#include "dbreconnect.h"
 #include "dispensestore.h"
 #include "storedtext.h"
 
@@ -14,8 +15,8 @@ bool readOperators(QList<CodeHash::Operator>* operators, bool* tags, QSqlQuery* 
                    const QSqlDatabase& db = QSqlDatabase::database())
 {
     QSqlQuery query(db);
-    *tags = query.exec(QStringLiteral("SELECT id, CodeTag FROM Operators"));
-    if (!*tags && !query.exec(QStringLiteral("SELECT id FROM Operators"))) {
+    *tags = Db::select(query, QStringLiteral("SELECT id, CodeTag FROM Operators"), {}, db);
+    if (!*tags && !Db::select(query, QStringLiteral("SELECT id FROM Operators"), {}, db)) {
         if (failed)
             *failed = std::move(query);
         return false;
@@ -98,7 +99,7 @@ bool holderIn(DbWork& w, const QString& initials, const QString& except, QString
 QString OperatorStore::initialsHolder(const QString& initials, const QString& except, bool* ok, QSqlQuery* failed)
 {
     QSqlQuery query;
-    *ok = query.exec(QStringLiteral("SELECT id, Initials, Operator FROM Operators"));
+    *ok = Db::select(query, QStringLiteral("SELECT id, Initials, Operator FROM Operators"));
     if (!*ok) {
         if (failed)
             *failed = std::move(query);

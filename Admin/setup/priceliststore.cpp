@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "adminsql.h"
+#include "dbreconnect.h"
 #include "dispensestore.h"
 #include "pricecategory.h"
 #include "storedtext.h"
@@ -79,7 +80,7 @@ QString PriceListStore::nextCode(const QString& table, bool* ok, QSqlQuery* fail
         return QString();
     QSqlQuery query;
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT Code FROM %1").arg(table))) {
+    if (!Db::select(query, QStringLiteral("SELECT Code FROM %1").arg(table))) {
         if (failed)
             *failed = std::move(query);
         return QString();

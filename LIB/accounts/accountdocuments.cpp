@@ -12,6 +12,7 @@
 #include "accountsummary.h"
 #include "accountxml.h"
 #include "database.h"
+#include "dbreconnect.h"
 #include "dbtransaction.h"
 #include "ledgerrules.h"
 #include "ledgervalues.h"
@@ -230,7 +231,7 @@ QString AccountDocuments::debtors(const QString& head, int filter, const QDate& 
     QSqlQuery clients;
     clients.setForwardOnly(true);
     Db::statementHook(sql);
-    if (!clients.exec(sql)) {
+    if (!Db::select(clients, sql)) {
         failed(clients);
         return QString();
     }

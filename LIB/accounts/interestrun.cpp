@@ -3,6 +3,7 @@
 #include <QVariant>
 
 #include "accountguard.h"
+#include "dbreconnect.h"
 #include "ledgerrules.h"
 #include "money.h"
 #include "storedtext.h"
@@ -13,15 +14,12 @@ QString day(const QDate& date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values)
+// A read on db through the layer (again after a lost connection). A statement that cannot be
+// prepared is not run: running it would clear the preparation's error, and the failure would
+// read as an empty result.
+bool exec(QSqlQuery& query, QSqlDatabase db, const QString& sql, const QVariantList& values)
 {
-    // A statement that cannot be prepared is not run: running it would clear the preparation's
-    // error, and the failure would read as an empty result.
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    return query.exec();
+    return Db::select(query, sql, values, db);
 }
 
 double sum(const QVariant& value)
@@ -44,7 +42,7 @@ InterestRun::Result InterestRun::charge(int account, const QDate& today, double 
     result.monthEnd = AccountMath::lastDayOfMonth(AccountMath::monthsBack(today, 1));
 
     QSqlQuery owner(db);
-    if (!exec(owner, QStringLiteral("SELECT Interest FROM Owner WHERE AccountNumber=?"), {account})) {
+    if (!exec(owner, db, QStringLiteral("SELECT Interest FROM Owner WHERE AccountNumber=?"), {account})) {
         result.outcome = Result::ReadFailed;
         result.failed = std::move(owner);
         return result;
@@ -67,7 +65,7 @@ InterestRun::Result InterestRun::charge(int account, const QDate& today, double 
         + LedgerRules::in({LedgerCode::Invoice, LedgerCode::Return, LedgerCode::Receipt});
     values << account;
     QSqlQuery sums(db);
-    if (!exec(sums, sql, values)) {
+    if (!exec(sums, db, sql, values)) {
         result.outcome = Result::ReadFailed;
         result.failed = std::move(sums);
         return result;

@@ -1,6 +1,7 @@
 #include "ledgervalues.h"
 
 #include "accountmath.h"
+#include "dbreconnect.h"
 #include "money.h"
 #include "storedtext.h"
 
@@ -43,9 +44,5 @@ QString LedgerValues::decimalText(const QVariant& value)
 
 bool LedgerValues::exec(QSqlQuery& query, const QString& sql, const QVariantList& values)
 {
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    return query.exec();
+    return Db::select(query, sql, values);
 }

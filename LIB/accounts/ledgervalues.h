@@ -25,9 +25,9 @@ QString code(const QVariant& value);
 double sum(const QVariant& value);
 // A decimal column as the working dialect writes it: two decimals and a point; empty for null.
 QString decimalText(const QVariant& value);
-// Prepares sql, binds values in order and runs it. A statement that cannot be prepared is not
-// run: running it would clear the preparation's error, and the failure would read as an empty
-// result.
+// Runs sql with the values bound in order through the layer (Db::select: again after a lost
+// connection). A statement that cannot be prepared is not run: running it would clear the
+// preparation's error, and the failure would read as an empty result.
 bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values = QVariantList());
 } // namespace LedgerValues
 

@@ -2,6 +2,7 @@
 
 #include <QVariant>
 
+#include "dbreconnect.h"
 #include "ledgervalues.h"
 #include "money.h"
 #include "reminderwindow.h"
@@ -22,14 +23,10 @@ MailQueries::MailQueries(Report report, QSqlDatabase db)
 
 bool MailQueries::exec(QSqlQuery& query, const QString& sql, const QVariantList& values)
 {
-    query = QSqlQuery(m_db);
-    // A statement that cannot be prepared is not run: running it would clear the preparation's
-    // error, and the failure would read as an empty result.
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    return query.exec();
+    // Through the layer (again after a lost connection). A statement that cannot be prepared is
+    // not run: running it would clear the preparation's error, and the failure would read as an
+    // empty result.
+    return Db::select(query, sql, values, m_db);
 }
 
 bool MailQueries::goesOn(const QSqlQuery& query)

@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "accountguard.h"
+#include "dbreconnect.h"
 #include "money.h"
 
 namespace {
@@ -12,13 +13,10 @@ QString livingPatients()
     return QStringLiteral("SELECT COUNT(PetNumber) FROM Patient WHERE AccountNumber=? AND (Status IS NULL OR Status != 'X')");
 }
 
-bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values)
+// A read on db through the layer (again after a lost connection).
+bool exec(QSqlQuery& query, QSqlDatabase db, const QString& sql, const QVariantList& values)
 {
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    return query.exec();
+    return Db::select(query, sql, values, db);
 }
 } // namespace
 
@@ -56,7 +54,7 @@ QString PurgeRun::owingText()
 PurgeRun::Check PurgeRun::check(int account, QSqlQuery* failed, QSqlDatabase db)
 {
     QSqlQuery patients(db);
-    if (!exec(patients, livingPatients(), {account})) {
+    if (!exec(patients, db, livingPatients(), {account})) {
         *failed = std::move(patients);
         return ReadFailed;
     }
@@ -65,7 +63,7 @@ PurgeRun::Check PurgeRun::check(int account, QSqlQuery* failed, QSqlDatabase db)
     if (left > 0)
         return PatientsLeft;
     QSqlQuery balance(db);
-    if (!exec(balance, Money::balanceStatement(true), {account})) {
+    if (!exec(balance, db, Money::balanceStatement(true), {account})) {
         *failed = std::move(balance);
         return ReadFailed;
     }

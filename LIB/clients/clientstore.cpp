@@ -4,6 +4,7 @@
 
 #include "accountguard.h"
 #include "clock.h"
+#include "dbreconnect.h"
 #include "ledgerrules.h"
 #include "numbertext.h"
 #include "storedtext.h"
@@ -70,9 +71,9 @@ bool ClientStore::read(int account, Record* record, bool* found, StoreError* err
     *found = false;
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM Owner WHERE AccountNumber=?").arg(QLatin1String(ownerColumns)));
-    query.addBindValue(account);
-    if (!query.exec())
+    if (!Db::select(query,
+                    QStringLiteral("SELECT %1 FROM Owner WHERE AccountNumber=?").arg(QLatin1String(ownerColumns)),
+                    {account}))
         return StoreError::of(query, error);
     if (!query.next())
         return true;
@@ -109,9 +110,9 @@ bool ClientStore::findHomeNumber(const QString& number, HomeNumberHolder* holder
     *found = false;
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT Title, Initials, Surname, AccountNumber FROM Owner WHERE TelHome=? LIMIT 1"));
-    query.addBindValue(number.trimmed());
-    if (!query.exec())
+    if (!Db::select(query,
+                    QStringLiteral("SELECT Title, Initials, Surname, AccountNumber FROM Owner WHERE TelHome=? LIMIT 1"),
+                    {number.trimmed()}))
         return StoreError::of(query, error);
     if (!query.next())
         return true;

@@ -4,6 +4,7 @@
 
 #include "accountguard.h"
 #include "clock.h"
+#include "dbreconnect.h"
 #include "numbertext.h"
 #include "storedtext.h"
 #include "storedvalues.h"
@@ -27,10 +28,11 @@ bool PatientStore::read(int pet, Record* record, bool* found, StoreError* error)
     *found = false;
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT PetNumber, Name, IDno, Species, Breed, Sex, Colour, BirthDay, Status, Danger, "
-                                 "Weight FROM Patient WHERE PetNumber=?"));
-    query.addBindValue(pet);
-    if (!query.exec())
+    if (!Db::select(query,
+                    QStringLiteral(
+                        "SELECT PetNumber, Name, IDno, Species, Breed, Sex, Colour, BirthDay, Status, Danger, "
+                        "Weight FROM Patient WHERE PetNumber=?"),
+                    {pet}))
         return StoreError::of(query, error);
     if (!query.next())
         return true;
@@ -158,17 +160,14 @@ bool PatientStore::lookUpBreed(const QString& typed, bool* known, QStringList* m
     const QString text = StoredValues::text(typed);
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT Description FROM breeds WHERE Description LIKE ?"));
-    query.addBindValue(text);
-    if (!query.exec())
+    if (!Db::select(query, QStringLiteral("SELECT Description FROM breeds WHERE Description LIKE ?"), {text}))
         return StoreError::of(query, error);
     if (query.next()) {
         *known = true;
         return true;
     }
-    query.prepare(QStringLiteral("SELECT Description FROM breeds WHERE Description LIKE ?"));
-    query.addBindValue(QLatin1Char('%') + text + QLatin1Char('%'));
-    if (!query.exec())
+    if (!Db::select(query, QStringLiteral("SELECT Description FROM breeds WHERE Description LIKE ?"),
+                    {QLatin1Char('%') + text + QLatin1Char('%')}))
         return StoreError::of(query, error);
     while (query.next())
         *matches << Db::storedText(query.value(0));

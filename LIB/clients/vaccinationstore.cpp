@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "dbreconnect.h"
 #include "accountguard.h"
 #include "storedtext.h"
 #include "storedvalues.h"
@@ -78,7 +79,7 @@ bool VaccinationStore::vaccines(QStringList* descriptions, StoreError* error)
     descriptions->clear();
     QSqlQuery query;
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT Description FROM Vaccination")))
+    if (!Db::select(query, QStringLiteral("SELECT Description FROM Vaccination")))
         return StoreError::of(query, error);
     while (query.next())
         *descriptions << Db::storedText(query.value(0));
@@ -90,9 +91,7 @@ bool VaccinationStore::entries(int pet, QList<Dated>* dated, StoreError* error)
     dated->clear();
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT id, DateDone FROM VacHistory WHERE PetNumber=?"));
-    query.addBindValue(pet);
-    if (!query.exec())
+    if (!Db::select(query, QStringLiteral("SELECT id, DateDone FROM VacHistory WHERE PetNumber=?"), {pet}))
         return StoreError::of(query, error);
     while (query.next())
         dated->append({query.value(0).toInt(), StoredValues::date(query.value(1))});
@@ -104,11 +103,10 @@ bool VaccinationStore::read(int id, int pet, Entry* entry, bool* found, StoreErr
     *found = false;
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT Code, DateDone, DateDue, LastSent, NoSent, Status FROM VacHistory "
-                                 "WHERE id=? AND PetNumber=?"));
-    query.addBindValue(id);
-    query.addBindValue(pet);
-    if (!query.exec())
+    if (!Db::select(query,
+                    QStringLiteral("SELECT Code, DateDone, DateDue, LastSent, NoSent, Status FROM VacHistory "
+                                   "WHERE id=? AND PetNumber=?"),
+                    {id, pet}))
         return StoreError::of(query, error);
     if (!query.next())
         return true;
@@ -117,9 +115,8 @@ bool VaccinationStore::read(int id, int pet, Entry* entry, bool* found, StoreErr
     const int code = Db::storedText(query.value(0)).trimmed().toInt();
     QSqlQuery vaccine;
     vaccine.setForwardOnly(true);
-    vaccine.prepare(QStringLiteral("SELECT Description FROM Vaccination WHERE Code=?"));
-    vaccine.addBindValue(QString::number(code));
-    if (!vaccine.exec())
+    if (!Db::select(vaccine, QStringLiteral("SELECT Description FROM Vaccination WHERE Code=?"),
+                    {QString::number(code)}))
         return StoreError::of(vaccine, error);
     if (vaccine.next()) {
         e.vaccineKnown = true;

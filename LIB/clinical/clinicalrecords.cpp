@@ -8,11 +8,10 @@
 #include "storedtext.h"
 
 namespace {
+// One statement with one bound value, through the layer (a read again after a lost connection).
 bool run(QSqlQuery& query, const QString& sql, const QVariant& value)
 {
-    query.prepare(sql);
-    query.addBindValue(value);
-    return query.exec();
+    return Db::select(query, sql, {value});
 }
 } // namespace
 
@@ -61,7 +60,7 @@ bool specimenLaboratory(QSqlQuery& query, const QString& company)
 
 bool specimenPractice(QSqlQuery& query)
 {
-    return query.exec(QStringLiteral("SELECT ALINE1, ALINE3, ALINE4, ALINE5 from SysInfo"));
+    return Db::select(query, QStringLiteral("SELECT ALINE1, ALINE3, ALINE4, ALINE5 from SysInfo"));
 }
 
 bool specimenClient(QSqlQuery& query, int account)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QSysInfo>
 
+#include "dbreconnect.h"
 #include "accountguard.h"
 #include "queuekind.h"
 
@@ -40,18 +41,13 @@ QueueStore::Outcome noQueue(int kind)
     return o;
 }
 
-// A read on the default connection: prepared with the values bound in order, or run as it
-// stands when it has none.
+// A read on the default connection, through the layer: after a lost connection (a server
+// restart, a node that died) the connection is opened again and the read runs once more, so the
+// queue polls every three seconds show no box for an outage the layer rides out.
 bool read(QSqlQuery& query, const QString& sql, const QVariantList& values = QVariantList())
 {
     query.setForwardOnly(true);
-    if (values.isEmpty())
-        return query.exec(sql);
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    return query.exec();
+    return Db::select(query, sql, values);
 }
 
 // One write on the default connection, on its own.

@@ -9,14 +9,15 @@
 #include <QVariant>
 
 #include "codehash.h"
+#include "dbreconnect.h"
 #include "storedtext.h"
 
 bool OperatorLogOn::findOperator(const QString& code, QString* name, QString* initials)
 {
     // A database not yet upgraded has no CodeTag: every hash is verified then.
     QSqlQuery query;
-    bool tags = query.exec(QStringLiteral("SELECT Operator, Initials, id, CodeTag FROM Operators"));
-    if (!tags && !query.exec(QStringLiteral("SELECT Operator, Initials, id FROM Operators")))
+    bool tags = Db::select(query, QStringLiteral("SELECT Operator, Initials, id, CodeTag FROM Operators"));
+    if (!tags && !Db::select(query, QStringLiteral("SELECT Operator, Initials, id FROM Operators")))
         return false;
     QStringList names;
     QStringList initialsOf;
@@ -41,13 +42,11 @@ bool OperatorLogOn::findOperator(const QString& code, QString* name, QString* in
         const QString hash = clear ? CodeHash::hash(code) : found.stored;
         const QString tag = tags ? CodeHash::tag(code, hash, CodeHash::databaseTagSalt(operators)) : QString();
         QSqlQuery upgrade;
-        upgrade.prepare(tags ? QStringLiteral("UPDATE Operators SET id=?, CodeTag=? WHERE id=?")
-                             : QStringLiteral("UPDATE Operators SET id=? WHERE id=?"));
-        upgrade.addBindValue(hash);
-        if (tags)
-            upgrade.addBindValue(tag);
-        upgrade.addBindValue(found.stored);
-        if (!upgrade.exec())
+        const bool stored = tags
+            ? Db::select(upgrade, QStringLiteral("UPDATE Operators SET id=?, CodeTag=? WHERE id=?"),
+                         {hash, tag, found.stored})
+            : Db::select(upgrade, QStringLiteral("UPDATE Operators SET id=? WHERE id=?"), {hash, found.stored});
+        if (!stored)
             qWarning("Operator code of %s could not be stored as a hash: %s", qPrintable(names.at(match)),
                      qPrintable(upgrade.lastError().databaseText()));
     }
@@ -59,10 +58,11 @@ QStringList OperatorLogOn::rights(const QString& operatorName, const QString& ri
     const QString& name = operatorName;
     QStringList found;
     QSqlQuery rows;
-    rows.prepare(QStringLiteral("SELECT Operator, Class, Description FROM Permissions WHERE Class=? AND Operator=? ORDER BY keynum"));
-    rows.addBindValue(Db::notNull(rightsClass));
-    rows.addBindValue(Db::notNull(name));
-    const bool ran = rows.exec();
+    const bool ran = Db::select(
+        rows,
+        QStringLiteral(
+            "SELECT Operator, Class, Description FROM Permissions WHERE Class=? AND Operator=? ORDER BY keynum"),
+        {rightsClass, name});
     if (ok)
         *ok = ran;
     if (!ran)

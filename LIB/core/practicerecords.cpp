@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "database.h"
+#include "dbreconnect.h"
 #include "storedtext.h"
 
 bool PracticeRecords::practiceRow(const QStringList& columns, QVariantList* row, bool* haveRow, StoreError* error)
@@ -13,8 +14,9 @@ bool PracticeRecords::practiceRow(const QStringList& columns, QVariantList* row,
     QSqlQuery query;
     // The drivers carry text as UTF-8; a MySQL connection must say so (see utility.h).
     if (Db::isMySql(Db::driverOf(QSqlDatabase::database())))
-        query.exec(QStringLiteral("SET NAMES 'utf8mb4'"));
-    if (!query.exec(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM SysInfo")))
+        Db::select(query, QStringLiteral("SET NAMES 'utf8mb4'"));
+    if (!Db::select(query,
+                    QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM SysInfo")))
         return StoreError::of(query, error);
     if (!query.next())
         return true;
@@ -31,14 +33,9 @@ PracticeRecords::Read PracticeRecords::alternativeLanguage(int account, bool* al
     if (alternative)
         *alternative = false;
     QSqlQuery query;
-    // A statement that cannot be prepared is reported as itself (not as the parameter
-    // mismatch that running it would report).
-    if (!query.prepare(QStringLiteral("SELECT Language FROM Owner WHERE accountNumber=?"))) {
-        StoreError::of(query, error);
-        return NotPrepared;
-    }
-    query.addBindValue(account);
-    if (!query.exec()) {
+    // Through the layer: after a lost connection the read runs again on the connection opened
+    // again, so a node that died does not cost the client their language.
+    if (!Db::select(query, QStringLiteral("SELECT Language FROM Owner WHERE accountNumber=?"), {account})) {
         StoreError::of(query, error);
         return Failed;
     }
@@ -52,21 +49,25 @@ bool rewrite(const QString& select, const QString& update, const std::function<Q
              const std::function<bool(const StoreError&)>& onReadError,
              const std::function<void(const StoreError&)>& onWriteError)
 {
-    QSqlQuery query;
-    if (!query.exec(select)) {
-        StoreError error;
-        StoreError::of(query, &error);
-        return !(onReadError && onReadError(error));
+    QList<QPair<QString, int>> marked;
+    {
+        QSqlQuery query;
+        query.setForwardOnly(true);
+        if (!Db::select(query, select)) {
+            StoreError error;
+            StoreError::of(query, &error);
+            return !(onReadError && onReadError(error));
+        }
+        // Every name read before the first write: nothing of the read is open while they run.
+        while (query.next()) {
+            const QString name = Db::storedText(query.value(0));
+            if (name.startsWith(QLatin1String("#@#")))
+                marked.append({name, query.value(1).toInt()});
+        }
     }
-    while (query.next()) {
-        const QString name = Db::storedText(query.value(0));
-        if (!name.startsWith(QLatin1String("#@#")))
-            continue;
+    for (const auto& row : marked) {
         QSqlQuery write;
-        write.prepare(update);
-        write.addBindValue(decode(name).trimmed());
-        write.addBindValue(query.value(1).toInt());
-        if (!write.exec() && onWriteError) {
+        if (!Db::select(write, update, {decode(row.first).trimmed(), row.second}) && onWriteError) {
             StoreError error;
             StoreError::of(write, &error);
             onWriteError(error);

@@ -19,7 +19,10 @@ namespace PracticeRecords {
 // statement failed (*error set).
 bool practiceRow(const QStringList& columns, QVariantList* row, bool* haveRow, StoreError* error = nullptr);
 
-// The client's language: *alternative true when Owner.Language begins with "Y".
+// The client's language: *alternative true when Owner.Language begins with "Y". The read goes
+// through the layer (run again after a lost connection); Failed when it failed all the same
+// (*error set). NotPrepared is no longer given (a statement that cannot be prepared fails as
+// Failed, with its own error).
 enum Read { Done, NotPrepared, Failed };
 Read alternativeLanguage(int account, bool* alternative, StoreError* error = nullptr);
 

@@ -10,6 +10,7 @@
 #include "codehash.h"
 #include "dialogseam.h"
 #include "operatorlogon.h"
+#include "sqlitebusy.h"
 
 bool Utility::findOperator(const QString& code, QString* name, QString* initials)
 {
@@ -25,6 +26,7 @@ int Utility::validateLoginId()
     }
     login = QStringLiteral("noone");
     loginKey = QStringLiteral("noone");
+    SqliteBusy::setOperator(QString());
 
     bool ok = false;
     const QString code = DialogSeam::getText(nullptr, QStringLiteral("Clinova Login"), tr("Enter your user code"),
@@ -48,6 +50,9 @@ int Utility::validateLoginId()
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_]"));
     key.replace(unsafe, QStringLiteral("_"));
     loginKey = key;
+    // A station that keeps a shared SQLite file locked is named by its operator in the others'
+    // message (sqlitebusy.h).
+    SqliteBusy::setOperator(login);
 
     if (QSettings* s = store())
         s->setValue(appGroup + QStringLiteral("Initials"), initials);

@@ -5,8 +5,10 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "committoken.h"
 #include "dbreconnect.h"
 #include "settingsfile.h"
+#include "sqlitebusy.h"
 
 QString Db::qtDriver(const QString& settingsDriver)
 {
@@ -115,9 +117,13 @@ bool Db::open(const ConnectionSettings& c, QString* error, const QString& connec
             *error = QStringLiteral("The database driver %1 could not be loaded").arg(c.driver);
         return false;
     }
-    if (isMySql(c.driver)) {
-        db.setConnectOptions(QStringLiteral("CLIENT_SSL;CLIENT_IGNORE_SPACE"));
-    }
+    // A server host that is down (not refusing) holds the station no longer than the reconnect
+    // window: the drivers' connect timeouts.
+    const int timeout = (reconnectWindowMs() + 999) / 1000;
+    if (isMySql(c.driver))
+        db.setConnectOptions(withConnectTimeout(QStringLiteral("CLIENT_SSL;CLIENT_IGNORE_SPACE"), c.driver, timeout));
+    else if (isPostgres(c.driver))
+        db.setConnectOptions(withConnectTimeout(QString(), c.driver, timeout));
     if (!isSqlite(c.driver))
         db.setHostName(c.host);
     if (c.port > 0)
@@ -130,6 +136,7 @@ bool Db::open(const ConnectionSettings& c, QString* error, const QString& connec
             *error = db.lastError().text();
         return false;
     }
+    CommitToken::forget(db); // a new connection: whether it has the token table is asked afresh
     if (!fixStringModes(db, c.driver, error))
         return false;
     if (isSqlite(c.driver)) {
@@ -163,17 +170,22 @@ bool Db::setUpSqlite(const QSqlDatabase& db)
         return false;
     // Several stations share the file: readers never wait for a writer (WAL), a committed
     // write survives a power cut (synchronous FULL), and a second writer waits for the first
-    // instead of failing at once (busy timeout; the transaction layer retries after it).
-    QSqlQuery q(db);
-    bool ok = q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(sqliteBusyTimeoutMs()));
-    ok = q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && ok;
-    ok = q.exec(QStringLiteral("PRAGMA synchronous=FULL")) && ok;
+    // instead of failing at once: the suite's busy handler (sqlitebusy.h: stations take turns,
+    // a write waits its limit in all) and its checkpoints, which keep the log small. The
+    // pragmas come first: a busy_timeout pragma would replace the handler.
+    bool ok = true;
+    {
+        QSqlQuery q(db);
+        ok = q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && ok;
+        ok = q.exec(QStringLiteral("PRAGMA synchronous=FULL")) && ok;
+    }
+    SqliteBusy::install(db);
     return ok;
 }
 
 int Db::sqliteBusyTimeoutMs()
 {
-    return 5000;
+    return SqliteBusy::limitMs();
 }
 
 QString Db::lastIdStatement(const QString& driver, const QString& sequence)

@@ -40,8 +40,10 @@ ConnectionSettings readSettings(QSettings* store);
 void writeSettings(QSettings* store, const ConnectionSettings& connection);
 
 // Adds (or replaces) the connection of the given name with these parameters and opens it.
-// MySQL connections get the options "CLIENT_SSL;CLIENT_IGNORE_SPACE"; SQLite connections
-// get the MySQL functions.
+// MySQL connections get the options "CLIENT_SSL;CLIENT_IGNORE_SPACE"; MySQL and PostgreSQL
+// connections a connect timeout of the reconnect window (Db::reconnectWindowMs, 8 s), so that
+// a server host that is down holds the station no longer; SQLite connections get the MySQL
+// functions and the set-up of setUpSqlite().
 // On failure returns false and sets *error to a text without the password.
 bool open(const ConnectionSettings& connection, QString* error,
           const QString& connectionName = QLatin1String(QSqlDatabase::defaultConnection));
@@ -61,9 +63,11 @@ bool registerSqliteFunctions(const QSqlDatabase& db);
 QString forDriver(const QString& statement, const QString& settingsDriver);
 QString forDriver(const QString& statement); // for the current driver setting
 
-// The connection set-up of a SQLite file shared by stations: busy timeout, WAL journal,
-// synchronous FULL. Db::open and reopenDefault call it; false when a pragma failed.
+// The connection set-up of a SQLite file shared by stations: WAL journal, synchronous FULL,
+// the suite's busy handler and checkpoints (sqlitebusy.h). Db::open and reopenDefault call it;
+// false when a pragma failed.
 bool setUpSqlite(const QSqlDatabase& db);
+// How long a write waits for another station's lock, in all (SqliteBusy::limitMs).
 int sqliteBusyTimeoutMs();
 
 // Sets the session's string mode that Utility::escapeSQL relies on: MySQL without

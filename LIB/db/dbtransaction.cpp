@@ -7,8 +7,10 @@
 #include <QSqlDriver>
 #include <QThread>
 
+#include "committoken.h"
 #include "database.h"
 #include "dbreconnect.h"
+#include "sqlitebusy.h"
 
 namespace {
 
@@ -142,14 +144,21 @@ bool Db::beginWrite(QSqlDatabase& db, QSqlError* error)
     }
     statementHook(QStringLiteral("BEGIN"));
     if (isSqlite(driverOf(db))) {
-        // Take the write lock at once: a second writer waits (busy timeout) instead of failing
-        // when it first writes.
+        // Take the write lock at once: a second writer waits (the busy handler) instead of
+        // failing when it first writes.
         QSqlQuery begin(db);
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             if (error)
                 *error = begin.lastError();
+            const QStringList open = SqliteBusy::openReads(db);
+            if (!open.isEmpty())
+                qWarning(
+                    "A write began while a read of its connection was still open (SQLite refuses it the lock while "
+                    "another station writes): %s",
+                    qPrintable(open.join(QStringLiteral(" | "))));
             return false;
         }
+        SqliteBusy::holding(db);
         return true;
     }
     if (!db.transaction()) {
@@ -159,6 +168,27 @@ bool Db::beginWrite(QSqlDatabase& db, QSqlError* error)
     }
     return true;
 }
+
+namespace {
+
+// The end of a write transaction of the layer: COMMIT or ROLLBACK, and on SQLite the note of
+// the lock's holder cleared.
+bool endWrite(QSqlDatabase& db, bool commit)
+{
+    const bool ok = commit ? db.commit() : db.rollback();
+    if (Db::isSqlite(Db::driverOf(db)))
+        SqliteBusy::released(db);
+    return ok;
+}
+
+// The transaction's token, its first statement. False when it could not be written (the
+// failure recorded in work).
+bool writeToken(DbWork& work, const QString& token)
+{
+    return token.isEmpty() || work.exec(CommitToken::insertStatement(work.driver()), {token});
+}
+
+} // namespace
 
 TxResult Db::transact(const std::function<bool(DbWork&)>& body, QSqlDatabase db, int maxTries)
 {
@@ -182,46 +212,58 @@ TxResult Db::transact(const std::function<bool(DbWork&)>& body, QSqlDatabase db,
         result.caption = work.caption();
         result.message = work.message();
         if (result.outcome == TxResult::Failed)
-            doom(db, work.error(), isRetryable(work.error(), driver));
+            doom(db, work.error(), classify(work.error(), db) != Failure::Other);
         return result;
     }
 
-    // A lost connection (server restarted, idle connection dropped, cluster node gone) is
-    // opened again and the whole body runs again: a few times, and only while the server
-    // answers again within the reconnect window (dbreconnect.h).
+    // The token of this write, the same for every run of its body (committoken.h).
+    const QString token = CommitToken::available(db) ? CommitToken::make() : QString();
+    if (!token.isEmpty())
+        CommitToken::beforeWrite(db);
+    // A busy SQLite file: the limit spans every try.
+    SqliteBusy::Deadline deadline(db);
+    // A COMMIT lost its answer and its token was not found: the next run begins with the same
+    // token, which tells whether that COMMIT was stored after all.
+    bool commitInDoubt = false;
     int lostRuns = 0;
-    const int maxLostRuns = 3;
-    int limit = maxTries;
-    for (int attempt = 1; attempt <= limit; ++attempt) {
+    int conflictTries = 0;
+    for (int attempt = 1;; ++attempt) {
         result = TxResult();
         result.tries = attempt;
         QSqlError error;
-        bool retryable = false;
         bool atCommit = false;
         enter(db);
         if (!beginWrite(db, &error)) {
             leave(db);
-            retryable = isRetryable(error, driver);
             result.outcome = TxResult::Failed;
             result.error = error;
         } else {
             DbWork work(db);
-            const bool ok = body(work);
+            bool ok = writeToken(work, token);
+            if (!ok && commitInDoubt && CommitToken::isDuplicate(work.error(), driver)) {
+                // The COMMIT whose answer was lost was stored: the work is done.
+                leave(db);
+                endWrite(db, false);
+                countCommitLookedUp();
+                result.outcome = TxResult::Committed;
+                return result;
+            }
+            ok = ok && body(work);
             const ConnectionState state = leave(db);
             if (ok && !work.failed() && !work.aborted() && !state.doomed) {
                 statementHook(QStringLiteral("COMMIT"));
-                if (db.commit()) {
+                if (endWrite(db, true)) {
                     result.outcome = TxResult::Committed;
+                    CommitToken::committed(db);
                     return result;
                 }
                 error = db.lastError();
-                db.rollback();
-                retryable = isRetryable(error, driver);
+                endWrite(db, false);
                 atCommit = true;
                 result.outcome = TxResult::Failed;
                 result.error = error.type() == QSqlError::NoError ? commitFailure(QString()) : error;
             } else {
-                db.rollback();
+                endWrite(db, false);
                 if (work.aborted() && !work.failed() && !state.doomed) {
                     result.outcome = TxResult::Aborted;
                     return result;
@@ -232,7 +274,6 @@ TxResult Db::transact(const std::function<bool(DbWork&)>& body, QSqlDatabase db,
                     result.statement = work.statement();
                     result.caption = work.caption();
                     result.message = work.message();
-                    retryable = isRetryable(work.error(), driver);
                 } else if (state.doomed) {
                     result.error = state.error;
                 } else {
@@ -240,36 +281,57 @@ TxResult Db::transact(const std::function<bool(DbWork&)>& body, QSqlDatabase db,
                     result.error = QSqlError(QStringLiteral("Transaction rolled back"), QString(),
                                              QSqlError::TransactionError);
                 }
-                retryable = retryable || state.retry;
             }
         }
-        if (!retryable && isConnectionLost(result.error, driver)) {
-            // Whether a COMMIT that lost its answer was stored is unknown: running the body
-            // again could store it twice, so that one is reported as it came. A COMMIT that
-            // never left (no connection any more) is safe to run again.
-            if ((atCommit && !commitNeverSent(result.error, driver)) || ++lostRuns > maxLostRuns || !reconnect(db))
+        if (!result.caption.isEmpty() || !result.message.isEmpty())
+            return result; // the body's own refusal
+        const Failure failure = classify(result.error, db);
+        if (failure == Failure::Lost) {
+            // The server rolled the broken transaction back; only a COMMIT that had left may
+            // have been stored, and its token tells.
+            if (atCommit && token.isEmpty() && !commitNeverSent(result.error, driver))
+                return result; // no token to look for: whether it was stored is not known
+            if (++lostRuns >= retryTries(failure) || !reconnect(db))
                 return result;
+            if (atCommit && !token.isEmpty()) {
+                bool looked = false;
+                if (CommitToken::stored(db, token, &looked)) {
+                    countCommitLookedUp();
+                    result = TxResult();
+                    result.outcome = TxResult::Committed;
+                    result.tries = attempt;
+                    return result;
+                }
+                // Not there (or not asked): the next run's token insert waits for a transaction
+                // the server is still finishing, and finds the token if it was stored.
+                commitInDoubt = true;
+            }
             countRerun();
-            ++limit; // a lost connection uses up none of the tries for conflicts
             continue;
         }
-        if (retryable && isClusterConflict(result.error, db)) {
-            // A Galera certification conflict: a write on another node took the same rows.
-            // Nothing waits for a lock there, so more tries, with longer pauses.
-            limit = qMax(limit, clusterConflictTries());
-            if (attempt >= limit)
+        if (failure == Failure::Busy) {
+            // Another station holds the file's write lock: the busy handler waited for it up to
+            // the write's limit. Before that (a lock refused at once), a short pause and again.
+            if (deadline.passed() || attempt >= retryTries(failure)) {
+                result.caption = QStringLiteral("Clinova");
+                result.message = SqliteBusy::busyMessage(db);
                 return result;
-            countClusterConflict();
-            QThread::msleep(quint64(clusterConflictPauseMs(attempt)));
+            }
+            QThread::msleep(quint64(retryPauseMs(failure, attempt)));
             continue;
         }
-        if (!retryable || attempt == limit)
-            return result;
-        // Let the other station finish: a short, growing, jittered pause.
-        const int pause = 5 * attempt + int(QRandomGenerator::global()->bounded(10 * attempt));
-        QThread::msleep(pause);
+        if (failure == Failure::Conflict || failure == Failure::ClusterConflict) {
+            // A deadlock or a cluster conflict rolled the whole transaction back: run it again.
+            const int limit = failure == Failure::ClusterConflict ? qMax(maxTries, retryTries(failure)) : maxTries;
+            if (++conflictTries >= limit)
+                return result;
+            if (failure == Failure::ClusterConflict)
+                countClusterConflict();
+            QThread::msleep(quint64(retryPauseMs(failure, conflictTries)));
+            continue;
+        }
+        return result;
     }
-    return result;
 }
 
 // ---- DbTransaction -----------------------------------------------------------------------
@@ -283,10 +345,22 @@ DbTransaction::DbTransaction(QSqlDatabase db)
         m_nested = true;
         return;
     }
+    m_token = CommitToken::available(m_db) ? CommitToken::make() : QString();
+    if (!m_token.isEmpty())
+        CommitToken::beforeWrite(m_db);
     enter(m_db);
     m_active = Db::beginWrite(m_db, &m_error);
-    if (!m_active)
+    if (!m_active) {
         leave(m_db);
+        return;
+    }
+    DbWork work(m_db);
+    if (!writeToken(work, m_token)) {
+        m_error = work.error();
+        leave(m_db);
+        endWrite(m_db, false);
+        m_active = false;
+    }
 }
 
 DbTransaction::~DbTransaction()
@@ -305,14 +379,26 @@ bool DbTransaction::commit()
         return !state.doomed;
     if (state.doomed) {
         m_error = state.error.type() == QSqlError::NoError ? commitFailure(QStringLiteral("An inner step failed")) : state.error;
-        m_db.rollback();
+        endWrite(m_db, false);
         return false;
     }
     Db::statementHook(QStringLiteral("COMMIT"));
-    if (m_db.commit())
+    if (endWrite(m_db, true)) {
+        CommitToken::committed(m_db);
         return true;
+    }
     m_error = m_db.lastError();
-    m_db.rollback();
+    endWrite(m_db, false);
+    // A COMMIT that lost its answer: its token says whether it was stored (no second run here;
+    // not found, it was not).
+    if (!m_token.isEmpty() && Db::isConnectionLost(m_error, Db::driverOf(m_db)) && Db::reconnect(m_db)) {
+        bool looked = false;
+        if (CommitToken::stored(m_db, m_token, &looked)) {
+            Db::countCommitLookedUp();
+            m_error = QSqlError();
+            return true;
+        }
+    }
     return false;
 }
 
@@ -327,7 +413,7 @@ void DbTransaction::rollback()
         return;
     }
     leave(m_db);
-    m_db.rollback();
+    endWrite(m_db, false);
 }
 
 // ---- DbWork ------------------------------------------------------------------------------
@@ -346,6 +432,16 @@ bool DbWork::exec(QSqlQuery& query, const QString& sql, const QVariantList& valu
 {
     if (m_failed)
         return false;
+    if (!Db::inTransaction(m_db)) {
+        // On its own: a read again after a lost connection, a write as its own transaction
+        // (whose statements pass the hook there).
+        TxResult tx;
+        if (Db::runOutside(query, m_db, sql, values, &tx, &m_rowsAffected))
+            return true;
+        if (!tx.message.isEmpty())
+            return fail(tx.caption, tx.message);
+        return failQuery(query);
+    }
     query = QSqlQuery(m_db);
     Db::statementHook(sql);
     if (!query.prepare(sql))
@@ -367,25 +463,17 @@ bool DbWork::run(QSqlQuery& query, const QVariantList& values)
 {
     if (m_failed)
         return false;
+    if (!Db::inTransaction(m_db)) {
+        const QString sql = query.lastQuery();
+        return exec(query, sql, values);
+    }
     Db::statementHook(query.lastQuery());
     return bindAndRun(query, values);
 }
 
 bool DbWork::bindAndRun(QSqlQuery& query, const QVariantList& values)
 {
-    const bool postgres = isPostgres();
-    for (const QVariant& v : values) {
-        // A null QString is an empty text here (NOT NULL text columns take it); SQL NULL is
-        // bound as an invalid QVariant().
-        if (v.typeId() == QMetaType::QString && v.toString().isNull())
-            query.addBindValue(QStringLiteral(""));
-        else if (postgres && v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
-            // PostgreSQL text cannot hold NUL, and its driver would cut the statement there:
-            // the rest of the text is stored without it.
-            query.addBindValue(QString(v.toString()).remove(QChar(0)));
-        else
-            query.addBindValue(v);
-    }
+    Db::bindValues(query, values, m_driver);
     if (!query.exec())
         return failQuery(query);
     return true;
@@ -394,10 +482,11 @@ bool DbWork::bindAndRun(QSqlQuery& query, const QVariantList& values)
 bool DbWork::exec(const QString& sql, const QVariantList& values, int* rowsAffected)
 {
     QSqlQuery query(m_db);
+    m_rowsAffected = -1;
     if (!exec(query, sql, values))
         return false;
     if (rowsAffected)
-        *rowsAffected = query.numRowsAffected();
+        *rowsAffected = m_rowsAffected >= 0 ? m_rowsAffected : query.numRowsAffected();
     return true;
 }
 

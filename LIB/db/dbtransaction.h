@@ -2,11 +2,18 @@
 //
 // Every write that spans several statements runs in one transaction, so that either all of it is
 // stored or none of it. Stations write at once, so a write transaction takes its locks at once:
-// on SQLite it begins with BEGIN IMMEDIATE (a second station waits for the busy timeout instead
-// of failing later), on MariaDB and PostgreSQL a document row is read with forUpdate() before its
-// status is tested. A deadlock, a lock wait timeout, a serialization failure or a busy SQLite file
-// is not the user's problem: Db::transact() rolls back and runs the whole body again, a few times,
-// before the error is reported.
+// on SQLite it begins with BEGIN IMMEDIATE (a second station waits for the lock, up to its limit
+// over all tries, sqlitebusy.h), on MariaDB and PostgreSQL a document row is read with
+// forUpdate() before its status is tested. A deadlock, a lock wait timeout, a serialization
+// failure or a busy SQLite file is not the user's problem: Db::transact() rolls back and runs the
+// whole body again, a few times (dbreconnect.h: one retry policy), before the error is reported;
+// a SQLite lock that stays held past the limit ends in one message naming the station that holds
+// it.
+//
+// Every write transaction writes a token of its own as its first statement (committoken.h): when
+// the answer to its COMMIT is lost with the connection, the layer opens the connection again and
+// looks the token up, and either reports the work stored or runs the body once more. A lost
+// connection anywhere else is opened again and the body runs again (the server rolled it back).
 //
 // Two ways to use it:
 //   - Db::transact(body) (or Utility::transact, which also shows the error): the body runs its
@@ -14,7 +21,7 @@
 //     The body may run more than once, so it keeps no state outside the database that a second
 //     run would double (collect results in variables it sets afresh).
 //   - DbTransaction: a plain scope; rolled back on destruction unless commit() succeeded. No
-//     retry.
+//     retry; a COMMIT whose answer was lost is looked up by its token (found: commit() is true).
 // Both nest: a transaction begun while another is active on the same connection joins it (no
 // BEGIN, no COMMIT of its own); a failure inside fails the outer one, and a retryable failure
 // makes the outermost Db::transact run again.
@@ -50,6 +57,7 @@ private:
     bool m_active = false;
     bool m_nested = false;
     QSqlError m_error;
+    QString m_token;
 };
 
 // What a transaction body works with: statements with bound values on the transaction's
@@ -67,8 +75,10 @@ public:
     bool isMySql() const;
     bool isPostgres() const;
 
-    // Prepares the statement, binds the values in order ("?" placeholders) and runs it. A null
-    // QString is bound as an empty text; SQL NULL is an invalid QVariant().
+    // Prepares the statement, binds the values in order ("?" placeholders, Db::bindValues) and
+    // runs it. A null QString is bound as an empty text; SQL NULL is an invalid QVariant().
+    // Outside a transaction (a DbWork of its own) each statement runs as Db::select runs it: a
+    // read again after a lost connection, a write as a transaction of its own.
     bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values = QVariantList());
     // The same without a result to read; *rowsAffected gets the count of changed rows.
     bool exec(const QString& sql, const QVariantList& values = QVariantList(), int* rowsAffected = nullptr);
@@ -116,6 +126,7 @@ private:
     QString m_statement;
     QString m_caption;
     QString m_message;
+    int m_rowsAffected = -1; // of a write on its own, counted before its commit
 };
 
 // The outcome of Db::transact.

@@ -6,15 +6,14 @@
 #include <QVariant>
 
 #include "database.h"
+#include "dbreconnect.h"
 #include "storedtext.h"
 
 namespace {
+// A read through the layer (again after a lost connection); a failure recorded in *error.
 bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, StoreError* error)
 {
-    query.prepare(sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    return query.exec() || StoreError::of(query, error);
+    return Db::select(query, sql, values) || StoreError::of(query, error);
 }
 
 QString dateText(const QVariant& value)
@@ -140,7 +139,7 @@ bool DiaryRecords::removeAttachment(int account, const Attachment& row, StoreErr
 bool DiaryRecords::diaryOperators(QStringList* initials, StoreError* error)
 {
     QSqlQuery query;
-    if (!query.exec(QStringLiteral("SELECT Initials, Diary FROM Operators")))
+    if (!Db::select(query, QStringLiteral("SELECT Initials, Diary FROM Operators")))
         return StoreError::of(query, error);
     while (query.next()) {
         if (Db::storedText(query.value(1)) != QLatin1String("Y"))

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "dbreconnect.h"
 #include "ledgerrules.h"
 
 qint64 Money::truncate6(double value)
@@ -128,10 +129,10 @@ bool Money::balances(const QList<int>& accounts, bool withInterest, QHash<int, d
         const QList<int> part = accounts.mid(from, chunk);
         QSqlQuery query;
         query.setForwardOnly(true);
-        query.prepare(balancesStatement(withInterest, int(part.size())));
+        QVariantList values;
         for (int account : part)
-            query.addBindValue(account);
-        if (!query.exec())
+            values << account;
+        if (!Db::select(query, balancesStatement(withInterest, int(part.size())), values))
             return StoreError::of(query, error);
         while (query.next())
             if (!query.value(1).isNull() && result)

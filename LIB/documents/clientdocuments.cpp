@@ -24,9 +24,7 @@ QString dateText(const QVariant& value)
 bool rowRead(QSqlQuery& query, const QString& sql, int number, bool* found)
 {
     *found = false;
-    query.prepare(sql);
-    query.addBindValue(number);
-    if (!Db::exec(query))
+    if (!Db::select(query, sql, {number}))
         return false;
     *found = query.next();
     return true;
@@ -152,9 +150,7 @@ ClientDocuments::Completion ClientDocuments::complete(int number, const QString&
 
 bool ClientDocuments::labels(QSqlQuery& query, int invoice, QList<QPair<QString, QDate>>* found)
 {
-    query.prepare(QStringLiteral("SELECT Description, MyDate FROM Labels WHERE InvoiceNumber=?"));
-    query.addBindValue(invoice);
-    if (!Db::exec(query))
+    if (!Db::select(query, QStringLiteral("SELECT Description, MyDate FROM Labels WHERE InvoiceNumber=?"), {invoice}))
         return false;
     while (query.next()) {
         const QString date = dateText(query.value(1));
@@ -175,11 +171,11 @@ bool ClientDocuments::receiptRow(QSqlQuery& query, int number, bool* found)
 bool ClientDocuments::ownPosting(int number, int account, double* amount)
 {
     QSqlQuery own;
-    own.prepare(QStringLiteral("SELECT Amount-Rounding FROM Journal WHERE MyNumber=? AND ")
-                + LedgerRules::is(LedgerCode::Receipt) + QStringLiteral(" AND AccountNumber=?"));
-    own.addBindValue(number);
-    own.addBindValue(account);
-    if (!own.exec() || !own.next())
+    if (!Db::select(own,
+                    QStringLiteral("SELECT Amount-Rounding FROM Journal WHERE MyNumber=? AND ")
+                        + LedgerRules::is(LedgerCode::Receipt) + QStringLiteral(" AND AccountNumber=?"),
+                    {number, account})
+        || !own.next())
         return false;
     *amount = own.value(0).toDouble();
     return true;
@@ -187,17 +183,13 @@ bool ClientDocuments::ownPosting(int number, int account, double* amount)
 
 bool ClientDocuments::removeReceipt(QSqlQuery& query, int number)
 {
-    query.prepare(QStringLiteral("DELETE FROM Receipt WHERE MyNumber=?"));
-    query.addBindValue(number);
-    return query.exec();
+    return Db::select(query, QStringLiteral("DELETE FROM Receipt WHERE MyNumber=?"), {number});
 }
 
 bool ClientDocuments::labelPatient(int pet, QString* name)
 {
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Name FROM Patient WHERE PetNumber=?"));
-    query.addBindValue(pet);
-    if (!query.exec() || !query.next())
+    if (!Db::select(query, QStringLiteral("SELECT Name FROM Patient WHERE PetNumber=?"), {pet}) || !query.next())
         return false;
     *name = Db::storedText(query.value(0));
     return true;
@@ -205,9 +197,8 @@ bool ClientDocuments::labelPatient(int pet, QString* name)
 
 bool ClientDocuments::labelClient(QSqlQuery& query, int account)
 {
-    query.prepare(QStringLiteral("SELECT Title,Initials,Surname FROM Owner WHERE AccountNumber=?"));
-    query.addBindValue(account);
-    return query.exec();
+    return Db::select(query, QStringLiteral("SELECT Title,Initials,Surname FROM Owner WHERE AccountNumber=?"),
+                      {account});
 }
 
 TxResult ClientDocuments::recordLabel(const QDate& date, const QString& text, int invoice)

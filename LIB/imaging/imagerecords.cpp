@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 
+#include "dbreconnect.h"
 #include "accountguard.h"
 #include "database.h"
 #include "dbreconnect.h"
@@ -112,9 +113,7 @@ QByteArray ImageRecords::readChunks(int id, const std::function<void(const QSqlQ
     for (int n = 1; n <= chunkCount; ++n) {
         QSqlQuery query;
         query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT Image%1 FROM ImageBlobs WHERE id=?").arg(n));
-        query.addBindValue(id);
-        if (!query.exec()) {
+        if (!Db::select(query, QStringLiteral("SELECT Image%1 FROM ImageBlobs WHERE id=?").arg(n), {id})) {
             if (onError)
                 onError(query);
             continue;
@@ -126,14 +125,12 @@ QByteArray ImageRecords::readChunks(int id, const std::function<void(const QSqlQ
 }
 
 namespace {
-// Prepares, binds and runs a forward-only read; a failure goes to onError.
+// A forward-only read through the layer (again after a lost connection); a failure goes to
+// onError.
 bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, const ImageRecords::OnError& onError)
 {
     query.setForwardOnly(true);
-    query.prepare(sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (query.exec())
+    if (Db::select(query, sql, values))
         return true;
     if (onError)
         onError(query);

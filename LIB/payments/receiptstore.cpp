@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "accountguard.h"
+#include "dbreconnect.h"
 #include "ledgerrules.h"
 #include "money.h"
 #include "numbertext.h"
@@ -272,11 +273,10 @@ bool ReceiptStore::openRows(int account, QList<OpenRow>* rows, StoreError* error
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT MyNumber, (Amount-Rounding), Description FROM Journal WHERE AccountNumber=? AND ")
-        + LedgerRules::open());
-    query.addBindValue(account);
-    if (!query.exec())
+    if (!Db::select(query,
+                    QStringLiteral("SELECT MyNumber, (Amount-Rounding), Description FROM Journal WHERE AccountNumber=? AND ")
+                        + LedgerRules::open(),
+                    {account}))
         return StoreError::of(query, error);
     while (query.next()) {
         OpenRow row;
@@ -295,12 +295,13 @@ bool ReceiptStore::referenceTaken(const QString& payRef, bool* ok, StoreError* e
     query.setForwardOnly(true);
     // Only a receipt with its live posting "R" counts: a voided one does not, nor a row that a
     // crash left without its posting.
-    query.prepare(QStringLiteral("SELECT Receipt.MyNumber FROM Receipt WHERE Receipt.PayRef=? AND EXISTS (SELECT 1 "
-                                 "FROM Journal WHERE Journal.MyNumber=Receipt.MyNumber AND ")
-                  + LedgerRules::is(LedgerCode::Receipt, QStringLiteral("Journal"))
-                  + QStringLiteral(" AND Journal.AccountNumber=Receipt.AccountNumber)"));
-    query.addBindValue(payRef);
-    const bool ran = query.exec();
+    const bool ran =
+        Db::select(query,
+                   QStringLiteral("SELECT Receipt.MyNumber FROM Receipt WHERE Receipt.PayRef=? AND EXISTS (SELECT 1 "
+                                  "FROM Journal WHERE Journal.MyNumber=Receipt.MyNumber AND ")
+                       + LedgerRules::is(LedgerCode::Receipt, QStringLiteral("Journal"))
+                       + QStringLiteral(" AND Journal.AccountNumber=Receipt.AccountNumber)"),
+                   {payRef});
     if (ok)
         *ok = ran;
     if (!ran)
@@ -312,9 +313,8 @@ bool ReceiptStore::isPosted(int number, bool* ok)
 {
     QSqlQuery q;
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND ") + LedgerRules::receiptPosting());
-    q.addBindValue(number);
-    const bool ran = q.exec();
+    const bool ran = Db::select(
+        q, QStringLiteral("SELECT MyNumber FROM Journal WHERE MyNumber=? AND ") + LedgerRules::receiptPosting(), {number});
     if (ok)
         *ok = ran;
     return ran && q.next();
@@ -322,11 +322,36 @@ bool ReceiptStore::isPosted(int number, bool* ok)
 
 int ReceiptStore::clearUnposted()
 {
+    // Read first, outside any transaction: a start finds none nearly always, and then takes no
+    // write lock at all (on a shared SQLite file the delete over every receipt held the other
+    // stations off for seconds at each start). The rows found go in one transaction, the
+    // condition tested again.
+    QSqlQuery unposted;
+    unposted.setForwardOnly(true);
+    if (!Db::select(unposted, QStringLiteral("SELECT MyNumber FROM Receipt WHERE NOT ") + postedCondition(QStringLiteral("Receipt"))))
+        return -1;
+    QVariantList numbers;
+    while (unposted.next())
+        numbers << unposted.value(0);
+    unposted = QSqlQuery();
+    if (numbers.isEmpty())
+        return 0;
     int removed = 0;
     const TxResult tx = Db::transact([&](DbWork& w) {
         removed = 0;
-        return w.exec(QStringLiteral("DELETE FROM Receipt WHERE NOT ") + postedCondition(QStringLiteral("Receipt")), {},
-                      &removed);
+        for (int first = 0; first < numbers.size(); first += 200) {
+            const QVariantList part = numbers.mid(first, 200);
+            QStringList marks;
+            for (int i = 0; i < part.size(); ++i)
+                marks << QStringLiteral("?");
+            int rows = 0;
+            if (!w.exec(QStringLiteral("DELETE FROM Receipt WHERE MyNumber IN (%1) AND NOT ").arg(marks.join(QLatin1Char(',')))
+                            + postedCondition(QStringLiteral("Receipt")),
+                        part, &rows))
+                return false;
+            removed += rows;
+        }
+        return true;
     });
     return tx.committed() ? removed : -1;
 }

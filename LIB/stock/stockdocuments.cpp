@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "clock.h"
+#include "dbreconnect.h"
 #include "dbtransaction.h"
 #include "ledgerrules.h"
 #include "quantitytext.h"
@@ -70,15 +71,11 @@ bool StockDocuments::reported(bool ran, const QSqlQuery& query)
     return !ran && (!m_report || m_report(query));
 }
 
-// Prepares, binds and runs a statement on the documents' connection.
+// Runs a statement on the documents' connection through the layer (a read again after a lost
+// connection).
 bool StockDocuments::run(QSqlQuery& query, const QString& sql, const QVariantList& values)
 {
-    query = QSqlQuery(m_db);
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    return query.exec();
+    return Db::select(query, sql, values, m_db);
 }
 
 // A supplier's row of Supply (Company, PostalAddr, PhysicalAddr, Tel, Fax, Cell, Email); all

@@ -2,15 +2,14 @@
 
 #include <QSqlQuery>
 
+#include "dbreconnect.h"
 #include "storedtext.h"
 
 namespace {
+// A read through the layer (again after a lost connection); a failure recorded in *error.
 bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, StoreError* error)
 {
-    query.prepare(sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    return query.exec() || StoreError::of(query, error);
+    return Db::select(query, sql, values) || StoreError::of(query, error);
 }
 
 bool pairs(QSqlQuery& query, QStringList* descriptions, QStringList* codes)
@@ -76,7 +75,7 @@ bool StockLookup::details(const QString& table, const QString& code, Details* ou
 bool StockLookup::goodsDescriptions(QStringList* descriptions, StoreError* error)
 {
     QSqlQuery query;
-    if (!query.exec(QStringLiteral("SELECT Description FROM Goods ORDER BY Description")))
+    if (!Db::select(query, QStringLiteral("SELECT Description FROM Goods ORDER BY Description")))
         return StoreError::of(query, error);
     while (query.next())
         if (descriptions)
@@ -106,7 +105,7 @@ bool StockLookup::goodsByDescription(const QString& description, QString* code, 
 bool StockLookup::suppliers(QStringList* companies, StoreError* error)
 {
     QSqlQuery query;
-    if (!query.exec(QStringLiteral("SELECT Company FROM Supply")))
+    if (!Db::select(query, QStringLiteral("SELECT Company FROM Supply")))
         return StoreError::of(query, error);
     while (query.next())
         if (companies)

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "database.h"
+#include "dbreconnect.h"
 #include "quantitytext.h"
 #include "stockorder.h"
 #include "stocktables.h"
@@ -112,6 +113,6 @@ void StockReceipt::floorOnOrder(const QStringList& tables, QSqlDatabase db)
         if (!StockTables::isStockTable(table))
             continue;
         QSqlQuery floor(db);
-        floor.exec(QStringLiteral("UPDATE %1 SET OnOrder=0 WHERE OnOrder<0").arg(table));
+        Db::select(floor, QStringLiteral("UPDATE %1 SET OnOrder=0 WHERE OnOrder<0").arg(table), {}, db);
     }
 }

@@ -3,10 +3,12 @@
 // points kept in a decimal-comma locale; the trails' rows, amounts and colours; the purge's
 // refusals and its one transaction.
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "accountmath.h"
 #include "accountsfixture.h"
+#include "dbreconnect.h"
 #include "money.h"
 
 using namespace Accounts;
@@ -227,46 +229,77 @@ private slots:
         QVERIFY(shown().isEmpty());
     }
 
-    // The connection goes away right before one of the report's two reads (the statement then
-    // fails without an error text): a warning, no document; the next report is whole. Never an
-    // age analysis that silently lists nobody.
+    // The connection goes away right before one of the report's two reads: the layer opens it
+    // again and runs the read once more, so the report is whole and nobody is told. When it
+    // cannot be opened again (the server or the file is gone for longer than the reconnect
+    // window; the statement then fails without an error text): a warning, no document, never an
+    // age analysis that silently lists nobody; once the connection is back the report is whole.
     void debtorsConnectionGone_data()
     {
         QTest::addColumn<int>("dialect");
         QTest::addColumn<QString>("read");
+        QTest::addColumn<bool>("back");
         const QPair<const char*, TestDb::Dialect> dialects[] = {
             {"SQLite", TestDb::SQLite}, {"MariaDB", TestDb::MySQL}, {"PostgreSQL", TestDb::PostgreSQL}};
         for (const auto& d : dialects) {
-            QTest::addRow("%s ledger", d.first) << int(d.second) << "FROM Journal";
-            QTest::addRow("%s clients", d.first) << int(d.second) << "FROM Owner";
+            QTest::addRow("%s ledger", d.first) << int(d.second) << "FROM Journal" << true;
+            QTest::addRow("%s clients", d.first) << int(d.second) << "FROM Owner" << true;
+            QTest::addRow("%s ledger, gone", d.first) << int(d.second) << "FROM Journal" << false;
+            QTest::addRow("%s clients, gone", d.first) << int(d.second) << "FROM Owner" << false;
         }
     }
     void debtorsConnectionGone()
     {
         QFETCH(int, dialect);
         QFETCH(QString, read);
+        QFETCH(bool, back);
         TestDb db;
         ACCOUNTS_START(db, TestDb::Dialect(dialect), QDate(2024, 3, 20));
         QVERIFY(debtorLedgers());
         utils->setDetails(15, 0);
+        QSqlDatabase station = QSqlDatabase::database();
+        const QString file = station.databaseName();
+        const QString host = station.hostName();
+        const int port = station.port();
+        QTemporaryDir nowhere;
         int closed = 0;
+        Db::setReconnectWindowMs(back ? 0 : 1000);
         Db::setStatementHook([&](const QString& sql) {
             if (closed == 0 && sql.contains(read)) {
                 ++closed;
-                QSqlDatabase::database().close();
+                QSqlDatabase d = QSqlDatabase::database();
+                d.close();
+                if (back)
+                    return;
+                // A file in a folder that is not there; a port nobody listens on.
+                if (dialect == int(TestDb::SQLite))
+                    d.setDatabaseName(nowhere.filePath(QStringLiteral("gone/clinova.sqlite")));
+                else
+                    d.setPort(1);
             }
         });
         script().answers = {QStringLiteral("Both Current & Handed")};
         utils->debtors();
         Db::setStatementHook(nullptr);
+        Db::setReconnectWindowMs(0);
         QCOMPARE(closed, 1);
-        QVERIFY(script().documents.isEmpty());
-        QCOMPARE(shown().size(), 1);
-        QCOMPARE(shown().first().icon, QMessageBox::Warning);
-        QCOMPARE(shown().first().caption, QStringLiteral("Clinova Reports"));
+        if (back) {
+            QCOMPARE(script().documents.size(), 1);
+            QVERIFY2(shown().isEmpty(), qPrintable(shown().isEmpty() ? QString() : shown().first().text));
+        } else {
+            QVERIFY(script().documents.isEmpty());
+            QCOMPARE(shown().size(), 1);
+            QCOMPARE(shown().first().icon, QMessageBox::Warning);
+            QCOMPARE(shown().first().caption, QStringLiteral("Clinova Reports"));
+        }
         QVERIFY(noWaitCursor());
 
-        // The connection is open again: the report is whole.
+        // The connection is there again: the report is whole.
+        station.setDatabaseName(file);
+        station.setHostName(host);
+        station.setPort(port);
+        if (!station.isOpen())
+            QVERIFY(Db::reopen(station));
         DialogSeam::clearHistory();
         const Doc d = parse(utils->buildDebtors(2));
         QCOMPARE(d.items.size(), 6);

@@ -1,13 +1,20 @@
 // The transaction layer: all or nothing, nesting, the SQLite connection set-up, retry after a
-// real deadlock on MariaDB and two processes writing one SQLite file at once.
+// real deadlock on MariaDB and two processes writing one SQLite file at once; one binder for
+// every helper; the commit tokens and their pruning; a SQLite lock that stays held.
 #include <QProcess>
 #include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
+#include <QElapsedTimer>
+#include <unistd.h>
+
+#include "committoken.h"
 #include "database.h"
+#include "dbreconnect.h"
 #include "dbtransaction.h"
+#include "sqlitebusy.h"
 #include "testsupport.h"
 
 namespace {
@@ -56,6 +63,11 @@ private slots:
     void retryableErrors();
     void deadlockRetried();
     void twoProcessesOneSqliteFile();
+    void oneBinder_data() { addDialectRows(); }
+    void oneBinder();
+    void commitTokens_data() { addDialectRows(); }
+    void commitTokens();
+    void sqliteLockHeld();
 };
 
 void TestTransaction::allOrNothing()
@@ -202,8 +214,11 @@ void TestTransaction::sqliteSetUp()
     QCOMPARE(q.value(0).toString().toLower(), QStringLiteral("wal"));
     QVERIFY(q.exec(QStringLiteral("PRAGMA synchronous")) && q.next());
     QCOMPARE(q.value(0).toInt(), 2); // FULL
+    // The suite's busy handler (sqlitebusy.h) stands in for SQLite's busy timeout, whose pragma
+    // then reads 0: a write waits for another station's lock Db::sqliteBusyTimeoutMs() in all.
     QVERIFY(q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next());
-    QCOMPARE(q.value(0).toInt(), Db::sqliteBusyTimeoutMs());
+    QCOMPARE(q.value(0).toInt(), 0);
+    QCOMPARE(Db::sqliteBusyTimeoutMs(), 10000);
 
     // A write transaction holds the write lock from its start: a second connection cannot
     // begin one until the first is done.
@@ -339,3 +354,153 @@ void TestTransaction::twoProcessesOneSqliteFile()
 
 CLINOVA_TEST_MAIN(TestTransaction)
 #include "tst_transaction.moc"
+
+// Db::select, Db::exec and DbWork bind alike: a null QString is an empty text (a table holding one
+// row with an empty Tag counts it through each), SQL NULL is an invalid QVariant (counted by
+// none).
+void TestTransaction::oneBinder()
+{
+    QFETCH(int, dialect);
+    TestDb tdb;
+    TESTDB_OPEN(tdb, TestDb::Dialect(dialect));
+    QSqlDatabase db = tdb.database();
+    QVERIFY(makeTables(db, tdb.driver()));
+    QVERIFY(run(db, QStringLiteral("INSERT INTO TxRows (Tag, N) VALUES ('', 1)")));
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM TxRows WHERE Tag=?");
+    for (const QVariant& value : {QVariant(QString()), QVariant()}) {
+        const int expected = value.isValid() ? 1 : 0;
+        QSqlQuery viaSelect(db);
+        QVERIFY(Db::select(viaSelect, sql, {value}, db) && viaSelect.next());
+        QSqlQuery viaExec(db);
+        QVERIFY(viaExec.prepare(sql));
+        viaExec.addBindValue(value);
+        QVERIFY(Db::exec(viaExec, db) && viaExec.next());
+        DbWork work(db);
+        bool ok = false;
+        const int viaWork = work.value(sql, {value}, &ok).toInt();
+        QVERIFY(ok);
+        int inTransaction = -1;
+        QVERIFY(Db::transact(
+                    [&](DbWork& w) {
+                        bool read = false;
+                        inTransaction = w.value(sql, {value}, &read).toInt();
+                        return read;
+                    },
+                    db)
+                    .committed());
+        QCOMPARE(viaSelect.value(0).toInt(), expected);
+        QCOMPARE(viaExec.value(0).toInt(), expected);
+        QCOMPARE(viaWork, expected);
+        QCOMPARE(inTransaction, expected);
+    }
+}
+
+// Every write transaction writes its own token first, in the same transaction: Db::transact, a
+// DbTransaction scope, a write of DbWork on its own. A connection's first write prunes the tokens
+// older than a day (by the database's clock); nothing else is kept but the day's.
+void TestTransaction::commitTokens()
+{
+    QFETCH(int, dialect);
+    TestDb tdb;
+    TESTDB_OPEN(tdb, TestDb::Dialect(dialect));
+    QString why;
+    QVERIFY2(tdb.applySchema(&why), qPrintable(why));
+    QSqlDatabase db = tdb.database();
+    QVERIFY(CommitToken::available(db));
+    QVERIFY(run(db,
+                QStringLiteral("INSERT INTO CommitToken (Token, Made) VALUES ('%1', 1000)")
+                    .arg(QString(32, QLatin1Char('0')))));
+    QVERIFY(run(db, QStringLiteral("INSERT INTO Labels (InvoiceNumber, Description) VALUES (1, 'before')")));
+    const QString tokens = QStringLiteral("SELECT COUNT(*) FROM CommitToken");
+
+    int runs = 0;
+    const TxResult r = Db::transact(
+        [&](DbWork& w) {
+            ++runs;
+            return w.exec(QStringLiteral("UPDATE Labels SET Description=? WHERE InvoiceNumber=1"),
+                          {QStringLiteral("after")});
+        },
+        db);
+    QVERIFY2(r.committed(), qPrintable(r.error.text()));
+    QCOMPARE(runs, 1);
+    // The old token went before the first write; the new one stayed with the work.
+    QCOMPARE(count(db, tokens), 1);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM CommitToken WHERE Made > 1000")), 1);
+
+    // A rolled-back transaction leaves no token.
+    QCOMPARE(
+        Db::transact([](DbWork& w) { return w.fail(QStringLiteral("Clinova"), QStringLiteral("No")); }, db).outcome,
+        TxResult::Failed);
+    QCOMPARE(count(db, tokens), 1);
+    {
+        DbTransaction t(db);
+        QVERIFY(t.isActive());
+        QVERIFY(run(db, QStringLiteral("INSERT INTO Labels (InvoiceNumber, Description) VALUES (2, 'scope')")));
+        QVERIFY(t.commit());
+    }
+    QCOMPARE(count(db, tokens), 2);
+    DbWork alone(db);
+    QVERIFY(alone.exec(QStringLiteral("DELETE FROM Labels WHERE InvoiceNumber=?"), {2}));
+    QCOMPARE(count(db, tokens), 3);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Labels")), 1);
+    // A read on its own writes none.
+    QSqlQuery read(db);
+    QVERIFY(Db::select(read, QStringLiteral("SELECT Description FROM Labels"), {}, db));
+    QCOMPARE(count(db, tokens), 3);
+    // Pruning keeps what is younger than the limit.
+    QCOMPARE(CommitToken::prune(db), 0);
+    QCOMPARE(count(db, tokens), 3);
+}
+
+// Another station holds the SQLite file's write lock and does not let go: the write waits its
+// limit once, over all its tries, and ends in one message that names that station (its program,
+// operator and process) instead of the driver's "database is locked". Once the lock is free the
+// next write goes through.
+void TestTransaction::sqliteLockHeld()
+{
+    TestDb tdb;
+    TESTDB_OPEN(tdb, TestDb::SQLite);
+    QSqlDatabase db = tdb.database();
+    QVERIFY(makeTables(db, tdb.driver()));
+    QString err;
+    QVERIFY2(Db::open(tdb.connectionSettings(), &err, QStringLiteral("holder")), qPrintable(err));
+    SqliteBusy::setLimitMs(1500);
+    SqliteBusy::setOperator(QStringLiteral("frontdesk"));
+    {
+        QSqlDatabase holder = QSqlDatabase::database(QStringLiteral("holder"));
+        QSqlError error;
+        QVERIFY(Db::beginWrite(holder, &error));
+        int runs = 0;
+        QElapsedTimer waited;
+        waited.start();
+        const TxResult r = Db::transact(
+            [&](DbWork& w) {
+                ++runs;
+                return w.exec(QStringLiteral("INSERT INTO TxRows (Tag, N) VALUES ('late', 1)"));
+            },
+            db);
+        const qint64 ms = waited.elapsed();
+        QCOMPARE(r.outcome, TxResult::Failed);
+        QCOMPARE(runs, 0);
+        QCOMPARE(r.caption, QStringLiteral("Clinova"));
+        QVERIFY2(r.message.contains(QStringLiteral("operator frontdesk"))
+                     && r.message.contains(QStringLiteral("process %1").arg(::getpid()))
+                     && r.message.contains(QCoreApplication::applicationName()),
+                 qPrintable(r.message));
+        QVERIFY2(!r.message.contains(QLatin1String("locked")) || r.message.contains(QLatin1String("kept it locked")),
+                 qPrintable(r.message));
+        // The limit once, not once per try (the driver's five seconds six times over).
+        QVERIFY2(ms >= 1400 && ms < 15000, qPrintable(QString::number(ms)));
+        qInfo("the write waited %lld ms: %s", ms, qPrintable(r.message.simplified()));
+        QVERIFY(holder.rollback());
+        SqliteBusy::released(holder);
+        QVERIFY(
+            Db::transact(
+                [](DbWork& w) { return w.exec(QStringLiteral("INSERT INTO TxRows (Tag, N) VALUES ('now', 2)")); }, db)
+                .committed());
+    }
+    SqliteBusy::setLimitMs(0);
+    SqliteBusy::setOperator(QString());
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM TxRows")), 1);
+}

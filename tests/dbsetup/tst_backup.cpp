@@ -96,6 +96,8 @@ QMap<QString, QStringList> snapshot(QSqlDatabase db)
     for (const QString& table : db.tables(QSql::Tables)) {
         if (table.startsWith(QLatin1String("sqlite_")))
             continue; // SQLite's own bookkeeping
+        if (table.compare(QLatin1String("CommitToken"), Qt::CaseInsensitive) == 0)
+            continue; // the stations' commit tokens: no part of the books, nor of a backup
         const QSqlRecord rec = db.record(table);
         if (rec.isEmpty())
             qFatal("no columns for %s", qPrintable(table));
@@ -379,6 +381,7 @@ void TestBackup::roundTrip()
     QVERIFY(bytes.endsWith('\n'));
     QVERIFY(!bytes.contains('\r'));
     QVERIFY(bytes.contains("NULL"));
+    QVERIFY(!bytes.contains("CommitToken")); // the stations' commit tokens stay out of backups
     // One line per row, an empty line after each table but ImageBlobs, five lines per image row,
     // and the closing line with the count of rows. The ledger's summary is derived: not in the
     // backup (the restore rebuilds it, and the snapshots compare it).

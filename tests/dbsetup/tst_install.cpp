@@ -21,8 +21,10 @@
 #include "backupformat.h"
 #include "backupwriter.h"
 #include "codehash.h"
+#include "committoken.h"
 #include "dbinstaller.h"
 #include "dbschema.h"
+#include "dbtransaction.h"
 #include "dialogseam.h"
 #include "guiinstall.h"
 #include "installeddb.h"
@@ -323,6 +325,8 @@ private slots:
     void upgradeRefusesWhatIsNoDatabase();
     void upgradeAddsTheOperatorTags_data();
     void upgradeAddsTheOperatorTags();
+    void upgradeAddsTheCommitTokens_data() { addDialectRows(); }
+    void upgradeAddsTheCommitTokens();
     void restoreSumsTheLedgerOnce_data() { addDialectRows(); }
     void restoreSumsTheLedgerOnce();
     void upgradeWithoutTheTriggerRight();
@@ -845,7 +849,7 @@ void TestInstall::wizardMariaDb()
     QSqlDatabase db = QSqlDatabase::database();
     QCOMPARE(db.userName(), user);
     checkInitialRows(db, QStringLiteral("1357"));
-    QCOMPARE(db.tables().size(), 39); // the suite's 38 tables and the ledger's summary
+    QCOMPARE(db.tables().size(), 40); // the suite's 38 tables, the ledger's summary and the commit tokens
     db.close();
     QSqlQuery q(scratch.database());
     QVERIFY(q.exec(QStringLiteral("SHOW GRANTS FOR '%1'@'%'").arg(quotedUser)));
@@ -946,19 +950,20 @@ void TestInstall::failuresCounted()
     o.operatorCode = QStringLiteral("2468");
     DbInstaller installer(nullptr);
     QCOMPARE(int(installer.install(o)), int(DbInstaller::Installed));
-    // The 38 tables, the ledger's summary and its four triggers and the indexes exist already,
+    // The 38 tables, the ledger's summary and its four triggers, the commit tokens and the indexes exist already,
     // and so do account 1 and pet 1 (the initial rows carry their numbers); the administrator,
     // whose id is new, and the practice details land. Each failure is reported and counted.
     const int indexes = int(DbSchema::indexes(DbSchema::Sqlite).size());
     QCOMPARE(indexes, 34);
-    QCOMPARE(installer.failures(), 38 + 5 + indexes + 2);
-    QCOMPARE(DialogSeam::history().size(), 38 + 5 + indexes + 2);
+    QCOMPARE(installer.failures(), 38 + 5 + 1 + indexes + 2);
+    QCOMPARE(DialogSeam::history().size(), 38 + 5 + 1 + indexes + 2);
     QVERIFY(DialogSeam::history().first().text.contains(QStringLiteral("CREATE TABLE Attachments")));
     QVERIFY(DialogSeam::history().at(38).text.contains(QStringLiteral("CREATE TABLE AccountSummary")));
     QVERIFY(DialogSeam::history().at(39).text.contains(QStringLiteral("CREATE TRIGGER Journal_summary_insert")));
-    QVERIFY(DialogSeam::history().at(38 + 5).text.contains(QStringLiteral("CREATE INDEX ix_journal_account")));
-    QVERIFY(DialogSeam::history().at(38 + 5 + indexes).text.contains(QStringLiteral("INSERT INTO Owner")));
-    QVERIFY(DialogSeam::history().at(38 + 5 + indexes + 1).text.contains(QStringLiteral("INSERT INTO Patient")));
+    QVERIFY(DialogSeam::history().at(38 + 5).text.contains(QStringLiteral("CREATE TABLE CommitToken")));
+    QVERIFY(DialogSeam::history().at(38 + 5 + 1).text.contains(QStringLiteral("CREATE INDEX ix_journal_account")));
+    QVERIFY(DialogSeam::history().at(38 + 5 + 1 + indexes).text.contains(QStringLiteral("INSERT INTO Owner")));
+    QVERIFY(DialogSeam::history().at(38 + 5 + 1 + indexes + 1).text.contains(QStringLiteral("INSERT INTO Patient")));
     QSqlQuery q(edb);
     QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Owner")));
     QVERIFY(q.next());
@@ -1005,7 +1010,7 @@ void TestInstall::sqliteProposal()
     QCOMPARE(QSqlDatabase::database().databaseName(), proposed);
     QStringList tables = QSqlDatabase::database().tables();
     tables.removeIf([](const QString& t) { return t.startsWith(QLatin1String("sqlite_")); });
-    QCOMPARE(tables.size(), 39); // the suite's 38 tables and the ledger's summary
+    QCOMPARE(tables.size(), 40); // the suite's 38 tables, the ledger's summary and the commit tokens
     QSqlDatabase::database().close();
 }
 
@@ -1614,6 +1619,53 @@ void TestInstall::upgradeAddsTheOperatorTags()
     }
     QVERIFY(operators > 0);
     QCOMPARE(int(before.value(QStringLiteral("Operators")).size()), operators);
+    r = DbSchema::upgrade(db, tdb.driver());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.done, QStringList());
+}
+
+// A database made before the commit tokens: its stations write none (a COMMIT whose answer was
+// lost could not be looked up); the upgrade step "commit tokens" adds the table, empty, every row
+// kept, and the next write transaction carries its token. A second upgrade adds nothing.
+void TestInstall::upgradeAddsTheCommitTokens()
+{
+    QFETCH(int, dialect);
+    TestDb tdb;
+    TESTDB_OPEN(tdb, TestDb::Dialect(dialect));
+    QSqlDatabase db = tdb.database();
+    QString err;
+    QVERIFY2(DbSchema::create(db, tdb.driver(), &err), qPrintable(err));
+    QVERIFY(run(db, QStringLiteral("DROP TABLE CommitToken")));
+    CommitToken::forgetAll();
+    QVERIFY(!CommitToken::available(db));
+    QVERIFY(
+        Db::transact(
+            [](DbWork& w) { return w.exec(QStringLiteral("UPDATE SysInfo SET ALINE2=?"), {QStringLiteral("before")}); },
+            db)
+            .committed());
+    // The suite's own tables, row by row (the summary and the tokens have no schema name).
+    auto tables = [&db] {
+        QMap<QString, QStringList> all = snapshot(db);
+        all.remove(QString());
+        return all;
+    };
+    const QMap<QString, QStringList> before = tables();
+
+    DbSchema::UpgradeResult r = DbSchema::upgrade(db, tdb.driver());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.done,
+             QStringList{
+                 QStringLiteral("Added the table CommitToken (the outcome of a commit whose answer was lost)")});
+    QCOMPARE(tables(), before);
+    QVERIFY(CommitToken::available(db));
+    QVERIFY(
+        Db::transact(
+            [](DbWork& w) { return w.exec(QStringLiteral("UPDATE SysInfo SET ALINE2=?"), {QStringLiteral("after")}); },
+            db)
+            .committed());
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM CommitToken")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
     r = DbSchema::upgrade(db, tdb.driver());
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.done, QStringList());

@@ -226,11 +226,14 @@ QString mysqlCanonicalType(const QString& columnType)
     QString t = columnType.toUpper();
     static const QRegularExpression intRe(QStringLiteral("^INT(\\(\\d+\\))?( UNSIGNED)?$"));
     static const QRegularExpression smallRe(QStringLiteral("^SMALLINT(\\(\\d+\\))?$"));
+    static const QRegularExpression bigRe(QStringLiteral("^BIGINT(\\(\\d+\\))?$"));
     const auto m = intRe.match(t);
     if (m.hasMatch())
         return m.captured(2).isEmpty() ? QStringLiteral("INT4") : QStringLiteral("INT4 UNSIGNED");
     if (smallRe.match(t).hasMatch())
         return QStringLiteral("INT2");
+    if (bigRe.match(t).hasMatch())
+        return QStringLiteral("BIGINT");
     return t;
 }
 
@@ -390,7 +393,7 @@ void TestSchema::columns()
     const int d = toD(dialect);
 
     const QList<ExpTable> expected = loadTables();
-    QCOMPARE(expected.size(), 39); // the suite's 38 tables and the ledger's summary AccountSummary
+    QCOMPARE(expected.size(), 40); // the suite's 38 tables, the ledger's summary AccountSummary, CommitToken
     QStringList expectedNames;
     for (const ExpTable& t : expected)
         expectedNames << t.name;

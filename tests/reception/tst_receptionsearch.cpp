@@ -4,11 +4,18 @@
 // greeting, and the reloads that search the account field directly.
 #include "testsupport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCheckBox>
+#include <QSqlQuery>
 #include <QTreeWidget>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "dbreconnect.h"
 
 #include "beeper.h"
 #include "ovedit.h"
@@ -67,6 +74,8 @@ private slots:
     void reloadsSearchTheAccountDirectly();
     void statementThatCannotBePrepared_data() { addDialectRows(); }
     void statementThatCannotBePrepared();
+    void searchDuringAnOutage_data();
+    void searchDuringAnOutage();
 };
 
 void TestReceptionSearch::phoneWithBlanks()
@@ -374,6 +383,90 @@ void TestReceptionSearch::statementThatCannotBePrepared()
     for (const DialogSeam::Record& r : DialogSeam::history())
         QVERIFY2(!r.text.contains(QLatin1String("Parameter count mismatch")), qPrintable(r.text));
     QVERIFY(DialogSeam::history().size() <= 1);
+}
+
+void TestReceptionSearch::searchDuringAnOutage_data()
+{
+    QTest::addColumn<int>("dialect");
+    QTest::newRow("MariaDB") << int(TestDb::MySQL);
+    QTest::newRow("PostgreSQL") << int(TestDb::PostgreSQL);
+}
+
+// The station's connection was dropped by the server: the next search opens it again and finds
+// the client without a word. The server then stays unreachable: the search tells the user so,
+// and the client on screen, its patients and the typed text stay as they were (the payment page
+// goes on with the client it shows).
+void TestReceptionSearch::searchDuringAnOutage()
+{
+    QFETCH(int, dialect);
+    const TestDb::Dialect d = TestDb::Dialect(dialect);
+    TestDb db;
+    RECEPTION_START(db, d);
+    QVERIFY(client(20, QStringLiteral("Smith")) && patient(201, 20, QStringLiteral("Rex")));
+    QVERIFY(client(21, QStringLiteral("Jones")) && patient(211, 21, QStringLiteral("Bella")));
+    Reception window;
+    window.accNo_tf->setText(QStringLiteral("20"));
+    window.searchField(ClientSearch::Account);
+    QVERIFY(window.clientLoaded);
+    QCOMPARE(window.patient_list->topLevelItemCount(), 1);
+
+    // Dropped by the server: found again without a box.
+    QSqlDatabase station = QSqlDatabase::database();
+    QSqlQuery id(station);
+    QVERIFY(id.exec(d == TestDb::MySQL ? QStringLiteral("SELECT CONNECTION_ID()")
+                                       : QStringLiteral("SELECT pg_backend_pid()"))
+            && id.next());
+    const qint64 own = id.value(0).toLongLong();
+    id = QSqlQuery();
+    QString why;
+    QVERIFY2(TestSupport::serverExec(d,
+                                     (d == TestDb::MySQL ? QStringLiteral("KILL CONNECTION %1")
+                                                         : QStringLiteral("SELECT pg_terminate_backend(%1)"))
+                                         .arg(own),
+                                     &why),
+             qPrintable(why));
+    DialogSeam::clearHistory();
+    window.accNo_tf->setText(QStringLiteral("21"));
+    window.searchField(ClientSearch::Account);
+    QVERIFY(DialogSeam::history().isEmpty());
+    QVERIFY(window.clientLoaded);
+    QCOMPARE(utils->getAccountNumber(), 21);
+    QCOMPARE(window.patient_list->topLevelItem(0)->text(1), QStringLiteral("Bella"));
+
+    // Unreachable: its port now answers nothing (the connection closed, a port nobody listens
+    // on), for longer than the reconnect window.
+    Db::setReconnectWindowMs(1000);
+    int dead = 0;
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        QVERIFY(::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0);
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &length);
+        dead = ntohs(a.sin_port);
+        ::close(probe); // nobody listens there now
+    }
+    const int port = station.port();
+    station.close();
+    station.setHostName(QStringLiteral("127.0.0.1"));
+    station.setPort(dead);
+    DialogSeam::clearHistory();
+    window.accNo_tf->setText(QStringLiteral("20"));
+    window.searchField(ClientSearch::Account);
+    const QList<DialogSeam::Record> shown = DialogSeam::history();
+    QCOMPARE(shown.size(), 1);
+    qInfo().noquote() << "shown:" << shown.first().caption << "|" << shown.first().text.simplified();
+    QVERIFY(window.clientLoaded);
+    QCOMPARE(utils->getAccountNumber(), 21);
+    QCOMPARE(window.patient_list->topLevelItemCount(), 1);
+    QCOMPARE(window.patient_list->topLevelItem(0)->text(1), QStringLiteral("Bella"));
+    QCOMPARE(window.accNo_tf->text(), QStringLiteral("20")); // the typed text stays for another try
+
+    Db::setReconnectWindowMs(0);
+    station.setPort(port);
+    QVERIFY(Db::reopen(station));
 }
 
 CLINOVA_TEST_MAIN(TestReceptionSearch)

@@ -8,9 +8,12 @@
 // which writes "<n> <B|C|S> <0|1>" to standard output before the statement runs (the count, a
 // begin, a commit or another statement, and whether a transaction is open); at statement
 // number killAt (> 0) the station kills itself with SIGKILL before the statement runs.
+// Its clock stands at 10:00 on 2026-12-01, or on the day CLINOVA_STATION_DAY names.
 // With CLINOVA_STATION_WAIT=1 it prints "ready" once set up and starts when it reads a line, so
 // that several stations start at one moment. At the end it prints "done <result>" and every
-// message box it was shown as "box <caption>|<text>" (exit 0; 1 when the store failed).
+// message box it was shown as "box <caption>|<text>" (exit 0; 1 when the store failed), and before
+// "done" on SQLite the longest hold of the file's write lock and the longest checkpoint
+// ("sqlite held=<ms> checkpoint=<ms>").
 //
 // Operations:
 //   invoice <account> <pet>        the dispense page's store of three lines (two goods, one
@@ -39,13 +42,20 @@
 //                                  "added <line>"
 //   loop <account> <pet> <seconds> a busy station for that long: stores an invoice of the
 //                                  three lines, completes it, pays every third with a receipt
-//                                  and voids every fifth other one; prints "tally ..." (what
-//                                  succeeded, what failed, the transactions begun and
-//                                  committed, the reconnections and cluster conflicts)
+//                                  and voids every fifth other one; prints "progress ..." after
+//                                  each round and "tally ..." at the end (what succeeded, what
+//                                  failed, the transactions begun and committed, the
+//                                  reconnections and cluster conflicts, the longest single
+//                                  step in ms), and each message box as it is shown
+//   cashup                         the daily cash-up's processing run (documents not shown)
+//   monthend                       the month end of the current month (documents not shown)
+//
+// A read the station needs and cannot make is printed as "fault <text>" (the test fails on it).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTreeWidget>
 #include <csignal>
@@ -55,7 +65,9 @@
 #include <unistd.h>
 
 #include "backuprestore.h"
+#include "clientstore.h"
 #include "clock.h"
+#include "datedialog.h"
 #include "dbreconnect.h"
 #include "dbschema.h"
 #include "dialogseam.h"
@@ -65,6 +77,8 @@
 #include "money.h"
 #include "receiptstore.h"
 #include "recordmerge.h"
+#include "reportrun.h"
+#include "sqlitebusy.h"
 #include "stationlines.h"
 #include "stockreceipt.h"
 #include "testsupport.h"
@@ -106,38 +120,71 @@ QString env(const char* name)
     return QString::fromLocal8Bit(qgetenv(name));
 }
 
-// The sum the ledger holds open on invoice rows (Amount less Rounding).
-double openAmount(const QList<int>& invoices)
+// A read the station needs and could not make: said on standard output ("fault <text>"), so
+// that the test fails on it instead of going on with a made-up value.
+void fault(const QString& text)
 {
-    double total = 0;
-    for (int n : invoices) {
-        QSqlQuery q;
-        q.prepare(QStringLiteral("SELECT Amount-Rounding FROM Journal WHERE Description='I' AND MyNumber=?"));
-        q.addBindValue(n);
-        if (q.exec() && q.next())
-            total += q.value(0).toDouble();
-    }
-    return Money::nearestCents(total);
+    std::printf("fault %s\n", qPrintable(text.simplified()));
+    std::fflush(stdout);
 }
 
-// The payment page's store: the Receipt row, its posting and the links of both rows, in one
-// transaction (ReceiptStore), then the document (Utility::processReceipt, preview processed, or
-// the station killed during the preview with CLINOVA_STATION_KILL_IN_PREVIEW=1).
+// The payment page's store: the account's open rows as the page lists them, those of the
+// invoices paid selected, their sum tendered in cash and the links by the page's own rule
+// (ReceiptStore::covered); then the Receipt row, its posting and the links in one transaction
+// (ReceiptStore), then the document (Utility::processReceipt, preview processed, or the station
+// killed during the preview with CLINOVA_STATION_KILL_IN_PREVIEW=1). An invoice that is not open
+// or a failed read is a fault, never a receipt of 0.00.
 bool receipt(int account, const QList<int>& invoices)
 {
-    const double amount = openAmount(invoices);
+    QList<ReceiptStore::OpenRow> open;
+    StoreError error;
+    if (!ReceiptStore::openRows(account, &open, &error)) {
+        fault(QStringLiteral("the open rows of account %1 could not be read: %2 | %3")
+                  .arg(account)
+                  .arg(error.error.text(), error.statement));
+        return false;
+    }
+    qint64 cents = 0;
+    QList<int> found;
+    for (ReceiptStore::OpenRow& row : open) {
+        row.selected = row.code == QLatin1String("I") && invoices.contains(row.number);
+        if (row.selected) {
+            cents += Money::cents(row.amount);
+            found << row.number;
+        }
+    }
+    for (int n : invoices) {
+        if (found.contains(n))
+            continue;
+        // Not open under the account: merged away meanwhile (the page still shows the client;
+        // the store refuses it), or else a fault.
+        ClientStore::Record client;
+        bool exists = true;
+        if (!ClientStore::read(account, &client, &exists, &error)) {
+            fault(QStringLiteral("the client %1 could not be read: %2 | %3")
+                      .arg(account)
+                      .arg(error.error.text(), error.statement));
+            return false;
+        }
+        if (exists) {
+            fault(QStringLiteral("invoice %1 of account %2 is not open").arg(n).arg(account));
+            return false;
+        }
+    }
+    const double amount = cents / 100.0;
     ReceiptStore::Request request;
     request.account = account;
     request.today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
     request.cash = amount;
     request.tendered = amount;
     request.cashier = utils->login;
-    for (int n : invoices) {
-        ReceiptStore::OpenRow row;
-        row.code = QStringLiteral("I");
-        row.number = n;
-        row.amount = amount / invoices.size();
-        request.links << row;
+    request.links = ReceiptStore::covered(open, amount);
+    if (request.links.size() != found.size()) {
+        fault(QStringLiteral("a payment of %1 covers %2 of %3 invoices")
+                  .arg(amount, 0, 'f', 2)
+                  .arg(request.links.size())
+                  .arg(found.size()));
+        return false;
     }
     const ReceiptStore::Result stored = ReceiptStore::store(request);
     if (!stored.committed()) {
@@ -145,6 +192,25 @@ bool receipt(int account, const QList<int>& invoices)
         return false;
     }
     return utils->processReceipt(stored.number, true, amount, 0) == 1;
+}
+
+// The message boxes shown since the last call, as "box <caption>|<text>" lines.
+void printBoxes()
+{
+    static int printed = 0;
+    const QList<DialogSeam::Record> history = DialogSeam::history();
+    for (int i = printed; i < history.size(); ++i) {
+        const DialogSeam::Record& r = history.at(i);
+        if (r.kind != QLatin1String("message"))
+            continue;
+        if (r.text.startsWith(QLatin1String("Confirm"))
+            || r.text.contains(QLatin1String("Are you sure you wish to edit"))
+            || r.text == QLatin1String("Please select the mode for cash up"))
+            continue;
+        std::printf("box %s|%s\n", qPrintable(r.caption), qPrintable(DialogSeam::plainText(r.text).simplified()));
+    }
+    printed = int(history.size());
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -184,7 +250,9 @@ int main(int argc, char** argv)
         return 4;
     utils->setLocale(QStringLiteral("C"));
     utils->login = QStringLiteral("admin");
-    Clock::set(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
+    // The station's day: 2026-12-01, or the one CLINOVA_STATION_DAY names ("yyyy-MM-dd").
+    const QDate day = QDate::fromString(env("CLINOVA_STATION_DAY"), QStringLiteral("yyyy-MM-dd"));
+    Clock::set(QDateTime(day.isValid() ? day : QDate(2026, 12, 1), QTime(10, 0)));
     const bool killInPreview = qgetenv("CLINOVA_STATION_KILL_IN_PREVIEW") == "1";
     DialogSeam::setResponder([killInPreview](DialogSeam::Record& r) -> QVariant {
         if (qobject_cast<DocPrint*>(r.object)) {
@@ -192,6 +260,8 @@ int main(int argc, char** argv)
                 ::kill(::getpid(), SIGKILL);
             return 1; // the preview: processed
         }
+        if (qobject_cast<DateDialog*>(r.object))
+            return 1; // the month end's month: the one it offers (today's)
         if (r.kind == QLatin1String("getText"))
             return QStringLiteral("Stored twice by mistake");
         if (r.kind == QLatin1String("save"))
@@ -280,65 +350,114 @@ int main(int argc, char** argv)
         // Its own operator's scratch table, as at a real station (named by the log-in key).
         utils->loginKey = QStringLiteral("station%1").arg(pet);
         int stores = 0, completions = 0, receipts = 0, voids = 0, failed = 0, begins = 0, commits = 0;
+        qint64 longest = 0; // the longest single step (a store, a completion, a receipt or a void), in ms
         Db::setStatementHook([&](const QString& statement) {
             if (statement == QLatin1String("BEGIN"))
                 ++begins;
             else if (statement == QLatin1String("COMMIT"))
                 ++commits;
         });
+        QElapsedTimer step;
+        auto timed = [&]() { longest = qMax(longest, step.elapsed()); };
+        // After every round of the loop: what the station did so far, so that a station killed
+        // in the middle of its run has told what it stored before.
+        auto progress = [&]() {
+            printBoxes();
+            const Db::RetryCounts retries = Db::retryCounts();
+            const SqliteBusy::Stats sqlite = SqliteBusy::stats();
+            std::printf(
+                "progress stores=%d completions=%d receipts=%d voids=%d failed=%d begins=%d commits=%d reconnects=%d "
+                "conflicts=%d longest=%lld held=%lld checkpoint=%lld\n",
+                stores, completions, receipts, voids, failed, begins, commits, retries.reconnects,
+                retries.clusterConflicts, longest, sqlite.longestHoldMs, sqlite.longestCheckpointMs);
+            std::fflush(stdout);
+        };
         QElapsedTimer clock;
         clock.start();
         for (int n = 0; clock.elapsed() < number(2) * 1000LL; ++n) {
+            step.start();
             const DispenseStore::Result stored = DispenseStore::store(StationLines::request(account, pet), StationLines::lines());
+            timed();
             if (!stored.committed()) {
                 utils->showTxError(stored.tx);
                 ++failed;
+                progress();
                 continue;
             }
             ++stores;
+            step.start();
             utils->setDetails(account, pet);
-            if (utils->processInvoice(stored.number, false) != 1) {
+            const bool completed = utils->processInvoice(stored.number, false) == 1;
+            timed();
+            if (!completed) {
                 ++failed;
+                progress();
                 continue;
             }
             ++completions;
             if (n % 3 == 0) {
-                if (receipt(account, {stored.number}))
+                step.start();
+                const bool paid = receipt(account, {stored.number});
+                timed();
+                if (paid)
                     ++receipts;
                 else
                     ++failed;
             } else if (n % 5 == 1) {
+                step.start();
                 utils->voidRight();
                 utils->voidInvoice(stored.number);
+                timed();
                 QSqlQuery q;
-                q.prepare(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=? AND Description='VI'"));
-                q.addBindValue(stored.number);
-                if (q.exec() && q.next() && q.value(0).toInt() == 1)
-                    ++voids;
-                else
+                if (!Db::select(q, QStringLiteral("SELECT COUNT(*) FROM Journal WHERE MyNumber=? AND Description='VI'"),
+                                {stored.number})
+                    || !q.next()) {
+                    fault(QStringLiteral("the void of invoice %1 could not be read: %2")
+                              .arg(stored.number)
+                              .arg(q.lastError().text()));
                     ++failed;
+                } else if (q.value(0).toInt() == 1) {
+                    ++voids;
+                } else {
+                    ++failed;
+                }
             }
+            progress();
         }
+        progress();
         const Db::RetryCounts retries = Db::retryCounts();
+        const SqliteBusy::Stats sqlite = SqliteBusy::stats();
         std::printf("tally stores=%d completions=%d receipts=%d voids=%d failed=%d begins=%d commits=%d reconnects=%d "
-                    "conflicts=%d\n",
-                    stores, completions, receipts, voids, failed, begins, commits, retries.reconnects, retries.clusterConflicts);
+                    "conflicts=%d longest=%lld held=%lld checkpoint=%lld\n",
+                    stores, completions, receipts, voids, failed, begins, commits, retries.reconnects,
+                    retries.clusterConflicts, longest, sqlite.longestHoldMs, sqlite.longestCheckpointMs);
         result = QString::number(stores);
+    } else if (operation == QLatin1String("cashup")) {
+        // The daily cash-up's processing run: its documents read and handed over (not shown), the
+        // day's rows marked, the queues cleaned.
+        DialogSeam::queue(0);
+        ReportRun::setDocumentHook([](const QString&) { return true; });
+        utils->cashUp(false);
+        result = QStringLiteral("cashed up");
+    } else if (operation == QLatin1String("monthend")) {
+        // The month end of the current month: every document read and handed over (not shown).
+        ReportRun::setDocumentHook([](const QString&) { return true; });
+        utils->monthEnd(false);
+        result = QStringLiteral("month end");
     } else {
         return 2;
     }
     Db::setStatementHook(nullptr);
+    const SqliteBusy::Stats sqlite = SqliteBusy::stats();
+    std::printf("sqlite held=%lld checkpoint=%lld\n", sqlite.longestHoldMs, sqlite.longestCheckpointMs);
     std::printf("done %s\n", qPrintable(result));
     bool shown = false;
-    for (const DialogSeam::Record& r : DialogSeam::history()) {
-        if (r.kind != QLatin1String("message"))
-            continue;
-        if (r.text.startsWith(QLatin1String("Confirm")) || r.text.contains(QLatin1String("Are you sure you wish to edit")))
-            continue;
-        std::printf("box %s|%s\n", qPrintable(r.caption), qPrintable(DialogSeam::plainText(r.text).simplified()));
-        shown = true;
-    }
-    std::fflush(stdout);
+    for (const DialogSeam::Record& r : DialogSeam::history())
+        if (r.kind == QLatin1String("message") && !r.text.startsWith(QLatin1String("Confirm"))
+            && !r.text.contains(QLatin1String("Are you sure you wish to edit"))
+            && r.text != QLatin1String("Please select the mode for cash up"))
+            shown = true;
+    printBoxes();
     return result == QLatin1String("failed") || (shown && operation != QLatin1String("complete") && operation != QLatin1String("edit"))
         ? 1
         : 0;

@@ -19,6 +19,7 @@ struct Outcome {
     QStringList boxes;     // "caption|text" of the message boxes shown
     QStringList added;     // what an upgrade added, a line each
     QByteArray errors;
+    QByteArray output; // all it wrote on standard output
 };
 
 inline QProcessEnvironment environment(const TestDb& db)
@@ -52,7 +53,8 @@ inline Outcome read(QProcess& p)
     o.killed = p.exitStatus() == QProcess::CrashExit;
     o.exitCode = p.exitCode();
     o.errors = p.readAllStandardError();
-    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    o.output = p.readAllStandardOutput();
+    const QList<QByteArray> lines = o.output.split('\n');
     for (const QByteArray& raw : lines) {
         const QString line = QString::fromUtf8(raw);
         if (line.startsWith(QLatin1String("done "))) {

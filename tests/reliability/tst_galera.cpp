@@ -7,8 +7,9 @@
 //   - spread over the three nodes through the proxy;
 //   - spread again, the third node killed with SIGKILL a third of the way through the run (its
 //     stations reconnect through the proxy to the others).
-// No store, completion, receipt or void fails for a user, and every invariant holds on every
-// node afterwards (the killed node back in the cluster). Each run prints its figures:
+// No store, completion, receipt or void fails for a user (also not a COMMIT whose answer was
+// lost with the killed node: its token tells), and every invariant holds on every node
+// afterwards (the killed node back in the cluster). Each run prints its figures:
 // documents per second, transactions run again, reconnections.
 #include <QElapsedTimer>
 #include <QProcess>
@@ -240,21 +241,10 @@ private slots:
         qInfo("8 stations, %s, %d s: %s", qPrintable(QString::fromLatin1(QTest::currentDataTag())), run, qPrintable(tally.text(run)));
         QVERIFY2(tally.problems.isEmpty(), qPrintable(tally.problems.join(QLatin1Char('\n'))));
         QCOMPARE(tally.stations, stations);
-        // The one thing a user may be told: that a COMMIT lost its answer when its node died
-        // (whether it was stored is unknown, so it is not run again: it is there whole or not at
-        // all, as the invariants show). Anything else is a failure.
-        QStringList other;
-        int unknown = 0;
-        for (const QString& box : tally.boxes) {
-            if (kill && box.contains(QLatin1String("Unable to commit transaction")) && box.contains(QLatin1String("Lost connection")))
-                ++unknown;
-            else
-                other << box;
-        }
-        QVERIFY2(other.isEmpty(), qPrintable(other.join(QLatin1Char('\n'))));
-        QVERIFY2(unknown <= 3 && tally.failed <= unknown, qPrintable(tally.boxes.join(QLatin1Char('\n'))));
-        if (unknown > 0)
-            qInfo("%d COMMIT(s) lost their answer when node 3 died: reported to the user", unknown);
+        // Nothing reaches a user: a COMMIT whose answer was lost when its node died is looked up
+        // by its token on the node the station reconnects to (stored: done; not: run once more).
+        QVERIFY2(tally.boxes.isEmpty(), qPrintable(tally.boxes.join(QLatin1Char('\n'))));
+        QCOMPARE(tally.failed, 0);
         QVERIFY(tally.stores > 0);
         QVERIFY(elapsed < run + 120);
 

@@ -4,6 +4,12 @@
 // store and the next read succeed without a message; a server that stays down shows one box
 // with the database's own texts, and nothing of the store is written.
 //
+// A COMMIT whose answer is lost (a relay on loopback forwards the COMMIT and closes the station's
+// side before the answer, or drops the COMMIT with the connection): the store is there once and
+// nobody is shown anything. The engine's reads (the client's language, the queue polls, the open
+// rows, the practice details) run again after their connection was killed. A server host that
+// answers nothing holds the station no longer than the reconnect window.
+//
 // The restarts run on a MariaDB server of the test's own (scripts/servers.sh in a temporary
 // folder), never on the servers the other tests share; the killed connections are only the
 // test's own, on the shared servers.
@@ -12,10 +18,22 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <arpa/inet.h>
+#include <future>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
+#include "clientstore.h"
+#include "commitrelay.h"
 #include "dbreconnect.h"
 #include "dialogseam.h"
 #include "invariants.h"
+#include "practicerecords.h"
+#include "queuestore.h"
+#include "receiptstore.h"
 #include "stationlines.h"
 
 using ClientDocFixture::count;
@@ -152,6 +170,7 @@ private slots:
         ClientDocFixture::release();
         Clock::reset();
         Db::setReconnectWindowMs(0);
+        DialogSeam::clearHistory();
         // The next test uses the shared server again unless it asks for its own.
         qputenv("CLINOVA_TEST_MYSQL_PORT", sharedPort);
         qputenv("CLINOVA_TEST_MYSQL_PASSWORD", sharedPassword);
@@ -374,6 +393,220 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT Quantity FROM Goods WHERE Code='G1'")).toDouble(), stock - 1);
         const QStringList violations = Invariants::check(QSqlDatabase::database());
         QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+    }
+
+    // (e) The answer to a COMMIT is lost: the relay forwards the COMMIT and closes the station's
+    // side before the answer comes (the server stored the work), or closes both sides without
+    // forwarding it (the server rolled it back). Either way the store and then the completion
+    // are there once, and nobody is shown anything: the transaction's token told.
+    void lostCommit_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<int>("cut");
+        QTest::newRow("MariaDB, stored") << int(TestDb::MySQL) << int(CommitRelay::AfterCommit);
+        QTest::newRow("MariaDB, not stored") << int(TestDb::MySQL) << int(CommitRelay::BeforeCommit);
+        QTest::newRow("PostgreSQL, stored") << int(TestDb::PostgreSQL) << int(CommitRelay::AfterCommit);
+        QTest::newRow("PostgreSQL, not stored") << int(TestDb::PostgreSQL) << int(CommitRelay::BeforeCommit);
+    }
+    void lostCommit()
+    {
+        QFETCH(int, dialect);
+        QFETCH(int, cut);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        QVERIFY(StationLines::start(db));
+        Db::ConnectionSettings c = db.connectionSettings();
+        CommitRelay relay(c.host, c.port);
+        QVERIFY(relay.listening());
+        c.host = QStringLiteral("127.0.0.1");
+        c.port = relay.port();
+        QString why;
+        QVERIFY2(Db::open(c, &why), qPrintable(why)); // the station's connection goes through the relay
+        const double stock = value(QStringLiteral("SELECT Quantity FROM Goods WHERE Code='G1'")).toDouble();
+        const Db::RetryCounts before = Db::retryCounts();
+
+        relay.arm(CommitRelay::Cut(cut));
+        const DispenseStore::Result stored =
+            DispenseStore::store(StationLines::request(42, 420), StationLines::lines());
+        QCOMPARE(relay.cuts(), 1);
+        QVERIFY2(stored.committed(), qPrintable(stored.tx.error.text() + stored.tx.message));
+        QVERIFY(Db::retryCounts().reconnects > before.reconnects);
+        if (cut == CommitRelay::AfterCommit)
+            QVERIFY(Db::retryCounts().commitsLookedUp > before.commitsLookedUp);
+        else
+            QVERIFY(Db::retryCounts().rerunsAfterLoss > before.rerunsAfterLoss);
+        QCOMPARE(count(QStringLiteral("Invoice"), QStringLiteral("PetNumber=420")), 1);
+        QCOMPARE(count(QStringLiteral("InvoiceItem"), QStringLiteral("PetNumber=420")), 3);
+        QCOMPARE(value(QStringLiteral("SELECT Quantity FROM Goods WHERE Code='G1'")).toDouble(), stock - 1);
+
+        // The completion's COMMIT cut the same way: posted once, no box.
+        relay.arm(CommitRelay::Cut(cut));
+        utils->setDetails(42, 420);
+        QCOMPARE(utils->processInvoice(stored.number, false), 1);
+        QCOMPARE(relay.cuts(), 2);
+        QVERIFY2(boxes().isEmpty(), qPrintable(boxes().join(QLatin1Char('\n'))));
+        QCOMPARE(count(QStringLiteral("Journal"), QStringLiteral("Description='I' AND MyNumber=?"), {stored.number}),
+                 1);
+        const QStringList violations = Invariants::check(db.database());
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+    }
+
+    // (f) The engine's reads after the station's connection was killed: the client's language
+    // (Utility::setDetails), the queue polls (QueueStore), the open rows of the payment page, the
+    // client's record and the practice details run again on the connection opened again, with
+    // their results and without a box.
+    void readsAfterKill_data() { killed_data(); }
+    void readsAfterKill()
+    {
+        QFETCH(int, dialect);
+        const TestDb::Dialect d = TestDb::Dialect(dialect);
+        TestDb db;
+        TESTDB_OPEN(db, d);
+        QVERIFY(StationLines::start(db));
+        QVERIFY(ClientDocFixture::run(QStringLiteral("UPDATE Owner SET Language='Y' WHERE AccountNumber=42")));
+        QueueStore::NewEntry entry;
+        entry.vet = QStringLiteral("AB");
+        entry.surname = QStringLiteral("Smith");
+        entry.account = 42;
+        entry.petName = QStringLiteral("Rex");
+        entry.pet = 420;
+        entry.danger = QStringLiteral("N");
+        entry.complaint = QStringLiteral("Limping");
+        entry.today = QStringLiteral("2026-12-01");
+        QVERIFY(QueueStore::add(entry).committed());
+        QVERIFY(StationLines::completedInvoice(42, 420) > 0);
+        const QString kill = d == TestDb::MySQL ? QStringLiteral("KILL CONNECTION %1")
+                                                : QStringLiteral("SELECT pg_terminate_backend(%1)");
+        auto killStation = [&]() {
+            const QVariant id = connectionId();
+            QString why;
+            return id.isValid() && TestSupport::serverExec(d, kill.arg(id.toLongLong()), &why);
+        };
+        const Db::RetryCounts before = Db::retryCounts();
+
+        QVERIFY(killStation());
+        utils->setDetails(42, 420);
+        QVERIFY(utils->isAltLang());
+
+        QVERIFY(killStation());
+        QList<qint64> counts;
+        QVERIFY(QueueStore::counts(false, &counts).ok);
+        QCOMPARE(counts.value(0), qint64(1));
+        QVERIFY(killStation());
+        QList<QueueStore::Row> rows;
+        QVERIFY(QueueStore::entries(0, false, &rows).ok);
+        QCOMPARE(rows.size(), 1);
+
+        QVERIFY(killStation());
+        QList<ReceiptStore::OpenRow> open;
+        QVERIFY(ReceiptStore::openRows(42, &open));
+        QCOMPARE(open.size(), 1);
+
+        QVERIFY(killStation());
+        ClientStore::Record client;
+        bool found = false;
+        QVERIFY(ClientStore::read(42, &client, &found));
+        QVERIFY(found);
+
+        QVERIFY(killStation());
+        QVariantList practice;
+        bool haveRow = false;
+        QVERIFY(PracticeRecords::practiceRow({QStringLiteral("ALINE1")}, &practice, &haveRow));
+        QVERIFY(haveRow);
+
+        QVERIFY2(boxes().isEmpty(), qPrintable(boxes().join(QLatin1Char('\n'))));
+        QVERIFY(Db::retryCounts().rerunsAfterLoss >= before.rerunsAfterLoss + 6);
+    }
+
+    // (g) A server host that answers nothing (a listening socket that no server serves: the
+    // system completes the connection and the client waits for the server's greeting). Opening
+    // the connection, and opening it again after it was lost, give up after the reconnect window
+    // (2 s here) instead of waiting for the system's TCP timeouts.
+    void connectTimeout_data() { killed_data(); }
+    void connectTimeout()
+    {
+        QFETCH(int, dialect);
+        const TestDb::Dialect d = TestDb::Dialect(dialect);
+        TestDb db;
+        TESTDB_OPEN(db, d);
+        const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        QVERIFY(::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(silent, 64) == 0);
+        ::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &length);
+        const int port = ntohs(a.sin_port);
+        Db::setReconnectWindowMs(2000);
+        const Db::ConnectionSettings direct = db.connectionSettings();
+
+        // Each case on a thread of its own with its own connection: without a timeout it would
+        // never come back (the thread is then left behind).
+        auto bounded = [](std::function<bool()> work, qint64* ms) -> int {
+            auto done = std::make_shared<std::promise<bool>>();
+            std::future<bool> result = done->get_future();
+            QElapsedTimer took;
+            took.start();
+            std::thread([work, done] { done->set_value(work()); }).detach();
+            if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+                return -1;
+            *ms = took.elapsed();
+            return result.get() ? 1 : 0;
+        };
+        qint64 ms = 0;
+        Db::ConnectionSettings unanswered = direct;
+        unanswered.host = QStringLiteral("127.0.0.1");
+        unanswered.port = port;
+        const int opened = bounded(
+            [unanswered] {
+                QString why;
+                const QString name = QStringLiteral("silent_open");
+                const bool ok = Db::open(unanswered, &why, name);
+                QSqlDatabase::removeDatabase(name);
+                return ok;
+            },
+            &ms);
+        QVERIFY2(opened >= 0, "opening a connection to a host that answers nothing never came back");
+        QCOMPARE(opened, 0);
+        QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
+        qInfo("%s: open gave up after %lld ms", qPrintable(TestDb::dialectName(d)), ms);
+
+        // An open connection whose server host then answers nothing: the read that finds it lost
+        // tries to open it again for the window, then fails.
+        const QString kill = d == TestDb::MySQL ? QStringLiteral("KILL CONNECTION %1")
+                                                : QStringLiteral("SELECT pg_terminate_backend(%1)");
+        const int lost = bounded(
+            [direct, port, d, kill] {
+                const QString name = QStringLiteral("silent_reopen");
+                bool ok = true;
+                {
+                    QString why;
+                    if (!Db::open(direct, &why, name)) {
+                        ok = false;
+                    } else {
+                        QSqlDatabase station = QSqlDatabase::database(name);
+                        QSqlQuery id(station);
+                        const bool mysql = d == TestDb::MySQL;
+                        if (id.exec(mysql ? QStringLiteral("SELECT CONNECTION_ID()")
+                                          : QStringLiteral("SELECT pg_backend_pid()"))
+                            && id.next())
+                            TestSupport::serverExec(d, kill.arg(id.value(0).toLongLong()));
+                        id = QSqlQuery();
+                        station.setHostName(QStringLiteral("127.0.0.1"));
+                        station.setPort(port);
+                        QSqlQuery read(station);
+                        ok = Db::select(read, QStringLiteral("SELECT COUNT(*) FROM Owner"), {}, station);
+                    }
+                }
+                QSqlDatabase::removeDatabase(name);
+                return ok;
+            },
+            &ms);
+        QVERIFY2(lost >= 0, "a lost connection to a host that answers nothing never came back");
+        QCOMPARE(lost, 0);
+        QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
+        qInfo("%s: the lost connection was given up after %lld ms", qPrintable(TestDb::dialectName(d)), ms);
+        ::close(silent);
     }
 };
 

@@ -336,7 +336,7 @@ bool TestDb::makeDefault(QSettings* store)
                                                                m_dialect == MySQL ? account : name);
             for (const QString& grant : grants) {
                 // A queue table the test has not made gets no grant of its own.
-                if (ok && !q.exec(grant) && !grant.startsWith(QLatin1String("GRANT ALTER ON"))) {
+                if (ok && !q.exec(grant) && !grant.startsWith(QLatin1String("GRANT CREATE, ALTER ON"))) {
                     why = q.lastError().text();
                     ok = false;
                 }
