@@ -15,6 +15,7 @@
 #include "monthendrun.h"
 #include "practicegen.h"
 #include "receiptstore.h"
+#include "label.h"
 #include "reportbuilder.h"
 #include "reportrun.h"
 #include "reportsheet.h"
