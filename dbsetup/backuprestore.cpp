@@ -73,6 +73,39 @@ private:
     QString m_before;
 };
 
+// SQLite: the restore's one large transaction written with a rollback journal instead of the
+// WAL, and the WAL put back afterwards. In WAL every page of the load goes to the log and then
+// again into the file at the checkpoint (a ten-year practice: 1.7 GB twice); a rollback journal
+// holds only the pages that were there before the transaction, so the rows are written once.
+// The commit stays as safe (synchronous stays FULL: the journal, then the file, reach the disk
+// before the commit is reported), and a restore stopped anywhere is rolled back from the
+// journal when the file is next opened, as it would be from the log. The switch needs the only
+// connection to the file: where another one has it open, the restore keeps the WAL.
+class RestoreJournal
+{
+public:
+    RestoreJournal(const QSqlDatabase& db, const QString& driver) : m_db(db)
+    {
+        if (DbSchema::dialectOf(driver) != DbSchema::Sqlite)
+            return;
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode")) || !q.next()
+            || q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return;
+        m_switched = q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.next()
+            && q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
+    }
+    ~RestoreJournal()
+    {
+        if (m_switched)
+            QSqlQuery(m_db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_switched = false;
+};
+
 } // namespace
 
 BackupRestore::BackupRestore(const QSqlDatabase& db, const QString& settingsDriver)
@@ -174,7 +207,7 @@ QVariant BackupRestore::bound(const QVariant& value, const QSqlField& field, boo
     return value;
 }
 
-bool BackupRestore::execRows(QSqlQuery& q, const QString& table, const QStringList& columns, const QList<QVariantList>& rows,
+bool BackupRestore::execRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows,
                              QString* driverText, QString* databaseText, QString* statement)
 {
     Target target;
@@ -197,24 +230,19 @@ bool BackupRestore::execRows(QSqlQuery& q, const QString& table, const QStringLi
     }
     *statement = sql;
     // A backup repeats a few statements hundreds of thousands of times: each is prepared once.
-    QSqlQuery* run = &q;
-    if (DbSchema::dialectOf(m_driver) != DbSchema::Postgres) {
-        auto kept = m_prepared.find(sql);
-        if (kept == m_prepared.end()) {
-            QSqlQuery fresh(m_db);
-            if (!fresh.prepare(sql)) {
-                *driverText = fresh.lastError().driverText();
-                *databaseText = fresh.lastError().databaseText();
-                return false;
-            }
-            kept = m_prepared.insert(sql, fresh);
+    // (PostgreSQL keeps a prepared statement through the rollback of the savepoint it was
+    // prepared in.)
+    auto kept = m_prepared.find(sql);
+    if (kept == m_prepared.end()) {
+        QSqlQuery fresh(m_db);
+        if (!fresh.prepare(sql)) {
+            *driverText = fresh.lastError().driverText();
+            *databaseText = fresh.lastError().databaseText();
+            return false;
         }
-        run = &kept.value();
-    } else if (!q.prepare(sql)) {
-        *driverText = q.lastError().driverText();
-        *databaseText = q.lastError().databaseText();
-        return false;
+        kept = m_prepared.insert(sql, fresh);
     }
+    QSqlQuery* run = &kept.value();
     for (const QVariantList& row : rows) {
         for (int i = 0; i < row.size(); ++i)
             run->bindValue(i, bound(row.at(i), target.fields.at(i), target.numeric.at(i)));
@@ -339,13 +367,11 @@ bool BackupRestore::flushBatch()
     if (m_parameterLimit <= 0)
         m_parameterLimit = parametersPerStatement(m_db, m_driver);
     const int perStatement = rowsPerStatementFor(columns, m_parameterLimit);
-    const bool postgres = DbSchema::dialectOf(m_driver) == DbSchema::Postgres;
 
     // The batch lands whole, or is rolled back and its lines run again one by one.
     QSqlQuery sp(m_db);
     sp.exec(QStringLiteral("SAVEPOINT restore_batch"));
     bool ok = true;
-    QList<QSqlQuery> statements; // PostgreSQL's live until the savepoint is settled
     {
         int line = 0, row = 0;       // the next row to bind
         for (int done = 0; ok && done < batch.rows;) {
@@ -358,26 +384,16 @@ bool BackupRestore::flushBatch()
                     sql += QLatin1Char(',');
                 sql += t.rowMarks;
             }
-            QSqlQuery* run = nullptr;
-            if (!postgres) {
-                auto kept = m_prepared.find(sql);
-                if (kept == m_prepared.end()) {
-                    QSqlQuery fresh(m_db);
-                    if (!fresh.prepare(sql)) {
-                        ok = false;
-                        break;
-                    }
-                    kept = m_prepared.insert(sql, fresh);
-                }
-                run = &kept.value();
-            } else {
-                statements.append(QSqlQuery(m_db));
-                run = &statements.last();
-                if (!run->prepare(sql)) {
+            auto kept = m_prepared.find(sql);
+            if (kept == m_prepared.end()) {
+                QSqlQuery fresh(m_db);
+                if (!fresh.prepare(sql)) {
                     ok = false;
                     break;
                 }
+                kept = m_prepared.insert(sql, fresh);
             }
+            QSqlQuery* run = &kept.value();
             int k = 0;
             for (int r = 0; r < n; ++r) {
                 const QVariantList& values = batch.lines.at(line).line.rows.at(row);
@@ -396,13 +412,11 @@ bool BackupRestore::flushBatch()
     }
     if (ok) {
         sp.exec(QStringLiteral("RELEASE SAVEPOINT restore_batch"));
-        statements.clear();
         m_rows += batch.rows;
         return true;
     }
     sp.exec(QStringLiteral("ROLLBACK TO SAVEPOINT restore_batch"));
     sp.exec(QStringLiteral("RELEASE SAVEPOINT restore_batch"));
-    statements.clear();
     // The lines one by one, as each would have run on its own: the refused ones are reported
     // with their own message and number.
     for (const PendingLine& pending : std::as_const(batch.lines)) {
@@ -498,10 +512,11 @@ bool BackupRestore::restoreLine(const BackupFormat::Line& line, const QString& t
         sp.exec(QStringLiteral("SAVEPOINT restore_line"));
     QString driverText, databaseText, statement;
     bool ok;
-    // The statement lives until the savepoint is settled (PostgreSQL frees it then).
+    // The image update's statement lives until the savepoint is settled (PostgreSQL frees it
+    // then).
     QSqlQuery q(m_db);
     if (line.kind == BackupFormat::Line::Replace) {
-        ok = execRows(q, table, line.columns, line.rows, &driverText, &databaseText, &statement);
+        ok = execRows(table, line.columns, line.rows, &driverText, &databaseText, &statement);
     } else {
         statement = QStringLiteral("UPDATE %1 SET Image%2=? WHERE id=?").arg(table).arg(line.imageColumn);
         bool idOk = false;
@@ -568,6 +583,7 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
     shown.start();
     m_tables = m_db.tables(QSql::Tables);
     const RestoreCache cache(m_db, m_driver);
+    const RestoreJournal journal(m_db, m_driver);
 
     // The ledger's summary is rebuilt once the rows are in, within the restore's transaction,
     // not kept row by row: stopped anywhere, the restore leaves it as it was.
@@ -579,6 +595,11 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
     QString failure, summaryError;
     if (transaction && !summary.begin(&summaryError))
         failure = QStringLiteral("The account summary could not be set aside for the restore: %1").arg(summaryError);
+    // The secondary indexes are made once the rows are in, within the same transaction.
+    DbSchema::IndexLoad indexes(m_db, dialect);
+    QString indexError;
+    if (failure.isEmpty() && transaction && !indexes.begin(&indexError))
+        failure = QStringLiteral("The indexes could not be set aside for the restore: %1").arg(indexError);
     const auto stopText = [this](int line) {
         m_lines = line + 1; // the lines after it were not taken
         return QStringLiteral("The restore stopped at line %1: %2 lines were refused (the first %3 were "
@@ -634,6 +655,8 @@ BackupRestore::Result BackupRestore::run(const QString& fileName)
     for (QSqlQuery& kept : m_prepared)
         kept.finish();
     m_prepared.clear();
+    if (failure.isEmpty() && transaction && !indexes.finish(&indexError))
+        failure = QStringLiteral("The indexes could not be made: %1").arg(indexError);
     if (failure.isEmpty() && transaction && !summary.finish(&summaryError))
         failure = QStringLiteral("The account summary could not be rebuilt: %1").arg(summaryError);
     if (failure.isEmpty() && transaction)

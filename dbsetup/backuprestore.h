@@ -120,7 +120,7 @@ private:
     bool addToBatch(BackupFormat::Line&& line, const QString& text, int number);
     bool flushBatch();
     bool stopped() const { return m_stopLine >= 0; }
-    bool execRows(QSqlQuery& q, const QString& table, const QStringList& columns, const QList<QVariantList>& rows,
+    bool execRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows,
                   QString* driverText, QString* databaseText, QString* statement);
     void afterRestore();
 
@@ -129,8 +129,7 @@ private:
     QStringList m_tables; // the tables of the target database, as it lists them
     QHash<QString, QSqlRecord> m_records;
     QHash<QString, QSet<QString>> m_sqliteNumbers; // number and date columns of SQLite tables
-    // The row statements prepared once for the whole restore, by their text (SQLite and MySQL;
-    // PostgreSQL prepares each line's within its savepoint).
+    // The row statements prepared once for the whole restore, by their text.
     QHash<QString, QSqlQuery> m_prepared;
     QHash<QString, Target> m_targets; // by the table and columns as written
     Batch m_batch;

@@ -398,6 +398,53 @@ QStringList DbSchema::missingIndexes(QSqlDatabase& db, const QString& settingsDr
     return missingIndexesOf(db, dialectOf(settingsDriver), error);
 }
 
+DbSchema::IndexLoad::IndexLoad(QSqlDatabase db, Dialect dialect)
+    : m_db(db)
+    , m_dialect(dialect)
+{
+}
+
+bool DbSchema::IndexLoad::begin(QString* error)
+{
+    m_setAside.clear();
+    if (!takesDdlInTransaction(m_db, m_dialect))
+        return true;
+    QString listError;
+    const QStringList missing = missingIndexesOf(m_db, m_dialect, &listError);
+    if (!listError.isEmpty())
+        return true; // not listed: the load keeps whatever there is
+    QStringList present;
+    for (const Index& index : indexes(m_dialect))
+        if (!missing.contains(index.name))
+            present << index.name;
+    if (present.isEmpty())
+        return true;
+    // All of them or none: PostgreSQL refuses the rest of a transaction after a failed
+    // statement, so the drops run within a savepoint that a refusal rolls back.
+    if (!run(m_db, plain(QStringLiteral("SAVEPOINT load_indexes")), error))
+        return false;
+    bool dropped = true;
+    for (const QString& name : std::as_const(present))
+        if (!(dropped = run(m_db, plain(QStringLiteral("DROP INDEX %1").arg(name)))))
+            break;
+    if (!dropped && !run(m_db, plain(QStringLiteral("ROLLBACK TO SAVEPOINT load_indexes")), error))
+        return false;
+    if (!run(m_db, plain(QStringLiteral("RELEASE SAVEPOINT load_indexes")), error))
+        return false;
+    if (dropped)
+        m_setAside = present;
+    return true;
+}
+
+bool DbSchema::IndexLoad::finish(QString* error)
+{
+    for (const Index& index : indexes(m_dialect))
+        if (m_setAside.contains(index.name) && !run(m_db, plain(indexStatement(index)), error))
+            return false;
+    m_setAside.clear();
+    return true;
+}
+
 QList<DbSchema::UpgradeStep> DbSchema::upgradeSteps()
 {
     QList<UpgradeStep> steps;

@@ -137,6 +137,34 @@ bool create(QSqlDatabase& db, const QString& settingsDriver, QString* error, con
 // there). *error is set when the database's indexes could not be listed.
 QStringList missingIndexes(QSqlDatabase& db, const QString& settingsDriver, QString* error = nullptr);
 
+// A load of many rows within the caller's open transaction (the restore). Keeping every
+// secondary index row by row takes most of a large load's time; an index built from the loaded
+// rows at once takes a fraction of it. Where the dialect takes DDL in a transaction (SQLite,
+// PostgreSQL), begin() drops the secondary indexes of indexes(dialect) that the database has,
+// and finish() makes them again with the rows in, before the caller commits, by the statements
+// the build makes them with: a load stopped anywhere is rolled back with the indexes as they
+// were. MySQL, whose DDL commits, keeps its indexes through the load. Every statement passes
+// Db::statementHook.
+class IndexLoad
+{
+public:
+    IndexLoad(QSqlDatabase db, Dialect dialect);
+    // In the transaction, before the rows. Indexes that cannot all be dropped (PostgreSQL: a
+    // table of another owner) all stay and the load keeps them; false with *error only when the
+    // transaction itself failed.
+    bool begin(QString* error);
+    // In the transaction, after the rows: the indexes set aside made again; false with *error
+    // when one could not be made (the caller rolls back).
+    bool finish(QString* error);
+    // The indexes begin() dropped, by name.
+    QStringList setAside() const { return m_setAside; }
+
+private:
+    QSqlDatabase m_db;
+    Dialect m_dialect;
+    QStringList m_setAside;
+};
+
 // Upgrading an existing database to the schema of this version: an ordered list of steps, each
 // idempotent (it looks at what the database has and adds only what is missing, never touching
 // a stored row; the derived ledger summary is rebuilt when it differs from the ledger), so an

@@ -145,7 +145,7 @@ bool triggersCurrent(QSqlDatabase& db, Dialect dialect, bool* ok)
     if (dialect == DbSchema::Sqlite)
         return true;
     const QString sql = dialect == DbSchema::MySql
-        ? QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE() "
+        ? QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA=DATABASE() "
                          "AND LOWER(TRIGGER_NAME) IN ('journal_summary_insert','journal_summary_update',"
                          "'journal_summary_delete','owner_summary_insert') AND ACTION_STATEMENT LIKE '%")
             + QLatin1String(mysqlSwitch) + QStringLiteral("%' AND ACTION_STATEMENT LIKE '%HANDLER FOR 1146%'")

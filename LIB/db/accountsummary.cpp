@@ -17,7 +17,10 @@ struct Listed {
 
 // The summary's table and every trigger of the database with the table it fires on, in one
 // read of the catalogue. A MariaDB account sees only the triggers of the tables it holds the
-// TRIGGER right on: without that right the summary reads as not whole.
+// TRIGGER right on: without that right the summary reads as not whole. MariaDB narrows a read of
+// its trigger catalogue to one database only by the triggers' table's schema
+// (EVENT_OBJECT_SCHEMA); by TRIGGER_SCHEMA it opens the trigger files of every database on the
+// server and waits behind any of them being created or dropped.
 Listed list(const QSqlDatabase& db)
 {
     Listed out;
@@ -30,7 +33,7 @@ Listed list(const QSqlDatabase& db)
         sql = QStringLiteral("SELECT 'table', LOWER(TABLE_NAME), '' FROM information_schema.TABLES "
                              "WHERE TABLE_SCHEMA=DATABASE() AND LOWER(TABLE_NAME)='accountsummary' "
                              "UNION ALL SELECT 'trigger', LOWER(TRIGGER_NAME), LOWER(EVENT_OBJECT_TABLE) "
-                             "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE()");
+                             "FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA=DATABASE()");
     else
         // A disabled trigger (ALTER TABLE ... DISABLE TRIGGER) keeps nothing: it counts as missing.
         sql = QStringLiteral("SELECT 'table', LOWER(c.relname), '' FROM pg_class c WHERE c.relkind IN ('r','p') "

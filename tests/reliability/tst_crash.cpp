@@ -247,13 +247,33 @@ private slots:
                 empty = empty && now.value(it.key()) == 0;
                 full = full && now.value(it.key()) == it.value();
             }
-            return empty || full ? QString() : QStringLiteral("restore: partly restored");
+            if (!empty && !full)
+                return QStringLiteral("restore: partly restored");
+            // The restore makes the indexes again once the rows are in: a kill before its commit
+            // leaves them as they were.
+            QString why;
+            const QStringList missing = DbSchema::missingIndexes(checked, stationDb.driver(), &why);
+            return missing.isEmpty() && why.isEmpty()
+                ? QString()
+                : QStringLiteral("restore: indexes missing: %1 %2").arg(missing.join(QLatin1Char(' ')), why);
+        };
+        // On SQLite the restore writes with a rollback journal only where it has the file to
+        // itself (as during an install): the test's own connection is closed while a station
+        // restores, and opened again to look at what it left.
+        const bool alone = operation == QLatin1String("restore") && dialect == TestDb::SQLite;
+        auto station = [&](const QStringList& args, int at) {
+            if (alone)
+                checked.close();
+            const StationRun::Outcome o = StationRun::run(stationDb, args, at);
+            if (alone && !checked.open())
+                qWarning("the restored file could not be opened again: %s", qPrintable(checked.lastError().text()));
+            return o;
         };
 
         // A whole store first: it must succeed and shows how many statements a store runs.
         const QStringList first = prepare(-1);
         QVERIFY(!first.isEmpty());
-        const StationRun::Outcome full = StationRun::run(stationDb, first, 0);
+        const StationRun::Outcome full = station(first, 0);
         QVERIFY2(full.started && !full.killed && full.exitCode == 0,
             qPrintable(full.boxes.join(QLatin1Char('\n')) + QString::fromUtf8(full.errors)));
         QVERIFY(full.statements > 0);
@@ -274,7 +294,7 @@ private slots:
             const int at = !everyStatement ? killPoint(i, full.statements)
                 : n == full.statements     ? i + 1
                                            : 1 + int(qint64(i) * full.statements / n);
-            const StationRun::Outcome o = StationRun::run(stationDb, args, at);
+            const StationRun::Outcome o = station(args, at);
             QVERIFY(o.started);
             if (o.killed) {
                 ++killed;
