@@ -16,8 +16,8 @@ bool found(QSqlQuery& query, bool* haveRow)
     return row;
 }
 
-bool readPhones(const QString& sql, int account, const int (&columns)[3], UtilityRecords::Phones* phones,
-                bool* haveRow, StoreError* error)
+bool readPhones(const QString& sql, int account, const int (&columns)[3], UtilityRecords::Phones* phones, bool* haveRow,
+                StoreError* error)
 {
     QSqlQuery query;
     if (!Db::select(query, sql, {account}))
@@ -102,14 +102,14 @@ bool invoiceEntry(int account, int invoice, double* amount, double* rounding, bo
     return true;
 }
 
-bool addDocument(const QString& title, const QString& category, const QString& vet, int pet,
-                 const QString& contents, StoreError* error)
+bool addDocument(const QString& title, const QString& category, const QString& vet, int pet, const QString& contents,
+                 StoreError* error)
 {
     QSqlQuery query;
-    return Db::select(
-               query,
-               QStringLiteral("INSERT INTO Documents (Title, Category, Vet, PetNumber, Contents) VALUES (?, ?, ?, ?, ?)"),
-               {title, category, Db::notNull(vet), pet, Db::notNull(contents)})
+    return Db::select(query,
+                      QStringLiteral(
+                          "INSERT INTO Documents (Title, Category, Vet, PetNumber, Contents) VALUES (?, ?, ?, ?, ?)"),
+                      {title, category, Db::notNull(vet), pet, Db::notNull(contents)})
         || StoreError::of(query, error);
 }
 

@@ -34,13 +34,12 @@ bool invoiceOwner(int invoice, int* account, int* pet, bool* found, StoreError* 
 
 // The Amount and Rounding of the account's ledger row of the invoice; *found tells whether
 // there is one.
-bool invoiceEntry(int account, int invoice, double* amount, double* rounding, bool* found,
-                  StoreError* error = nullptr);
+bool invoiceEntry(int account, int invoice, double* amount, double* rounding, bool* found, StoreError* error = nullptr);
 
 // A printed document filed for the patient: title, category, vet and contents stored as given
 // (an empty text, never NULL, for an empty vet or contents).
-bool addDocument(const QString& title, const QString& category, const QString& vet, int pet,
-                 const QString& contents, StoreError* error = nullptr);
+bool addDocument(const QString& title, const QString& category, const QString& vet, int pet, const QString& contents,
+                 StoreError* error = nullptr);
 
 } // namespace UtilityRecords
 
