@@ -20,6 +20,13 @@
 namespace {
 const char* const terminate = "This wizard has no option but to terminate";
 
+// The server's own reason after a refused connection (a wrong port, a host that is down, a
+// password refused), so that the person installing knows what to mend.
+QString serverSaid(const QString& err)
+{
+    return err.trimmed().isEmpty() ? QString() : QStringLiteral("\n\nThe server said: ") + err.trimmed();
+}
+
 QString caption()
 {
     return QStringLiteral("Create Database");
@@ -243,7 +250,7 @@ bool DbInstaller::createStep(const Options& o)
             DialogSeam::critical(parent, caption(),
                                  QStringLiteral("The Clinova database could not be created\nas it was unable to connect "
                                                 "to the MySQL\nserver using the details provided\n")
-                                     + QLatin1String(terminate));
+                                     + QLatin1String(terminate) + serverSaid(err));
             closeConnection(name);
             return false;
         }
@@ -322,7 +329,7 @@ bool DbInstaller::createStep(const Options& o)
             DialogSeam::critical(parent, caption(),
                                  QStringLiteral("The Clinova database could not be created\nas it was unable to connect "
                                                 "to the postgreSQL\nserver using the details provided\n")
-                                     + QLatin1String(terminate));
+                                     + QLatin1String(terminate) + serverSaid(err));
             closeConnection(name);
             return false;
         }

@@ -7,18 +7,6 @@
 #include "storedtext.h"
 
 namespace {
-// A date column as text: "yyyy-MM-dd" whether the driver returns a date or a text.
-QString dateText(const QVariant& value)
-{
-    if (value.isNull())
-        return QString();
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
-    return Db::storedText(value);
-}
-
 // Runs a prepared read with one bound value (again after a lost connection); on a row when
 // there is one.
 bool rowRead(QSqlQuery& query, const QString& sql, int number, bool* found)
@@ -153,7 +141,7 @@ bool ClientDocuments::labels(QSqlQuery& query, int invoice, QList<QPair<QString,
     if (!Db::select(query, QStringLiteral("SELECT Description, MyDate FROM Labels WHERE InvoiceNumber=?"), {invoice}))
         return false;
     while (query.next()) {
-        const QString date = dateText(query.value(1));
+        const QString date = ClientDocuments::dateText(query.value(1));
         *found << qMakePair(Db::storedText(query.value(0)), QDate::fromString(date, QStringLiteral("yyyy-MM-dd")));
     }
     query.finish();
@@ -210,4 +198,15 @@ TxResult ClientDocuments::recordLabel(const QDate& date, const QString& text, in
             && w.exec(QStringLiteral("INSERT INTO Labels (MyDate, Description, InvoiceNumber) VALUES (?, ?, ?)"),
                       {date.toString(QStringLiteral("yyyy-MM-dd")), text, invoice});
     });
+}
+
+QString ClientDocuments::dateText(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    return Db::storedText(value);
 }

@@ -40,6 +40,10 @@ public:
         QString invFooter, invFooter1, invFooterAlt, invFooter1Alt, recFooter;
     };
 
+    // A date column as the documents write it, "yyyy-MM-dd", whether the driver returns a date
+    // or a text; empty for SQL NULL.
+    static QString dateText(const QVariant& value);
+
     // A read that failed while a document was built; headRead: one of the head's three reads
     // (a failure without an error text is still said there).
     struct Problem {

@@ -30,18 +30,6 @@ void attr(QString& xml, const char* name, const QString& value)
     xml += QStringLiteral("    ") + QLatin1String(name) + QStringLiteral("=\"") + value + QStringLiteral("\"\n");
 }
 
-// A date column as text: "yyyy-MM-dd" whether the driver returns a date or a text.
-QString dateText(const QVariant& value)
-{
-    if (value.isNull())
-        return QString();
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
-    return Db::storedText(value);
-}
-
 // A number column as plain two-decimal text, the same on every dialect.
 QString decimalText(const QVariant& value)
 {
@@ -168,7 +156,7 @@ QString ClientDocuments::head(const Head& h, const Practice& practice, QList<Pro
         attr(xml, "vatinfo", escaped(tr("VAT No. %1").arg(ov(9))));
     attr(xml, "altlang", h.altLang ? QStringLiteral("Y") : QStringLiteral("N"));
     attr(xml, "patient", escaped(Db::rot13(pv(0))));
-    attr(xml, "birthday", escaped(havePatient ? dateText(patient.value(1)) : QString()));
+    attr(xml, "birthday", escaped(havePatient ? ClientDocuments::dateText(patient.value(1)) : QString()));
     attr(xml, "sex", escaped(pv(2)));
     attr(xml, "breed", escaped(breed));
     attr(xml, "weight", escaped(havePatient ? decimalText(patient.value(4)) : QString()));
@@ -200,7 +188,7 @@ ClientDocuments::InvoiceDocument ClientDocuments::invoice(int number, bool revie
     if (!found)
         return doc;
     doc.found = true;
-    const QString invoiceDate = dateText(row.value(0));
+    const QString invoiceDate = ClientDocuments::dateText(row.value(0));
     const double rate1 = row.value(1).toDouble();
     const double rate2 = row.value(2).toDouble();
     doc.account = row.value(3).toInt();
@@ -257,7 +245,7 @@ ClientDocuments::InvoiceDocument ClientDocuments::invoice(int number, bool revie
             line.description = r.description;
             line.price = r.price.toDouble();
             line.category = r.category;
-            line.date = dateText(r.date);
+            line.date = ClientDocuments::dateText(r.date);
             line.descriptionAlt = r.descriptionAlt;
             line.discountValue = r.discount.toDouble();
             line.discount = decimalText(r.discount);
@@ -362,7 +350,7 @@ ClientDocuments::ReceiptDocument ClientDocuments::receipt(const ReceiptRequest& 
     if (!found)
         return doc;
     doc.found = true;
-    const QString date = dateText(row.value(0));
+    const QString date = ClientDocuments::dateText(row.value(0));
     doc.account = row.value(1).toInt();
     double amounts[6];
     double paid = 0;

@@ -307,6 +307,8 @@ private slots:
     void wizardRestore();
     void existingAccountRefused_data();
     void existingAccountRefused();
+    void refusedConnectionSaysWhy_data();
+    void refusedConnectionSaysWhy();
     void grantNamesOneDatabase();
     void postgresPasswordNeverShown();
     void emptyUserRefusedBeforeConnecting();
@@ -1099,6 +1101,44 @@ void TestInstall::wizardRestore()
     restored.close();
     std::unique_ptr<QSettings> s(SettingsFile::open());
     QCOMPARE(s->value(QStringLiteral("/Global/DBName")).toString(), target);
+}
+
+void TestInstall::refusedConnectionSaysWhy_data()
+{
+    QTest::addColumn<int>("dialect");
+    QTest::newRow("MariaDB") << int(TestDb::MySQL);
+    QTest::newRow("PostgreSQL") << int(TestDb::PostgreSQL);
+}
+
+// The administrator's password refused: the install ends with its own message and the server's
+// reason beside it, and makes nothing.
+void TestInstall::refusedConnectionSaysWhy()
+{
+    QFETCH(int, dialect);
+    TestDb scratch;
+    TESTDB_OPEN(scratch, TestDb::Dialect(dialect));
+    const Db::ConnectionSettings server = scratch.connectionSettings();
+    DbInstaller::Options o;
+    o.driver = scratch.driver();
+    o.server = server.host;
+    o.port = server.port;
+    o.database = server.database + QStringLiteral("_refused");
+    o.user = QStringLiteral("refused_%1").arg(QCoreApplication::applicationPid());
+    o.password = QStringLiteral("new-pass");
+    o.adminName = server.user;
+    o.adminPassword = server.password + QStringLiteral("-wrong");
+    o.updateSettings = false;
+    o.operatorCode = QStringLiteral("1234");
+    DialogSeam::clearHistory();
+    DbInstaller installer(nullptr);
+    QCOMPARE(int(installer.install(o)), int(DbInstaller::Terminated));
+    QCOMPARE(DialogSeam::history().size(), 1);
+    const QString text = DialogSeam::last().text;
+    QVERIFY2(text.startsWith(QStringLiteral("The Clinova database could not be created\nas it was unable to connect")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("This wizard has no option but to terminate\n\nThe server said: ")),
+             qPrintable(text));
+    QVERIFY2(text.contains(server.user), qPrintable(text)); // the refused account, as the server names it
 }
 
 void TestInstall::existingAccountRefused_data()
