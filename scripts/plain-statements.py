@@ -31,20 +31,10 @@ ROOT = os.path.abspath(ARGS[0] if ARGS else os.path.join(os.path.dirname(__file_
 PRODUCT = ['LIB', 'Admin', 'reception', 'consult', 'preferences', 'dbsetup', 'status']
 LAYER = ('LIB/db/', 'dbsetup/')
 
-# The widget code (pages, windows, the report writer's builders, Admin/) whose statements are
-# still written in place: a later round moves them into engine classes and empties this list.
-# Each file with the count of its plain statements today; nothing may be added.
-ALLOWED = {
-    'LIB/clinical/specimen.cpp': 1,        # the laboratories of the specimen form
-    'LIB/clinical/utility_sheets.cpp': 6,  # the hospital and theatre sheets' reads
-    'LIB/core/utility_devices.cpp': 2,     # the dialler's telephone numbers
-    'LIB/diary/diarybook.cpp': 4,          # the appointment book's slots
-    'LIB/diary/utility_diary.cpp': 2,      # filing a printed document
-    'LIB/dispensing/utility_dispensing.cpp': 2,  # the scratch invoice-item table
-    'LIB/dispensing/utility_money.cpp': 2,  # the account's balance forwards
-    'LIB/imaging/image.cpp': 1,            # the image page's list
-    'LIB/reports/cashuprun.cpp': 3,        # the cash-up's queue clean-up
-}
+# Widget-code files whose statements are still written in place, each with the count of its
+# plain statements; nothing may be added. Every such statement has moved into an engine class,
+# so the list is empty.
+ALLOWED = {}
 
 DECL = re.compile(r'\bQSqlQuery\b\s*[&*]?\s*(?:const\s+)?[&*]?\s*(\w+)\s*(?=[;({=,)\[])')
 DBDECL = re.compile(r'\bQSqlDatabase\b\s*[&*]?\s*(\w+)\s*(?=[;({=,)\[])')

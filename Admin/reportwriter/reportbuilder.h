@@ -1,12 +1,12 @@
-// The report builders of the report writer: each fills a ReportSheet from the database, with no
-// window and no prompt (the report page asks its questions first and hands the answers in).
+// The report builders of the report writer: each fills a ReportSheet with the rows its report's
+// reads give (ReportWriterQueries, LIB/reports: the statements), with no window and no prompt
+// (the report page asks its questions first and hands the answers in).
 //
-// Every builder follows one contract: the wait cursor while it works; its first statement runs
-// before the sheet is reset where the report keeps the previous list on a failure; values are
-// bound; a failed statement goes to Utility::showDBError and, when that showed an error, the
-// builder stops (the sheet keeps what it got) and returns false; text from the database is the
-// stored text (Utility::storedText) and stored names pass Utility::rot13. Amounts are worked in
-// whole cents, so a figure is the same on SQLite, MariaDB and PostgreSQL.
+// Every builder follows one contract: the wait cursor while it works; its reads run before the
+// sheet is reset where the report keeps the previous list on a failure; a failed statement goes
+// to Utility::showDBError and, when that showed an error, the builder stops (the sheet keeps
+// what it got) and returns false; stored names pass Utility::rot13. Amounts are worked in whole
+// cents, so a figure is the same on SQLite, MariaDB and PostgreSQL.
 //
 // Where the reports once ran one statement per item or per account, one grouped statement gives
 // the same cells, rows, order, status texts and debug traces.
@@ -29,8 +29,8 @@
 
 #include "reportrun.h"
 #include "reportsheet.h"
+#include "reportwriterqueries.h"
 
-class QSqlQuery;
 class Utility;
 
 class ReportBuilder
@@ -73,6 +73,7 @@ public:
     bool drugs(ReportSheet& sheet, int minimumSchedule);
     // The stock levels that the records give for every item of a category, by code (the level
     // of Utility::getStockLevelFromTrace, for all items at once). False when a statement failed.
+    // (ReportWriterQueries::stockLevelsFromTrace.)
     bool stockLevelsFromTrace(const QString& category, QHash<QString, double>* levels);
 
     // ---- invoices ----
@@ -87,22 +88,10 @@ public:
     static QString tr(const char* text);
 
 private:
-    // Runs a read; true when it may be read (possibly no rows). A failure that was shown makes
-    // it false and marks the run stopped; a failure without an error reads as no rows.
-    bool select(QSqlQuery& query, const QString& sql, const QVariantList& values = QVariantList());
-    bool stopped() const { return m_stopped; }
-    // The texts joined by the database in the dialect of "/Global/DBDriver": CONCAT for MySQL,
-    // "||" for every other driver.
-    QString joined(const QStringList& parts) const;
-    // The client name forms of the statements: the second value of the surname-first form (two
-    // blanks, title, a blank, initials), and the title-first value (title, gap, initials, a
-    // blank) that the surname follows.
-    QString nameRest() const;
-    QString titleFirst(const char* gap) const;
     // Surname (rot13) and the joined second value, as one cell.
-    QString nameCell(const QVariant& surname, const QVariant& rest) const;
+    QString nameCell(const QString& surname, const QString& rest) const;
     // The title-first name form: the joined first value and the surname (rot13).
-    QString titleFirstCell(const QVariant& first, const QVariant& surname) const;
+    QString titleFirstCell(const QString& first, const QString& surname) const;
     // The two expenditure reports: the month's (full false) or all time's with month and year.
     bool expenditure(ReportSheet& sheet, const QDate& date, bool full);
     // Status text, and the pending events handled so that it shows.
@@ -110,7 +99,8 @@ private:
 
     Utility* m_utils;
     ReportRun m_run;
-    bool m_stopped = false;
+    // The reads, in the dialect of "/Global/DBDriver" as the run read it.
+    ReportWriterQueries m_queries;
 };
 
 #endif

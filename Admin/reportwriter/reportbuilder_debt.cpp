@@ -2,25 +2,12 @@
 #include "reportbuilder.h"
 
 #include <QCoreApplication>
-#include <QHash>
-#include <QSqlQuery>
 #include <QtDebug>
 
-#include <algorithm>
-#include <array>
-
-#include "accountsummary.h"
-#include "ledgerrules.h"
 #include "reportxml.h"
 #include "stockxml.h"
-#include "utility.h"
 
 namespace {
-qint64 centsOf(const QVariant& value)
-{
-    return qRound64(ReportXml::cents(value) * 100.0);
-}
-
 QString amount(qint64 cents)
 {
     return ReportXml::money(double(cents) / 100.0);
@@ -56,74 +43,9 @@ void putFigures(ReportSheet& sheet, const Figures& f)
 bool ReportBuilder::ownerDebt(ReportSheet& sheet, const QDate& today)
 {
     m_run.busy();
-    // One grouped pass over the ledger gives each account's balance, payments, invoices and the
-    // invoices before the four cut-offs (in place of seven statements per account).
-    const QString value = QStringLiteral("Journal.Amount-Journal.Rounding");
-    // The account's entries (every row but quotes and voided receipts) are its balance here.
-    const QString notQuote = LedgerRules::entry(QStringLiteral("Journal"));
-    const QString invoice = LedgerRules::is(LedgerCode::Invoice, QStringLiteral("Journal"));
-    QString before;
-    QVariantList cutOffs;
-    for (int k = 4; k >= 1; --k) {
-        before += QStringLiteral(",SUM(CASE WHEN %3 AND Journal.MyDate<? THEN %1 END) AS Before%2")
-                      .arg(value)
-                      .arg(k)
-                      .arg(invoice);
-        cutOffs << today.addMonths(-k).toString(QStringLiteral("yyyy-MM-dd"));
-    }
-    const QString sql =
-        QStringLiteral("SELECT Ledger.AccountNumber,Ledger.Entries,Ledger.Balance,Ledger.Paid,Ledger.Invoiced,"
-                       "Ledger.Before4,Ledger.Before3,Ledger.Before2,Ledger.Before1,Owner.Surname,")
-        + nameRest()
-        + QStringLiteral(",Owner.TelHome,Owner.TelWork FROM "
-                         "(SELECT Journal.AccountNumber AS AccountNumber,"
-                         "COUNT(CASE WHEN %1 THEN 1 END) AS Entries,"
-                         "SUM(CASE WHEN %1 THEN %2 END) AS Balance,"
-                         "SUM(CASE WHEN %4 THEN %2 END) AS Paid,"
-                         "SUM(CASE WHEN %5 THEN %2 END) AS Invoiced%3 "
-                         "FROM Journal GROUP BY Journal.AccountNumber) Ledger "
-                         "JOIN Owner ON Owner.AccountNumber=Ledger.AccountNumber "
-                         "ORDER BY Ledger.AccountNumber")
-              .arg(notQuote, value, before, LedgerRules::payment(QStringLiteral("Journal")), invoice);
-    // With the ledger's summary (AccountSummary), only the accounts it shows with a balance are
-    // read, their figures from it: Balance+Voided is the balance above, Entries its count of
-    // rows, and the invoices before a cut-off are the invoices less those since it, which a pass
-    // over the last four months of invoices gives (and those without a date, before no
-    // cut-off). The cash account is read whatever its balance, for its line of the log. A
-    // database without it (not yet upgraded) is summed whole.
-    const bool summary = AccountSummary::kept();
-    QHash<int, std::array<double, 4>> since;
-    QSqlQuery query;
-    if (summary) {
-        QString recent = QStringLiteral("SELECT Journal.AccountNumber");
-        for (int k = 4; k >= 1; --k)
-            recent += QStringLiteral(",SUM(CASE WHEN Journal.MyDate>=? THEN %1 ELSE 0 END)").arg(value);
-        recent += QStringLiteral(" FROM Journal WHERE %2 AND Journal.MyDate>=? GROUP BY Journal.AccountNumber "
-                                 "UNION ALL SELECT Journal.AccountNumber,SUM(%1),SUM(%1),SUM(%1),SUM(%1) FROM Journal "
-                                 "WHERE %2 AND Journal.MyDate IS NULL GROUP BY Journal.AccountNumber")
-                      .arg(value, invoice);
-        if (!select(query, recent, QVariantList(cutOffs) << cutOffs.first()))
-            return false;
-        while (query.next()) {
-            std::array<double, 4>& r = since[query.value(0).toInt()];
-            for (int i = 0; i < 4; ++i)
-                r[i] += query.value(1 + i).toDouble();
-        }
-        const QString figures =
-            QStringLiteral("SELECT AccountSummary.AccountNumber,AccountSummary.Entries,AccountSummary.Balance+AccountSummary.Voided,"
-                           "AccountSummary.Paid,AccountSummary.Invoiced,AccountSummary.Invoiced,AccountSummary.Invoiced,"
-                           "AccountSummary.Invoiced,AccountSummary.Invoiced,Owner.Surname,")
-            + nameRest()
-            + QStringLiteral(",Owner.TelHome,Owner.TelWork FROM AccountSummary "
-                             "JOIN Owner ON Owner.AccountNumber=AccountSummary.AccountNumber "
-                             "WHERE (AccountSummary.Entries>0 AND ABS(AccountSummary.Balance+AccountSummary.Voided)>0.001) "
-                             "OR AccountSummary.AccountNumber=1 "
-                             "ORDER BY AccountSummary.AccountNumber");
-        if (!select(query, figures))
-            return false;
-    } else if (!select(query, sql, cutOffs)) {
+    QList<ReportWriterQueries::Debt> rows;
+    if (!m_queries.debts(today, &rows))
         return false;
-    }
 
     sheet.reset();
     sheet.setColumn(0, tr("Client"), 150);
@@ -139,12 +61,10 @@ bool ReportBuilder::ownerDebt(ReportSheet& sheet, const QDate& today)
 
     Figures debt;
     Figures credit;
-    while (query.next()) {
+    for (const ReportWriterQueries::Debt& row : rows) {
         QCoreApplication::processEvents();
-        if (query.value(1).toInt() == 0)
-            continue; // only quotes and voided receipts: not an account of the balance list
-        const int account = query.value(0).toInt();
-        const qint64 balance = centsOf(query.value(2));
+        const int account = row.account;
+        const qint64 balance = row.balance;
         if (account == 1)
             qDebug("Cash Acc, Bal: %f", double(balance) / 100.0);
         if (balance == 0)
@@ -152,23 +72,18 @@ bool ReportBuilder::ownerDebt(ReportSheet& sheet, const QDate& today)
         qDebug("Acc: %d, Bal %f", account, double(balance) / 100.0);
 
         Figures f;
-        f.paid = centsOf(query.value(3));
-        f.invoiced = centsOf(query.value(4));
-        const std::array<double, 4> recent = since.value(account, std::array<double, 4>{0, 0, 0, 0});
-        qint64 earlier = 0; // the bands already worked out
-        for (int i = 0; i < 4; ++i) {
-            const QVariant before = summary ? QVariant(query.value(5 + i).toDouble() - recent[i]) : query.value(5 + i);
-            f.band[i] = std::max<qint64>(0, centsOf(before) + f.paid) - earlier;
-            earlier += f.band[i];
-        }
+        f.paid = row.paid;
+        f.invoiced = row.invoiced;
+        for (int i = 0; i < 4; ++i)
+            f.band[i] = row.band[i];
 
         qDebug("Add Item for Acc %d", account);
         sheet.addRow(f.overdue() > 0 ? 2 : 0);
-        if (!query.value(9).isNull()) {
-            sheet.setCell(0, nameCell(query.value(9), query.value(10)));
-            sheet.setCell(1, Utility::storedText(query.value(0)));
-            sheet.setCell(2, Utility::storedText(query.value(11)));
-            sheet.setCell(3, Utility::storedText(query.value(12)));
+        if (row.named) {
+            sheet.setCell(0, nameCell(row.surname, row.rest));
+            sheet.setCell(1, row.accountText);
+            sheet.setCell(2, row.telHome);
+            sheet.setCell(3, row.telWork);
         }
         putFigures(sheet, f);
         (balance > 0 ? debt : credit).add(f);
@@ -187,18 +102,8 @@ bool ReportBuilder::ownerDebt(ReportSheet& sheet, const QDate& today)
 bool ReportBuilder::badDebtors(ReportSheet& sheet)
 {
     m_run.busy();
-    const QString sql =
-        QStringLiteral("SELECT ") + titleFirst(" ")
-        + QStringLiteral(
-            ",Owner.Surname,Owner.AccountNumber,Ledger.Balance,Owner.IDno,Owner.TelHome,Owner.TelWork,"
-            "Owner.Cell,Owner.PhysAddr,Owner.PostalAddr,Owner.Notes FROM Owner JOIN "
-            "(SELECT Journal.AccountNumber AS AccountNumber,SUM(Journal.Amount-Journal.Rounding) AS Balance "
-            "FROM Journal WHERE ")
-        + LedgerRules::entry(QStringLiteral("Journal"))
-        + QStringLiteral(" GROUP BY Journal.AccountNumber) Ledger ON Ledger.AccountNumber=Owner.AccountNumber "
-                         "WHERE Owner.BadDebt='Y' AND Owner.AccountNumber>0 ORDER BY Owner.AccountNumber");
-    QSqlQuery query;
-    if (!select(query, sql))
+    QList<ReportWriterQueries::BadDebtor> rows;
+    if (!m_queries.badDebtors(&rows))
         return false;
     sheet.reset();
     sheet.setColumn(0, tr("Acc No."), 50);
@@ -211,13 +116,13 @@ bool ReportBuilder::badDebtors(ReportSheet& sheet)
     sheet.setColumn(7, tr("Physical Address"), 220);
     sheet.setColumn(8, tr("Postal Address"), 220);
     sheet.setColumn(9, tr("Notes"), 220);
-    while (query.next()) {
+    for (const ReportWriterQueries::BadDebtor& row : rows) {
         sheet.addRow();
-        sheet.setCell(0, Utility::storedText(query.value(2)));
-        sheet.setCell(1, titleFirstCell(query.value(0), query.value(1)));
-        sheet.setCell(2, StockXml::fixed(ReportXml::cents(query.value(3))));
+        sheet.setCell(0, row.account);
+        sheet.setCell(1, titleFirstCell(row.first, row.surname));
+        sheet.setCell(2, StockXml::fixed(row.balance));
         for (int i = 3; i <= 9; ++i)
-            sheet.setCell(i, Utility::storedText(query.value(i + 1)));
+            sheet.setCell(i, row.fields[i - 3]);
     }
     m_run.idle();
     return true;

@@ -5,6 +5,7 @@
 #include "accountguard.h"
 #include "dbreconnect.h"
 #include "dbtransaction.h"
+#include "storedtext.h"
 
 namespace {
 // One statement with one bound value, through the layer (a read again after a lost connection).
@@ -40,6 +41,16 @@ TxResult markPurged(int account, int pet)
         return AccountGuard::hold(w, account, pet)
             && w.exec(QStringLiteral("UPDATE Patient SET Status='X' WHERE PetNumber=?"), {pet});
     });
+}
+
+bool specimenLaboratories(QStringList* companies)
+{
+    QSqlQuery query;
+    if (!Db::select(query, QStringLiteral("SELECT Company from Supply WHERE Lab='Y'")))
+        return false;
+    while (query.next())
+        companies->append(Db::storedText(query.value(0)));
+    return true;
 }
 
 bool specimenLaboratory(QSqlQuery& query, const QString& company)

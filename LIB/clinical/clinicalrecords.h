@@ -9,6 +9,7 @@
 
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 #include "dbtransaction.h"
 #include "invoicelines.h"
@@ -27,6 +28,9 @@ TxResult markPurged(int account, int pet);
 // The specimen sheet's rows: PostalAddr, Tel, Fax of the laboratory; ALINE1, ALINE3, ALINE4,
 // ALINE5 of the practice; Surname, Initials, Title, PostalAddr, TelWork of the client; Name,
 // Breed, Species, Sex, BirthDay of the patient.
+// The laboratories the form offers (the Company of each Supply row marked Lab "Y"), in the
+// table's order; false when the statement failed (the list is then empty).
+bool specimenLaboratories(QStringList* companies);
 bool specimenLaboratory(QSqlQuery& query, const QString& company);
 bool specimenPractice(QSqlQuery& query);
 bool specimenClient(QSqlQuery& query, int account);

@@ -5,9 +5,9 @@
 #include <QGraphicsScene>
 #include <QLabel>
 #include <QSettings>
-#include <QSqlQuery>
 #include <QWizardPage>
 
+#include "clinicalrecords.h"
 #include "clock.h"
 #include "specimenindicator.h"
 #include "ui_specimen.h"
@@ -66,11 +66,9 @@ void Specimen::init()
     setOption(QWizard::HaveHelpButton, false);
     setOption(QWizard::HaveFinishButtonOnEarlyPages, false);
 
-    QSqlQuery labs;
-    if (labs.exec(QStringLiteral("SELECT Company from Supply WHERE Lab='Y'"))) {
-        while (labs.next())
-            ui->ComboBox1->addItem(Utility::storedText(labs.value(0)));
-    }
+    QStringList labs;
+    ClinicalRecords::specimenLaboratories(&labs);
+    ui->ComboBox1->addItems(labs);
     if (ui->ComboBox1->count() > 0)
         ui->ComboBox1->setCurrentIndex(0);
 

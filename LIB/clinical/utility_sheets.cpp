@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QSettings>
-#include <QSqlQuery>
 #include <QTextStream>
 
 #include "clock.h"
@@ -20,6 +19,7 @@
 #include "doctemplate.h"
 #include "postop.h"
 #include "specimen.h"
+#include "utilityrecords.h"
 
 namespace {
 const char* const patientCategory = "Patient";
@@ -83,12 +83,11 @@ void admissionSheet(Utility* u, bool hospital)
     QString xml = sheetHead(u, type) + QStringLiteral("  />\n");
 
     // The newest admission of the pet, when it has more than one.
-    QSqlQuery admission;
-    admission.prepare(QStringLiteral("SELECT Complaint FROM HospitalQ WHERE PetNumber=? ORDER BY QNumber DESC"));
-    admission.addBindValue(u->getPatientNumber());
-    if (!admission.exec() && u->showDBError(admission))
+    QString complaint;
+    StoreError failed;
+    if (!UtilityRecords::admissionComplaint(u->getPatientNumber(), &complaint, &failed)
+        && u->showDBError(failed.error, failed.statement))
         return;
-    const QString complaint = admission.isActive() && admission.next() ? Utility::storedText(admission.value(0)) : QString();
     xml += QStringLiteral("  <item\n") + attributeLine(QStringLiteral("complaint"), Utility::escapeText(complaint));
     const bool eaten = askYes(caption, Utility::tr("Has this animal eaten ?"));
     xml += attributeLine(QStringLiteral("eaten"), eaten ? QStringLiteral("YES") : QStringLiteral("NO"));
@@ -141,17 +140,13 @@ void Utility::printPostCareSheet()
 {
     if (!patientSelected(this, tr("Print Post Operative Care  Sheet")))
         return;
-    QSqlQuery pet;
-    pet.prepare(QStringLiteral("SELECT Name,Sex FROM Patient WHERE PetNumber=?"));
-    pet.addBindValue(getPatientNumber());
-    if (!pet.exec() && showDBError(pet))
-        return;
     QString name;
     QString sex;
-    if (pet.isActive() && pet.next()) {
-        name = rot13(storedText(pet.value(0))).toLower();
-        sex = storedText(pet.value(1));
-    }
+    StoreError failed;
+    if (!UtilityRecords::patientNameSex(getPatientNumber(), &name, &sex, nullptr, &failed)
+        && showDBError(failed.error, failed.statement))
+        return;
+    name = rot13(name).toLower();
     if (!name.isEmpty())
         name[0] = name.at(0).toUpper();
     const bool male = sex == tr("Male") || sex == tr("Neutered") || sex == QLatin1String("?");
@@ -222,19 +217,22 @@ QString Utility::specialCustomValue(QString text)
 {
     if (!text.startsWith(QLatin1String("<!--$")) || !text.endsWith(QLatin1String("-->")))
         return text;
-    QSqlQuery phones;
-    phones.prepare(QStringLiteral("SELECT Cell,TelHome,TelWork FROM Owner WHERE AccountNumber=?"));
-    phones.addBindValue(getAccountNumber());
-    if (!phones.exec() && showDBError(phones))
-        return text;
-    if (!phones.isActive() || !phones.next())
+    UtilityRecords::Phones phones;
+    bool found = false;
+    StoreError failed;
+    if (!UtilityRecords::sheetPhones(getAccountNumber(), &phones, &found, &failed)) {
+        if (showDBError(failed.error, failed.statement))
+            return text;
+        return QStringLiteral("");
+    }
+    if (!found)
         return QStringLiteral("");
     if (text == QLatin1String("<!--$cell-->"))
-        return storedText(phones.value(0));
+        return phones.cell;
     if (text == QLatin1String("<!--$telh-->"))
-        return storedText(phones.value(1));
+        return phones.home;
     if (text == QLatin1String("<!--$telw-->"))
-        return storedText(phones.value(2));
+        return phones.work;
     return QStringLiteral("");
 }
 

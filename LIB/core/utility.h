@@ -268,8 +268,6 @@ public:
     // ("drugRec") and the dispensed document ("drugDis") from a start date. The two builders
     // return one document each (*ok false when a failed statement was reported).
     void drugTraceAudit();
-    QString buildDrugHeader(QString type, QString printer, QString supplier, QString drug, int schedule,
-                            QString fromDate);
     QString drugReceivedDocument(const QString& drug, const QString& uom, const QString& supplier, int schedule,
                                  const QDate& from, bool* ok);
     QString drugDispensedDocument(const QString& drug, const QString& uom, const QString& supplier, int schedule,
@@ -277,8 +275,6 @@ public:
     // One item's stock movements ("StockItemTrace"); the category must be one of the nine
     // category tables, else nothing is shown (stockItemTraceDocument: empty, *ok false).
     void stockItemTraceAudit(QString code, QString category);
-    QString buildStockItemTraceHeader(QString type, QString printer, QString supplier, QString code,
-                                      QString category);
     QString stockItemTraceDocument(const QString& code, const QString& category, bool* ok);
     // The stock level from the records: received minus invoiced, returned and pending.
     double getStockLevelFromTrace(QString code, QString category, bool* ok);

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDebug>
 #include <QSettings>
-#include <QSqlQuery>
 #include <QTemporaryFile>
 
 #include "dialogseam.h"
@@ -15,6 +14,7 @@
 #include "paths.h"
 #include "serialport.h"
 #include "soundplayer.h"
+#include "utilityrecords.h"
 
 namespace {
 const int poleWidth = 20;
@@ -101,18 +101,18 @@ void Utility::dialChoice()
         return;
     }
 
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT TelHome,TelWork,Cell FROM Owner WHERE AccountNumber=?"));
-    query.addBindValue(getAccountNumber());
-    if (!query.exec()) {
-        showDBError(query);
+    UtilityRecords::Phones phones;
+    bool found = false;
+    StoreError failed;
+    if (!UtilityRecords::dialPhones(getAccountNumber(), &phones, &found, &failed)) {
+        showDBError(failed.error, failed.statement);
         return;
     }
-    if (!query.next())
+    if (!found)
         return;
-    const QString home = storedText(query.value(0));
-    const QString work = storedText(query.value(1));
-    const QString cell = storedText(query.value(2));
+    const QString home = phones.home;
+    const QString work = phones.work;
+    const QString cell = phones.cell;
 
     const int choice = DialogSeam::message(
         QMessageBox::Information, mainWidget(), tr("Speaker Dial"),

@@ -286,8 +286,10 @@ void Diary::addEntry()
         }
         times << rowTime(row);
     }
-    if (DiaryBook::book(diaryDate, times, utils->getAccountNumber(), utils->getPatientNumber(),
-                        ui->ComboBox1->currentText(), ui->LineEdit1->text())) {
+    const TxResult booked = DiaryBook::book(diaryDate, times, utils->getAccountNumber(), utils->getPatientNumber(),
+                                            ui->ComboBox1->currentText(), ui->LineEdit1->text());
+    utils->showTxError(booked);
+    if (booked) {
         for (QTreeWidgetItem* row : run)
             row->setSelected(false);
     }
@@ -308,7 +310,9 @@ void Diary::removeEntry()
     QList<QTime> times;
     for (QTreeWidgetItem* row : run)
         times << rowTime(row);
-    if (DiaryBook::remove(diaryDate, times, ui->ComboBox1->currentText())) {
+    const TxResult removed = DiaryBook::remove(diaryDate, times, ui->ComboBox1->currentText());
+    utils->showTxError(removed);
+    if (removed) {
         for (QTreeWidgetItem* row : run)
             row->setSelected(false);
     }
@@ -329,8 +333,11 @@ void Diary::searchEntry()
     int account = 0;
     int patient = 0;
     const QString vet = ui->ComboBox1->currentText();
-    if (DiaryBook::find(diaryDate, rowTime(row), vet, &account, &patient))
+    StoreError error;
+    if (DiaryBook::find(diaryDate, rowTime(row), vet, &account, &patient, &error))
         emit doSearch(account, patient, vet);
+    else if (error.error.isValid() || !error.statement.isEmpty())
+        utils->showDBError(error.error, error.statement);
 }
 
 QString Diary::complaintText()

@@ -5,7 +5,8 @@
 #include <QVariant>
 
 #include "accountguard.h"
-#include "utility.h"
+#include "dbreconnect.h"
+#include "storedtext.h"
 
 namespace {
 QTime entryTime(const QVariant& value)
@@ -36,41 +37,35 @@ QString DiaryBook::entryText(const QDate& day, const QTime& time)
            QStringLiteral(":00");
 }
 
-bool DiaryBook::readDay(const QString& vet, const QDate& day, QList<DiaryBooking>* bookings, QSqlError* error)
+bool DiaryBook::readDay(const QString& vet, const QDate& day, QList<DiaryBooking>* bookings, StoreError* error)
 {
     bookings->clear();
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT d.Entry, d.AccountNumber, d.PetNumber, d.Complaint, o.AccountNumber, o.Title, o.Initials, "
-        "o.Surname, p.Name FROM Diary d "
-        "LEFT JOIN Owner o ON o.AccountNumber = d.AccountNumber "
-        "LEFT JOIN Patient p ON p.PetNumber = d.PetNumber "
-        "WHERE d.Vet = ? AND d.Entry >= ? AND d.Entry < ? ORDER BY d.Entry"));
-    query.addBindValue(Utility::notNull(vet));
-    query.addBindValue(entryText(day, QTime(0, 0)));
-    query.addBindValue(entryText(day.addDays(1), QTime(0, 0)));
-    if (!query.exec()) {
-        if (error)
-            *error = query.lastError();
-        return false;
-    }
+    if (!Db::select(query,
+                    QStringLiteral("SELECT d.Entry, d.AccountNumber, d.PetNumber, d.Complaint, o.AccountNumber, "
+                                   "o.Title, o.Initials, "
+                                   "o.Surname, p.Name FROM Diary d "
+                                   "LEFT JOIN Owner o ON o.AccountNumber = d.AccountNumber "
+                                   "LEFT JOIN Patient p ON p.PetNumber = d.PetNumber "
+                                   "WHERE d.Vet = ? AND d.Entry >= ? AND d.Entry < ? ORDER BY d.Entry"),
+                    {Db::notNull(vet), entryText(day, QTime(0, 0)), entryText(day.addDays(1), QTime(0, 0))}))
+        return StoreError::of(query, error);
     while (query.next()) {
         DiaryBooking b;
         b.time = entryTime(query.value(0));
         b.account = query.value(1).toInt();
         b.patient = query.value(2).toInt();
-        b.complaint = Utility::storedText(query.value(3));
+        b.complaint = Db::storedText(query.value(3));
         if (query.value(4).isNull()) {
             b.client = QString::number(b.account);
         } else {
-            const QString surname = utils ? utils->rot13(Utility::storedText(query.value(7))) : Utility::storedText(query.value(7));
-            b.client = joinedName({Utility::storedText(query.value(5)), Utility::storedText(query.value(6)), surname});
+            const QString surname = Db::rot13(Db::storedText(query.value(7)));
+            b.client = joinedName({Db::storedText(query.value(5)), Db::storedText(query.value(6)), surname});
             if (b.client.isEmpty())
                 b.client = QString::number(b.account);
         }
-        const QString name = Utility::storedText(query.value(8));
-        b.patientName = utils ? utils->rot13(name) : name;
+        b.patientName = Db::rot13(Db::storedText(query.value(8)));
         bookings->append(b);
     }
     return true;
@@ -79,7 +74,7 @@ bool DiaryBook::readDay(const QString& vet, const QDate& day, QList<DiaryBooking
 TxResult DiaryBook::book(const QDate& day, const QList<QTime>& times, int account, int patient, const QString& vet,
                          const QString& complaint)
 {
-    return utils->transact([&](DbWork& w) {
+    return Db::transact([&](DbWork& w) {
         // The client and patient booked, held against a merge or purge at another station.
         if (!AccountGuard::hold(w, account, patient))
             return false;
@@ -94,7 +89,7 @@ TxResult DiaryBook::book(const QDate& day, const QList<QTime>& times, int accoun
 
 TxResult DiaryBook::remove(const QDate& day, const QList<QTime>& times, const QString& vet)
 {
-    return utils->transact([&](DbWork& w) {
+    return Db::transact([&](DbWork& w) {
         for (const QTime& time : times) {
             if (!w.exec(QStringLiteral("DELETE FROM Diary WHERE Entry = ? AND Vet = ?"), {entryText(day, time), vet}))
                 return false;
@@ -103,16 +98,13 @@ TxResult DiaryBook::remove(const QDate& day, const QList<QTime>& times, const QS
     });
 }
 
-bool DiaryBook::find(const QDate& day, const QTime& time, const QString& vet, int* account, int* patient)
+bool DiaryBook::find(const QDate& day, const QTime& time, const QString& vet, int* account, int* patient,
+                     StoreError* error)
 {
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT AccountNumber, PetNumber FROM Diary WHERE Entry = ? AND Vet = ?"));
-    query.addBindValue(entryText(day, time));
-    query.addBindValue(Utility::notNull(vet));
-    if (!query.exec()) {
-        utils->showDBError(query);
-        return false;
-    }
+    if (!Db::select(query, QStringLiteral("SELECT AccountNumber, PetNumber FROM Diary WHERE Entry = ? AND Vet = ?"),
+                    {entryText(day, time), Db::notNull(vet)}))
+        return StoreError::of(query, error);
     if (!query.next())
         return false;
     *account = query.value(0).toInt();

@@ -3,13 +3,13 @@
 #include "utility.h"
 
 #include <QCoreApplication>
-#include <QSqlQuery>
 
 #include "attachmentmanager.h"
 #include "clock.h"
 #include "dialogseam.h"
 #include "docprint.h"
 #include "documentmanager.h"
+#include "utilityrecords.h"
 
 QString Utility::documentTitle(const QString& title, const QDate& date)
 {
@@ -23,15 +23,11 @@ QString Utility::documentTitle(const QString& title, const QDate& date)
 void Utility::addDocumentRecord(QString title, QString category)
 {
     const QString contents = docPrint ? docPrint->previewText() : QString();
-    QSqlQuery insert;
-    insert.prepare(QStringLiteral("INSERT INTO Documents (Title, Category, Vet, PetNumber, Contents) VALUES (?, ?, ?, ?, ?)"));
-    insert.addBindValue(documentTitle(title, Clock::today()));
-    insert.addBindValue(category.trimmed().left(32));
-    insert.addBindValue(notNull(getInitials().trimmed()));
-    insert.addBindValue(getPatientNumber());
-    insert.addBindValue(notNull(contents.trimmed())); // an empty preview is an empty text, not NULL
-    if (!insert.exec())
-        showDBError(insert);
+    // An empty preview is an empty text, not NULL.
+    StoreError failed;
+    if (!UtilityRecords::addDocument(documentTitle(title, Clock::today()), category.trimmed().left(32),
+                                     getInitials().trimmed(), getPatientNumber(), contents.trimmed(), &failed))
+        showDBError(failed.error, failed.statement);
 }
 
 void Utility::attachments()

@@ -1,5 +1,21 @@
 #include "schedulefilter.h"
 
+QString ScheduleFilter::stockCondition(const QStringList& descriptions)
+{
+    QStringList terms;
+    for (const QString& description : descriptions) {
+        bool isNumber = false;
+        const int value = description.trimmed().toInt(&isNumber);
+        if (isNumber)
+            terms << QStringLiteral("Schedule=%1").arg(value);
+    }
+    if (!terms.isEmpty())
+        return QStringLiteral(" AND (") + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    if (!descriptions.isEmpty())
+        return QStringLiteral(" AND (1=0)"); // rights that name no schedule admit none
+    return QString();
+}
+
 bool ScheduleFilter::schedule(const QString& text, int* number)
 {
     const QString t = text.trimmed();

@@ -18,6 +18,10 @@ public:
     static QString build(const QStringList& descriptions);
     // True when the text is a schedule: digits only (blanks around are allowed), 0 to 7.
     static bool schedule(const QString& text, int* number = nullptr);
+    // The stock page's condition: each Description that is a whole number (any, as the page
+    // has always taken it) as "Schedule=n", joined like build(); "" for no rows; " AND (1=0)"
+    // when rows exist but none is a number.
+    static QString stockCondition(const QStringList& descriptions);
 };
 
 #endif

@@ -1,10 +1,10 @@
 // Utility: the voids of posted documents and the invoice search.
 #include "utility.h"
 
-#include <QSqlQuery>
 
 #include "dialogseam.h"
 #include "ledgervoid.h"
+#include "utilityrecords.h"
 
 namespace {
 // The words of a void of an invoice or a return.
@@ -101,20 +101,16 @@ void Utility::invSearch(int* account, int* pet, int* invoice)
         *invoice = -1;
         return;
     }
-    QSqlQuery row;
-    row.prepare(QStringLiteral("SELECT AccountNumber,PetNumber FROM Invoice WHERE MyNumber=?"));
-    row.addBindValue(number);
-    if (!row.exec()) {
+    bool found = false;
+    StoreError failed;
+    if (!UtilityRecords::invoiceOwner(number, account, pet, &found, &failed)) {
         // A failed search finds nothing, whether or not there was an error text to show.
-        showDBError(row);
+        showDBError(failed.error, failed.statement);
         *invoice = -1;
         return;
     }
-    if (row.next()) {
-        *account = row.value(0).toInt();
-        *pet = row.value(1).toInt();
+    if (found)
         return;
-    }
     DialogSeam::information(mainWidget(), tr("Search for Invoice"), tr("Invoice %1 not found").arg(number));
     *invoice = -1;
 }

@@ -7,8 +7,8 @@
 #include <QVariant>
 
 #include "dbreconnect.h"
-#include "ledgerrules.h"
 #include "money.h"
+#include "utilityrecords.h"
 
 double Utility::calcTax(double amount, double rate)
 {
@@ -55,16 +55,15 @@ double Utility::getBalBF(int account, bool withInterest)
 double Utility::getBalBF(int account, int invoice)
 {
     const double balance = getBalBF(account, true);
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT Amount,Rounding FROM Journal WHERE AccountNumber=? AND ")
-                  + LedgerRules::is(LedgerCode::Invoice) + QStringLiteral(" AND MyNumber=?"));
-    query.addBindValue(account);
-    query.addBindValue(invoice);
-    if (!query.exec()) {
-        showDBError(query);
+    double amount = 0;
+    double rounding = 0;
+    bool found = false;
+    StoreError failed;
+    if (!UtilityRecords::invoiceEntry(account, invoice, &amount, &rounding, &found, &failed)) {
+        showDBError(failed.error, failed.statement);
         return balance;
     }
-    if (!query.next())
+    if (!found)
         return balance;
-    return Money::nearestCents(balance - (query.value(0).toDouble() - query.value(1).toDouble()));
+    return Money::nearestCents(balance - (amount - rounding));
 }

@@ -279,14 +279,10 @@ void Image::saveImage(QChar kind, MarkerCanvas* canvas, QString remarks)
 
 int Image::getLastInsertId()
 {
-    QSqlQuery query;
-    if (!query.exec(Db::lastIdStatement(Db::currentDriver(Utility::store()), QStringLiteral("images_id_seq")))) {
-        if (!utils || utils->showDBError(query))
-            return -1;
-    }
-    if (!query.next())
-        return -1;
-    return query.value(0).toInt();
+    return ImageRecords::lastInsertId([](const QSqlQuery& q) {
+        if (utils)
+            utils->showDBError(q);
+    });
 }
 
 ImageView* Image::showImage(int id, bool clientPicture)

@@ -5,6 +5,9 @@
 
 #include "dbreconnect.h"
 #include "accountguard.h"
+#include "database.h"
+#include "dbreconnect.h"
+#include "setting.h"
 #include "storedtext.h"
 
 namespace {
@@ -242,4 +245,17 @@ QString ImageRecords::patientLine(const QString& name, const QString& weight, co
         + QStringLiteral("</em>&nbsp;") + plain(weight + unit) + QStringLiteral("&nbsp;") + plain(colour)
         + QStringLiteral("&nbsp;") + plain(sex) + QStringLiteral("&nbsp;") + plain(breed)
         + QStringLiteral("&nbsp;<b>") + tr("B/Day") + QStringLiteral(":</b>") + plain(birthDay);
+}
+
+int ImageRecords::lastInsertId(const OnError& onError)
+{
+    QSqlQuery query;
+    if (!Db::select(query, Db::lastIdStatement(Db::currentDriver(Setting::store()), QStringLiteral("images_id_seq")))) {
+        if (onError)
+            onError(query);
+        return -1;
+    }
+    if (!query.next())
+        return -1;
+    return query.value(0).toInt();
 }

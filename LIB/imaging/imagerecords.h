@@ -107,6 +107,10 @@ QString clientLine(const QString& title, const QString& initials, const QString&
 QString patientLine(const QString& name, const QString& weight, const QString& unit, const QString& colour,
                     const QString& sex, const QString& breed, const QString& birthDay);
 
+// The id the connection gave the last Images row it inserted; -1 when there is none or the
+// statement failed (handed to onError).
+int lastInsertId(const OnError& onError = {});
+
 } // namespace ImageRecords
 
 #endif

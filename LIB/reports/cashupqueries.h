@@ -43,6 +43,16 @@ public:
     // statement failed (recorded in w).
     static bool holdReceipts(DbWork& w, const QDate& day);
 
+    // The ledger update of a processing run: the open rows of the day that its documents were
+    // built from become "P" (openRowsRead()); a row still "P", "R" or "Y" stays as it is, and
+    // so does every row posted since, which the next run shows. A few statements per code, each
+    // over a list of numbers. False when a statement failed (recorded in w).
+    static bool markRows(DbWork& w, const QDate& day, const QList<RowKey>& rows);
+    // The queue clean-up of a processing run: closed entries removed, an emptied queue's
+    // counter back at 1 (each dialect's own way; driver is the settings' driver name). Nothing
+    // is reported: a statement that fails leaves that queue as it was.
+    static void cleanQueues(const QString& driver);
+
     // The fixed list of the category tables the quantities sold walk, in their order.
     static const QStringList& saleCategories();
 

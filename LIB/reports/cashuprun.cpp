@@ -1,19 +1,12 @@
 #include "cashuprun.h"
 
-#include <QMap>
-#include <QSqlQuery>
-
 #include "cashupdocuments.h"
 #include "cashupqueries.h"
 #include "clock.h"
-#include "database.h"
-#include "daterange.h"
 #include "dbtransaction.h"
 #include "dialogseam.h"
 #include "hmrcfile.h"
-#include "ledgerrules.h"
 #include "reportrun.h"
-#include "schematables.h"
 #include "utility.h"
 
 namespace {
@@ -109,7 +102,7 @@ void CashUpRun::documents(ReportRun& run, CashUpSource& source, const Selection&
     if (held) {
         const QList<CashUpSource::RowKey> read = source.openRowsRead();
         const QDate day = selection.day;
-        const TxResult updated = run.utility()->transact([&](DbWork& w) { return markRows(w, day, read); });
+        const TxResult updated = run.utility()->transact([&](DbWork& w) { return CashUpQueries::markRows(w, day, read); });
         if (!updated) {
             run.cursorTaken(); // the error report took it away
             run.busy();
@@ -130,73 +123,7 @@ void CashUpRun::documents(ReportRun& run, CashUpSource& source, const Selection&
     run.handOff(xml, daily);
 
     if (processing)
-        cleanQueues(run.driver());
+        CashUpQueries::cleanQueues(run.driver());
     run.idle();
     run.clearStatus();
-}
-
-bool CashUpRun::markRows(DbWork& w, const QDate& day, const QList<CashUpSource::RowKey>& rows)
-{
-    // The row's day and its open status are tested again: a row voided or marked by another
-    // station's run meanwhile is left as it is.
-    const QString still = QStringLiteral(" AND ") + DateRange::condition(QStringLiteral("MyDate"))
-        + QStringLiteral(" AND ") + LedgerRules::markable();
-    const QString marked =
-        QStringLiteral("UPDATE Journal SET Status=%1 WHERE ").arg(LedgerRules::literal(LedgerCode::CashedUp));
-    const QVariantList bounds = DateRange::day(day).values();
-    QMap<QString, QVariantList> numbers; // by code
-    for (const CashUpSource::RowKey& row : rows) {
-        if (!row.number.isNull()) {
-            numbers[row.code] << row.number;
-            continue;
-        }
-        if (!w.exec(marked + QStringLiteral("Description=? AND MyNumber IS NULL AND AccountNumber=?") + still,
-                    QVariantList{row.code, row.account} + bounds))
-            return false;
-    }
-    const int perStatement = 200;
-    for (auto it = numbers.cbegin(); it != numbers.cend(); ++it) {
-        const QVariantList& list = it.value();
-        for (int first = 0; first < list.size(); first += perStatement) {
-            const int count = qMin(perStatement, int(list.size()) - first);
-            QStringList marks;
-            for (int i = 0; i < count; ++i)
-                marks << QStringLiteral("?");
-            const QString in = marks.join(QLatin1Char(','));
-            if (!w.exec(marked + QStringLiteral("Description=? AND MyNumber IN (%1)").arg(in) + still,
-                        QVariantList{it.key()} + list.mid(first, count) + bounds))
-                return false;
-        }
-    }
-    return true;
-}
-
-void CashUpRun::cleanQueues(const QString& driver)
-{
-    const QStringList& queues = SchemaTables::queueTables();
-    for (const QString& queue : queues) {
-        QSqlQuery remove;
-        remove.exec(QStringLiteral("DELETE FROM %1 WHERE Status='C'").arg(queue));
-    }
-    for (const QString& table : queues) {
-        QSqlQuery rows;
-        if (!rows.exec(QStringLiteral("SELECT QNumber from %1").arg(table)) || rows.next())
-            continue;
-        rows.finish();
-        // The next entry of an empty queue gets number 1. SQLite and PostgreSQL test the
-        // emptiness again in the same statement, so an entry queued meanwhile keeps its number
-        // safe (MySQL never sets its counter below the highest key).
-        QString reset;
-        if (Db::isMySql(driver))
-            reset = QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = 1").arg(table);
-        else if (Db::isSqlite(driver))
-            reset = QStringLiteral("DELETE FROM sqlite_sequence WHERE name='%1' AND NOT EXISTS (SELECT 1 FROM %1)").arg(table);
-        else if (Db::isPostgres(driver))
-            reset = QStringLiteral("SELECT setval('%1_qnumber_seq', 1, false) WHERE NOT EXISTS (SELECT 1 FROM %2)")
-                        .arg(table.toLower(), table);
-        if (!reset.isEmpty()) {
-            QSqlQuery counter;
-            counter.exec(reset);
-        }
-    }
 }

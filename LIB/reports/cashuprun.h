@@ -1,8 +1,8 @@
 // The daily cash-up and the cash-up by date: the six documents of one day shown one after the
 // other through the document engine, the tax-authority files written on the way and, in the
 // daily cash-up's processing run, the hold of the day's receipts before the first read
-// (CashUpQueries::holdReceipts), the ledger update (of the rows the documents were built from)
-// and the queue clean-up.
+// (CashUpQueries::holdReceipts), the ledger update (of the rows the documents were built from,
+// CashUpQueries::markRows) and the queue clean-up (CashUpQueries::cleanQueues).
 //
 // run() needs no dialog beyond the DialogSeam (the mode question, the date dialog and the
 // previews), so the benchmark calls Utility::cashUp() and Utility::cashDate() with scripted
@@ -14,7 +14,6 @@
 
 #include "cashupsource.h"
 
-class DbWork;
 class ReportRun;
 class Utility;
 
@@ -32,15 +31,6 @@ public:
     // document 6).
     static void documents(ReportRun& run, CashUpSource& source, const CashUpSource::Selection& selection,
                           bool processing);
-
-    // The ledger update of a processing run: the open rows of the day that its documents were
-    // built from become "P" (source.openRowsRead()); a row still "P", "R" or "Y" stays as it
-    // is, and so does every row posted since, which the next run shows. A few statements per
-    // code, each over a list of numbers. False when a statement failed (recorded in w).
-    static bool markRows(DbWork& w, const QDate& day, const QList<CashUpSource::RowKey>& rows);
-    // The queue clean-up of a processing run: closed entries removed, an emptied queue's
-    // counter back at 1 (each dialect's own way). Nothing is reported.
-    static void cleanQueues(const QString& driver);
 };
 
 #endif

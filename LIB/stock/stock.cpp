@@ -18,6 +18,7 @@
 #include "numberentry.h"
 #include "ovlistitem.h"
 #include "quantitytext.h"
+#include "schedulefilter.h"
 #include "stocktables.h"
 #include "stocklookup.h"
 #include "utility.h"
@@ -140,21 +141,8 @@ void Stock::checkPermissions()
     scheduleFilter.clear();
     bool ran = false;
     const QStringList schedules = utils ? utils->rights(QStringLiteral("Stock Schedule"), &ran) : QStringList();
-    if (ran) {
-        QStringList terms;
-        bool anyRow = false;
-        for (const QString& schedule : schedules) {
-            anyRow = true;
-            bool isNumber = false;
-            const int value = schedule.trimmed().toInt(&isNumber);
-            if (isNumber)
-                terms << QStringLiteral("Schedule=%1").arg(value);
-        }
-        if (!terms.isEmpty())
-            scheduleFilter = QStringLiteral(" AND (") + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-        else if (anyRow)
-            scheduleFilter = QStringLiteral(" AND (1=0)"); // rights that name no schedule admit none
-    }
+    if (ran)
+        scheduleFilter = ScheduleFilter::stockCondition(schedules);
 }
 
 QString Stock::currentTable() const

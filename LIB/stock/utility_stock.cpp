@@ -112,12 +112,6 @@ void Utility::stockTraceAudit(int number)
 // ---------------------------------------------------------------------------------------------
 // The scheduled-drug register
 
-QString Utility::buildDrugHeader(QString type, QString printer, QString supplier, QString drug, int schedule,
-                                 QString fromDate)
-{
-    return documents(this).drugHeader(type, printer, supplier, drug, schedule, fromDate);
-}
-
 QString Utility::drugReceivedDocument(const QString& drug, const QString& uom, const QString& supplier, int schedule,
                                       const QDate& from, bool* ok)
 {
@@ -188,11 +182,6 @@ void Utility::drugTraceAudit()
 
 // ---------------------------------------------------------------------------------------------
 // One item's stock movements
-
-QString Utility::buildStockItemTraceHeader(QString type, QString printer, QString supplier, QString code, QString category)
-{
-    return documents(this).itemTraceHeader(type, printer, supplier, code, category);
-}
 
 QString Utility::stockItemTraceDocument(const QString& code, const QString& category, bool* ok)
 {

@@ -374,8 +374,8 @@ void bench(TestDb::Dialect dialect, int days, int clients, int scale, int runs)
         "daily cash-up, processing run", [&] { reopen(); DialogSeam::queue(0); }, [] { utils->cashUp(false); },
         [&] {
             const QList<CashUpSource::RowKey> read = cashUpReads(daily);
-            Db::transact([&](DbWork& w) { return CashUpRun::markRows(w, daily.day, read); });
-            CashUpRun::cleanQueues(Db::currentDriver());
+            Db::transact([&](DbWork& w) { return CashUpQueries::markRows(w, daily.day, read); });
+            CashUpQueries::cleanQueues(Db::currentDriver());
         },
         reopen);
     answerDate = g.busiestDay;
