@@ -555,7 +555,7 @@ QList<DbSchema::UpgradeStep> DbSchema::upgradeSteps()
             }
             return true;
         }};
-    // The commit tokens (CommitToken, see LIB/db/committoken.h): a database without the table
+    // The commit tokens (CommitToken, see LIB/db/engine/committoken.h): a database without the table
     // gets it, empty. Until then its stations write no tokens, and a COMMIT whose answer was
     // lost cannot be looked up.
     steps << UpgradeStep{QStringLiteral("commit tokens"),

@@ -34,7 +34,7 @@ QList<Index> indexes(Dialect dialect);
 QString indexStatement(const Index& index); // its CREATE INDEX statement
 QStringList indexStatements(Dialect dialect);
 
-// The CREATE TABLE of the commit tokens (LIB/db/committoken.h) in the dialect: part of the
+// The CREATE TABLE of the commit tokens (LIB/db/engine/committoken.h) in the dialect: part of the
 // tables of a build, after the script and the ledger's summary; no part of a backup.
 QString commitTokenStatement(Dialect dialect);
 

@@ -1605,7 +1605,7 @@ const char* const postgresScript[] = {
 
 QString DbSchema::commitTokenStatement(Dialect dialect)
 {
-    // One row per write transaction of a station, kept a day (LIB/db/committoken.h): the token
+    // One row per write transaction of a station, kept a day (LIB/db/engine/committoken.h): the token
     // and the database's clock in seconds. The key is the token; a day of rows needs no other.
     switch (dialect) {
     case MySql:

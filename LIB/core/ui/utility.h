@@ -157,7 +157,7 @@ public:
     // (its programs folder, then the search path); empty when there is none.
     static QString helpViewer(const QString& installDir);
 
-    // ---- defined in documents/utility_documents.cpp: client documents (head, invoices, receipts) ----
+    // ---- defined in documents/ui/utility_documents.cpp: client documents (head, invoices, receipts) ----
     QString buildHeader(QString type, QString printer, int number, QString date, bool autoPrint,
                         bool preview);
     void setQuoteMode(bool on);
@@ -168,11 +168,11 @@ public:
     QString buildReceipt(int number, bool isNew, double tendered, double change);
     int processReceipt(int number, bool isNew, double tendered, double change);
 
-    // ---- defined in documents/utility_labels.cpp: Rx labels ----
+    // ---- defined in documents/ui/utility_labels.cpp: Rx labels ----
     void printLabel(QString text, QDate date, int invoice, bool reprint);
     QString getLastLabel();
 
-    // ---- defined in dispensing/utility_money.cpp: tax, rounding and balances ----
+    // ---- defined in dispensing/ui/utility_money.cpp: tax, rounding and balances ----
     double calcTax(double amount, double rate);
     double lessTax(double amount, double rate1, double rate2);
     double getTax1();
@@ -181,7 +181,7 @@ public:
     double getBalBF(int account, bool withInterest);
     double getBalBF(int account, int invoice);
 
-    // ---- defined in tools/utility_tools.cpp: backup, transfers and merges ----
+    // ---- defined in tools/ui/utility_tools.cpp: backup, transfers and merges ----
     void backUp();
     // The tools panel's relocations, each in two clicks: the first remembers the current patient
     // or client (pending), the second takes the current selection as the target, asks for
@@ -195,7 +195,7 @@ public:
     int pendingMergeAccount = -1;
     int pendingMergePet = -1;
 
-    // ---- defined in clinical/utility_clinical.cpp: histories and patient purge ----
+    // ---- defined in clinical/ui/utility_clinical.cpp: histories and patient purge ----
     // The complete, medical, vaccination and weight histories of the current patient, shown in
     // the engine's preview; a history is shown whole or not at all (a failed statement is
     // shown instead). Without a client selected: a warning and nothing else.
@@ -217,7 +217,7 @@ public:
 
     // (end of clinical)
 
-    // ---- defined in clinical/utility_sheets.cpp: clinical sheets and the specimen form ----
+    // ---- defined in clinical/ui/utility_sheets.cpp: clinical sheets and the specimen form ----
     // The tools panel's "Forms" buttons. Each works on the current client and patient (a
     // warning when none is selected), shows its document in the engine's preview and, when it
     // was printed, processed or mailed there, files it among the patient's documents.
@@ -234,7 +234,7 @@ public:
 
     // (end of clinical sheets)
 
-    // ---- defined in dispensing/utility_dispensing.cpp: voids and invoice search ----
+    // ---- defined in dispensing/ui/utility_dispensing.cpp: voids and invoice search ----
     // The right to void a posted document: granted to the login "admin", else asked once
     // through adminOverride(). A grant holds for the one void that follows it at once, which
     // uses it up; dropVoidRight() withdraws a grant that no void used. A void reached without a
@@ -254,7 +254,7 @@ public:
 
     // (end of dispensing)
 
-    // ---- defined in stock/utility_stock.cpp: stock ----
+    // ---- defined in stock/ui/utility_stock.cpp: stock ----
     // Receiving stock: the opening dialog held in startStock, run modally; the Stock window it
     // opens lives on by itself.
     void inputStock();
@@ -289,7 +289,7 @@ public:
 
     // (end of stock)
 
-    // ---- defined in diary/utility_diary.cpp: filed documents and attachments ----
+    // ---- defined in diary/ui/utility_diary.cpp: filed documents and attachments ----
     // Files the document the engine's preview holds (after exec() returned 1): one Documents
     // row with the dated title, the category, the operator's initials, the current patient.
     void addDocumentRecord(QString title, QString category);
@@ -304,7 +304,7 @@ public:
 
     // (end of diary)
 
-    // ---- defined in accounts/utility_accounts.cpp: statements, interest, messaging ----
+    // ---- defined in accounts/ui/utility_accounts.cpp: statements, interest, messaging ----
     // The Tools page's "Statement": a settled account asks for a historic statement first.
     void accountStatement();
     // The current account's statement to the engine (interest charged first when the practice
@@ -337,7 +337,7 @@ public:
 
     // (end of accounts)
 
-    // ---- defined in reports/utility_reports.cpp: period reports ----
+    // ---- defined in reports/ui/utility_reports.cpp: period reports ----
     // The roving-clinic question of the tools panel's "Cash Up", "Cash Date" and "Month End"
     // (title: the slot's name): asked over parent only when the marker file exists and
     // "/Global/Roving" is exactly "Y"; true when "&Yes" was chosen, false otherwise.
