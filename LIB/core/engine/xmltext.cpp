@@ -36,3 +36,14 @@ QString XmlText::escapeText(QString text, bool upper)
     text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     return text.simplified();
 }
+
+QString XmlText::escapeMarkup(QString text)
+{
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    text.replace(QLatin1Char('\''), QLatin1String("&apos;"));
+    text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return text.simplified();
+}

@@ -13,6 +13,9 @@ QString withoutControls(const QString& text);
 // The plain-text form of any text, even one that looks like rich text: the value shows as
 // typed. Database and user text that goes into a document takes this form.
 QString escapeText(QString text, bool upper = false);
+// A text that holds markup kept as markup for the templates: the markup's characters escaped
+// once, ampersand first, line feeds as a backslash and "n", white space folded.
+QString escapeMarkup(QString text);
 } // namespace XmlText
 
 #endif

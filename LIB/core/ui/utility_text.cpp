@@ -52,13 +52,7 @@ QString Utility::escapeXML(QString text, bool upper)
         text = text.toUpper();
     if (!Qt::mightBeRichText(text))
         return escapeText(text);
-    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    text.replace(QLatin1Char('\''), QLatin1String("&apos;"));
-    text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return text.simplified();
+    return XmlText::escapeMarkup(std::move(text));
 }
 
 QString Utility::escapeText(QString text, bool upper)

@@ -56,13 +56,7 @@ QString ownMarkup(QString text)
     text = XmlText::withoutControls(text);
     if (!text.trimmed().startsWith(QLatin1Char('<')))
         return escaped(text);
-    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    text.replace(QLatin1Char('\''), QLatin1String("&apos;"));
-    text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return text.simplified();
+    return XmlText::escapeMarkup(std::move(text));
 }
 
 ClientDocuments::Problem problemOf(const QSqlQuery& query, bool headRead = false)
