@@ -69,6 +69,9 @@ public:
     bool listening() const { return m_port > 0; }
     int port() const { return m_port; }
     void arm(Cut cut) { m_armed = cut; }
+    // The next n connections are closed as soon as they are accepted, before the server's
+    // greeting (a node dying behind the proxy while a station connects).
+    void dropNext(int n) { m_drop = n; }
     int cuts() const { return m_cuts; }
 
 private:
@@ -142,7 +145,10 @@ private:
                 break;
             if (fds[0].revents & POLLIN) {
                 const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-                if (client >= 0) {
+                if (client >= 0 && m_drop > 0) {
+                    --m_drop;
+                    ::close(client);
+                } else if (client >= 0) {
                     const int server = connectServer();
                     if (server < 0)
                         ::close(client);
@@ -217,6 +223,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<Cut> m_armed{None};
     std::atomic<int> m_cuts{0};
+    std::atomic<int> m_drop{0};
     std::vector<Pair> m_pairs;
 };
 

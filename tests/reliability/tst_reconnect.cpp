@@ -451,6 +451,39 @@ private slots:
         QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
     }
 
+    // A station that starts while its node dies behind the proxy (the server drops the first
+    // connections before its greeting) opens within the reconnect window; a refused password is
+    // reported at once, not after the window.
+    void openWhileTheServerDrops_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::newRow("MariaDB") << int(TestDb::MySQL);
+        QTest::newRow("PostgreSQL") << int(TestDb::PostgreSQL);
+    }
+    void openWhileTheServerDrops()
+    {
+        QFETCH(int, dialect);
+        TestDb db;
+        TESTDB_OPEN(db, TestDb::Dialect(dialect));
+        Db::ConnectionSettings c = db.connectionSettings();
+        CommitRelay relay(c.host, c.port);
+        QVERIFY(relay.listening());
+        c.host = QStringLiteral("127.0.0.1");
+        c.port = relay.port();
+        relay.dropNext(2);
+        QString why;
+        QVERIFY2(Db::open(c, &why, QStringLiteral("starting_station")), qPrintable(why));
+        {
+            QSqlQuery q(QSqlDatabase::database(QStringLiteral("starting_station")));
+            QVERIFY(q.exec(QStringLiteral("SELECT 1")) && q.next());
+        }
+        c.password += QStringLiteral("-wrong");
+        const int reconnects = Db::retryCounts().reconnects;
+        QVERIFY(!Db::open(c, &why, QStringLiteral("starting_station")));
+        QCOMPARE(Db::retryCounts().reconnects, reconnects); // refused once, never tried again
+        QSqlDatabase::removeDatabase(QStringLiteral("starting_station"));
+    }
+
     // (f) The engine's reads after the station's connection was killed: the client's language
     // (Utility::setDetails), the queue polls (QueueStore), the open rows of the payment page, the
     // client's record and the practice details run again on the connection opened again, with

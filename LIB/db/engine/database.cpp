@@ -96,6 +96,27 @@ void Db::writeSettings(QSettings* store, const ConnectionSettings& c)
     SettingsFile::restrict(store);
 }
 
+namespace {
+// A first connection that failed because the server could not be reached or dropped the
+// handshake, as against one that refused the account, its password or the database.
+bool unreachable(const QSqlError& error, const QString& driver)
+{
+    const QString code = error.nativeErrorCode().trimmed();
+    const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
+    if (Db::isMySql(driver))
+        return QStringList{QStringLiteral("2002"), QStringLiteral("2003"), QStringLiteral("2006"),
+                           QStringLiteral("2013"), QStringLiteral("1047"), QStringLiteral("1053")}
+            .contains(code);
+    if (Db::isPostgres(driver))
+        return text.contains(QLatin1String("Connection refused"))
+            || text.contains(QLatin1String("server closed the connection unexpectedly"))
+            || text.contains(QLatin1String("the database system is starting up"))
+            || text.contains(QLatin1String("the database system is shutting down"))
+            || text.contains(QLatin1String("the database system is in recovery mode"));
+    return false;
+}
+} // namespace
+
 bool Db::open(const ConnectionSettings& c, QString* error, const QString& connectionName)
 {
     if (QSqlDatabase::contains(connectionName)) {
@@ -131,7 +152,10 @@ bool Db::open(const ConnectionSettings& c, QString* error, const QString& connec
     db.setDatabaseName(c.database);
     db.setUserName(c.user);
     db.setPassword(c.password);
-    if (!db.open()) {
+    // A server that is there but not answering yet (a restart, a Galera node dying behind the
+    // proxy while the station starts, a node not yet joined) is tried again within the reconnect
+    // window, as a lost connection is; a refusal of the account or the database is not.
+    if (!db.open() && !(unreachable(db.lastError(), c.driver) && Db::reconnect(db))) {
         if (error)
             *error = db.lastError().text();
         return false;
